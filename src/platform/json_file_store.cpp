@@ -1,0 +1,106 @@
+#include "json_file_store.h"
+
+#include "log.h"
+#include "secret_store.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace platform {
+
+JsonFileStore::JsonFileStore(QString label) : _label(std::move(label)) {}
+
+void JsonFileStore::load(const QString& path) {
+  _path = path;
+  _data = Json::object();
+  _loaded = true;
+  QFile file(path);
+  if (!file.exists()) return;
+  if (!file.open(QIODevice::ReadOnly)) {
+    logLine(QStringLiteral("[%1] cannot open %2: %3; starting empty").arg(_label, path, file.errorString()));
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  file.close();
+  Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+  if (!parsed.is_discarded() && parsed.is_object()) {
+    _data = std::move(parsed);
+    return;
+  }
+  const QString aside =
+      path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+  if (QFile::rename(path, aside)) {
+    logLine(QStringLiteral("[%1] unreadable store file moved to %2; starting empty").arg(_label, aside));
+  } else {
+    logLine(QStringLiteral("[%1] unreadable store file %2 could not be moved aside; starting empty").arg(_label, path));
+  }
+}
+
+std::optional<JsonFileStore::Json> JsonFileStore::read(const std::string& key) const {
+  auto it = _data.find(key);
+  if (it == _data.end()) return std::nullopt;
+  return *it;
+}
+
+QString JsonFileStore::readString(const std::string& key) const {
+  auto it = _data.find(key);
+  if (it == _data.end() || !it->is_string()) return {};
+  return QString::fromStdString(it->get<std::string>());
+}
+
+bool JsonFileStore::hasData(const std::string& key) const { return _data.contains(key); }
+
+bool JsonFileStore::write(const std::string& key, Json value) {
+  _data[key] = std::move(value);
+  return flush();
+}
+
+bool JsonFileStore::remove(const std::string& key) {
+  if (_data.erase(key) == 0) return true;
+  return flush();
+}
+
+bool JsonFileStore::erase() {
+  _data = Json::object();
+  return flush();
+}
+
+bool JsonFileStore::writeSecret(const std::string& key, const QString& clear) {
+  const auto sealed = secretStore().protect(clear.toUtf8());
+  if (!sealed) {
+    logLine(QStringLiteral("[%1] a secret could not be protected and was not stored").arg(_label));
+    return false;
+  }
+  return write(key, sealed->toBase64().toStdString());
+}
+
+std::optional<QString> JsonFileStore::readSecret(const std::string& key) const {
+  auto it = _data.find(key);
+  if (it == _data.end() || !it->is_string()) return std::nullopt;
+  const QByteArray sealed = QByteArray::fromBase64(QByteArray::fromStdString(it->get<std::string>()));
+  const auto clear = secretStore().unprotect(sealed);
+  if (!clear) return std::nullopt;
+  return QString::fromUtf8(*clear);
+}
+
+bool JsonFileStore::flush() {
+  if (_path.isEmpty()) return false;
+  QDir().mkpath(QFileInfo(_path).absolutePath());
+  QSaveFile file(_path);
+  if (!file.open(QIODevice::WriteOnly)) {
+    logLine(QStringLiteral("[%1] cannot write %2: %3").arg(_label, _path, file.errorString()));
+    return false;
+  }
+  const std::string text = _data.dump();
+  file.write(text.data(), static_cast<qint64>(text.size()));
+  if (!file.commit()) {
+    logLine(QStringLiteral("[%1] cannot write %2: %3").arg(_label, _path, file.errorString()));
+    return false;
+  }
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+#include "secret_store_sodium.h"
+
+#include "log.h"
+#include "paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <sodium.h>
+
+#include <mutex>
+
+namespace platform {
+
+SodiumSecretStore::SodiumSecretStore(QString keyFile) : _keyFile(std::move(keyFile)) {}
+
+bool SodiumSecretStore::ensureKey() {
+  if (_key.size() == crypto_secretbox_KEYBYTES) return true;
+  if (sodium_init() < 0) return false;
+  QFile in(_keyFile);
+  if (in.open(QIODevice::ReadOnly)) {
+    QByteArray key = in.readAll();
+    if (key.size() == crypto_secretbox_KEYBYTES) {
+      _key = key;
+      return true;
+    }
+    logLine(QStringLiteral("[SecretStore] key file %1 is damaged; stored secrets can no longer be read").arg(_keyFile));
+  }
+  QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
+  randombytes_buf(key.data(), static_cast<size_t>(key.size()));
+  QDir().mkpath(QFileInfo(_keyFile).absolutePath());
+  QSaveFile out(_keyFile);
+  if (!out.open(QIODevice::WriteOnly)) return false;
+  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  out.write(key);
+  if (!out.commit()) return false;
+  QFile::setPermissions(_keyFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  _key = key;
+  return true;
+}
+
+std::optional<QByteArray> SodiumSecretStore::protect(const QByteArray& clear) {
+  if (!ensureKey()) return std::nullopt;
+  QByteArray out(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + clear.size(), Qt::Uninitialized);
+  auto* nonce = reinterpret_cast<unsigned char*>(out.data());
+  randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+  crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char*>(clear.constData()),
+                        static_cast<unsigned long long>(clear.size()), nonce,
+                        reinterpret_cast<const unsigned char*>(_key.constData()));
+  return out;
+}
+
+std::optional<QByteArray> SodiumSecretStore::unprotect(const QByteArray& sealed) {
+  if (sealed.size() < static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES)) return std::nullopt;
+  if (!ensureKey()) return std::nullopt;
+  const auto* nonce = reinterpret_cast<const unsigned char*>(sealed.constData());
+  const auto cipherLen = static_cast<unsigned long long>(sealed.size() - crypto_secretbox_NONCEBYTES);
+  QByteArray clear(static_cast<qsizetype>(cipherLen - crypto_secretbox_MACBYTES), Qt::Uninitialized);
+  if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char*>(clear.data()), nonce + crypto_secretbox_NONCEBYTES,
+                                 cipherLen, nonce, reinterpret_cast<const unsigned char*>(_key.constData())) != 0) {
+    return std::nullopt;
+  }
+  return clear;
+}
+
+namespace {
+
+std::unique_ptr<SecretStore>& slot() {
+  static std::unique_ptr<SecretStore> store;
+  return store;
+}
+
+}  // namespace
+
+SecretStore& secretStore() {
+  auto& s = slot();
+  if (!s) s = std::make_unique<SodiumSecretStore>(QDir(Paths::configDir()).filePath(QStringLiteral("secret.key")));
+  return *s;
+}
+
+void setSecretStore(std::unique_ptr<SecretStore> store) { slot() = std::move(store); }
+
+}  // namespace platform

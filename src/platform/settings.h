@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Installation settings: a build-time default that the environment variable
+// VEXTORA_<NAME> overrides at run time.
+struct Settings {
+  static QString defaultBackendHost();     // VEXTORA_DEFAULT_BACKEND_HOST
+  static QString companyFallbackHost();    // VEXTORA_COMPANY_FALLBACK_HOST
+  static QString defaultPrinterHost();     // VEXTORA_DEFAULT_PRINTER_HOST
+  static QString debugLogDir();            // VEXTORA_DEBUG_LOG_DIR (empty: the documents folder)
+  static QString environment();            // "prod" or "dev", fixed by the build
+
+  // The raw lookup: the variable VEXTORA_<name> if set, else the fallback.
+  static QString value(const char* name, const QString& fallback);
+};
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+#include "recording_fakes.h"
+
+#include <QFuture>
+#include <QPromise>
+
+#include <qcorofuture.h>
+
+namespace testsupport {
+
+bool RecordingNotices::any(const QString& fragment) const {
+  for (const auto& n : shown) {
+    if (n.title.contains(fragment) || n.message.contains(fragment)) return true;
+  }
+  return false;
+}
+
+QCoro::Task<int> RecordingPrompter::ask(platform::Dialog dialog) {
+  asked.push_back(std::move(dialog));
+  int answer = -1;
+  if (!answers.empty()) {
+    answer = answers.front();
+    answers.pop_front();
+  }
+  co_return answer;
+}
+
+RecordingNavigator::~RecordingNavigator() {
+  while (!_pages.empty()) removeTop({});
+}
+
+QCoro::Task<QVariant> RecordingNavigator::push(QWidget* page, const QString& routeName) {
+  history << QStringLiteral("push:") + routeName;
+  auto promise = std::make_shared<QPromise<QVariant>>();
+  promise->start();
+  QFuture<QVariant> future = promise->future();
+  _pages.push_back(Page{page, routeName, promise});
+  emit changed();
+  co_return co_await future;
+}
+
+void RecordingNavigator::replace(QWidget* page, const QString& routeName) {
+  history << QStringLiteral("replace:") + routeName;
+  if (!_pages.empty()) removeTop({});
+  _pages.push_back(Page{page, routeName, nullptr});
+  emit changed();
+}
+
+void RecordingNavigator::replaceAll(QWidget* page, const QString& routeName) {
+  history << QStringLiteral("replaceAll:") + routeName;
+  while (!_pages.empty()) removeTop({});
+  _pages.push_back(Page{page, routeName, nullptr});
+  emit changed();
+}
+
+void RecordingNavigator::pop(const QVariant& result) {
+  if (!canPop()) return;
+  history << QStringLiteral("pop");
+  removeTop(result);
+  emit changed();
+}
+
+QCoro::Task<bool> RecordingNavigator::maybePop(const QVariant& result) {
+  if (!canPop()) co_return false;
+  if (auto* guard = dynamic_cast<platform::BackGuard*>(currentPage())) {
+    if (!co_await guard->mayPop()) co_return false;
+  }
+  pop(result);
+  co_return true;
+}
+
+void RecordingNavigator::popUntil(const QString& routeName) {
+  while (canPop() && currentRouteName() != routeName) pop({});
+}
+
+void RecordingNavigator::removeTop(const QVariant& result) {
+  Page top = _pages.back();
+  _pages.pop_back();
+  if (top.result) {
+    top.result->addResult(result);
+    top.result->finish();
+  }
+  delete top.page.data();
+}
+
+}  // namespace testsupport

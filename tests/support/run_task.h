@@ -1,0 +1,71 @@
+#pragma once
+
+// Runs a QCoro task to completion on the test's event loop.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <qcorotask.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+
+namespace testsupport {
+
+// Spins the event loop until `done()` or `timeoutMs` passes; returns done().
+template <class Pred>
+bool waitUntil(Pred done, int timeoutMs = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < timeoutMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return done();
+}
+
+// Runs `task` and returns its value. Throws what the task threw; fails the
+// test (and throws) when it does not finish within `timeoutMs`.
+template <class T>
+T runTask(QCoro::Task<T> task, int timeoutMs = 10000) {
+  std::optional<T> result;
+  std::exception_ptr error;
+  bool finished = false;
+  auto wrapper = [](QCoro::Task<T> t, std::optional<T>& out, std::exception_ptr& err, bool& fin) -> QCoro::Task<void> {
+    try {
+      out.emplace(co_await std::move(t));
+    } catch (...) {
+      err = std::current_exception();
+    }
+    fin = true;
+  };
+  auto running = wrapper(std::move(task), result, error, finished);
+  if (!waitUntil([&] { return finished; }, timeoutMs)) {
+    ADD_FAILURE() << "task did not finish within " << timeoutMs << " ms";
+    throw std::runtime_error("task timed out");
+  }
+  if (error) std::rethrow_exception(error);
+  return std::move(*result);
+}
+
+inline void runTask(QCoro::Task<void> task, int timeoutMs = 10000) {
+  std::exception_ptr error;
+  bool finished = false;
+  auto wrapper = [](QCoro::Task<void> t, std::exception_ptr& err, bool& fin) -> QCoro::Task<void> {
+    try {
+      co_await std::move(t);
+    } catch (...) {
+      err = std::current_exception();
+    }
+    fin = true;
+  };
+  auto running = wrapper(std::move(task), error, finished);
+  if (!waitUntil([&] { return finished; }, timeoutMs)) {
+    ADD_FAILURE() << "task did not finish within " << timeoutMs << " ms";
+    throw std::runtime_error("task timed out");
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+}  // namespace testsupport
