@@ -40,10 +40,11 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   win32::attachConsole();
   win32::ComApartment com;
 #endif
-  const QStringList arguments = argumentsAfterProgramName(argc, argv);
-
+  // The application takes its own options (-platform, -style, ...) out of argv
+  // first; the module gets the rest.
   std::optional<QApplication> ownApp;
   if (!QCoreApplication::instance()) ownApp.emplace(argc, argv);
+  const QStringList arguments = argumentsAfterProgramName(argc, argv);
 
   auto window = std::make_unique<MainWindow>();
   if (!window->createNative()) return 1;

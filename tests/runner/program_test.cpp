@@ -20,8 +20,8 @@ int run(std::vector<const char*> args, const runner::EntryPoint& entry) {
   return runner::runProgram(static_cast<int>(args.size()), argv.data(), entry);
 }
 
-// Runs the geometry probe with `scale` and returns what it printed.
-QString probe(const QString& scale) {
+// Runs the geometry probe with `scale` and `args`; returns its lines.
+QStringList probe(const QString& scale, const QStringList& args = {}) {
   QProcess process;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -29,10 +29,10 @@ QString probe(const QString& scale) {
   env.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
   env.remove(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"));
   process.setProcessEnvironment(env);
-  process.start(QStringLiteral(VX_GEOMETRY_PROBE), {});
+  process.start(QStringLiteral(VX_GEOMETRY_PROBE), args);
   EXPECT_TRUE(process.waitForFinished(30000));
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-  return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+  return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -102,6 +102,11 @@ TEST(Program, ExitsWithOneWhenTheModuleCannotStart) {
 }
 
 TEST(Program, GeometryFollowsTheScreenScaleInDevicePixels) {
-  EXPECT_EQ(probe(QStringLiteral("1")), QStringLiteral("10 10 1280 720"));
-  EXPECT_EQ(probe(QStringLiteral("1.5")), QStringLiteral("15 15 1920 1080"));
+  EXPECT_EQ(probe(QStringLiteral("1")).value(0), QStringLiteral("10 10 1280 720"));
+  EXPECT_EQ(probe(QStringLiteral("1.5")).value(0), QStringLiteral("15 15 1920 1080"));
+}
+
+TEST(Program, QtOwnOptionsStayWithQt) {
+  const QStringList lines = probe(QStringLiteral("1"), {"-platform", "offscreen", "--dev", "-style", "fusion", "ñ"});
+  EXPECT_EQ(lines.value(1), QStringLiteral("--dev|ñ"));
 }
