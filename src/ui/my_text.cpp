@@ -93,8 +93,11 @@ void MyText::applyStyle() {
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     p.setColor(group, QPalette::WindowText, _style.color);
     p.setColor(group, QPalette::Text, _style.color);
+    p.setColor(group, QPalette::ButtonText, _style.color);
   }
   setPalette(p);
+  // Inside a button the inherited role would be ButtonText.
+  setForegroundRole(QPalette::WindowText);
   setAlignment(_options.textAlign.value_or(Qt::AlignLeading | Qt::AlignVCenter));
   setWordWrap(!singleLine());
   if (_options.maxLines && *_options.maxLines > 1) {
