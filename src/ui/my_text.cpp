@@ -84,6 +84,24 @@ TextStyle MyText::resolveStyle(MyTextType type, const MyTextOptions& options) {
   return resolveStyle(type, options, AppTheme::theme().colorScheme.onSurface);
 }
 
+Qt::Alignment MyText::resolveAlignment(std::optional<Qt::Alignment> align, Qt::LayoutDirection direction) {
+  const Qt::Alignment a = align.value_or(Qt::AlignLeading | Qt::AlignVCenter);
+  Qt::Alignment vertical = a & Qt::AlignVertical_Mask;
+  if (!vertical) vertical = Qt::AlignVCenter;
+  Qt::Alignment horizontal = a & Qt::AlignHorizontal_Mask;
+  if (!(horizontal & Qt::AlignAbsolute)) {
+    const bool rtl = direction == Qt::RightToLeft;
+    if (horizontal & Qt::AlignLeft) {
+      horizontal = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    } else if (horizontal & Qt::AlignRight) {
+      horizontal = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
+    } else if (!horizontal) {
+      horizontal = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    }
+  }
+  return horizontal | vertical;
+}
+
 bool MyText::singleLine() const { return _options.maxLines && *_options.maxLines == 1; }
 
 void MyText::applyStyle() {
@@ -98,7 +116,7 @@ void MyText::applyStyle() {
   setPalette(p);
   // Inside a button the inherited role would be ButtonText.
   setForegroundRole(QPalette::WindowText);
-  setAlignment(_options.textAlign.value_or(Qt::AlignLeading | Qt::AlignVCenter));
+  setAlignment(resolveAlignment(_options.textAlign, layoutDirection()));
   setWordWrap(!singleLine());
   if (_options.maxLines && *_options.maxLines > 1) {
     setMaximumHeight(QFontMetrics(font()).lineSpacing() * *_options.maxLines + contentsMargins().top() +
@@ -127,6 +145,11 @@ QSize MyText::minimumSizeHint() const {
   if (!singleLine()) return QLabel::minimumSizeHint();
   const QFontMetrics fm(font());
   return QSize(fm.horizontalAdvance(QStringLiteral("…")), fm.height());
+}
+
+void MyText::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange) setAlignment(resolveAlignment(_options.textAlign, layoutDirection()));
 }
 
 void MyText::resizeEvent(QResizeEvent* event) {

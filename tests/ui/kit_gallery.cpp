@@ -15,7 +15,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <array>
 
 namespace uitest {
 namespace {
@@ -134,22 +137,54 @@ QWidget* componentsColumn() {
   return w;
 }
 
+// Three columns side by side on a wide window, one under the other on a narrow one.
+class KitGallery : public QWidget {
+ public:
+  KitGallery() {
+    setObjectName("kitGallery");
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName("kitGalleryScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    outer->addWidget(scroll);
+    auto* inner = new QWidget;
+    scroll->setWidget(inner);
+    _grid = new QGridLayout(inner);
+    _grid->setContentsMargins(MySpacing::all(20));
+    _grid->setHorizontalSpacing(24);
+    _grid->setVerticalSpacing(24);
+    _columns = {textsColumn(), componentsColumn(), LoadingEffect::getCartLoadingScreen()};
+    place(true);
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    const bool wide = width() >= 900;
+    if (wide != _wide) place(wide);
+  }
+
+ private:
+  void place(bool wide) {
+    _wide = wide;
+    for (int i = 0; i < 3; ++i) {
+      _grid->removeWidget(_columns[i]);
+      _grid->addWidget(_columns[i], wide ? 0 : i, wide ? i : 0, Qt::AlignTop);
+      _grid->setColumnStretch(i, wide ? (i == 0 ? 2 : 3) : (i == 0 ? 1 : 0));
+      _grid->setRowStretch(i, wide ? (i == 0 ? 1 : 0) : (i == 2 ? 1 : 0));
+    }
+  }
+
+  QGridLayout* _grid;
+  std::array<QWidget*, 3> _columns;
+  bool _wide = false;
+};
+
 }  // namespace
 
-QWidget* buildKitGallery() {
-  auto* page = new QWidget;
-  page->setObjectName("kitGallery");
-  page->setAutoFillBackground(true);
-  auto* grid = new QGridLayout(page);
-  grid->setContentsMargins(MySpacing::all(20));
-  grid->setHorizontalSpacing(24);
-  grid->addWidget(textsColumn(), 0, 0);
-  grid->addWidget(componentsColumn(), 0, 1);
-  grid->addWidget(LoadingEffect::getCartLoadingScreen(), 0, 2);
-  grid->setColumnStretch(0, 2);
-  grid->setColumnStretch(1, 3);
-  grid->setColumnStretch(2, 3);
-  return page;
-}
+QWidget* buildKitGallery() { return new KitGallery; }
 
 }  // namespace uitest
