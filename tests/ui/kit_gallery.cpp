@@ -14,6 +14,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -126,11 +127,11 @@ QWidget* componentsColumn() {
   cardColumn->addSpacing(8);
   cardColumn->addWidget(dashes);
   cardColumn->addSpacing(8);
-  const Icon chevron = IconExtension::autoDirection(Icon{Glyphs::chevronForward});
-  cardColumn->addWidget(MyText::bodyMedium(
-      QStringLiteral("Total: %1  %2").arg(DoubleExtension::precise(25.0),
-                                         chevron.codePoint == Glyphs::chevronForward ? QStringLiteral("›") : QStringLiteral("‹")),
-      {.fontWeight = 700}));
+  const Icon chevron = IconExtension::autoDirection(Icon{Glyphs::chevronForward, 18});
+  auto* chevronLabel = new QLabel;
+  chevronLabel->setPixmap(chevron.pixmap(AppTheme::theme().colorScheme.onSurface));
+  cardColumn->addWidget(row({MyText::bodyMedium("Total: " + DoubleExtension::precise(25.0), {.fontWeight = 700}),
+                             chevronLabel}));
   column->addWidget(new MyCard(cardBody, 16));
   column->addWidget(new TabStrip);
   column->addStretch(1);
