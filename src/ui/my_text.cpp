@@ -128,8 +128,16 @@ void MyText::applyStyle() {
 
 void MyText::updateShownText() {
   if (singleLine() && _options.overflow == TextOverflow::ellipsis) {
+    setTextFormat(Qt::PlainText);
     setText(QFontMetrics(font()).elidedText(_text, Qt::ElideRight, std::max(0, contentsRect().width())));
+  } else if (_style.height && !singleLine()) {
+    // A line-height factor needs the rich-text layout; the text itself stays literal.
+    setTextFormat(Qt::RichText);
+    QString escaped = _text.toHtmlEscaped();
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>").arg(qRound(*_style.height * 100)).arg(escaped));
   } else {
+    setTextFormat(Qt::PlainText);
     setText(_text);
   }
 }

@@ -137,3 +137,13 @@ TEST_F(UiTest, TextInsideAButtonKeepsItsColour) {
   }
   EXPECT_GT(white, 10);
 }
+
+TEST_F(UiTest, LineHeightFactorSpreadsTheLines) {
+  const QString text = QStringLiteral("uno <b>dos</b>\ntres");
+  std::unique_ptr<MyText> plain(MyText::bodyMedium(text));
+  std::unique_ptr<MyText> spaced(MyText::bodyMedium(text, {.height = 2.0}));
+  EXPECT_GT(spaced->sizeHint().height(), plain->sizeHint().height() * 3 / 2);
+  EXPECT_EQ(spaced->fullText(), text);
+  EXPECT_EQ(spaced->accessibleName(), text);
+  EXPECT_TRUE(spaced->text().contains("&lt;b&gt;"));
+}
