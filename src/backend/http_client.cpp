@@ -237,6 +237,9 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   Response response;
   response.statusCode = statusAttr.toInt();
   response.bytes = raw->readAll();
+  if (response.bytes.size() > gMaxResponseBytes.load()) {
+    throw HttpFailure(FailureKind::Unknown, request, std::nullopt, QStringLiteral("Respuesta demasiado grande"), true);
+  }
   for (const auto& [name, value] : raw->rawHeaderPairs()) response.headers.set(QString::fromUtf8(name), QString::fromUtf8(value));
   response.data = decodeBody(response.bytes, request.responseType, response.headers.value(QStringLiteral("Content-Type")).value_or(QString()));
   response.request = request;
