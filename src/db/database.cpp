@@ -226,11 +226,7 @@ std::vector<ResultRow> Database::query(const std::string& sql, const std::vector
     if (rc != SQLITE_ROW) fail(sql, rc);
     if (!columns) {
       columns = std::make_shared<ResultColumns>();
-      for (int i = 0; i < n; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-        if (!columns->index.contains(name)) columns->index.insert(name, i);
-        columns->names << name;
-      }
+      for (int i = 0; i < n; ++i) columns->add(QString::fromUtf8(sqlite3_column_name(stmt, i)));
     }
     std::vector<SqlValue> values;
     values.reserve(static_cast<size_t>(n));
