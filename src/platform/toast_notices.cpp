@@ -26,11 +26,12 @@ QLabel* textLabel(const QString& objectName, const QString& text, const QString&
 
 }  // namespace
 
-ToastNotices::ToastNotices(QWidget* host) : QObject(host), _host(host) {
+ToastNotices::ToastNotices(QWidget* host, QObject* parent) : QObject(parent), _host(host) {
   if (_host) _host->installEventFilter(this);
 }
 
 ToastNotices::~ToastNotices() {
+  if (_host) _host->removeEventFilter(this);
   if (_toast) delete _toast.data();
 }
 

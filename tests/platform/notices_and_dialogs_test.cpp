@@ -115,3 +115,15 @@ TEST_F(HomeTest, DialogClosedWithItsWindowAnswersMinusOne) {
   ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
   EXPECT_EQ(*answer, -1);
 }
+
+TEST_F(HomeTest, NoticesThatOutliveTheirWindowShowNothing) {
+  auto* window = new QWidget();
+  window->show();
+  auto notices = std::make_shared<platform::ToastNotices>(window);  // as the service locator holds it
+  notices->show({.message = "Sincronizando"});
+  ASSERT_TRUE(notices->current());
+  delete window;
+  EXPECT_EQ(notices->current(), nullptr);
+  notices->show({.message = "Sincronizado"});
+  EXPECT_EQ(notices->current(), nullptr);
+}

@@ -68,7 +68,7 @@ REGISTER_SCREENSHOT("platform-sample", [](bool dark) -> QWidget* {
   auto* navigator = new platform::StackNavigator(window);
   window->setCentralWidget(navigator->widget());
   navigator->replaceAll(samplePage(dark), "sample");
-  auto* notices = new platform::ToastNotices(window);
+  auto* notices = new platform::ToastNotices(window, window);
   notices->show({.title = "Notice", .message = "A transient notice over the page", .durationMs = 60000});
   return window;
 });
