@@ -1,6 +1,7 @@
 #include "shell/app_root_controller.h"
 
 #include "platform/log.h"
+#include "shell/error_text.h"
 #include "platform/provider_container.h"
 
 #include <exception>
@@ -9,16 +10,6 @@
 namespace shell {
 
 namespace {
-
-QString errorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("unknown error");
-  }
-}
 
 // Runs a synchronisation start without the caller waiting for it; a failure
 // that comes later is logged under `failurePrefix`.
