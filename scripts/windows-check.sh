@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Cross-compiles the Windows-only code (Qt-free) with mingw-w64 into a small
 # Windows test program, so that it keeps building; also compiles the program's
-# resources. Runs the program under wine only when VX_WINE=1 and wine exists.
+# resources, and checks the syntax of the Qt sources that call the Windows code
+# (against the host's Qt headers: there is no Qt for Windows here). Runs the
+# program under wine only when VX_WINE=1 and wine exists.
 # Exits non-zero on any compile failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,6 +42,21 @@ echo "windows-check: compiling ${#sources[@]} files"
   -lole32 -ldwmapi -lshell32 -ladvapi32 -lcrypt32
 
 echo "windows-check: built $out/windows-check.exe"
+
+# The Qt side of the Windows steps: syntax only.
+qt_sources=(
+  src/runner/program.cpp
+  src/runner/main_window.cpp
+  src/platform/secret_store.cpp
+  src/platform/secret_store_dpapi.cpp
+)
+read -r -a qt_includes <<<"$(pkg-config --cflags-only-I Qt6Widgets | sed 's/-I/-isystem /g')"
+echo "windows-check: syntax of ${#qt_sources[@]} Qt sources"
+for source in "${qt_sources[@]}"; do
+  "$CXX" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-unused-parameter \
+    -DUNICODE -D_UNICODE -D_WIN32_WINNT=0x0A00 -DVX_VERSION='"0"' -DVX_BUILD_NUMBER='"0"' \
+    -I src "${qt_includes[@]}" "$source"
+done
 if [ "${VX_WINE:-0}" = 1 ] && command -v wine >/dev/null; then
   wine "$out/windows-check.exe"
 fi

@@ -27,29 +27,25 @@ MigrationStrategy AppDatabase::migration() {
   return m;
 }
 
-std::string AppDatabase::_sqliteTypeFor(const ColumnDef& column) {
-  switch (column.type()) {
+namespace {
+// The type and DEFAULT with which the repair adds a missing column. Bytes
+// take zero bytes rather than NULL: a NOT NULL bytes column must stay
+// readable on the rows that existed before the column was added.
+std::pair<const char*, const char*> repairFormOf(ColType type) {
+  switch (type) {
     case ColType::Integer:
     case ColType::Boolean:
-    case ColType::DateTime: return "INTEGER";
-    case ColType::Real: return "REAL";
-    case ColType::Bytes: return "BLOB";
-    default: return "TEXT";
+    case ColType::DateTime: return {"INTEGER", "0"};
+    case ColType::Real: return {"REAL", "0.0"};
+    case ColType::Bytes: return {"BLOB", "X''"};
+    default: return {"TEXT", "''"};
   }
 }
+}  // namespace
 
-std::string AppDatabase::_defaultLiteralFor(const ColumnDef& column) {
-  switch (column.type()) {
-    case ColType::Integer:
-    case ColType::Boolean:
-    case ColType::DateTime: return "0";
-    case ColType::Real: return "0.0";
-    // Zero bytes rather than NULL: a NOT NULL bytes column must stay readable
-    // on the rows that existed before the column was added.
-    case ColType::Bytes: return "X''";
-    default: return "''";
-  }
-}
+std::string AppDatabase::_sqliteTypeFor(const ColumnDef& column) { return repairFormOf(column.type()).first; }
+
+std::string AppDatabase::_defaultLiteralFor(const ColumnDef& column) { return repairFormOf(column.type()).second; }
 
 void AppDatabase::_addMissingColumns() {
   for (const TableDef* table : allSchemaEntities()) {

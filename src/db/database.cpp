@@ -202,9 +202,19 @@ SqlValue columnValue(sqlite3_stmt* stmt, int i) {
 }
 }  // namespace
 
+void Database::checkArgumentCount(sqlite3_stmt* stmt, size_t given) {
+  const int expected = sqlite3_bind_parameter_count(stmt);
+  if (expected != static_cast<int>(given)) {
+    throw SqliteError("expected " + std::to_string(expected) + " arguments, got " + std::to_string(given) + " for: " +
+                          sqlite3_sql(stmt),
+                      SQLITE_RANGE);
+  }
+}
+
 std::vector<ResultRow> Database::query(const std::string& sql, const std::vector<SqlValue>& args) {
   sqlite3_stmt* stmt = prepare(sql);
   StatementUse use{stmt};
+  checkArgumentCount(stmt, args.size());
   bindAll(stmt, args);
   ++_statementCount;
   std::vector<ResultRow> rows;
@@ -216,11 +226,7 @@ std::vector<ResultRow> Database::query(const std::string& sql, const std::vector
     if (rc != SQLITE_ROW) fail(sql, rc);
     if (!columns) {
       columns = std::make_shared<ResultColumns>();
-      for (int i = 0; i < n; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(stmt, i));
-        if (!columns->index.contains(name)) columns->index.insert(name, i);
-        columns->names << name;
-      }
+      for (int i = 0; i < n; ++i) columns->add(QString::fromUtf8(sqlite3_column_name(stmt, i)));
     }
     std::vector<SqlValue> values;
     values.reserve(static_cast<size_t>(n));
@@ -233,6 +239,7 @@ std::vector<ResultRow> Database::query(const std::string& sql, const std::vector
 int Database::execute(const std::string& sql, const std::vector<SqlValue>& args) {
   sqlite3_stmt* stmt = prepare(sql);
   StatementUse use{stmt};
+  checkArgumentCount(stmt, args.size());
   bindAll(stmt, args);
   ++_statementCount;
   int rc;

@@ -161,6 +161,7 @@ class Database {
   sqlite3_stmt* prepare(const std::string& sql);
   sqlite3_stmt* compile(const std::string& sql);
   sqlite3_stmt* writeStatement(const PendingWrite& write);
+  static void checkArgumentCount(sqlite3_stmt* stmt, size_t given);
   void bindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& args, int firstIndex = 1);
   [[noreturn]] void fail(const std::string& sql, int rc);
   void begin();

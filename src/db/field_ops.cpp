@@ -8,8 +8,9 @@ QDateTime dateTimeFromJson(const Json& j, const QString& field) {
   QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
   if (!dt.isValid()) dt = QDateTime::fromString(text, Qt::ISODate);
   if (!dt.isValid()) {
+    // A date alone only: QDate also takes "2024-05-01garbage" as that day.
     const QDate date = QDate::fromString(text, Qt::ISODate);
-    if (date.isValid()) dt = date.startOfDay(Qt::LocalTime);
+    if (date.isValid() && text.size() == 10) dt = date.startOfDay(Qt::LocalTime);
   }
   if (!dt.isValid()) throw ReadError(QStringLiteral("Field \"%1\": \"%2\" is no date-time").arg(field, text));
   return dt;

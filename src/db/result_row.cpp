@@ -6,17 +6,32 @@ ResultRow ResultRow::fromPairs(const std::vector<std::pair<QString, SqlValue>>& 
   auto columns = std::make_shared<ResultColumns>();
   std::vector<SqlValue> values;
   for (const auto& [name, value] : pairs) {
-    columns->index.insert(name, static_cast<int>(columns->names.size()));
-    columns->names << name;
+    columns->add(name);
     values.push_back(value);
   }
   return ResultRow(std::move(columns), std::move(values));
 }
 
+void ResultColumns::add(const QString& name) {
+  const int i = static_cast<int>(names.size());
+  names << name;
+  if (!index.contains(name)) index.insert(name, i);
+  // SQLite's names are case-insensitive: a column stored as "EMPRESA_ID" is
+  // still found as "empresa_id".
+  const QString lower = name.toLower();
+  if (!folded.contains(lower)) folded.insert(lower, i);
+}
+
+int ResultColumns::find(const QString& name) const {
+  if (const auto it = index.constFind(name); it != index.constEnd()) return *it;
+  if (const auto it = folded.constFind(name.toLower()); it != folded.constEnd()) return *it;
+  return -1;
+}
+
 const SqlValue& ResultRow::raw(const QString& name) const {
   static const SqlValue null;
-  const auto it = _columns->index.constFind(name);
-  return it == _columns->index.constEnd() ? null : _values[static_cast<size_t>(*it)];
+  const int i = _columns->find(name);
+  return i < 0 ? null : _values[static_cast<size_t>(i)];
 }
 
 std::vector<std::pair<QString, SqlValue>> ResultRow::data() const {

@@ -18,7 +18,10 @@ namespace db {
 // The names of a statement's result columns, shared by all its rows.
 struct ResultColumns {
   QStringList names;
-  QHash<QString, int> index;
+  QHash<QString, int> index;   // exact names, the first of equal ones
+  QHash<QString, int> folded;  // lower-case names
+  void add(const QString& name);
+  int find(const QString& name) const;  // -1 when missing
 };
 
 // One row of a raw select: the stored values by result-column name. A name
@@ -31,7 +34,7 @@ class ResultRow {
   static ResultRow fromPairs(const std::vector<std::pair<QString, SqlValue>>& pairs);
 
   const QStringList& columnNames() const { return _columns->names; }
-  bool contains(const QString& name) const { return _columns->index.contains(name); }
+  bool contains(const QString& name) const { return _columns->find(name) >= 0; }
   // The stored value as SQLite gives it.
   const SqlValue& raw(const QString& name) const;
   const std::vector<SqlValue>& values() const { return _values; }

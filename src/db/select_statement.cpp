@@ -28,25 +28,10 @@ std::string fromClause(const TableDef& table) {
 
 JoinedSelect::JoinedSelect(Database& database, const TableDef& first, std::vector<Join> joins,
                            std::optional<Condition> where, std::vector<OrderingTerm> order, std::optional<int> limit)
-    : _database(&database), _first(&first), _joins(std::move(joins)), _where(std::move(where)),
-      _order(std::move(order)), _limit(limit) {}
-
-JoinedSelect JoinedSelect::where(const Condition& condition) const {
-  JoinedSelect s = *this;
-  s._where = _where ? (*_where && condition) : condition;
-  return s;
-}
-
-JoinedSelect JoinedSelect::orderBy(std::vector<OrderingTerm> terms) const {
-  JoinedSelect s = *this;
-  s._order = std::move(terms);
-  return s;
-}
-
-JoinedSelect JoinedSelect::limit(int n) const {
-  JoinedSelect s = *this;
-  s._limit = n;
-  return s;
+    : _database(&database), _first(&first), _joins(std::move(joins)) {
+  _where = std::move(where);
+  _order = std::move(order);
+  _limit = limit;
 }
 
 std::vector<JoinedRow> JoinedSelect::get() const {
@@ -67,7 +52,7 @@ std::vector<JoinedRow> JoinedSelect::get() const {
     sql += detail::fromClause(*j.table) + " ON " + j.on.sql();
     args.insert(args.end(), j.on.args().begin(), j.on.args().end());
   }
-  sql += detail::tail(_where, _order, _limit, args);
+  sql += tail(args);
 
   _database->ensureOpen();
   const std::vector<ResultRow> rows = _database->query(sql, args);

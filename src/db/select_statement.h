@@ -28,15 +28,43 @@ std::string tail(const std::optional<Condition>& where, const std::vector<Orderi
 std::string fromClause(const TableDef& table);
 }  // namespace detail
 
+// WHERE, ORDER BY and LIMIT of a select; each refinement yields a new statement.
+template <class Derived>
+class Refinable {
+ public:
+  // Adds a condition; several are joined with AND, the earlier first.
+  Derived where(const Condition& condition) const {
+    Derived s = self();
+    s._where = _where ? (*_where && condition) : condition;
+    return s;
+  }
+  Derived orderBy(std::vector<OrderingTerm> terms) const {
+    Derived s = self();
+    s._order = std::move(terms);
+    return s;
+  }
+  Derived limit(int n) const {
+    Derived s = self();
+    s._limit = n;
+    return s;
+  }
+
+ protected:
+  const Derived& self() const { return static_cast<const Derived&>(*this); }
+  std::string tail(std::vector<SqlValue>& args) const { return detail::tail(_where, _order, _limit, args); }
+
+  std::optional<Condition> _where;
+  std::vector<OrderingTerm> _order;
+  std::optional<int> _limit;
+};
+
 // A select over several tables; each result row gives each table's row.
-class JoinedSelect {
+class JoinedSelect : public Refinable<JoinedSelect> {
+  friend Refinable<JoinedSelect>;
+
  public:
   JoinedSelect(Database& database, const TableDef& first, std::vector<Join> joins, std::optional<Condition> where,
                std::vector<OrderingTerm> order, std::optional<int> limit);
-
-  JoinedSelect where(const Condition& condition) const;
-  JoinedSelect orderBy(std::vector<OrderingTerm> terms) const;
-  JoinedSelect limit(int n) const;
 
   std::vector<JoinedRow> get() const;
   std::optional<JoinedRow> getSingleOrNull() const;
@@ -45,39 +73,21 @@ class JoinedSelect {
   Database* _database;
   const TableDef* _first;
   std::vector<Join> _joins;
-  std::optional<Condition> _where;
-  std::vector<OrderingTerm> _order;
-  std::optional<int> _limit;
 };
 
 // A select over one table: "SELECT * FROM" the table, WHERE, ORDER BY, LIMIT.
 template <class T>
-class SelectStatement {
+class SelectStatement : public Refinable<SelectStatement<T>> {
+  using Base = Refinable<SelectStatement<T>>;
+
  public:
   using Row = typename T::Row;
 
   SelectStatement(Database& database, const T& table) : _database(&database), _table(&table) {}
 
-  // Adds a condition; several are joined with AND, the earlier first.
-  SelectStatement where(const Condition& condition) const {
-    SelectStatement s = *this;
-    s._where = _where ? (*_where && condition) : condition;
-    return s;
-  }
-  SelectStatement orderBy(std::vector<OrderingTerm> terms) const {
-    SelectStatement s = *this;
-    s._order = std::move(terms);
-    return s;
-  }
-  SelectStatement limit(int n) const {
-    SelectStatement s = *this;
-    s._limit = n;
-    return s;
-  }
-
   std::vector<Row> get() const {
     std::vector<SqlValue> args;
-    const std::string sql = "SELECT * FROM " + detail::fromClause(*_table) + detail::tail(_where, _order, _limit, args);
+    const std::string sql = "SELECT * FROM " + detail::fromClause(*_table) + Base::tail(args);
     _database->ensureOpen();
     const std::vector<ResultRow> rows = _database->query(sql, args);
     std::vector<Row> out;
@@ -101,21 +111,19 @@ class SelectStatement {
   }
   // The first row in the statement's order, or none.
   std::optional<Row> getFirstOrNull() const {
-    std::vector<Row> rows = (_limit ? *this : limit(1)).get();
+    std::vector<Row> rows = (Base::_limit ? *this : Base::limit(1)).get();
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
   }
 
   JoinedSelect join(std::vector<Join> joins) const {
-    return JoinedSelect(*_database, *_table, std::move(joins), _where, _order, _limit);
+    return JoinedSelect(*_database, *_table, std::move(joins), Base::_where, Base::_order, Base::_limit);
   }
 
  private:
+  friend Base;
   Database* _database;
   const T* _table;
-  std::optional<Condition> _where;
-  std::vector<OrderingTerm> _order;
-  std::optional<int> _limit;
 };
 
 template <class T>

@@ -1,6 +1,9 @@
 #include "app_theme.h"
 
+#include "font_families.h"
 #include "my_text_style.h"
+
+#include "platform/font_loader.h"
 
 #include <QApplication>
 
@@ -60,8 +63,8 @@ ThemeData buildLight() {
   ThemeData t = buildBase({Brightness::light, rgb(0x3C4EC5), rgb(0xFFFFFF), rgb(0xF0323C), rgb(0xFFFFFF),
                            rgb(0xF0F0F0), rgb(0xE8E8E8), rgb(0xFFFFFF), rgb(0x495057), white(100), rgb(0xEEEEEE),
                            QColor(0, 0, 0, 97), rgb(0x3D63FF), InputDecorationStyle{}});
-  t.textTheme[MyTextType::titleLarge].fontFamily = QStringLiteral("ABeeZee");
-  t.textTheme[MyTextType::bodyLarge].fontFamily = QStringLiteral("Abel");
+  t.textTheme[MyTextType::titleLarge].fontFamily = loadedFamily(platform::FontLoader::kABeeZee);
+  t.textTheme[MyTextType::bodyLarge].fontFamily = loadedFamily(platform::FontLoader::kAbel);
   return t;
 }
 
@@ -209,7 +212,7 @@ void AppTheme::resetThemeData() {
 }
 
 void AppTheme::initTextStyle() {
-  MyTextStyle::setUp(MyTextStyle::applicationFontFamily(), MyTextStyle::standardTextFontWeights(),
+  MyTextStyle::setUp(loadedFamily(MyTextStyle::applicationFontFamily()), MyTextStyle::standardTextFontWeights(),
                      MyTextStyle::standardFontWeightMap());
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/icons.h"
+
 #include <QColor>
+#include <QPixmap>
 #include <QString>
 
 namespace ui {
@@ -13,13 +16,14 @@ struct Icon {
   QString key = {};
   QString semanticLabel = {};
 
-  QString glyph() const { return QString::fromUcs4(&codePoint, 1); }
+  // The glyph of the bundled icon font drawn in `color` (or `fallback`).
+  QPixmap pixmap(const QColor& fallback, qreal devicePixelRatio = 1.0) const;
   bool operator==(const Icon&) const = default;
 };
 
 namespace Glyphs {
-inline constexpr char32_t chevronForward = 0xE073;
-inline constexpr char32_t chevronBack = 0xE072;
+inline constexpr char32_t chevronForward = platform::Icons::kForwardChevron;
+inline constexpr char32_t chevronBack = platform::Icons::kBackChevron;
 }  // namespace Glyphs
 
 }  // namespace ui

@@ -2,6 +2,15 @@
 
 #include "app_theme.h"
 
+namespace ui {
+
+QPixmap Icon::pixmap(const QColor& fallback, qreal devicePixelRatio) const {
+  return platform::Icons::pixmap(platform::Icons::forCodePoint(codePoint), static_cast<int>(size),
+                                 color.isValid() ? color : fallback, devicePixelRatio);
+}
+
+}  // namespace ui
+
 namespace ui::IconExtension {
 
 Icon autoDirection(const Icon& icon, Qt::LayoutDirection direction) {

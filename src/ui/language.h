@@ -32,6 +32,8 @@ class Language {
   // The language for the user's preferred locales (e.g. QLocale::uiLanguages()):
   // the first whose language code is offered; English when none is.
   static const Language& resolve(const QStringList& preferredLocales);
+  // The same for the system's preferred locales.
+  static const Language& resolveSystem() { return resolve(QLocale::system().uiLanguages()); }
 
   // Loads the language's translations, then records "lang_code" in the
   // preferences store. Yields true.

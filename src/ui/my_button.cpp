@@ -92,11 +92,12 @@ ButtonLook MyButton::currentLook() const {
 
 void MyButton::refreshLook() {
   const ButtonLook look = currentLook();
+  update();
+  if (!_shadow) return;
   _shadow->setEnabled(look.elevation > 0);
   _shadow->setColor(look.shadowColor);
   _shadow->setBlurRadius(look.elevation * 2);
   _shadow->setOffset(0, look.elevation / 2);
-  update();
 }
 
 QSize MyButton::sizeHint() const {

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QMargins>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -85,7 +86,7 @@ class MyButton : public QAbstractButton {
   std::optional<QColor> _splashColor;
   bool _block = false;
   bool _hovered = false;
-  QGraphicsDropShadowEffect* _shadow;
+  QPointer<QGraphicsDropShadowEffect> _shadow;  // the widget owns it; gone if replaced
 };
 
 // The accessible name a control takes from its content: the text of the

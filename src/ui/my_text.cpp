@@ -84,6 +84,24 @@ TextStyle MyText::resolveStyle(MyTextType type, const MyTextOptions& options) {
   return resolveStyle(type, options, AppTheme::theme().colorScheme.onSurface);
 }
 
+Qt::Alignment MyText::resolveAlignment(std::optional<Qt::Alignment> align, Qt::LayoutDirection direction) {
+  const Qt::Alignment a = align.value_or(Qt::AlignLeading | Qt::AlignVCenter);
+  Qt::Alignment vertical = a & Qt::AlignVertical_Mask;
+  if (!vertical) vertical = Qt::AlignVCenter;
+  Qt::Alignment horizontal = a & Qt::AlignHorizontal_Mask;
+  if (!(horizontal & Qt::AlignAbsolute)) {
+    const bool rtl = direction == Qt::RightToLeft;
+    if (horizontal & Qt::AlignLeft) {
+      horizontal = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    } else if (horizontal & Qt::AlignRight) {
+      horizontal = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
+    } else if (!horizontal) {
+      horizontal = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    }
+  }
+  return horizontal | vertical;
+}
+
 bool MyText::singleLine() const { return _options.maxLines && *_options.maxLines == 1; }
 
 void MyText::applyStyle() {
@@ -93,9 +111,12 @@ void MyText::applyStyle() {
   for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
     p.setColor(group, QPalette::WindowText, _style.color);
     p.setColor(group, QPalette::Text, _style.color);
+    p.setColor(group, QPalette::ButtonText, _style.color);
   }
   setPalette(p);
-  setAlignment(_options.textAlign.value_or(Qt::AlignLeading | Qt::AlignVCenter));
+  // Inside a button the inherited role would be ButtonText.
+  setForegroundRole(QPalette::WindowText);
+  setAlignment(resolveAlignment(_options.textAlign, layoutDirection()));
   setWordWrap(!singleLine());
   if (_options.maxLines && *_options.maxLines > 1) {
     setMaximumHeight(QFontMetrics(font()).lineSpacing() * *_options.maxLines + contentsMargins().top() +
@@ -107,8 +128,16 @@ void MyText::applyStyle() {
 
 void MyText::updateShownText() {
   if (singleLine() && _options.overflow == TextOverflow::ellipsis) {
+    setTextFormat(Qt::PlainText);
     setText(QFontMetrics(font()).elidedText(_text, Qt::ElideRight, std::max(0, contentsRect().width())));
+  } else if (_style.height && !singleLine()) {
+    // A line-height factor needs the rich-text layout; the text itself stays literal.
+    setTextFormat(Qt::RichText);
+    QString escaped = _text.toHtmlEscaped();
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>").arg(qRound(*_style.height * 100)).arg(escaped));
   } else {
+    setTextFormat(Qt::PlainText);
     setText(_text);
   }
 }
@@ -124,6 +153,11 @@ QSize MyText::minimumSizeHint() const {
   if (!singleLine()) return QLabel::minimumSizeHint();
   const QFontMetrics fm(font());
   return QSize(fm.horizontalAdvance(QStringLiteral("…")), fm.height());
+}
+
+void MyText::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange) setAlignment(resolveAlignment(_options.textAlign, layoutDirection()));
 }
 
 void MyText::resizeEvent(QResizeEvent* event) {

@@ -50,6 +50,11 @@ class MyText : public QLabel {
   static TextStyle resolveStyle(MyTextType type, const MyTextOptions& options, const QColor& defaultColor);
   static TextStyle resolveStyle(MyTextType type, const MyTextOptions& options);
 
+  // The drawn alignment: leading and trailing (Qt's AlignLeft and AlignRight
+  // without AlignAbsolute) follow the layout direction, not the text's script;
+  // no vertical part means vertically centred.
+  static Qt::Alignment resolveAlignment(std::optional<Qt::Alignment> align, Qt::LayoutDirection direction);
+
   MyTextType type() const { return _type; }
   const MyTextOptions& options() const { return _options; }
   const TextStyle& textStyle() const { return _style; }
@@ -60,6 +65,7 @@ class MyText : public QLabel {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   static MyText* withWeight(const QString& text, MyTextType type, int fontWeight, MyTextOptions options);

@@ -2,6 +2,8 @@
 
 #include "app_theme.h"
 
+#include "platform/font_loader.h"
+
 namespace ui {
 namespace {
 
@@ -18,6 +20,8 @@ Tables& tables() {
 }
 
 }  // namespace
+
+QString MyTextStyle::applicationFontFamily() { return platform::FontLoader::kIbmPlexSans; }
 
 double MyTextStyle::defaultTextSize(MyTextType type) {
   static const double sizes[kMyTextTypeCount] = {57, 45, 36, 32, 28, 26, 22, 16, 14, 14, 12, 11, 16, 14, 12};

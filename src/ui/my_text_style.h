@@ -40,7 +40,7 @@ class MyTextStyle {
   // kit-to-drawn weight map (400 and up drawn one step lighter).
   static std::map<MyTextType, int> standardTextFontWeights();
   static std::map<int, int> standardFontWeightMap();
-  static QString applicationFontFamily() { return QStringLiteral("IBM Plex Sans"); }
+  static QString applicationFontFamily();
 
   // Replaces the set-up tables (AppTheme::initTextStyle), or empties them.
   static void setUp(const QString& family, std::map<MyTextType, int> textWeights, std::map<int, int> fontWeights);

@@ -14,6 +14,9 @@ QList<platform::Navigator*> navigatorsAbove(const QWidget* context) {
     for (auto* navigator : w->findChildren<platform::Navigator*>(QString(), Qt::FindDirectChildrenOnly)) {
       found << navigator;
     }
+    if (auto* linked = qobject_cast<platform::Navigator*>(w->property(kNavigatorProperty).value<QObject*>())) {
+      if (!found.contains(linked)) found << linked;
+    }
   }
   return found;
 }

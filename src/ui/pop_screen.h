@@ -12,9 +12,13 @@ class Navigator;
 
 namespace ui {
 
+// The widget property that links a page host (e.g. a navigator's stacked
+// widget) to its navigator, as a QObject*.
+inline constexpr char kNavigatorProperty[] = "vx_navigator";
+
 // The navigators above `context`, nearest first. A navigator is above a widget
-// when it is a direct child object of the widget or one of its ancestors
-// (the widget that hosts its pages owns it).
+// when it is a direct child object of the widget or of one of its ancestors,
+// or when such a widget links it through kNavigatorProperty.
 QList<platform::Navigator*> navigatorsAbove(const QWidget* context);
 
 // Goes back one page: asks the nearest navigator above `context` when it can

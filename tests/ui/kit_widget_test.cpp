@@ -124,3 +124,26 @@ TEST_F(UiTest, CartLoadingScreenShimmers) {
   const double first = shimmers[0]->phase();
   EXPECT_TRUE(testsupport::waitUntil([&] { return shimmers[0]->phase() != first; }, 2000));
 }
+
+TEST_F(UiTest, TextInsideAButtonKeepsItsColour) {
+  MyButton button(QColor("#FF0000"), MyText::bodyMedium("GGGG", {.color = QColor("#FFFFFF")}), [] {},
+                  QMargins(16, 12, 16, 12), 4, 0);
+  button.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+  const QImage image = button.grab().toImage();
+  int white = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) white += qGray(image.pixel(x, y)) > 240 ? 1 : 0;
+  }
+  EXPECT_GT(white, 10);
+}
+
+TEST_F(UiTest, LineHeightFactorSpreadsTheLines) {
+  const QString text = QStringLiteral("uno <b>dos</b>\ntres");
+  std::unique_ptr<MyText> plain(MyText::bodyMedium(text));
+  std::unique_ptr<MyText> spaced(MyText::bodyMedium(text, {.height = 2.0}));
+  EXPECT_GT(spaced->sizeHint().height(), plain->sizeHint().height() * 3 / 2);
+  EXPECT_EQ(spaced->fullText(), text);
+  EXPECT_EQ(spaced->accessibleName(), text);
+  EXPECT_TRUE(spaced->text().contains("&lt;b&gt;"));
+}

@@ -1,6 +1,7 @@
 #include "ui/pop_screen.h"
 
 #include "platform/service_locator.h"
+#include "platform/stack_navigator.h"
 #include "support/recording_fakes.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
@@ -102,4 +103,29 @@ TEST(PopScreenAlone, NothingToCloseGivesFalse) {
   testsupport::TempHome home;
   QWidget page;
   EXPECT_FALSE(testsupport::runTask(ui::popScreen(&page)));
+}
+
+// The window's page stack: found through the service locator, or through the
+// property that links its widget to it.
+TEST(PopScreenStack, WindowStackNavigatorClosesThePage) {
+  testsupport::TempHome home;
+  for (bool linked : {false, true}) {
+    auto stack = std::make_shared<platform::StackNavigator>();
+    if (linked) {
+      stack->widget()->setProperty(ui::kNavigatorProperty, QVariant::fromValue<QObject*>(stack.get()));
+    } else {
+      platform::ServiceLocator::instance().put<platform::Navigator>(stack);
+    }
+    auto first = stack->push(new QWidget);
+    auto* page = new QWidget;
+    auto second = stack->push(page);
+    auto* field = new QWidget(page);
+    if (linked) {
+      EXPECT_EQ(ui::navigatorsAbove(field).value(0), stack.get());
+    }
+    EXPECT_TRUE(testsupport::runTask(ui::popScreen(field))) << linked;
+    EXPECT_EQ(stack->depth(), 1);
+    EXPECT_FALSE(testsupport::runTask(ui::popScreen(stack->currentPage()))) << linked;
+    platform::ServiceLocator::instance().reset();
+  }
 }

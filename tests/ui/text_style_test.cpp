@@ -124,3 +124,26 @@ TEST_F(UiTest, NamedFormsFixTheirSettings) {
   EXPECT_EQ(title->font().weight(), QFont::DemiBold);
   EXPECT_EQ(title->accessibleName(), "Título");
 }
+
+TEST(MyTextAlignment, LeadingAndTrailingFollowTheLayoutDirection) {
+  using A = Qt::Alignment;
+  const struct {
+    std::optional<A> align;
+    Qt::LayoutDirection direction;
+    A expected;
+  } cases[] = {
+      {std::nullopt, Qt::LeftToRight, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter},
+      {std::nullopt, Qt::RightToLeft, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter},
+      {A(Qt::AlignTrailing), Qt::RightToLeft, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter},
+      {A(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop), Qt::RightToLeft, Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignTop},
+      {A(Qt::AlignCenter), Qt::RightToLeft, Qt::AlignCenter},
+      {A(Qt::AlignTop), Qt::RightToLeft, Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignTop},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MyText::resolveAlignment(c.align, c.direction), c.expected);
+
+  QWidget rtl;
+  rtl.setLayoutDirection(Qt::RightToLeft);
+  auto* text = MyText::bodyMedium("Venta", {});
+  text->setParent(&rtl);
+  EXPECT_EQ(text->alignment(), Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+}
