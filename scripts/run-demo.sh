@@ -9,6 +9,11 @@ if [ "${VX_ENVIRONMENT:-dev}" = "dev" ] && [ -x "$fake" ]; then
   "$fake" --demo --host 127.0.0.2 --port 18080 &
   fake_pid=$!
   trap 'kill "$fake_pid" 2>/dev/null || true; wait "$fake_pid" 2>/dev/null || true' EXIT
+  # Wait (up to 10 s) until it listens.
+  for _ in $(seq 100); do
+    if (exec 3<>/dev/tcp/127.0.0.2/18080) 2>/dev/null; then break; fi
+    sleep 0.1
+  done
 fi
 status=0
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then

@@ -1,17 +1,12 @@
 #include "company_parameters_store.h"
 
-#if __has_include("db/company_parameters.h")
 #include "db/company_parameters.h"
 #include "db/db_instance.h"
 
 #include <QDateTime>
-#endif
-
-#include <stdexcept>
 
 namespace backend {
 
-#if __has_include("db/company_parameters.h")
 namespace {
 
 // The rows of `parametros` in the application's database.
@@ -54,12 +49,5 @@ QCoro::Task<std::shared_ptr<CompanyParametersStore>> openCompanyParametersStore(
   std::shared_ptr<db::AppDatabase> database = co_await container.readAsync(db::appDatabaseProvider);
   co_return std::make_shared<DbCompanyParametersStore>(std::move(database));
 }
-#else
-QCoro::Task<std::shared_ptr<CompanyParametersStore>> openCompanyParametersStore(platform::ProviderContainer&) {
-  // The parameters table is not part of this build's database layer yet.
-  throw std::runtime_error("la base de datos no está disponible");
-  co_return std::shared_ptr<CompanyParametersStore>();
-}
-#endif
 
 }  // namespace backend

@@ -51,8 +51,9 @@ void openDownload(const QString& address) {
 }  // namespace
 
 HttpClient& UpdateChecker::_manifestClient() {
-  static HttpClient client(BaseOptions{QString(), Millis(5000), Millis(0), Millis(5000), Headers()});
-  return client;
+  // Made on first use and kept for the run (never destroyed after the application object).
+  static HttpClient* client = new HttpClient(BaseOptions{QString(), Millis(5000), Millis(0), Millis(5000), Headers()});
+  return *client;
 }
 
 std::array<int, 3> UpdateChecker::_versionParts(const QString& version) {

@@ -1,16 +1,17 @@
-#include "entry_point.h"
+#include "shell/entry_point.h"
 
-#include <QLabel>
+#include "shell/startup_sequence.h"
+
 #include <QMainWindow>
-#include <QTimer>
 
 namespace shell {
 
 bool startApplication(const HostWindow& host) {
   auto* window = qobject_cast<QMainWindow*>(host.window);
   if (!window) return false;
-  window->setCentralWidget(new QLabel(QStringLiteral("Vextora")));
-  if (host.firstFrameReady) QTimer::singleShot(0, window, host.firstFrameReady);
+  // The steps run as one task on the UI thread; the window is shown once the
+  // root (or the reason why it could not start) is in it.
+  runStartup(window, host.firstFrameReady);
   return true;
 }
 

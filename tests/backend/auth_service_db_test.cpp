@@ -1,7 +1,6 @@
 // The online login against the real database: the company's parameters row.
 #include "backend_fixture.h"
 
-#if __has_include("db/company_parameters.h")
 #include "backend/api_client.h"
 #include "backend/auth_service.h"
 #include "backend/module_codes.h"
@@ -66,7 +65,9 @@ TEST_F(LoginParametersTest, FirstLoginWritesTheDefaultRow) {
   EXPECT_TRUE(row.templateIsAsset);
   EXPECT_FALSE(row.saveRendered);
   EXPECT_TRUE(row.imagenBlob.isEmpty());
-  EXPECT_FALSE(row.imagenBlob.isNull());
+  // Zero bytes stored, not NULL.
+  const auto kind = database().rawSelectSingle(QStringLiteral("SELECT typeof(imagen_blob) AS t FROM parametros"));
+  EXPECT_EQ(kind.read<QString>(QStringLiteral("t")), QStringLiteral("blob"));
   EXPECT_EQ(row.updatedSync, QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::LocalTime));
 }
 
@@ -102,4 +103,3 @@ TEST_F(LoginParametersTest, CompanyDataFailingLeavesTheTableAsItWas) {
 
 }  // namespace
 }  // namespace backendtest
-#endif

@@ -1,0 +1,18 @@
+#include "shell/shell_pages.h"
+
+#include "platform/navigator.h"
+#include "shell/homes_screen.h"
+#include "shell/launcher_tiles.h"
+#include "shell/maintenance_screen.h"
+#include "shell/placeholder_screen.h"
+
+namespace shell {
+
+void registerShellPages(platform::Navigator& navigator) {
+  navigator.registerPage(routes::homes, [] { return new HomesScreen(); });
+  navigator.registerPage(routes::maintenance, [] { return new MaintenanceScreen(); });
+  navigator.registerPage(routes::splash, [] { return new PlaceholderScreen(QStringLiteral("Puntos de venta")); });
+  navigator.registerPage(routes::login, [] { return new PlaceholderScreen(QStringLiteral("Ordenes de pedidos")); });
+}
+
+}  // namespace shell

@@ -1,0 +1,114 @@
+#include "shell/startup_sequence.h"
+
+#include "backend/api_client.h"
+#include "backend/app_config.h"
+#include "db/db_instance.h"
+#include "platform/dialog_prompter.h"
+#include "platform/key_value_store.h"
+#include "platform/log.h"
+#include "shell/error_text.h"
+#include "platform/service_locator.h"
+#include "platform/toast_notices.h"
+#include "shell/my_app.h"
+#include "shell/sync_wiring.h"
+#include "ui/app_notifier.h"
+#include "ui/app_theme.h"
+#include "ui/my_text.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace shell {
+
+namespace {
+
+// What the window shows when the start could not finish.
+QWidget* startFailurePage(const QString& error) {
+  auto* page = new QWidget();
+  page->setObjectName(QStringLiteral("startFailure"));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(32, 32, 32, 32);
+  column->addStretch(1);
+  ui::MyText* title = ui::MyText::titleMedium(QString::fromUtf8("No se pudo iniciar la aplicación"), 600,
+                                              {.textAlign = Qt::AlignCenter});
+  column->addWidget(title);
+  ui::MyText* detail = ui::MyText::bodyMedium(error, {.textAlign = Qt::AlignCenter});
+  detail->setObjectName(QStringLiteral("startFailureText"));
+  detail->setWordWrap(true);
+  detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  column->addWidget(detail);
+  column->addStretch(2);
+  return page;
+}
+
+}  // namespace
+
+namespace startup {
+
+QCoro::Task<void> loadConfiguration() { co_await backend::AppConfig::getLoad(); }
+
+void setUpTextStyle() { ui::AppTheme::initTextStyle(); }
+
+void allowAllOrientations() {}
+
+QCoro::Task<void> registerConnectivity() {
+  // The back-end link's ConnectivityService joins here.
+  co_return;
+}
+
+void registerApiClient() {
+  platform::ServiceLocator::instance().put<backend::ApiClient>(std::make_shared<backend::ApiClient>(),
+                                                               {.permanent = true});
+}
+
+void startKeyValueStore() { platform::KeyValueStore::start(); }
+
+QCoro::Task<void> openDatabase(StartupStatus& status) {
+  co_await db::registerAppDatabase();
+  const auto* database = platform::ServiceLocator::instance().tryFind<db::AppDatabase>();
+  status.databaseInMemory = !database || database->connection().inMemory();
+}
+
+}  // namespace startup
+
+QCoro::Task<void> runStartup(QMainWindow* window, std::function<void()> firstFrameReady) {
+  QPointer<QMainWindow> host(window);
+  auto status = std::make_shared<StartupStatus>();
+  std::exception_ptr failure;
+  try {
+    co_await startup::loadConfiguration();
+    startup::setUpTextStyle();
+    startup::allowAllOrientations();
+    co_await startup::registerConnectivity();
+    startup::registerApiClient();
+    startup::startKeyValueStore();
+    co_await startup::openDatabase(*status);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!host) co_return;
+  if (failure) {
+    const QString error = errorText(failure);
+    platform::logLine(QStringLiteral("[MyApp] Start-up failed: ") + error);
+    host->setCentralWidget(startFailurePage(error));
+    if (firstFrameReady) firstFrameReady();
+    co_return;
+  }
+
+  auto& locator = platform::ServiceLocator::instance();
+  locator.put<StartupStatus>(status, {.permanent = true});
+  locator.put<platform::Notices>(std::make_shared<platform::ToastNotices>(host.data()), {.permanent = true});
+  locator.put<platform::Prompter>(std::make_shared<platform::DialogPrompter>(host.data()), {.permanent = true});
+  // The one application notifier; making it loads the stored theme.
+  ui::AppNotifier& notifier = locator.put<ui::AppNotifier>(std::make_shared<ui::AppNotifier>(), {.permanent = true});
+  auto* root = new MyApp(&notifier, defaultSyncAccess());
+  host->setCentralWidget(root);
+  root->loadLanguage();
+  if (firstFrameReady) firstFrameReady();
+}
+
+}  // namespace shell

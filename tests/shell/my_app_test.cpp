@@ -1,0 +1,164 @@
+#include "shell_test_fixture.h"
+
+#include "db/db_instance.h"
+#include "fake_sync_control.h"
+#include "platform/paths.h"
+#include "platform/stack_navigator.h"
+#include "shell/my_app.h"
+#include "shell/page_frame.h"
+#include "shell/startup_sequence.h"
+#include "support/run_task.h"
+
+#include <QFile>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::runTask;
+using testsupport::waitUntil;
+
+class StartupTest : public testsupport::HomeTest {
+ protected:
+  StartupTest() {
+    ui::AppTheme::resetState();
+    db::resetDbInstanceForTests();
+  }
+  ~StartupTest() override {
+    window.reset();
+    db::resetDbInstanceForTests();
+    ui::AppTheme::resetState();
+    ui::Translator::clear();
+  }
+
+  // Runs the start-up into a window; returns the root.
+  shell::MyApp* start() {
+    window = std::make_unique<QMainWindow>();
+    window->resize(1280, 720);
+    runTask(shell::runStartup(window.get(), [this] {
+      ready = true;
+      window->show();
+    }));
+    return qobject_cast<shell::MyApp*>(window->centralWidget());
+  }
+
+  static QWidget* visibleChild(QWidget* root, const QString& name) {
+    for (QWidget* w : root->findChildren<QWidget*>(name)) {
+      if (w->isVisibleTo(root)) return w;
+    }
+    return nullptr;
+  }
+
+  std::unique_ptr<QMainWindow> window;
+  bool ready = false;
+};
+
+TEST_F(StartupTest, NormalStartShowsTheLauncherAndStartsNoSynchronisation) {
+  shell::MyApp* root = start();
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(ready);
+  auto* launcher = qobject_cast<shell::HomesScreen*>(root->navigator().currentPage());
+  ASSERT_NE(launcher, nullptr);
+  EXPECT_TRUE(waitUntil([&] { return home.logged("[MyApp] SyncService not started (loggedIn=false)"); }));
+  EXPECT_FALSE(home.logged("Database initialization error"));
+  EXPECT_EQ(visibleChild(launcher, "databaseWarning"), nullptr);
+  // The services of the start are registered.
+  auto& locator = platform::ServiceLocator::instance();
+  EXPECT_TRUE(locator.isRegistered<db::AppDatabase>());
+  EXPECT_FALSE(locator.find<db::AppDatabase>().connection().inMemory());
+  EXPECT_TRUE(locator.isRegistered<platform::Navigator>());
+  EXPECT_TRUE(locator.isRegistered<platform::Notices>());
+  EXPECT_TRUE(locator.isRegistered<platform::Prompter>());
+  EXPECT_FALSE(ui::MyTextStyle::defaultFontWeight().empty());  // text styles set up before the first page
+}
+
+TEST_F(StartupTest, UnusableDocumentsFolderStillShowsTheLauncherWithAWarning) {
+  // The documents "folder" is a file: nothing can be made below it.
+  const QString blocked = home.root() + "/blocked";
+  QFile file(blocked);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  platform::Paths::setDocumentsDir(blocked);
+
+  shell::MyApp* root = start();
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(home.logged("Database initialization error: "));
+  EXPECT_TRUE(platform::ServiceLocator::instance().find<db::AppDatabase>().connection().inMemory());
+  auto* launcher = qobject_cast<shell::HomesScreen*>(root->navigator().currentPage());
+  ASSERT_NE(launcher, nullptr);
+  shelltest::settle();
+  QWidget* warning = visibleChild(launcher, "databaseWarning");
+  ASSERT_NE(warning, nullptr);
+  EXPECT_TRUE(warning->accessibleName().contains(QString::fromUtf8("no se guardarán")));
+}
+
+class MyAppTest : public shelltest::ShellTest {
+ protected:
+  MyAppTest() {
+    // The root registers its own navigator.
+    platform::ServiceLocator::instance().remove<platform::Navigator>({}, true);
+  }
+
+  std::unique_ptr<shell::MyApp> makeRoot(bool loggedIn) {
+    shell::SyncAccess access;
+    access.isLoggedIn = [loggedIn] { return loggedIn; };
+    access.readService = [this]() -> QCoro::Task<std::shared_ptr<shell::SyncControl>> {
+      co_return std::shared_ptr<shell::SyncControl>(sync);
+    };
+    return std::make_unique<shell::MyApp>(notifier, access);
+  }
+
+  std::shared_ptr<shelltest::FakeSyncControl> sync = std::make_shared<shelltest::FakeSyncControl>();
+};
+
+TEST_F(MyAppTest, FirstFrameStartsTheSynchronisationWhenLoggedIn) {
+  auto root = makeRoot(true);
+  root->resize(800, 600);
+  root->show();
+  EXPECT_TRUE(waitUntil([&] { return home.logged("[MyApp] Started SyncService from initState"); }));
+  // (Showing the window may also activate the application, which resumes and starts again.)
+  EXPECT_TRUE(sync->calls.contains("start"));
+}
+
+TEST_F(MyAppTest, ApplicationStatesReachTheSynchronisation) {
+  auto root = makeRoot(false);
+  emit qApp->applicationStateChanged(Qt::ApplicationSuspended);
+  EXPECT_TRUE(waitUntil([&] { return home.logged("[MyApp] AppLifecycleState.paused -> sync paused/stopped"); }));
+  emit qApp->applicationStateChanged(Qt::ApplicationActive);
+  EXPECT_TRUE(waitUntil([&] { return home.logged("[MyApp] App resumed but user not logged in -> skip sync start"); }));
+  EXPECT_EQ(sync->calls, (QStringList{"pause", "stop"}));
+}
+
+TEST_F(MyAppTest, PageFrameCentresTheContentAndScalesItsText) {
+  auto root = makeRoot(false);
+  root->resize(1500, 900);
+  root->show();
+  shelltest::settle();
+  QWidget* stack = root->navigator().widget();
+  EXPECT_EQ(stack->geometry(), QRect(50, 0, 1400, 900));
+  QWidget* heading = nullptr;
+  for (QWidget* w : root->findChildren<QWidget*>("sectionHeading")) {
+    if (w->isVisibleTo(root.get())) heading = w;
+  }
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->font().pixelSize(), 18);  // 14 at 1.25
+
+  root->resize(700, 900);  // portrait, narrow
+  shelltest::settle();
+  EXPECT_EQ(stack->geometry(), QRect(0, 0, 700, 900));
+  EXPECT_EQ(heading->font().pixelSize(), 14);
+  EXPECT_DOUBLE_EQ(root->frame().metrics().textScale, 1.0);
+}
+
+TEST_F(MyAppTest, DirectionFollowsTheNotifier) {
+  auto root = makeRoot(false);
+  ui::AppTheme::setTextDirection(Qt::LeftToRight);
+  notifier->notifyListeners();
+  EXPECT_EQ(root->frame().layoutDirection(), Qt::LeftToRight);
+  ui::AppTheme::setTextDirection(Qt::RightToLeft);
+  notifier->notifyListeners();
+  EXPECT_EQ(root->frame().layoutDirection(), Qt::RightToLeft);
+}
+
+}  // namespace
