@@ -3,6 +3,7 @@
 #include "platform/service_locator.h"
 #include "platform/stack_navigator.h"
 #include "shell/shell_pages.h"
+#include "shell/drag_scrolling.h"
 #include "shell/homes_screen.h"
 #include "shell/launcher_tiles.h"
 #include "shell/page_frame.h"
@@ -19,12 +20,16 @@
 namespace shell {
 
 MyApp::MyApp(ui::AppNotifier* notifier, SyncAccess syncAccess, QWidget* parent)
+    : MyApp(notifier, std::move(syncAccess), DragScrolling::platformDefault(), parent) {}
+
+MyApp::MyApp(ui::AppNotifier* notifier, SyncAccess syncAccess, bool dragScrolling, QWidget* parent)
     : QWidget(parent),
       _notifier(notifier),
       _controller(std::move(syncAccess)),
       _frame(new PageFrame(this)),
       _navigator(std::make_shared<platform::StackNavigator>()) {
   setObjectName(QStringLiteral("myApp"));
+  new DragScrolling(this, dragScrolling);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_frame);

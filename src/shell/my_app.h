@@ -27,7 +27,10 @@ class MyApp : public QWidget {
   // `notifier` is the one application notifier (made by the caller, living
   // at least as long as the root). The root registers its navigator in the
   // service locator as the Navigator of the application.
+  // `dragScrolling`: lists also scroll when dragged with the mouse (the
+  // platform's default when not given).
   MyApp(ui::AppNotifier* notifier, SyncAccess syncAccess, QWidget* parent = nullptr);
+  MyApp(ui::AppNotifier* notifier, SyncAccess syncAccess, bool dragScrolling, QWidget* parent = nullptr);
   ~MyApp() override;
 
   platform::StackNavigator& navigator() const { return *_navigator; }

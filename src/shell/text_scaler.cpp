@@ -77,7 +77,9 @@ void TextScaler::applyTo(QWidget* widget) {
 
 bool TextScaler::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if ((type == QEvent::Polish || type == QEvent::FontChange) && !_applying && watched->isWidgetType()) {
+  // Show as well as polish: a page is often polished before it is put below the root.
+  if ((type == QEvent::Polish || type == QEvent::Show || type == QEvent::FontChange) && !_applying &&
+      watched->isWidgetType()) {
     auto* widget = static_cast<QWidget*>(watched);
     if (isBelowRoot(widget)) applyTo(widget);
   }

@@ -4,12 +4,15 @@
 #include "fake_sync_control.h"
 #include "platform/paths.h"
 #include "platform/stack_navigator.h"
+#include "shell/app_setting_screen.h"
 #include "shell/my_app.h"
 #include "shell/page_frame.h"
 #include "shell/startup_sequence.h"
 #include "support/run_task.h"
 
+#include <QAbstractScrollArea>
 #include <QFile>
+#include <QScroller>
 #include <QMainWindow>
 
 #include <gtest/gtest.h>
@@ -144,11 +147,39 @@ TEST_F(MyAppTest, PageFrameCentresTheContentAndScalesItsText) {
   ASSERT_NE(heading, nullptr);
   EXPECT_EQ(heading->font().pixelSize(), 18);  // 14 at 1.25
 
+  // A page pushed later, built before it was below the root, is scaled too.
+  root->navigator().push(new shell::AppSettingScreen(), "preferences");
+  shelltest::settle();
+  QWidget* title = nullptr;
+  for (QWidget* w : root->findChildren<QWidget*>("settingsTitle")) {
+    if (w->isVisibleTo(root.get())) title = w;
+  }
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->font().pixelSize(), 20);  // 16 at 1.25
+  root->navigator().pop();
+  shelltest::settle();
+
   root->resize(700, 900);  // portrait, narrow
   shelltest::settle();
   EXPECT_EQ(stack->geometry(), QRect(0, 0, 700, 900));
   EXPECT_EQ(heading->font().pixelSize(), 14);
   EXPECT_DOUBLE_EQ(root->frame().metrics().textScale, 1.0);
+}
+
+TEST_F(MyAppTest, MouseDragScrollsListsWhereThePlatformAsksForIt) {
+  for (bool enabled : {false, true}) {
+    shell::SyncAccess access;
+    shell::MyApp root(notifier, access, enabled);
+    root.resize(480, 400);
+    root.show();
+    shelltest::settle();
+    QAbstractScrollArea* list = nullptr;
+    for (auto* area : root.findChildren<QAbstractScrollArea*>("launcherList")) {
+      if (area->isVisibleTo(&root)) list = area;
+    }
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(QScroller::hasScroller(list->viewport()), enabled);
+  }
 }
 
 TEST_F(MyAppTest, DirectionFollowsTheNotifier) {
