@@ -2,6 +2,8 @@
 
 #include "backend/api_client.h"
 #include "backend/app_config.h"
+#include "backend/connectivity_service.h"
+#include "backend/update_checker.h"
 #include "db/db_instance.h"
 #include "platform/dialog_prompter.h"
 #include "platform/key_value_store.h"
@@ -11,6 +13,7 @@
 #include "platform/toast_notices.h"
 #include "shell/my_app.h"
 #include "shell/sync_wiring.h"
+#include "shell/update_check.h"
 #include "ui/app_notifier.h"
 #include "ui/app_theme.h"
 #include "ui/my_text.h"
@@ -56,8 +59,8 @@ void setUpTextStyle() { ui::AppTheme::initTextStyle(); }
 void allowAllOrientations() {}
 
 QCoro::Task<void> registerConnectivity() {
-  // The back-end link's ConnectivityService joins here.
-  co_return;
+  co_await platform::ServiceLocator::instance().putAsync<backend::ConnectivityService>(
+      [] { return backend::makeConnectivityService(); }, {.permanent = true});
 }
 
 void registerApiClient() {
@@ -74,6 +77,16 @@ QCoro::Task<void> openDatabase(StartupStatus& status) {
 }
 
 }  // namespace startup
+
+namespace {
+
+// The launcher's check for a newer version, through the back-end link.
+class BackendUpdateCheck : public UpdateCheck {
+ public:
+  void checkAndShow(QWidget* context) override { backend::UpdateChecker::checkAndShow(QPointer<QObject>(context)); }
+};
+
+}  // namespace
 
 QCoro::Task<void> runStartup(QMainWindow* window, std::function<void()> firstFrameReady) {
   QPointer<QMainWindow> host(window);
@@ -101,6 +114,7 @@ QCoro::Task<void> runStartup(QMainWindow* window, std::function<void()> firstFra
 
   auto& locator = platform::ServiceLocator::instance();
   locator.put<StartupStatus>(status, {.permanent = true});
+  locator.put<UpdateCheck>(std::make_shared<BackendUpdateCheck>(), {.permanent = true});
   locator.put<platform::Notices>(std::make_shared<platform::ToastNotices>(host.data()), {.permanent = true});
   locator.put<platform::Prompter>(std::make_shared<platform::DialogPrompter>(host.data()), {.permanent = true});
   // The one application notifier; making it loads the stored theme.
