@@ -1,0 +1,224 @@
+#include "fake_backend.h"
+
+#include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace fakebackend {
+namespace {
+
+bool equalsNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string stripPrefix(const std::string& path) {
+  const std::string prefix = kServicePrefix;
+  if (path.rfind(prefix, 0) == 0) return path.substr(prefix.size());
+  return path;
+}
+
+}  // namespace
+
+Reply Reply::json(const Json& value, int status) { return Reply{status, value.dump(), "application/json"}; }
+Reply Reply::jsonAsText(const Json& value, int status) { return Reply{status, value.dump(), "text/plain; charset=utf-8"}; }
+Reply Reply::jsonInString(const Json& value, int status) {
+  return Reply{status, Json(value.dump()).dump(), "application/json"};
+}
+Reply Reply::text(std::string body, int status) { return Reply{status, std::move(body), "text/plain; charset=utf-8"}; }
+Reply Reply::empty(int status) { return Reply{status, std::string(), "application/json"}; }
+Reply Reply::malformed(int status) { return Reply{status, "{\"success\": tru", "application/json"}; }
+Reply Reply::bytes(std::string data, int status) { return Reply{status, std::move(data), "application/octet-stream"}; }
+Reply Reply::after(std::chrono::milliseconds wait) const {
+  Reply copy = *this;
+  copy.delay = wait;
+  return copy;
+}
+
+std::string LoggedRequest::header(const std::string& name) const {
+  for (const auto& [key, value] : headers) {
+    if (equalsNoCase(key, name)) return value;
+  }
+  return {};
+}
+
+bool LoggedRequest::hasHeader(const std::string& name) const {
+  return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return equalsNoCase(h.first, name); });
+}
+
+std::string LoggedRequest::param(const std::string& name) const {
+  auto it = query.find(name);
+  return it == query.end() ? std::string() : it->second;
+}
+
+Json LoggedRequest::json() const { return Json::parse(body, nullptr, false); }
+
+FakeBackend::FakeBackend() {
+  _fallback = [](const LoggedRequest& request) {
+    return Reply::json(Json{{"message", "RESTEASY003210: Could not find resource for full path: " + request.fullPath}},
+                       404);
+  };
+}
+
+FakeBackend::~FakeBackend() { stop(); }
+
+bool FakeBackend::start(const std::string& host, int port) {
+  stop();
+  {
+    std::lock_guard lock(_stopMutex);
+    _stopping = false;
+  }
+  _server = std::make_unique<httplib::Server>();
+  _server->set_payload_max_length(512u * 1024u * 1024u);
+  _server->new_task_queue = [] { return new httplib::ThreadPool(8); };
+  auto handle = [this](const httplib::Request& req, httplib::Response& res) {
+    LoggedRequest logged;
+    logged.method = req.method;
+    logged.fullPath = req.path;
+    logged.path = stripPrefix(req.path);
+    logged.query = {req.params.begin(), req.params.end()};
+    for (const auto& [key, value] : req.headers) logged.headers.emplace_back(key, value);
+    logged.body = req.body;
+    {
+      std::lock_guard lock(_mutex);
+      _log.push_back(logged);
+    }
+    Reply reply = dispatch(logged);
+    if (reply.delay.count() > 0 && !waitOrStop(reply.delay)) {
+      res.status = 503;
+      return;
+    }
+    res.status = reply.status;
+    if (reply.closeMidway) {
+      auto body = std::make_shared<std::string>(reply.body.substr(0, reply.body.size() / 2));
+      res.set_chunked_content_provider(reply.contentType, [body](size_t offset, httplib::DataSink& sink) {
+        if (offset == 0 && !body->empty()) sink.write(body->data(), body->size());
+        return false;  // drop the connection without finishing the answer
+      });
+      return;
+    }
+    if (!reply.body.empty()) res.set_content(reply.body, reply.contentType.c_str());
+  };
+  const std::string any = R"(/.*)";
+  _server->Get(any, handle);
+  _server->Post(any, handle);
+  _server->Put(any, handle);
+  _server->Delete(any, handle);
+  _server->Patch(any, handle);
+
+  if (port == 0) {
+    _port = _server->bind_to_any_port(host);
+  } else {
+    _port = _server->bind_to_port(host, port) ? port : -1;
+  }
+  if (_port <= 0) {
+    _server.reset();
+    _port = 0;
+    return false;
+  }
+  _host = host;
+  _thread = std::thread([server = _server.get()] { server->listen_after_bind(); });
+  while (!_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return true;
+}
+
+void FakeBackend::stop() {
+  {
+    std::lock_guard lock(_stopMutex);
+    _stopping = true;
+  }
+  _stopCv.notify_all();
+  if (_server) _server->stop();
+  if (_thread.joinable()) _thread.join();
+  _server.reset();
+}
+
+bool FakeBackend::waitOrStop(std::chrono::milliseconds wait) {
+  std::unique_lock lock(_stopMutex);
+  return !_stopCv.wait_for(lock, wait, [this] { return _stopping; });
+}
+
+std::string FakeBackend::origin() const { return "http://" + _host + ":" + std::to_string(_port); }
+std::string FakeBackend::baseUrl() const { return origin() + kServicePrefix + "/"; }
+
+void FakeBackend::on(const std::string& method, const std::string& path, Handler handler) {
+  std::lock_guard lock(_mutex);
+  _routes[{method, path}] = std::move(handler);
+}
+
+void FakeBackend::answer(const std::string& method, const std::string& path, Reply reply) {
+  on(method, path, [reply](const LoggedRequest&) { return reply; });
+}
+
+void FakeBackend::script(const std::string& method, const std::string& path, std::vector<Reply> replies) {
+  auto queue = std::make_shared<std::vector<Reply>>(std::move(replies));
+  auto next = std::make_shared<size_t>(0);
+  on(method, path, [queue, next](const LoggedRequest&) {
+    if (queue->empty()) return Reply::empty(204);
+    const size_t i = std::min(*next, queue->size() - 1);
+    ++*next;
+    return (*queue)[i];
+  });
+}
+
+void FakeBackend::setFallback(Handler handler) {
+  std::lock_guard lock(_mutex);
+  _fallback = std::move(handler);
+}
+
+void FakeBackend::clearRoutes() {
+  std::lock_guard lock(_mutex);
+  _routes.clear();
+}
+
+Reply FakeBackend::dispatch(const LoggedRequest& request) {
+  Handler handler;
+  {
+    std::lock_guard lock(_mutex);
+    auto it = _routes.find({request.method, request.path});
+    handler = it != _routes.end() ? it->second : _fallback;
+  }
+  return handler(request);
+}
+
+std::vector<LoggedRequest> FakeBackend::requests() const {
+  std::lock_guard lock(_mutex);
+  return _log;
+}
+
+std::vector<LoggedRequest> FakeBackend::requestsTo(const std::string& path) const {
+  std::lock_guard lock(_mutex);
+  std::vector<LoggedRequest> found;
+  std::copy_if(_log.begin(), _log.end(), std::back_inserter(found),
+               [&](const LoggedRequest& r) { return r.path == path; });
+  return found;
+}
+
+void FakeBackend::clearLog() {
+  std::lock_guard lock(_mutex);
+  _log.clear();
+}
+
+std::string FakeBackend::closedOrigin(const std::string& host) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = 0;
+  ::inet_pton(AF_INET, host.c_str(), &addr.sin_addr);
+  int port = 1;
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    socklen_t len = sizeof addr;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) port = ntohs(addr.sin_port);
+  }
+  if (fd >= 0) ::close(fd);
+  return "http://" + host + ":" + std::to_string(port);
+}
+
+}  // namespace fakebackend
