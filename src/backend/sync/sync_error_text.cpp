@@ -1,5 +1,7 @@
 #include "backend/sync/sync_error_text.h"
 
+#include "backend/http_types.h"
+#include "backend/json_text.h"
 #include "backend/sync/format_exception.h"
 
 #include <nlohmann/json.hpp>
@@ -50,6 +52,18 @@ QString sanitizeSyncError(const std::optional<QString>& text) {
 QString friendlySyncError(std::exception_ptr failure) {
   try {
     if (failure) std::rethrow_exception(failure);
+    return sanitizeSyncError(std::nullopt);
+  } catch (const HttpFailure& e) {
+    switch (e.kind()) {
+      case FailureKind::ConnectionTimeout:
+      case FailureKind::SendTimeout:
+      case FailureKind::ReceiveTimeout:
+      case FailureKind::ConnectionError:
+        return QString::fromUtf8(kSyncNoConnectionText);
+      default:
+        break;
+    }
+    if (e.response() && e.response()->data) return sanitizeSyncError(jsonText(*e.response()->data));
     return sanitizeSyncError(std::nullopt);
   } catch (const FormatException&) {
     return QString::fromUtf8(kSyncInvalidResponseText);
