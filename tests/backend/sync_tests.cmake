@@ -1,8 +1,14 @@
 # Tests of the background synchronisation, named "backend.sync.<Suite>.<Case>".
 vx_add_test(backend.sync backend_sync_tests
   SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/sync_texts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sync_payloads_test.cpp
   LIBS vx_backend
 )
-# Built once the HTTP client and the table layer are in.
-set(VX_SYNC_PENDING_TESTS ${CMAKE_CURRENT_LIST_DIR}/sync_texts_test.cpp)
+# Built once the table layer and the connectivity service are in.
+set(VX_SYNC_PENDING_TESTS
+  ${CMAKE_CURRENT_LIST_DIR}/sync_fixture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sync_cycle_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sync_upload_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sync_lifecycle_test.cpp
+)

@@ -1,4 +1,5 @@
 // Texts of the synchronisation: error texts, money texts and date texts.
+#include "backend/http_types.h"
 #include "backend/sync/date_text.h"
 #include "backend/sync/format_exception.h"
 #include "backend/sync/money_text.h"
@@ -62,6 +63,32 @@ TEST(SyncErrorText, FriendlyTextOfFailures) {
             QStringLiteral("Caja cerrada"));
   EXPECT_EQ(friendlySyncError(std::make_exception_ptr(42)), kGeneric);
   EXPECT_EQ(friendlySyncError(nullptr), kGeneric);
+}
+
+TEST(SyncErrorText, FriendlyTextOfHttpFailures) {
+  using backend::FailureKind;
+  auto failure = [](FailureKind kind, std::optional<backend::Json> body) {
+    std::optional<backend::Response> response;
+    if (body) {
+      response.emplace();
+      response->statusCode = 500;
+      response->data = body;
+      response->bytes = QByteArray::fromStdString(body->dump());
+    }
+    return std::make_exception_ptr(backend::HttpFailure(kind, {}, response, QStringLiteral("x"), true));
+  };
+  for (FailureKind kind : {FailureKind::ConnectionTimeout, FailureKind::SendTimeout, FailureKind::ReceiveTimeout,
+                           FailureKind::ConnectionError}) {
+    EXPECT_EQ(friendlySyncError(failure(kind, std::nullopt)), kNoConnection);
+  }
+  EXPECT_EQ(friendlySyncError(failure(FailureKind::BadResponse, backend::Json("Caja cerrada por cierre"))),
+            QStringLiteral("Caja cerrada por cierre"));
+  EXPECT_EQ(friendlySyncError(failure(FailureKind::BadResponse, std::nullopt)), kGeneric);
+  EXPECT_EQ(friendlySyncError(failure(FailureKind::BadCertificate, std::nullopt)), kGeneric);
+  // The text form of the failure itself names the client's failure type.
+  EXPECT_EQ(sanitizeSyncError(QString::fromUtf8(
+                backend::HttpFailure(FailureKind::Unknown, {}, std::nullopt, "boom", false).what())),
+            kNoConnection);
 }
 
 TEST(SyncMoneyText, RoundsExactBinaryValueWithTiesAwayFromZero) {

@@ -77,6 +77,8 @@ bool FakeBackend::start(const std::string& host, int port) {
   }
   _server = std::make_unique<httplib::Server>();
   _server->set_payload_max_length(512u * 1024u * 1024u);
+  // Short keep-alive: stopping waits for idle connections to time out.
+  _server->set_keep_alive_timeout(1);
   _server->new_task_queue = [] { return new httplib::ThreadPool(8); };
   auto handle = [this](const httplib::Request& req, httplib::Response& res) {
     LoggedRequest logged;

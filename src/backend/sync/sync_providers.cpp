@@ -2,7 +2,7 @@
 
 #include "backend/http_client_provider.h"
 #include "backend/login_state.h"
-#include "db/app_database.h"
+#include "db/db_instance.h"
 #include "platform/log.h"
 
 namespace backend {

@@ -69,12 +69,15 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   // The progress stream (broadcast; nothing is required to listen).
   void progress(backend::SyncProgress event);
 
+ private slots:
+  // The timer's tick: a cycle when the kept reference reads a login.
+  void onTick();
+
  private:
   SyncService(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<HttpClient> httpClient);
 
   void readCompany();
   void addProgress();
-  void onTick();
   bool needsFullCatalogSync(const QString& company);
   // Steps 5 to 11 of a cycle, for the company read at its start.
   QCoro::Task<void> runCycle(platform::Ref& ref, QString company, QDateTime cycleStamp);

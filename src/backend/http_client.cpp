@@ -1,0 +1,250 @@
+#include "http_client.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include <qcorosignal.h>
+
+#include <atomic>
+
+namespace backend {
+namespace {
+
+std::atomic<qint64> gMaxResponseBytes{256LL * 1024 * 1024};
+
+bool isAbsolute(const QString& path) {
+  return path.startsWith(QStringLiteral("http:"), Qt::CaseInsensitive) ||
+         path.startsWith(QStringLiteral("https:"), Qt::CaseInsensitive);
+}
+
+FailureKind kindOfNetworkError(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+      return FailureKind::BadCertificate;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::UnknownProxyError:
+      return FailureKind::ConnectionError;
+    case QNetworkReply::TimeoutError:
+      return FailureKind::ConnectionTimeout;
+    case QNetworkReply::OperationCanceledError:
+      return FailureKind::Cancel;
+    default:
+      return FailureKind::Unknown;
+  }
+}
+
+bool isTransportError(QNetworkReply::NetworkError error) {
+  const int code = static_cast<int>(error);
+  return code > 0 && code < 200;  // network and proxy layers: no usable answer
+}
+
+std::optional<Json> decodeBody(const QByteArray& bytes, ResponseType type, const QString& contentType) {
+  if (type == ResponseType::Bytes || bytes.isEmpty()) return std::nullopt;
+  if (type == ResponseType::Json && contentType.contains(QStringLiteral("json"), Qt::CaseInsensitive)) {
+    Json parsed = parseJson(bytes);
+    if (!parsed.is_discarded()) return parsed;
+  }
+  // Not JSON: the text as it came.
+  return Json(bytes.toStdString());
+}
+
+}  // namespace
+
+HttpClient::HttpClient(BaseOptions options)
+    : _options(std::move(options)), _manager(std::make_unique<QNetworkAccessManager>()) {
+  _manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+HttpClient::~HttpClient() = default;
+
+void HttpClient::setMaxResponseBytes(qint64 bytes) { gMaxResponseBytes = bytes; }
+
+QUrl HttpClient::resolve(const QString& path, const std::vector<std::pair<QString, QString>>& query) const {
+  QString text = path;
+  if (!isAbsolute(path)) {
+    text = _options.baseUrl + path;
+    // Collapse doubled slashes after the scheme ("rest/" + "/Seguridadweb").
+    const int schemeEnd = text.indexOf(QStringLiteral("://"));
+    if (schemeEnd >= 0) {
+      QString rest = text.mid(schemeEnd + 3);
+      while (rest.contains(QStringLiteral("//"))) rest.replace(QStringLiteral("//"), QStringLiteral("/"));
+      text = text.left(schemeEnd + 3) + rest;
+    }
+  }
+  QUrl url(text);
+  if (!query.empty()) {
+    QStringList pairs;
+    if (url.hasQuery()) pairs << url.query(QUrl::FullyEncoded);
+    for (const auto& [key, value] : query) {
+      pairs << QString::fromLatin1(QUrl::toPercentEncoding(key)) + QLatin1Char('=') +
+                   QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    url.setQuery(pairs.join(QLatin1Char('&')), QUrl::StrictMode);
+  }
+  return url;
+}
+
+QCoro::Task<Response> HttpClient::get(const QString& path, std::vector<std::pair<QString, QString>> query) {
+  RequestOptions request;
+  request.method = QStringLiteral("GET");
+  request.path = path;
+  request.query = std::move(query);
+  co_return co_await fetch(std::move(request));
+}
+
+QCoro::Task<Response> HttpClient::post(const QString& path, std::optional<Json> body, Headers headers) {
+  RequestOptions request;
+  request.method = QStringLiteral("POST");
+  request.path = path;
+  request.body = std::move(body);
+  request.headers = std::move(headers);
+  co_return co_await fetch(std::move(request));
+}
+
+QCoro::Task<Response> HttpClient::fetch(RequestOptions request) {
+  request.headers = _options.headers.merged(request.headers);
+  request.url = resolve(request.path, request.query);
+  const auto chain = _interceptors;  // a change to the list does not touch requests in flight
+  for (const auto& link : chain) link->onRequest(request);
+
+  std::optional<HttpFailure> failure;
+  try {
+    Response response = co_await send(request);
+    for (const auto& link : chain) link->onResponse(response);
+    co_return response;
+  } catch (const HttpFailure& f) {
+    failure.emplace(f);
+  }
+  for (const auto& link : chain) {
+    std::optional<Response> resolved = co_await link->onError(*failure);
+    if (resolved) co_return std::move(*resolved);
+  }
+  throw *failure;
+}
+
+QCoro::Task<Response> HttpClient::send(RequestOptions request) {
+  const QUrl url = request.url;
+  if (!url.isValid() || (url.scheme() != QStringLiteral("http") && url.scheme() != QStringLiteral("https"))) {
+    throw HttpFailure(FailureKind::Unknown, request, std::nullopt,
+                      QStringLiteral("Dirección no válida: ") + url.toString(), false);
+  }
+  if (request.cancelToken && request.cancelToken->isCancelled()) {
+    throw HttpFailure(FailureKind::Cancel, request, std::nullopt, QStringLiteral("Solicitud cancelada"), false);
+  }
+
+  QNetworkRequest netRequest(url);
+  netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  for (const auto& [name, value] : request.headers.entries()) {
+    // A null value would drop the header; an empty default header is sent empty.
+    QByteArray bytes = value.toUtf8();
+    if (bytes.isNull()) bytes = QByteArray("");
+    netRequest.setRawHeader(name.toUtf8(), bytes);
+  }
+
+  QByteArray payload;
+  if (request.body) {
+    const std::string text = request.body->dump();
+    payload = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+  }
+  const QByteArray verb = request.method.toUpper().toUtf8();
+  QNetworkReply* raw = verb == "GET" && payload.isEmpty() ? _manager->get(netRequest)
+                                                          : _manager->sendCustomRequest(netRequest, verb, payload);
+  std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
+
+  const Millis connectTimeout = request.connectTimeout.value_or(_options.connectTimeout);
+  const Millis sendTimeout = request.sendTimeout.value_or(_options.sendTimeout);
+  const Millis receiveTimeout = request.receiveTimeout.value_or(_options.receiveTimeout);
+
+  std::optional<FailureKind> abortedAs;
+  QString abortMessage;
+  bool connected = false;
+  bool sent = false;
+  QTimer connectTimer, sendTimer, receiveTimer;
+  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer}) t->setSingleShot(true);
+
+  auto abortAs = [&](FailureKind kind, const QString& message) {
+    if (abortedAs || raw->isFinished()) return;
+    abortedAs = kind;
+    abortMessage = message;
+    raw->abort();
+  };
+  auto startReceiving = [&] {
+    sent = true;
+    connected = true;
+    connectTimer.stop();
+    sendTimer.stop();
+    if (receiveTimeout.count() > 0) receiveTimer.start(receiveTimeout);
+  };
+
+  QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] {
+    abortAs(FailureKind::ConnectionTimeout, QStringLiteral("Tiempo de conexión agotado"));
+  });
+  QObject::connect(&sendTimer, &QTimer::timeout, raw, [&] {
+    abortAs(FailureKind::SendTimeout, QStringLiteral("Tiempo de envío agotado"));
+  });
+  QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] {
+    abortAs(FailureKind::ReceiveTimeout, QStringLiteral("Tiempo de recepción agotado"));
+  });
+  QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 bytesSent, qint64) {
+    if (connected || bytesSent <= 0) return;
+    connected = true;
+    connectTimer.stop();
+    if (sendTimeout.count() > 0) sendTimer.start(sendTimeout);
+  });
+  QObject::connect(raw, &QNetworkReply::requestSent, raw, startReceiving);
+  // An answer's head or bytes mean the request was sent (errors also emit these signals, without an answer).
+  const auto answered = [raw] { return raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); };
+  QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&, answered] {
+    if (!sent && answered()) startReceiving();
+  });
+  QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&, answered](qint64 received, qint64) {
+    if (!sent && (received > 0 || answered())) startReceiving();
+    if (receiveTimeout.count() > 0) receiveTimer.start(receiveTimeout);
+    if (received > gMaxResponseBytes.load()) abortAs(FailureKind::Unknown, QStringLiteral("Respuesta demasiado grande"));
+  });
+  if (request.cancelToken) {
+    QObject::connect(request.cancelToken.get(), &CancelToken::cancelled, raw, [&] {
+      abortAs(FailureKind::Cancel, QStringLiteral("Solicitud cancelada"));
+    });
+  }
+  if (connectTimeout.count() > 0) connectTimer.start(connectTimeout);
+
+  if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
+  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer}) t->stop();
+  QObject::disconnect(raw, nullptr, nullptr, nullptr);
+
+  if (abortedAs) throw HttpFailure(*abortedAs, request, std::nullopt, abortMessage, sent);
+
+  const QNetworkReply::NetworkError error = raw->error();
+  const QVariant statusAttr = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  if (isTransportError(error) || !statusAttr.isValid()) {
+    const FailureKind kind = error == QNetworkReply::NoError ? FailureKind::Unknown : kindOfNetworkError(error);
+    throw HttpFailure(kind, request, std::nullopt, raw->errorString(), sent);
+  }
+
+  Response response;
+  response.statusCode = statusAttr.toInt();
+  response.bytes = raw->readAll();
+  for (const auto& [name, value] : raw->rawHeaderPairs()) response.headers.set(QString::fromUtf8(name), QString::fromUtf8(value));
+  response.data = decodeBody(response.bytes, request.responseType, response.headers.value(QStringLiteral("Content-Type")).value_or(QString()));
+  response.request = request;
+  if (response.statusCode < 200 || response.statusCode > 299) {
+    const QString message = QStringLiteral("HTTP ") + QString::number(response.statusCode);
+    throw HttpFailure(FailureKind::BadResponse, request, std::move(response), message, true);
+  }
+  co_return response;
+}
+
+}  // namespace backend

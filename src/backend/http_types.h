@@ -1,0 +1,131 @@
+#pragma once
+
+// The values that travel through the HTTP client and its interceptors.
+#include "json_text.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <chrono>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace backend {
+
+using Millis = std::chrono::milliseconds;
+
+// Request or default headers: kept in insertion order, names compared without
+// regard to letter case ("pKey" and "pkey" are one header).
+class Headers {
+ public:
+  Headers() = default;
+  Headers(std::initializer_list<std::pair<QString, QString>> entries);
+
+  void set(const QString& name, const QString& value);  // replaces, keeping the first spelling's place
+  void remove(const QString& name);
+  bool contains(const QString& name) const;
+  std::optional<QString> value(const QString& name) const;
+  // Lays `over` on top of these headers.
+  Headers merged(const Headers& over) const;
+  const std::vector<std::pair<QString, QString>>& entries() const { return _entries; }
+
+ private:
+  std::vector<std::pair<QString, QString>>::iterator find(const QString& name);
+  std::vector<std::pair<QString, QString>>::const_iterator find(const QString& name) const;
+  std::vector<std::pair<QString, QString>> _entries;
+};
+
+enum class ResponseType { Json, Bytes, Plain };
+
+// Cancels the requests that carry it.
+class CancelToken : public QObject {
+  Q_OBJECT
+ public:
+  void cancel() {
+    _cancelled = true;
+    emit cancelled();
+  }
+  bool isCancelled() const { return _cancelled; }
+ signals:
+  void cancelled();
+
+ private:
+  bool _cancelled = false;
+};
+
+struct RequestOptions {
+  QString method = QStringLiteral("GET");
+  QString path;  // relative to the client's base address, or absolute
+  std::vector<std::pair<QString, QString>> query;
+  Headers headers;              // laid over the client's default headers
+  std::optional<Json> body;     // sent as JSON
+  ResponseType responseType = ResponseType::Json;
+  std::map<QString, QVariant> extra;  // read by interceptors (e.g. "_retryCount")
+  // Per-request time-outs; absent: the client's.
+  std::optional<Millis> connectTimeout;
+  std::optional<Millis> sendTimeout;
+  std::optional<Millis> receiveTimeout;
+  std::shared_ptr<CancelToken> cancelToken;
+
+  // Filled by the client when the request is sent.
+  QUrl url;
+};
+
+struct Response {
+  int statusCode = 0;
+  std::optional<Json> data;  // decoded body: a map or list for JSON, a text otherwise; absent when empty
+  QByteArray bytes;          // the raw body
+  Headers headers;
+  RequestOptions request;
+
+  bool hasBody() const { return !bytes.isEmpty(); }
+};
+
+// The kinds of a failed request.
+enum class FailureKind {
+  ConnectionTimeout,
+  SendTimeout,
+  ReceiveTimeout,
+  BadCertificate,
+  BadResponse,
+  Cancel,
+  ConnectionError,
+  Unknown,
+};
+
+// Lower camel-case name of a kind ("connectionTimeout", "cancel", "unknown", ...).
+QString failureKindName(FailureKind kind);
+
+// A failure of the HTTP client: the kind, the request, the answer when there
+// was one, and a message.
+class HttpFailure : public std::exception {
+ public:
+  HttpFailure(FailureKind kind, RequestOptions request, std::optional<Response> response, QString message,
+              bool requestSent);
+  const char* what() const noexcept override { return _what.c_str(); }
+
+  FailureKind kind() const { return _kind; }
+  const RequestOptions& request() const { return _request; }
+  const std::optional<Response>& response() const { return _response; }
+  const QString& message() const { return _message; }
+  // True when the whole request had reached the server before it failed.
+  bool requestSent() const { return _requestSent; }
+  QString toString() const;
+
+ private:
+  FailureKind _kind;
+  RequestOptions _request;
+  std::optional<Response> _response;
+  QString _message;
+  bool _requestSent;
+  std::string _what;
+};
+
+}  // namespace backend

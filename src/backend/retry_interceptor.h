@@ -1,0 +1,38 @@
+#pragma once
+
+#include "interceptor.h"
+
+#include <vector>
+
+namespace backend {
+
+class HttpClient;
+
+// Last link of every chain: repeats a request that failed in transport, at
+// most twice, after 1 and then 2 seconds. A request is repeated only when it
+// cannot have been booked by the back end: after a connection time-out or a
+// connection error before the request was sent whole, for every method; after
+// a receive time-out or a later connection error only for a GET. When every
+// repeat fails, the caller gets the first failure.
+class RetryInterceptor : public Interceptor {
+ public:
+  explicit RetryInterceptor(HttpClient& client);
+  QCoro::Task<std::optional<Response>> onError(const HttpFailure& failure) override;
+
+  // Whether a failure of this kind may be repeated.
+  static bool mayRepeat(const HttpFailure& failure);
+
+  void setWaits(std::vector<Millis> waits) { _waits = std::move(waits); }
+  const std::vector<Millis>& waits() const { return _waits; }
+  // The waits new interceptors start with (tests shorten them); empty restores 1 s and 2 s.
+  static void setDefaultWaits(std::vector<Millis> waits);
+
+  static constexpr int kMaxRetries = 2;
+  static constexpr const char* kRetryCountKey = "_retryCount";
+
+ private:
+  HttpClient& _client;
+  std::vector<Millis> _waits;
+};
+
+}  // namespace backend

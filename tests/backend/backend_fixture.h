@@ -1,0 +1,48 @@
+#pragma once
+
+// A temporary home, a fake back end on 127.0.0.2 that the configuration
+// points at, and short retry waits.
+#include "fake_backend.h"
+#include "support/run_task.h"
+#include "support/temp_home.h"
+
+#include "backend/app_config.h"
+#include "backend/json_text.h"
+#include "backend/retry_interceptor.h"
+#include "platform/provider_container.h"
+
+#include <QByteArray>
+
+namespace backendtest {
+
+using fakebackend::FakeBackend;
+using fakebackend::Reply;
+using Json = nlohmann::ordered_json;
+using testsupport::runTask;
+
+inline constexpr backend::Millis kShortWaits[] = {backend::Millis(60), backend::Millis(120)};
+
+class BackendTest : public testsupport::HomeTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fake.start("127.0.0.2"));
+    // Neither the default host nor the company-list host may ever be a real one.
+    qputenv("VEXTORA_DEFAULT_BACKEND_HOST", QByteArray::fromStdString(FakeBackend::closedOrigin()));
+    qputenv("VEXTORA_COMPANY_FALLBACK_HOST", QByteArray::fromStdString(FakeBackend::closedOrigin()));
+    backend::AppConfig::set(base(), base());
+    backend::RetryInterceptor::setDefaultWaits({kShortWaits[0], kShortWaits[1]});
+  }
+  void TearDown() override {
+    platform::ProviderContainer::root().clear();  // closes the provider clients' connections
+    fake.stop();
+    backend::RetryInterceptor::setDefaultWaits({});
+    qunsetenv("VEXTORA_DEFAULT_BACKEND_HOST");
+    qunsetenv("VEXTORA_COMPANY_FALLBACK_HOST");
+  }
+
+  QString base() const { return QString::fromStdString(fake.baseUrl()); }
+
+  FakeBackend fake;
+};
+
+}  // namespace backendtest

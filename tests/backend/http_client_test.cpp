@@ -1,0 +1,303 @@
+#include "backend_fixture.h"
+
+#include "backend/api_client.h"
+#include "backend/auth_storage.h"
+#include "backend/http_client.h"
+#include "backend/http_client_provider.h"
+
+#include "platform/provider_container.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace backendtest {
+namespace {
+
+using backend::FailureKind;
+using backend::HttpClient;
+using backend::HttpFailure;
+using backend::Millis;
+using backend::RequestOptions;
+using backend::Response;
+
+// Counts the attempts that leave the chain's first link.
+class CountingLink : public backend::Interceptor {
+ public:
+  void onRequest(RequestOptions&) override { ++attempts; }
+  int attempts = 0;
+};
+
+class HttpClientTest : public BackendTest {
+ protected:
+  std::shared_ptr<HttpClient> makeClient(Millis timeout = Millis(2000), QString baseUrl = {}) {
+    auto client = std::make_shared<HttpClient>(backend::createBaseOptions(baseUrl.isEmpty() ? base() : baseUrl, timeout));
+    backend::configureCommonInterceptors(*client, backend::SessionHeaderHook::Identity::KeepWhenMissing);
+    counter = std::make_shared<CountingLink>();
+    client->interceptors().insert(client->interceptors().begin(), counter);
+    return client;
+  }
+
+  HttpFailure expectFailure(HttpClient& client, RequestOptions request) {
+    try {
+      runTask(client.fetch(std::move(request)));
+    } catch (const HttpFailure& failure) {
+      return failure;
+    }
+    ADD_FAILURE() << "the request did not fail";
+    throw std::runtime_error("no failure");
+  }
+
+  static RequestOptions request(const char* method, const char* path) {
+    RequestOptions r;
+    r.method = QString::fromLatin1(method);
+    r.path = QString::fromLatin1(path);
+    return r;
+  }
+
+  void storeSession() {
+    backend::AuthStorage::setToken(QStringLiteral("tok-123"));
+    backend::AuthStorage::setPkey(QStringLiteral("key-456"));
+    backend::AuthStorage::setUserData(Json{{"usr_id", "carla"}, {"ciadefault", "007"}});
+  }
+
+  std::shared_ptr<CountingLink> counter;
+};
+
+TEST_F(HttpClientTest, ConnectionErrorsAreRepeatedTwiceAndTheFirstFailureReachesTheCaller) {
+  auto client = makeClient(Millis(2000), QString::fromStdString(FakeBackend::closedOrigin()) + "/rest/");
+  for (const char* method : {"GET", "POST"}) {
+    SCOPED_TRACE(method);
+    counter->attempts = 0;
+    QElapsedTimer timer;
+    timer.start();
+    HttpFailure failure = expectFailure(*client, request(method, "/x"));
+    EXPECT_EQ(failure.kind(), FailureKind::ConnectionError);
+    EXPECT_EQ(counter->attempts, 3);
+    EXPECT_GE(timer.elapsed(), (kShortWaits[0] + kShortWaits[1]).count());
+    EXPECT_EQ(failure.request().extra.count(QStringLiteral("_retryCount")), 0u) << "not the first attempt's failure";
+  }
+}
+
+TEST_F(HttpClientTest, GetAfterReceiveTimeoutGetsTheSecondAnswerWithTheSameQueryAndType) {
+  auto client = makeClient(Millis(300));
+  fake.script("GET", "/Map/imageViewer",
+              {Reply::bytes("first").after(Millis(1500)), Reply::bytes(std::string("\x89PNG\0\1", 6))});
+  RequestOptions r = request("GET", "/Map/imageViewer");
+  r.query = {{QStringLiteral("id"), QStringLiteral("12")}, {QStringLiteral("seg"), QStringLiteral("S")}};
+  r.responseType = backend::ResponseType::Bytes;
+  Response response = runTask(client->fetch(r));
+  EXPECT_EQ(response.bytes, QByteArray("\x89PNG\0\1", 6));
+  EXPECT_FALSE(response.data.has_value());
+  const auto log = fake.requestsTo("/Map/imageViewer");
+  ASSERT_EQ(log.size(), 2u);
+  for (const auto& entry : log) {
+    EXPECT_EQ(entry.param("id"), "12");
+    EXPECT_EQ(entry.param("seg"), "S");
+  }
+}
+
+TEST_F(HttpClientTest, PostIsNotRepeatedAfterAReceiveTimeout) {
+  auto client = makeClient(Millis(300));
+  fake.script("POST", "/Cxcp25/saveRegistro", {Reply::json(Json{{"success", true}}).after(Millis(1500))});
+  RequestOptions r = request("POST", "/Cxcp25/saveRegistro");
+  r.body = Json{{"id", 1}};
+  HttpFailure failure = expectFailure(*client, r);
+  EXPECT_EQ(failure.kind(), FailureKind::ReceiveTimeout);
+  EXPECT_EQ(fake.requestsTo("/Cxcp25/saveRegistro").size(), 1u);
+  EXPECT_EQ(counter->attempts, 1);
+}
+
+TEST_F(HttpClientTest, ErrorStatusesAreNotRepeatedAndCarryTheAnswer) {
+  auto client = makeClient();
+  for (int status : {400, 401, 404, 500, 503}) {
+    SCOPED_TRACE(status);
+    fake.clearLog();
+    home.clearLog();
+    fake.answer("GET", "/s", Reply::json(Json{{"message", "nope"}}, status));
+    HttpFailure failure = expectFailure(*client, request("GET", "/s"));
+    EXPECT_EQ(failure.kind(), FailureKind::BadResponse);
+    ASSERT_TRUE(failure.response().has_value());
+    EXPECT_EQ(failure.response()->statusCode, status);
+    EXPECT_EQ(failure.response()->data->value("message", ""), "nope");
+    EXPECT_EQ(fake.requestsTo("/s").size(), 1u);
+    EXPECT_EQ(home.logged(QStringLiteral("⚠️ Token expirado o no autorizado")), status == 401);
+  }
+}
+
+TEST_F(HttpClientTest, CancelAndCertificateFailuresAreNotRepeated) {
+  auto client = makeClient();
+  fake.answer("GET", "/slow", Reply::json(Json::object()).after(Millis(3000)));
+  RequestOptions r = request("GET", "/slow");
+  r.cancelToken = std::make_shared<backend::CancelToken>();
+  QTimer::singleShot(100, r.cancelToken.get(), [token = r.cancelToken] { token->cancel(); });
+  EXPECT_EQ(expectFailure(*client, r).kind(), FailureKind::Cancel);
+  EXPECT_EQ(counter->attempts, 1);
+
+  counter->attempts = 0;
+  // TLS to a plain HTTP port: the handshake fails and is never ignored.
+  const QString tls = QString::fromStdString("https://127.0.0.2:" + std::to_string(fake.port()) + "/x");
+  HttpFailure failure = expectFailure(*client, request("GET", tls.toUtf8().constData()));
+  EXPECT_EQ(failure.kind(), FailureKind::BadCertificate) << failure.toString().toStdString();
+  EXPECT_EQ(counter->attempts, 1);
+}
+
+TEST(RetryPolicy, RepeatsOnlyWhatTheBackEndCannotHaveBooked) {
+  struct Case {
+    FailureKind kind;
+    const char* method;
+    bool sent;
+    bool repeat;
+  };
+  const Case cases[] = {
+      {FailureKind::ConnectionTimeout, "GET", false, true},  {FailureKind::ConnectionTimeout, "POST", false, true},
+      {FailureKind::ConnectionError, "GET", false, true},    {FailureKind::ConnectionError, "POST", false, true},
+      {FailureKind::ConnectionError, "GET", true, true},     {FailureKind::ConnectionError, "POST", true, false},
+      {FailureKind::ReceiveTimeout, "GET", true, true},      {FailureKind::ReceiveTimeout, "POST", true, false},
+      {FailureKind::SendTimeout, "GET", false, false},       {FailureKind::SendTimeout, "POST", false, false},
+      {FailureKind::BadCertificate, "GET", false, false},    {FailureKind::BadResponse, "GET", true, false},
+      {FailureKind::Cancel, "GET", false, false},            {FailureKind::Unknown, "GET", true, false},
+  };
+  for (const auto& c : cases) {
+    RequestOptions r;
+    r.method = QString::fromLatin1(c.method);
+    HttpFailure failure(c.kind, r, std::nullopt, {}, c.sent);
+    EXPECT_EQ(backend::RetryInterceptor::mayRepeat(failure), c.repeat)
+        << backend::failureKindName(c.kind).toStdString() << " " << c.method << " sent=" << c.sent;
+  }
+}
+
+TEST_F(HttpClientTest, OddBodiesNeverCrashTheClient) {
+  auto client = makeClient();
+  fake.answer("GET", "/malformed", Reply::malformed());
+  fake.answer("GET", "/text", Reply::jsonAsText(Json{{"a", 1}}));
+  fake.answer("GET", "/string", Reply::jsonInString(Json{{"a", 1}}));
+  fake.answer("GET", "/empty", Reply::empty(200));
+  fake.answer("GET", "/json", Reply::json(Json::array({1, 2})));
+
+  auto data = [&](const char* path) { return runTask(client->fetch(request("GET", path))).data; };
+  EXPECT_EQ(data("/malformed"), Json("{\"success\": tru"));
+  EXPECT_EQ(data("/text"), Json("{\"a\":1}"));
+  EXPECT_EQ(data("/string"), Json("{\"a\":1}"));
+  EXPECT_FALSE(data("/empty").has_value());
+  EXPECT_EQ(data("/json"), Json::array({1, 2}));
+}
+
+TEST_F(HttpClientTest, HugeAndCutAnswersFail) {
+  auto client = makeClient();
+  HttpClient::setMaxResponseBytes(4096);
+  fake.answer("GET", "/huge", Reply::text(std::string(100000, 'x')));
+  EXPECT_EQ(expectFailure(*client, request("GET", "/huge")).kind(), FailureKind::Unknown);
+  HttpClient::setMaxResponseBytes(256LL * 1024 * 1024);
+
+  Reply cut = Reply::text(std::string(2000, 'y'));
+  cut.closeMidway = true;
+  fake.answer("POST", "/cut", cut);
+  HttpFailure failure = expectFailure(*client, request("POST", "/cut"));
+  EXPECT_EQ(failure.kind(), FailureKind::ConnectionError) << failure.toString().toStdString();
+  EXPECT_FALSE(failure.response().has_value());
+  EXPECT_EQ(fake.requestsTo("/cut").size(), 1u) << "a POST that reached the server is not repeated";
+}
+
+TEST_F(HttpClientTest, RelativePathsJoinTheBaseAndAbsoluteOnesStay) {
+  HttpClient client(backend::BaseOptions{QStringLiteral("https://h.invalid/RestVextoraServices/rest/")});
+  EXPECT_EQ(client.resolve(QStringLiteral("/Seguridadweb/getLogin")).toString(),
+            QStringLiteral("https://h.invalid/RestVextoraServices/rest/Seguridadweb/getLogin"));
+  EXPECT_EQ(client.resolve(QStringLiteral("http://other.invalid/a")).toString(), QStringLiteral("http://other.invalid/a"));
+  EXPECT_EQ(client.resolve(QStringLiteral("/q"), {{QStringLiteral("caja"), QStringLiteral("a+b &c")}}).toString(QUrl::FullyEncoded),
+            QStringLiteral("https://h.invalid/RestVextoraServices/rest/q?caja=a%2Bb%20%26c"));
+}
+
+// --- Session headers ------------------------------------------------------
+
+struct SeenHeaders {
+  std::optional<std::string> authorization, pkey, user, company;
+};
+
+SeenHeaders seen(const fakebackend::LoggedRequest& r) {
+  auto opt = [&](const char* name) -> std::optional<std::string> {
+    if (!r.hasHeader(name)) return std::nullopt;
+    return r.header(name);
+  };
+  return {opt("Authorization"), opt("pKey"), opt("usr_id"), opt("cia_id")};
+}
+
+TEST_F(HttpClientTest, HeaderMatrixWithAndWithoutASessionAndAfterLogout) {
+  fake.answer("GET", "/h", Reply::json(Json::object()));
+  // What the chain sent (an empty header is sent, but the fake's parser drops it).
+  auto lastSeen = [&](HttpClient& client) {
+    const Response response = runTask(client.fetch(request("GET", "/h")));
+    const auto& headers = response.request.headers;
+    auto opt = [&](const char* name) -> std::optional<std::string> {
+      const auto value = headers.value(QString::fromLatin1(name));
+      if (!value) return std::nullopt;
+      EXPECT_EQ(fake.requests().back().header(name), value->toStdString()) << name;
+      return value->toStdString();
+    };
+    return SeenHeaders{opt("Authorization"), opt("pKey"), opt("usr_id"), opt("cia_id")};
+  };
+
+  backend::ApiClient apiClient;  // made before any session exists, as at start-up
+  auto& container = platform::ProviderContainer::root();
+  auto providerBefore = container.read(backend::apiHttpClientProvider);
+
+  // No session.
+  SeenHeaders h = lastSeen(apiClient.api());
+  EXPECT_FALSE(h.authorization || h.pkey || h.user || h.company);
+  EXPECT_EQ(fake.requests().back().header("Accept"), "application/json");
+  EXPECT_EQ(fake.requests().back().header("Content-Type"), "application/json");
+  h = lastSeen(*providerBefore);
+  EXPECT_FALSE(h.authorization || h.pkey);
+  EXPECT_EQ(h.user, "");
+  EXPECT_EQ(h.company, "");
+
+  // With a session.
+  storeSession();
+  container.invalidate(backend::apiHttpClientProvider);
+  auto providerDuring = container.read(backend::apiHttpClientProvider);
+  for (HttpClient* client : {&apiClient.api(), &apiClient.report(), providerBefore.get(), providerDuring.get()}) {
+    h = lastSeen(*client);
+    EXPECT_EQ(h.authorization, "Bearer tok-123");
+    EXPECT_EQ(h.pkey, "key-456");
+    EXPECT_EQ(h.user, "carla");
+    EXPECT_EQ(h.company, "007");
+  }
+
+  // After logout.
+  backend::AuthStorage::clearAll();
+  apiClient.setAuthToken();
+  h = lastSeen(apiClient.api());
+  EXPECT_FALSE(h.authorization || h.pkey || h.user || h.company);
+  h = lastSeen(*providerDuring);
+  EXPECT_FALSE(h.authorization || h.pkey);
+  EXPECT_EQ(h.user, "carla") << "a provider client keeps the identity it was made with";
+  EXPECT_EQ(h.company, "007");
+}
+
+TEST_F(HttpClientTest, TheTokenGoesOnlyToTheConfiguredAddresses) {
+  storeSession();
+  FakeBackend other;
+  ASSERT_TRUE(other.start("127.0.0.2"));
+  other.answer("GET", "/x", Reply::json(Json::object()));
+  backend::ApiClient apiClient;
+  runTask(apiClient.api().fetch(request("GET", (other.baseUrl() + "x").c_str())));
+  const SeenHeaders h = seen(other.requests().back());
+  EXPECT_FALSE(h.authorization || h.pkey);
+}
+
+TEST_F(HttpClientTest, UserAndCompanyDefaultsAreSetAndRemoved) {
+  backend::ApiClient apiClient;
+  apiClient.setUserAndCompany(backend::UserLogin{QStringLiteral("ana")}, backend::CompanyCode{QStringLiteral("009")});
+  for (HttpClient* client : {&apiClient.api(), &apiClient.report()}) {
+    EXPECT_EQ(client->options().headers.value(QStringLiteral("USR_ID")), QStringLiteral("ana"));
+    EXPECT_EQ(client->options().headers.value(QStringLiteral("cia_id")), QStringLiteral("009"));
+  }
+  apiClient.setUserAndCompany(backend::UserLogin{}, backend::CompanyCode{QStringLiteral("010")});
+  EXPECT_FALSE(apiClient.report().options().headers.contains(QStringLiteral("usr_id")));
+  EXPECT_EQ(apiClient.report().options().headers.value(QStringLiteral("cia_id")), QStringLiteral("010"));
+  EXPECT_EQ(apiClient.api().options().connectTimeout, backend::ApiClient::kTimeout);
+}
+
+}  // namespace
+}  // namespace backendtest
