@@ -1,9 +1,10 @@
 // One synchronisation cycle over real HTTP against the fake back end.
 #include "sync_fixture.h"
 
+#include "backend/http_client_provider.h"
 #include "backend/sync/catalogue_download.h"
 #include "backend/sync/date_text.h"
-#include "run_task.h"
+#include "support/run_task.h"
 
 #include <gtest/gtest.h>
 

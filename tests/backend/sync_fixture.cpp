@@ -1,14 +1,29 @@
 #include "sync_fixture.h"
 
+#include "backend/app_config.h"
 #include "backend/auth_storage.h"
+#include "backend/retry_interceptor.h"
 #include "backend/connectivity_service.h"
 #include "backend/http_client_provider.h"
 #include "backend/login_state.h"
 #include "platform/service_locator.h"
-#include "run_task.h"
+#include "support/run_task.h"
 
 namespace synctest {
 namespace {
+
+// Connectivity changes that the tests send.
+class TestConnectivity : public backend::ConnectivitySource {
+ public:
+  void subscribe(Listener listener) override { _listener = std::move(listener); }
+  void report(bool online) {
+    if (_listener) _listener({online ? backend::ConnectionKind::wired : backend::ConnectionKind::none});
+  }
+
+ private:
+  Listener _listener;
+};
+TestConnectivity* gConnectivity = nullptr;
 
 // The identity of the references the tests hand to the service.
 const platform::Provider<bool> testScreen("testScreen", [](platform::Ref&) { return true; });
@@ -20,14 +35,21 @@ QDateTime at(int y, int mo, int d, int h = 10) { return QDateTime(QDate(y, mo, d
 void SyncFixture::SetUp() {
   ASSERT_TRUE(fake.start("127.0.0.2"));
   routes = std::make_unique<fakebackend::SyncRoutes>(fake);
+  // The provider clients (product images) go to the fake too; no real host is ever reached.
+  qputenv("VEXTORA_DEFAULT_BACKEND_HOST", QByteArray::fromStdString(fakebackend::FakeBackend::closedOrigin()));
+  qputenv("VEXTORA_COMPANY_FALLBACK_HOST", QByteArray::fromStdString(fakebackend::FakeBackend::closedOrigin()));
+  backend::AppConfig::set(QString::fromStdString(fake.baseUrl()), QString::fromStdString(fake.baseUrl()));
+  backend::RetryInterceptor::setDefaultWaits({backend::Millis(20), backend::Millis(40)});
   database = std::make_shared<db::AppDatabase>(db::Connection::file(home.documents() + "/sync_test.db"));
   http = std::make_shared<backend::HttpClient>(
       backend::createBaseOptions(QString::fromStdString(fake.baseUrl()), backend::kServiceTimeout));
   service = backend::SyncService::create(database, http);
   notices = std::make_shared<testsupport::RecordingNotices>();
   platform::ServiceLocator::instance().put<platform::Notices>(notices);
+  auto source = std::make_unique<TestConnectivity>();
+  gConnectivity = source.get();
   platform::ServiceLocator::instance().put<backend::ConnectivityService>(
-      std::make_shared<backend::ConnectivityService>());
+      std::make_shared<backend::ConnectivityService>(std::move(source)));
   setSession(QStringLiteral("001"));
   setLoggedIn(true);
   addCompany(QStringLiteral("001"));
@@ -36,7 +58,11 @@ void SyncFixture::SetUp() {
 void SyncFixture::TearDown() {
   if (service) service->dispose();
   service.reset();
+  platform::ProviderContainer::root().clear();
   fake.stop();
+  backend::RetryInterceptor::setDefaultWaits({});
+  qunsetenv("VEXTORA_DEFAULT_BACKEND_HOST");
+  qunsetenv("VEXTORA_COMPANY_FALLBACK_HOST");
 }
 
 platform::Ref SyncFixture::ref() { return platform::Ref(platform::ProviderContainer::root(), testScreen); }
@@ -56,7 +82,7 @@ void SyncFixture::setSession(const QString& company, bool withToken) {
 }
 
 void SyncFixture::setOnline(bool online) {
-  platform::ServiceLocator::instance().find<backend::ConnectivityService>().setConnected(online);
+  gConnectivity->report(online);
 }
 
 void SyncFixture::runCycle() { testsupport::runTask(service->syncAll(ref()), 20000); }

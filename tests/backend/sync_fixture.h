@@ -7,9 +7,9 @@
 #include "backend/sync/sync_service.h"
 #include "db/app_database.h"
 #include "fake_backend.h"
-#include "recording_fakes.h"
+#include "support/recording_fakes.h"
 #include "sync_routes.h"
-#include "temp_home.h"
+#include "support/temp_home.h"
 
 #include <QDateTime>
 

@@ -2,9 +2,10 @@
 // the provider that follows the login state.
 #include "sync_fixture.h"
 
+#include "backend/auth_storage.h"
 #include "backend/login_state.h"
 #include "backend/sync/sync_providers.h"
-#include "run_task.h"
+#include "support/run_task.h"
 
 #include <gtest/gtest.h>
 

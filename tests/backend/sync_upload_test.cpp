@@ -6,7 +6,7 @@
 #include "backend/sync/sale_upload.h"
 #include "backend/sync/sync_error_text.h"
 #include "backend/sync/sync_store.h"
-#include "run_task.h"
+#include "support/run_task.h"
 
 #include <gtest/gtest.h>
 

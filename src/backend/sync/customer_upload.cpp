@@ -18,8 +18,9 @@ QCoro::Task<void> CustomerUpload::run() {
   for (const db::Cliente& customer : pending) {
     std::exception_ptr failure;
     try {
-      const Response response =
-          co_await _context.http.post(QStringLiteral("/Cxcp11/saveRegistro"), customerPayload(customer));
+      const QString path = QStringLiteral("/Cxcp11/saveRegistro");
+      std::optional<Json> body = customerPayload(customer);
+      const Response response = co_await _context.http.post(path, std::move(body));
       if (!answeredWithBody(response)) {
         _context.store.writeCustomerState(customer, QStringLiteral("#"), std::nullopt);
         syncLog(QStringLiteral("Error HTTP al enviar cliente %1: status %2").arg(customer.idt).arg(response.statusCode));

@@ -30,7 +30,9 @@ QCoro::Task<void> OrderUpload::run() {
         continue;
       }
       const PayloadJson payload = orderUploadPayload(_context.store.database(), order, lines);
-      const Response response = co_await _context.http.post(QStringLiteral("/Cxcp30/saveRegistro"), payload);
+      const QString path = QStringLiteral("/Cxcp30/saveRegistro");
+      std::optional<Json> body = payload;
+      const Response response = co_await _context.http.post(path, std::move(body));
       if (!answeredWithBody(response)) {
         _context.store.restoreOrder(order);
         syncLog(QStringLiteral("Error HTTP al enviar orden %1: %2").arg(id).arg(response.statusCode));

@@ -32,7 +32,9 @@ QCoro::Task<void> SaleUpload::run() {
       }
       const QString customer = documentCustomerCode(store.database(), company, sale.cliente, QString());
       const PayloadJson payload = salePayload(sale, lines, payments, customer, warehouse);
-      const Response response = co_await _context.http.post(QStringLiteral("/Cxcp25/saveRegistro"), payload);
+      const QString path = QStringLiteral("/Cxcp25/saveRegistro");
+      std::optional<Json> body = payload;
+      const Response response = co_await _context.http.post(path, std::move(body));
       if (!answeredWithBody(response)) {
         store.writeSaleState(sale, QStringLiteral("#"), QString::fromUtf8(kSyncNoConnectionText));
         syncLog(QStringLiteral("Error HTTP al enviar venta %1: status %2").arg(id).arg(response.statusCode));

@@ -12,6 +12,7 @@
 #include "backend/sync/sync_log.h"
 #include "backend/sync/sync_store.h"
 #include "db/sync_schedule.h"
+#include "platform/log.h"
 #include "platform/notices.h"
 #include "platform/service_locator.h"
 
@@ -89,6 +90,7 @@ QCoro::Task<void> SyncService::startBackgroundSync(platform::Ref ref) {
 }
 
 QCoro::Task<void> SyncService::initInterval() {
+  readCompany();
   try {
     const int minutes = db::SyncSchedule::intervalMinutesFrom(_store->intervalText(_ciadefault));
     _syncInterval = std::chrono::minutes(minutes);
@@ -181,13 +183,23 @@ bool SyncService::needsFullCatalogSync(const QString& company) {
 }
 
 std::optional<QDateTime> SyncService::getLastSyncTime() {
+  readCompany();
+  return lastSyncTimeOf(_ciadefault);
+}
+
+void SyncService::setLastSyncTime(const QDateTime& time) {
+  readCompany();
+  setLastSyncTimeOf(_ciadefault, time);
+}
+
+std::optional<QDateTime> SyncService::lastSyncTimeOf(const QString& company) {
   syncLog(QStringLiteral("Buscando último tiempo de sincronización"));
   try {
-    _store->repairUpdatedSync(_ciadefault);
+    _store->repairUpdatedSync(company);
   } catch (...) {
     syncLog(QStringLiteral("No se pudo normalizar updated_sync: ") + failureText(std::current_exception()));
   }
-  const std::optional<QString> stored = _store->updatedSyncText(_ciadefault);
+  const std::optional<QString> stored = _store->updatedSyncText(company);
   if (!stored) return std::nullopt;
   const QString text = stored->trimmed();
   if (text.isEmpty()) return std::nullopt;
@@ -196,12 +208,12 @@ std::optional<QDateTime> SyncService::getLastSyncTime() {
   return time;
 }
 
-void SyncService::setLastSyncTime(const QDateTime& time) {
+void SyncService::setLastSyncTimeOf(const QString& company, const QDateTime& time) {
   syncLog(QStringLiteral("Guardando tiempo de sincronización: ") + time.toString(Qt::ISODateWithMs));
-  if (_store->setUpdatedSync(_ciadefault, time) == 0) {
+  if (_store->setUpdatedSync(company, time) == 0) {
     platform::logLine(QStringLiteral("[SYNC SERVICE][ERROR] No existe registro de parametros para empresa %1. "
                                      "Esto debe crearse en el login.")
-                          .arg(_ciadefault));
+                          .arg(company));
   }
 }
 
@@ -240,7 +252,7 @@ QCoro::Task<void> SyncService::syncAll(platform::Ref ref) {
 QCoro::Task<void> SyncService::runCycle(platform::Ref& ref, QString company, QDateTime cycleStamp) {
   syncLog(QStringLiteral("Progreso: Iniciando sincronización..."));
   addProgress();
-  std::optional<QDateTime> since = getLastSyncTime();
+  std::optional<QDateTime> since = lastSyncTimeOf(company);
   const QDateTime now = QDateTime::currentDateTime();
   const bool future = since && *since > now.addSecs(kFutureToleranceSeconds);
   const bool empty = needsFullCatalogSync(company);
@@ -265,9 +277,16 @@ QCoro::Task<void> SyncService::runCycle(platform::Ref& ref, QString company, QDa
     std::exception_ptr failure;
     try {
       UploadContext context{*_store, *_httpClient, company, progressHook};
-      if (step.which == 0) co_await CustomerUpload(context).run();
-      if (step.which == 1) co_await OrderUpload(context).run();
-      if (step.which == 2) co_await SaleUpload(context).run();
+      if (step.which == 0) {
+        CustomerUpload upload(context);
+        co_await upload.run();
+      } else if (step.which == 1) {
+        OrderUpload upload(context);
+        co_await upload.run();
+      } else {
+        SaleUpload upload(context);
+        co_await upload.run();
+      }
     } catch (...) {
       failure = std::current_exception();
     }
@@ -278,7 +297,7 @@ QCoro::Task<void> SyncService::runCycle(platform::Ref& ref, QString company, QDa
   }
 
   if (!failed) {
-    setLastSyncTime(cycleStamp);
+    setLastSyncTimeOf(company, cycleStamp);
     syncLog(QStringLiteral("Sincronización COMPLETA y fecha actualizada"));
   } else {
     syncLog(QStringLiteral("Sincronización INCOMPLETA, fecha NO actualizada"));
@@ -297,11 +316,15 @@ QCoro::Task<bool> SyncService::downloadCatalogue(platform::Ref& ref, const QStri
       if (key == QStringLiteral("Producto")) {
         const std::vector<db::Producto> rows = _store->productsWithImages(company, since);
         std::shared_ptr<ApiService> api = ref.read(apiServiceProvider);
-        co_await download.syncImagenesDeTabla<db::Producto>(
-            rows,
-            [api](qint64 id) { return api->getImagen(QString::number(id), QStringLiteral("N")); },
-            [](const db::Producto& p) { return static_cast<qint64>(p.archivoImagen); },
-            [](const db::Producto& p) { return p.empresaId; });
+        // Named, not temporaries of the awaited expression.
+        std::function<QCoro::Task<std::optional<QByteArray>>(qint64)> fetchImage = [api](qint64 id) {
+          return api->getImagen(QString::number(id), QStringLiteral("N"));
+        };
+        std::function<qint64(const db::Producto&)> idOf = [](const db::Producto& p) {
+          return static_cast<qint64>(p.archivoImagen);
+        };
+        std::function<QString(const db::Producto&)> companyOf = [](const db::Producto& p) { return p.empresaId; };
+        co_await download.syncImagenesDeTabla<db::Producto>(rows, fetchImage, idOf, companyOf);
       }
     } catch (...) {
       failure = std::current_exception();

@@ -56,6 +56,7 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
 
   // One cycle; returns at once when logged out, paused or already running.
   QCoro::Task<void> syncAll(platform::Ref ref);
+  // The last-synchronisation time of the session's company, read and written.
   std::optional<QDateTime> getLastSyncTime();
   void setLastSyncTime(const QDateTime& time);
 
@@ -79,6 +80,8 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   void readCompany();
   void addProgress();
   bool needsFullCatalogSync(const QString& company);
+  std::optional<QDateTime> lastSyncTimeOf(const QString& company);
+  void setLastSyncTimeOf(const QString& company, const QDateTime& time);
   // Steps 5 to 11 of a cycle, for the company read at its start.
   QCoro::Task<void> runCycle(platform::Ref& ref, QString company, QDateTime cycleStamp);
   // The 17 entities and the product images; false when one failed.
