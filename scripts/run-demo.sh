@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
 # Starts the program from a build folder: under xvfb-run when there is no display.
+# A dev build (the default of ./run.sh) talks to the fake back end's demo
+# company, which is started first and stopped when the program ends.
 set -euo pipefail
 build="$1"; shift
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a "$build/vextoradesktop" "$@"
+fake="$build/tools/fake-backend/fake-backend"
+if [ "${VX_ENVIRONMENT:-dev}" = "dev" ] && [ -x "$fake" ]; then
+  "$fake" --demo --host 127.0.0.2 --port 18080 &
+  fake_pid=$!
+  trap 'kill "$fake_pid" 2>/dev/null || true; wait "$fake_pid" 2>/dev/null || true' EXIT
 fi
-exec "$build/vextoradesktop" "$@"
+status=0
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  xvfb-run -a "$build/vextoradesktop" "$@" || status=$?
+else
+  "$build/vextoradesktop" "$@" || status=$?
+fi
+exit "$status"

@@ -78,6 +78,26 @@ void AuthStorage::clearAll() {
   if (!ok) throw std::runtime_error("no se pudo borrar la sesión");
 }
 
+void AuthStorage::storeUserData(const Json& map) {
+  if (!box().write(kUserDataKey, map)) throw std::runtime_error("no se pudo guardar user_data");
+}
+
+AuthStorage::Snapshot AuthStorage::snapshot() {
+  return Snapshot{box().read(kTokenKey), box().read(kPkeyKey), box().read(kUserDataKey)};
+}
+
+void AuthStorage::restore(const Snapshot& snapshot) {
+  const std::pair<const char*, const std::optional<Json>*> entries[] = {
+      {kTokenKey, &snapshot.token}, {kPkeyKey, &snapshot.pkey}, {kUserDataKey, &snapshot.userData}};
+  for (const auto& [key, value] : entries) {
+    if (*value) {
+      box().write(key, **value);
+    } else {
+      box().remove(key);
+    }
+  }
+}
+
 std::optional<QString> AuthStorage::companyId() { return textOf("ciadefault"); }
 std::optional<QString> AuthStorage::userId() { return textOf("usr_id"); }
 

@@ -33,6 +33,19 @@ class AuthStorage {
   // Throws std::runtime_error when the store cannot be written.
   static void clearAll();
 
+  // Like setUserData, but throws std::runtime_error when it cannot be stored.
+  static void storeUserData(const Json& map);
+
+  // The three stored values as they are (the secrets stay protected), to put
+  // a session back after a failed change.
+  struct Snapshot {
+    std::optional<Json> token;
+    std::optional<Json> pkey;
+    std::optional<Json> userData;
+  };
+  static Snapshot snapshot();
+  static void restore(const Snapshot& snapshot);  // best effort
+
   static std::optional<QString> companyId();  // "ciadefault" as text
   static std::optional<QString> userId();     // "usr_id" as text
   static QString userName();                  // first names and surnames joined by a blank

@@ -180,10 +180,16 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
     abortMessage = message;
     raw->abort();
   };
-  auto startReceiving = [&] {
-    sent = true;
+  // Connected once the head of the request is out; sent once the whole body is.
+  auto connectedNow = [&] {
+    if (connected) return;
     connected = true;
     connectTimer.stop();
+    if (!payload.isEmpty() && sendTimeout.count() > 0) sendTimer.start(sendTimeout);
+  };
+  auto startReceiving = [&] {
+    connectedNow();
+    sent = true;
     sendTimer.stop();
     if (receiveTimeout.count() > 0) receiveTimer.start(receiveTimeout);
   };
@@ -197,13 +203,22 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] {
     abortAs(FailureKind::ReceiveTimeout, QStringLiteral("Tiempo de recepción agotado"));
   });
-  QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 bytesSent, qint64) {
-    if (connected || bytesSent <= 0) return;
-    connected = true;
-    connectTimer.stop();
-    if (sendTimeout.count() > 0) sendTimer.start(sendTimeout);
+  QObject::connect(raw, &QNetworkReply::requestSent, raw, [&] {
+    if (payload.isEmpty()) {
+      startReceiving();
+    } else {
+      connectedNow();
+    }
   });
-  QObject::connect(raw, &QNetworkReply::requestSent, raw, startReceiving);
+  QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 bytesSent, qint64 bytesTotal) {
+    if (sent || bytesSent <= 0) return;
+    connectedNow();
+    if (bytesTotal > 0 && bytesSent >= bytesTotal) {
+      startReceiving();
+    } else if (sendTimeout.count() > 0) {
+      sendTimer.start(sendTimeout);  // the longest pause while the body goes out
+    }
+  });
   // An answer's head or bytes mean the request was sent (errors also emit these signals, without an answer).
   const auto answered = [raw] { return raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(); };
   QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&, answered] {
@@ -237,6 +252,9 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   Response response;
   response.statusCode = statusAttr.toInt();
   response.bytes = raw->readAll();
+  if (response.bytes.size() > gMaxResponseBytes.load()) {
+    throw HttpFailure(FailureKind::Unknown, request, std::nullopt, QStringLiteral("Respuesta demasiado grande"), true);
+  }
   for (const auto& [name, value] : raw->rawHeaderPairs()) response.headers.set(QString::fromUtf8(name), QString::fromUtf8(value));
   response.data = decodeBody(response.bytes, request.responseType, response.headers.value(QStringLiteral("Content-Type")).value_or(QString()));
   response.request = request;

@@ -1,7 +1,6 @@
 #include "secret_store_sodium.h"
 
 #include "log.h"
-#include "paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,8 +8,6 @@
 #include <QSaveFile>
 
 #include <sodium.h>
-
-#include <mutex>
 
 namespace platform {
 
@@ -64,22 +61,5 @@ std::optional<QByteArray> SodiumSecretStore::unprotect(const QByteArray& sealed)
   }
   return clear;
 }
-
-namespace {
-
-std::unique_ptr<SecretStore>& slot() {
-  static std::unique_ptr<SecretStore> store;
-  return store;
-}
-
-}  // namespace
-
-SecretStore& secretStore() {
-  auto& s = slot();
-  if (!s) s = std::make_unique<SodiumSecretStore>(QDir(Paths::configDir()).filePath(QStringLiteral("secret.key")));
-  return *s;
-}
-
-void setSecretStore(std::unique_ptr<SecretStore> store) { slot() = std::move(store); }
 
 }  // namespace platform

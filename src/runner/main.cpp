@@ -1,15 +1,5 @@
+// The desktop program: opens the main window and runs the application module in it.
 #include "appcore.h"
+#include "runner/program.h"
 
-#include <QApplication>
-#include <QMainWindow>
-
-int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Vextora Desktop v%1 (%2)").arg(QStringLiteral(VX_VERSION), QStringLiteral(VX_BUILD_NUMBER)));
-  window.setGeometry(10, 10, 1280, 720);
-  QStringList args = QApplication::arguments();
-  if (!args.isEmpty()) args.removeFirst();
-  if (!appcoreRun(&window, args, [&window] { window.show(); })) return 1;
-  return app.exec();
-}
+int main(int argc, char** argv) { return runner::runProgram(argc, argv, &appcoreRun); }

@@ -8,6 +8,8 @@
 #include "platform/provider_container.h"
 
 #include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -140,6 +142,27 @@ TEST_F(HttpClientTest, CancelAndCertificateFailuresAreNotRepeated) {
   const QString tls = QString::fromStdString("https://127.0.0.2:" + std::to_string(fake.port()) + "/x");
   HttpFailure failure = expectFailure(*client, request("GET", tls.toUtf8().constData()));
   EXPECT_EQ(failure.kind(), FailureKind::BadCertificate) << failure.toString().toStdString();
+  EXPECT_EQ(counter->attempts, 1);
+}
+
+TEST_F(HttpClientTest, ASendThatStallsTimesOutAndIsNotRepeated) {
+  // A peer that accepts the connection and never reads: the body cannot leave.
+  QTcpServer stall;
+  ASSERT_TRUE(stall.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+  std::vector<QTcpSocket*> held;
+  QObject::connect(&stall, &QTcpServer::newConnection, [&] {
+    while (QTcpSocket* socket = stall.nextPendingConnection()) {
+      socket->setReadBufferSize(1);
+      socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+      held.push_back(socket);
+    }
+  });
+  auto client = makeClient(Millis(3000), QStringLiteral("http://127.0.0.2:%1/").arg(stall.serverPort()));
+  client->options().sendTimeout = Millis(400);
+  RequestOptions r = request("POST", "/Cxcp25/saveRegistro");
+  r.body = Json{{"blob", std::string(16 * 1024 * 1024, 'x')}};
+  HttpFailure failure = expectFailure(*client, r);
+  EXPECT_EQ(failure.kind(), FailureKind::SendTimeout) << failure.toString().toStdString();
   EXPECT_EQ(counter->attempts, 1);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/service_locator.h"
 
+#include "support/run_task.h"
 #include "support/temp_home.h"
 
 #include <QWidget>
@@ -37,4 +38,23 @@ TEST_F(HomeTest, PageBoundRegistrationIsReleasedWithItsPage) {
 
 TEST_F(HomeTest, FindOfAnUnregisteredTypeThrows) {
   EXPECT_THROW(platform::ServiceLocator::instance().find<Controller>(), std::runtime_error);
+}
+
+TEST_F(HomeTest, TagsKeepRegistrationsApartAndARepeatedPutKeepsTheFirst) {
+  auto& locator = platform::ServiceLocator::instance();
+  int alive = 0;
+  auto& cart = locator.put(std::make_shared<Controller>(&alive), {.tag = "cart_controller", .permanent = true});
+  auto& again = locator.put(std::make_shared<Controller>(&alive), {.tag = "cart_controller", .permanent = true});
+  EXPECT_EQ(&cart, &again);
+  EXPECT_EQ(alive, 1);  // the second object was dropped, the first kept
+  EXPECT_FALSE(locator.isRegistered<Controller>());
+  EXPECT_FALSE(locator.isRegistered<Controller>("dashboard_controller"));
+
+  auto made = [&]() -> QCoro::Task<std::shared_ptr<Controller>> { co_return std::make_shared<Controller>(&alive); };
+  Controller* async = testsupport::runTask(locator.putAsync<Controller>(made, {.tag = "dashboard_controller"}));
+  EXPECT_EQ(async, &locator.find<Controller>("dashboard_controller"));
+  EXPECT_TRUE(async->started);
+  EXPECT_NE(async, &cart);
+  EXPECT_TRUE(locator.remove<Controller>("dashboard_controller"));
+  EXPECT_EQ(alive, 1);
 }

@@ -2,6 +2,7 @@
 
 // Runs a QCoro task to completion on the test's event loop.
 #include <QCoreApplication>
+#include <QEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 
@@ -15,12 +16,15 @@
 namespace testsupport {
 
 // Spins the event loop until `done()` or `timeoutMs` passes; returns done().
+// Objects scheduled with deleteLater are deleted on the way, as the running
+// program's event loop would.
 template <class Pred>
 bool waitUntil(Pred done, int timeoutMs = 5000) {
   QElapsedTimer timer;
   timer.start();
   while (!done() && timer.elapsed() < timeoutMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   return done();
 }

@@ -1,5 +1,7 @@
 #include "demo_data.h"
 
+#include "demo_catalogue.h"
+
 #include <map>
 
 namespace fakebackend {
@@ -54,6 +56,10 @@ const std::string& tinyPng() {
 }  // namespace
 
 void installDemo(FakeBackend& backend) {
+  installDemoCatalogue(backend);
+  // Published version equal to the build's: the update check offers nothing.
+  backend.answer("GET", "/updates/manifest.json",
+                 Reply::json(Json{{"version", "1.0.2"}, {"build", 11}, {"downloadUrl", "https://vextora.invalid/download"}}));
   backend.on("POST", "/Seguridadweb/getLogin", [](const LoggedRequest& request) {
     const Json body = request.json();
     const std::string login = body.is_object() ? body.value("usr_id", "") : "";

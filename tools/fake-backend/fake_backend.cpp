@@ -99,10 +99,11 @@ bool FakeBackend::start(const std::string& host, int port) {
     }
     res.status = reply.status;
     if (reply.closeMidway) {
+      // Announce the whole length, send half of it, then drop the connection.
       auto body = std::make_shared<std::string>(reply.body.substr(0, reply.body.size() / 2));
-      res.set_chunked_content_provider(reply.contentType, [body](size_t offset, httplib::DataSink& sink) {
+      res.set_content_provider(reply.body.size() + 1, reply.contentType, [body](size_t offset, size_t, httplib::DataSink& sink) {
         if (offset == 0 && !body->empty()) sink.write(body->data(), body->size());
-        return false;  // drop the connection without finishing the answer
+        return false;
       });
       return;
     }

@@ -1,0 +1,74 @@
+#include "db/app_database.h"
+
+#include <QSet>
+
+namespace db {
+
+std::vector<const TableDef*> AppDatabase::allSchemaEntities() {
+#define VX_D_ENTITY(Decl, accessor) &accessor(),
+  return {VX_ALL_TABLES(VX_D_ENTITY)};
+#undef VX_D_ENTITY
+}
+
+MigrationStrategy AppDatabase::migration() {
+  MigrationStrategy m;
+  m.onCreate = [](Migrator& migrator) { migrator.createAll(); };
+  m.onUpgrade = [this](Migrator& migrator, int, int) {
+    migrator.createAll();
+    _addMissingColumns();
+  };
+  // Every opening creates the tables that the file lacks (the statements say
+  // IF NOT EXISTS) before the repair, so a table missing from an older file
+  // does not fail every statement on it for ever.
+  m.beforeOpen = [this](const OpeningDetails&) {
+    Migrator(*this).createAll();
+    _addMissingColumns();
+  };
+  return m;
+}
+
+namespace {
+// The type and DEFAULT with which the repair adds a missing column. Bytes
+// take zero bytes rather than NULL: a NOT NULL bytes column must stay
+// readable on the rows that existed before the column was added.
+std::pair<const char*, const char*> repairFormOf(ColType type) {
+  switch (type) {
+    case ColType::Integer:
+    case ColType::Boolean:
+    case ColType::DateTime: return {"INTEGER", "0"};
+    case ColType::Real: return {"REAL", "0.0"};
+    case ColType::Bytes: return {"BLOB", "X''"};
+    default: return {"TEXT", "''"};
+  }
+}
+}  // namespace
+
+std::string AppDatabase::_sqliteTypeFor(const ColumnDef& column) { return repairFormOf(column.type()).first; }
+
+std::string AppDatabase::_defaultLiteralFor(const ColumnDef& column) { return repairFormOf(column.type()).second; }
+
+void AppDatabase::_addMissingColumns() {
+  for (const TableDef* table : allSchemaEntities()) {
+    QSet<QString> present;
+    try {
+      for (const ResultRow& row : rawSelect(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table->sqlName()))) {
+        present.insert(row.read<QString>(QStringLiteral("name")).toLower());
+      }
+    } catch (const DbError&) {
+      continue;
+    }
+    for (const ColumnDef* column : table->columns()) {
+      if (present.contains(column->name().toLower())) continue;
+      const QString sql = QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3 DEFAULT %4")
+                              .arg(table->sqlName(), column->name(), QString::fromStdString(_sqliteTypeFor(*column)),
+                                   QString::fromStdString(_defaultLiteralFor(*column)));
+      try {
+        rawExecute(sql);
+      } catch (const DbError&) {
+        // A column that cannot be added is skipped.
+      }
+    }
+  }
+}
+
+}  // namespace db

@@ -1,0 +1,347 @@
+#include "db/database.h"
+
+#include <sqlite3.h>
+
+namespace db {
+
+// ---- Migrator ----
+
+void Migrator::createAll() {
+  for (const TableDef* table : _database.allSchemaEntities()) createTable(*table);
+}
+
+void Migrator::createTable(const TableDef& table) { _database.execute(table.createStatement(), {}); }
+
+// ---- Database ----
+
+Database::Database(Connection connection) : _connection(std::move(connection)) {}
+
+Database::~Database() { closeHandle(); }
+
+void Database::closeHandle() {
+  for (auto& [sql, stmt] : _statements) sqlite3_finalize(stmt);
+  for (auto& [key, stmt] : _writeStatements) sqlite3_finalize(stmt);
+  _statements.clear();
+  _writeStatements.clear();
+  if (_db) sqlite3_close_v2(_db);
+  _db = nullptr;
+  _ready = false;
+}
+
+void Database::openHandle() {
+  const QByteArray path = _connection.path().toUtf8();
+  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  if (_connection.inMemory()) flags |= SQLITE_OPEN_MEMORY;
+  const int rc = sqlite3_open_v2(path.constData(), &_db, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string message = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
+    if (_db) sqlite3_close_v2(_db);
+    _db = nullptr;
+    throw SqliteError(message + " (opening " + path.toStdString() + ")", rc);
+  }
+  sqlite3_extended_result_codes(_db, 1);
+}
+
+void Database::ensureOpen() {
+  if (_ready || _opening) return;
+  if (_schemaFailure) std::rethrow_exception(_schemaFailure);
+  if (!_db) openHandle();
+  _opening = true;
+  int version = 0;
+  try {
+    // A file that is locked or no database fails here; the next statement tries again.
+    const std::vector<ResultRow> rows = query("PRAGMA user_version", {});
+    version = rows.empty() ? 0 : static_cast<int>(readInteger(rows.front().values().front()));
+  } catch (...) {
+    _opening = false;
+    closeHandle();
+    throw;
+  }
+  try {
+    runSchemaSteps(version);
+  } catch (...) {
+    _opening = false;
+    _schemaFailure = std::current_exception();
+    throw;
+  }
+  _opening = false;
+  _ready = true;
+}
+
+void Database::runSchemaSteps(int storedVersion) {
+  const int target = schemaVersion();
+  const MigrationStrategy strategy = migration();
+  Migrator migrator(*this);
+  OpeningDetails details;
+  if (storedVersion != 0) details.versionBefore = storedVersion;
+  details.versionNow = target;
+
+  TransactionScope scope(*this);
+  if (storedVersion == 0) {
+    if (strategy.onCreate) strategy.onCreate(migrator);
+  } else if (storedVersion != target) {
+    if (strategy.onUpgrade) strategy.onUpgrade(migrator, storedVersion, target);
+  }
+  if (strategy.beforeOpen) strategy.beforeOpen(details);
+  if (storedVersion != target) execute("PRAGMA user_version = " + std::to_string(target), {});
+  scope.commit();
+}
+
+std::vector<ResultRow> Database::rawSelect(const QString& sql, const std::vector<SqlValue>& args,
+                                           const std::vector<const TableDef*>&) {
+  ensureOpen();
+  return query(sql.toStdString(), args);
+}
+
+std::optional<ResultRow> Database::rawSelectSingleOrNull(const QString& sql, const std::vector<SqlValue>& args,
+                                                         const std::vector<const TableDef*>& readsFrom) {
+  std::vector<ResultRow> rows = rawSelect(sql, args, readsFrom);
+  if (rows.size() > 1) throw StateError(QStringLiteral("Expected at most one row, got %1").arg(rows.size()));
+  if (rows.empty()) return std::nullopt;
+  return std::move(rows.front());
+}
+
+ResultRow Database::rawSelectSingle(const QString& sql, const std::vector<SqlValue>& args,
+                                    const std::vector<const TableDef*>& readsFrom) {
+  std::vector<ResultRow> rows = rawSelect(sql, args, readsFrom);
+  if (rows.size() != 1) throw StateError(QStringLiteral("Expected exactly one row, got %1").arg(rows.size()));
+  return std::move(rows.front());
+}
+
+void Database::rawExecute(const QString& sql, const std::vector<SqlValue>& args) {
+  ensureOpen();
+  execute(sql.toStdString(), args);
+}
+
+void Database::fail(const std::string& sql, int rc) {
+  const std::string message = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
+  throw SqliteError(message + " (code " + std::to_string(rc) + ") in: " + sql, rc);
+}
+
+sqlite3_stmt* Database::compile(const std::string& sql) {
+  if (!_db) throw SqliteError("the database is not open", SQLITE_MISUSE);
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v3(_db, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    fail(sql, rc);
+  }
+  if (!stmt) throw SqliteError("empty statement: " + sql, SQLITE_MISUSE);
+  if (tail && *tail) {
+    // Only whitespace and a closing semicolon may follow the one statement.
+    for (const char* p = tail; *p; ++p) {
+      if (*p != ' ' && *p != '\n' && *p != '\t' && *p != '\r' && *p != ';') {
+        sqlite3_finalize(stmt);
+        throw SqliteError("more than one statement in: " + sql, SQLITE_MISUSE);
+      }
+    }
+  }
+  return stmt;
+}
+
+sqlite3_stmt* Database::prepare(const std::string& sql) {
+  if (const auto it = _statements.find(sql); it != _statements.end()) return it->second;
+  sqlite3_stmt* stmt = compile(sql);
+  if (_statements.size() >= 256) {
+    for (auto& [s, old] : _statements) sqlite3_finalize(old);
+    _statements.clear();
+  }
+  _statements.emplace(sql, stmt);
+  return stmt;
+}
+
+void Database::bindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& args, int firstIndex) {
+  int i = firstIndex;
+  for (const SqlValue& v : args) {
+    int rc = SQLITE_OK;
+    switch (v.storage().index()) {
+      case 0: rc = sqlite3_bind_null(stmt, i); break;
+      case 1: rc = sqlite3_bind_int64(stmt, i, v.integer()); break;
+      case 2: rc = sqlite3_bind_double(stmt, i, v.real()); break;
+      case 3: {
+        const QString& s = v.text();
+        rc = sqlite3_bind_text16(stmt, i, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_STATIC);
+        break;
+      }
+      default: {
+        const QByteArray& b = v.blob();
+        rc = sqlite3_bind_blob(stmt, i, b.constData(), static_cast<int>(b.size()), SQLITE_STATIC);
+        break;
+      }
+    }
+    if (rc != SQLITE_OK) fail(sqlite3_sql(stmt), rc);
+    ++i;
+  }
+}
+
+namespace {
+// Resets a statement after use, whatever happens.
+struct StatementUse {
+  sqlite3_stmt* stmt;
+  ~StatementUse() {
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+  }
+};
+
+SqlValue columnValue(sqlite3_stmt* stmt, int i) {
+  switch (sqlite3_column_type(stmt, i)) {
+    case SQLITE_INTEGER: return SqlValue(static_cast<qint64>(sqlite3_column_int64(stmt, i)));
+    case SQLITE_FLOAT: return SqlValue(sqlite3_column_double(stmt, i));
+    case SQLITE_TEXT: {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+      return SqlValue(QString::fromUtf8(text, sqlite3_column_bytes(stmt, i)));
+    }
+    case SQLITE_BLOB: {
+      const void* data = sqlite3_column_blob(stmt, i);
+      return SqlValue(QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(stmt, i)));
+    }
+    default: return {};
+  }
+}
+}  // namespace
+
+void Database::checkArgumentCount(sqlite3_stmt* stmt, size_t given) {
+  const int expected = sqlite3_bind_parameter_count(stmt);
+  if (expected != static_cast<int>(given)) {
+    throw SqliteError("expected " + std::to_string(expected) + " arguments, got " + std::to_string(given) + " for: " +
+                          sqlite3_sql(stmt),
+                      SQLITE_RANGE);
+  }
+}
+
+std::vector<ResultRow> Database::query(const std::string& sql, const std::vector<SqlValue>& args) {
+  sqlite3_stmt* stmt = prepare(sql);
+  StatementUse use{stmt};
+  checkArgumentCount(stmt, args.size());
+  bindAll(stmt, args);
+  ++_statementCount;
+  std::vector<ResultRow> rows;
+  std::shared_ptr<ResultColumns> columns;
+  const int n = sqlite3_column_count(stmt);
+  for (;;) {
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) fail(sql, rc);
+    if (!columns) {
+      columns = std::make_shared<ResultColumns>();
+      for (int i = 0; i < n; ++i) columns->add(QString::fromUtf8(sqlite3_column_name(stmt, i)));
+    }
+    std::vector<SqlValue> values;
+    values.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) values.push_back(columnValue(stmt, i));
+    rows.emplace_back(columns, std::move(values));
+  }
+  return rows;
+}
+
+int Database::execute(const std::string& sql, const std::vector<SqlValue>& args) {
+  sqlite3_stmt* stmt = prepare(sql);
+  StatementUse use{stmt};
+  checkArgumentCount(stmt, args.size());
+  bindAll(stmt, args);
+  ++_statementCount;
+  int rc;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) fail(sql, rc);
+  return sqlite3_changes(_db);
+}
+
+sqlite3_stmt* Database::writeStatement(const PendingWrite& write) {
+  const TableDef& table = *write.table;
+  const WriteKey key{&table.spec(), write.kind, write.values.mask};
+  const bool cacheable = !table.alias().has_value();
+  if (cacheable) {
+    if (const auto it = _writeStatements.find(key); it != _writeStatements.end()) return it->second;
+  }
+  const TableSpec& spec = table.spec();
+  std::string names;
+  std::string marks;
+  std::string sets;
+  for (size_t i = 0; i < spec.columns.size(); ++i) {
+    if (!(write.values.mask & (std::uint64_t(1) << i))) continue;
+    const std::string quoted = "\"" + spec.columns[i].sqlNameUtf8 + "\"";
+    if (!names.empty()) {
+      names += ", ";
+      marks += ", ";
+      sets += ", ";
+    }
+    names += quoted;
+    marks += "?";
+    sets += quoted + " = ?";
+  }
+  std::string sql = "INSERT INTO \"" + table.aliasedNameUtf8() + "\"";
+  sql += names.empty() ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + marks + ")";
+  if (write.kind == WriteKind::Upsert) {
+    sql += " ON CONFLICT(";
+    for (size_t k = 0; k < spec.primaryKey.size(); ++k) {
+      if (k) sql += ", ";
+      sql += "\"" + spec.columns[static_cast<size_t>(spec.primaryKey[k])].sqlNameUtf8 + "\"";
+    }
+    sql += names.empty() ? std::string(") DO NOTHING") : ") DO UPDATE SET " + sets;
+  }
+  if (!cacheable) return prepare(sql);
+  sqlite3_stmt* stmt = compile(sql);
+  _writeStatements.emplace(key, stmt);
+  return stmt;
+}
+
+qint64 Database::runWrite(const PendingWrite& write) {
+  sqlite3_stmt* stmt = writeStatement(write);
+  StatementUse use{stmt};
+  bindAll(stmt, write.values.values);
+  if (write.kind == WriteKind::Upsert && write.values.mask != 0) {
+    bindAll(stmt, write.values.values, static_cast<int>(write.values.values.size()) + 1);
+  }
+  ++_statementCount;
+  const int rc = sqlite3_step(stmt);
+  if (rc != SQLITE_DONE) fail(sqlite3_sql(stmt), rc);
+  return sqlite3_last_insert_rowid(_db);
+}
+
+// ---- Transactions ----
+
+void Database::begin() {
+  if (_transactionDepth == 0) execute("BEGIN", {});
+  else execute("SAVEPOINT vx_" + std::to_string(_transactionDepth), {});
+  ++_transactionDepth;
+}
+
+void Database::commit() {
+  if (_transactionDepth == 1) execute("COMMIT", {});
+  else execute("RELEASE vx_" + std::to_string(_transactionDepth - 1), {});
+  --_transactionDepth;
+}
+
+void Database::rollback() {
+  --_transactionDepth;
+  try {
+    if (_transactionDepth == 0) {
+      execute("ROLLBACK", {});
+    } else {
+      const std::string name = "vx_" + std::to_string(_transactionDepth);
+      execute("ROLLBACK TO " + name, {});
+      execute("RELEASE " + name, {});
+    }
+  } catch (const DbError&) {
+    // SQLite may already have rolled back (a failed COMMIT or a full disk).
+  }
+}
+
+TransactionScope::TransactionScope(Database& database) : _database(database) {
+  _database.ensureOpen();
+  _database.begin();
+}
+
+TransactionScope::~TransactionScope() {
+  if (!_done) _database.rollback();
+}
+
+void TransactionScope::commit() {
+  _database.commit();
+  _done = true;
+}
+
+}  // namespace db

@@ -1,0 +1,294 @@
+#pragma once
+
+#include "db/condition.h"
+#include "db/connection.h"
+#include "db/errors.h"
+#include "db/result_row.h"
+#include "db/row_ops.h"
+#include "db/table_def.h"
+
+#include <qcorotask.h>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace db {
+
+class Database;
+template <class T>
+class SelectStatement;
+
+// What the before-open step is told about the opening.
+struct OpeningDetails {
+  std::optional<int> versionBefore;  // none for a file without schema
+  int versionNow = 0;
+  bool wasCreated() const { return !versionBefore.has_value(); }
+  bool hadUpgrade() const { return versionBefore.has_value() && *versionBefore != versionNow; }
+};
+
+// Creates tables from their declarations during the schema steps.
+class Migrator {
+ public:
+  explicit Migrator(Database& database) : _database(database) {}
+  void createAll();
+  void createTable(const TableDef& table);
+
+ private:
+  Database& _database;
+};
+
+// The three schema steps run by the opening.
+struct MigrationStrategy {
+  std::function<void(Migrator&)> onCreate;
+  std::function<void(Migrator&, int from, int to)> onUpgrade;
+  std::function<void(const OpeningDetails&)> beforeOpen;
+};
+
+// Statements collected by a batch, run as one unit when the block ends.
+class Batch;
+
+template <class T>
+struct IsQCoroTask : std::false_type {};
+template <class T>
+struct IsQCoroTask<QCoro::Task<T>> : std::true_type {};
+
+// A database object over one SQLite connection. All statements run
+// synchronously on the calling (UI) thread. The connection is opened, and
+// the schema steps run, by the first statement; a failure to open fails that
+// statement and the next one tries again, while a failure in the schema steps
+// fails every later statement with the same error.
+class Database {
+ public:
+  explicit Database(Connection connection);
+  virtual ~Database();
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  const Connection& connection() const { return _connection; }
+
+  // ---- Schema (given by the application's database class) ----
+  virtual int schemaVersion() const = 0;
+  // Every table object in creation order.
+  virtual std::vector<const TableDef*> allSchemaEntities() = 0;
+  std::vector<const TableDef*> allTables() { return allSchemaEntities(); }
+  virtual MigrationStrategy migration() = 0;
+
+  // ---- Reading ----
+  template <class T>
+  SelectStatement<T> select(const T& table);
+  // A select text with "?" placeholders and its arguments. `readsFrom` names
+  // the tables read; it has no effect.
+  std::vector<ResultRow> rawSelect(const QString& sql, const std::vector<SqlValue>& args = {},
+                                   const std::vector<const TableDef*>& readsFrom = {});
+  // None for no row, the row for one; fails (StateError) for more.
+  std::optional<ResultRow> rawSelectSingleOrNull(const QString& sql, const std::vector<SqlValue>& args = {},
+                                                 const std::vector<const TableDef*>& readsFrom = {});
+  // Exactly one row; fails (StateError) for none or more.
+  ResultRow rawSelectSingle(const QString& sql, const std::vector<SqlValue>& args = {},
+                            const std::vector<const TableDef*>& readsFrom = {});
+  void rawExecute(const QString& sql, const std::vector<SqlValue>& args = {});
+
+  // ---- Writing (companions only; each runs the integrity check first) ----
+  // Inserts the present columns; yields the new row id. A key conflict fails.
+  template <class T>
+  qint64 insert(const T& table, const typename T::Companion& companion);
+  // Inserts, or on a primary-key conflict sets the present columns of the stored row.
+  template <class T>
+  void upsert(const T& table, const typename T::Companion& companion);
+  // Sets the present columns on every row matching `where`; yields the number
+  // of rows changed. A companion with no present column runs no SQL and yields 0.
+  template <class T>
+  int update(const T& table, const Condition& where, const typename T::Companion& companion);
+  template <class T>
+  int deleteWhere(const T& table, const Condition& where);
+
+  // Runs `block(Batch&)`; then the statements it added run in order inside one
+  // transaction (a savepoint when a transaction is open): all or none.
+  template <class F>
+  void batch(F&& block);
+  // Runs `block()` as one transaction and yields its result; a failure rolls
+  // back and reaches the caller. Nested calls use savepoints. The block runs
+  // synchronously: it must not be a coroutine.
+  template <class F>
+  auto transaction(F&& block) -> std::invoke_result_t<F&>;
+  bool inTransaction() const { return _transactionDepth > 0; }
+
+  // Opens the connection and runs the schema steps when not yet done.
+  void ensureOpen();
+  bool isOpen() const { return _ready; }
+  // The number of statements run so far (tests check that nothing ran).
+  quint64 statementCount() const { return _statementCount; }
+
+  // ---- The layer's own plumbing ----
+  enum class WriteKind { Insert, Upsert };
+  struct PendingWrite {
+    const TableDef* table;
+    WriteKind kind;
+    WriteValues values;
+  };
+  template <class T>
+  static PendingWrite prepareWrite(const T& table, const typename T::Companion& companion, WriteKind kind);
+  qint64 runWrite(const PendingWrite& write);
+  std::vector<ResultRow> query(const std::string& sql, const std::vector<SqlValue>& args);
+  int execute(const std::string& sql, const std::vector<SqlValue>& args);
+
+ private:
+  friend class TransactionScope;
+  struct WriteKey {
+    const TableSpec* spec;
+    WriteKind kind;
+    std::uint64_t mask;
+    bool operator==(const WriteKey&) const = default;
+  };
+  struct WriteKeyHash {
+    size_t operator()(const WriteKey& k) const {
+      return std::hash<const void*>()(k.spec) ^ (std::hash<std::uint64_t>()(k.mask) * 31) ^ size_t(k.kind);
+    }
+  };
+
+  void openHandle();
+  void closeHandle();
+  void runSchemaSteps(int storedVersion);
+  sqlite3_stmt* prepare(const std::string& sql);
+  sqlite3_stmt* compile(const std::string& sql);
+  sqlite3_stmt* writeStatement(const PendingWrite& write);
+  static void checkArgumentCount(sqlite3_stmt* stmt, size_t given);
+  void bindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& args, int firstIndex = 1);
+  [[noreturn]] void fail(const std::string& sql, int rc);
+  void begin();
+  void commit();
+  void rollback();
+
+  Connection _connection;
+  sqlite3* _db = nullptr;
+  bool _ready = false;
+  bool _opening = false;
+  std::exception_ptr _schemaFailure;
+  int _transactionDepth = 0;
+  quint64 _statementCount = 0;
+  std::unordered_map<std::string, sqlite3_stmt*> _statements;
+  std::unordered_map<WriteKey, sqlite3_stmt*, WriteKeyHash> _writeStatements;
+};
+
+// Begins a transaction (or savepoint); rolls back unless committed.
+class TransactionScope {
+ public:
+  explicit TransactionScope(Database& database);
+  ~TransactionScope();
+  TransactionScope(const TransactionScope&) = delete;
+  TransactionScope& operator=(const TransactionScope&) = delete;
+  void commit();
+
+ private:
+  Database& _database;
+  bool _done = false;
+};
+
+class Batch {
+ public:
+  template <class T>
+  void upsertAll(const T& table, const std::vector<typename T::Companion>& companions) {
+    _writes.reserve(_writes.size() + companions.size());
+    for (const auto& c : companions) _writes.push_back(Database::prepareWrite(table, c, Database::WriteKind::Upsert));
+  }
+  template <class T>
+  void upsert(const T& table, const typename T::Companion& companion) {
+    _writes.push_back(Database::prepareWrite(table, companion, Database::WriteKind::Upsert));
+  }
+  template <class T>
+  void insert(const T& table, const typename T::Companion& companion) {
+    _writes.push_back(Database::prepareWrite(table, companion, Database::WriteKind::Insert));
+  }
+  size_t size() const { return _writes.size(); }
+
+ private:
+  friend class Database;
+  std::vector<Database::PendingWrite> _writes;
+};
+
+// ---- Template definitions ----
+
+template <class T>
+Database::PendingWrite Database::prepareWrite(const T& table, const typename T::Companion& companion, WriteKind kind) {
+  PendingWrite write{&table, kind, {}};
+  const IntegrityReport report = checkCompanion(companion, true, &write.values);
+  if (!report.isValid()) throw InvalidDataError(report.message(companion.toString()));
+  return write;
+}
+
+template <class T>
+qint64 Database::insert(const T& table, const typename T::Companion& companion) {
+  const PendingWrite write = prepareWrite(table, companion, WriteKind::Insert);
+  ensureOpen();
+  return runWrite(write);
+}
+
+template <class T>
+void Database::upsert(const T& table, const typename T::Companion& companion) {
+  const PendingWrite write = prepareWrite(table, companion, WriteKind::Upsert);
+  ensureOpen();
+  runWrite(write);
+}
+
+template <class T>
+int Database::update(const T& table, const Condition& where, const typename T::Companion& companion) {
+  WriteValues values;
+  const IntegrityReport report = checkCompanion(companion, false, &values);
+  if (!report.isValid()) throw InvalidDataError(report.message(companion.toString()));
+  if (values.mask == 0) return 0;
+  std::string sql = "UPDATE \"" + table.aliasedNameUtf8() + "\" SET ";
+  bool first = true;
+  for (size_t i = 0; i < table.spec().columns.size(); ++i) {
+    if (!(values.mask & (std::uint64_t(1) << i))) continue;
+    if (!first) sql += ", ";
+    first = false;
+    sql += "\"" + table.spec().columns[i].sqlNameUtf8 + "\" = ?";
+  }
+  sql += " WHERE " + where.sql();
+  values.values.insert(values.values.end(), where.args().begin(), where.args().end());
+  ensureOpen();
+  return execute(sql, values.values);
+}
+
+template <class T>
+int Database::deleteWhere(const T& table, const Condition& where) {
+  ensureOpen();
+  return execute("DELETE FROM \"" + table.aliasedNameUtf8() + "\" WHERE " + where.sql(), where.args());
+}
+
+template <class F>
+void Database::batch(F&& block) {
+  Batch batch;
+  block(batch);
+  transaction([&] {
+    for (const PendingWrite& w : batch._writes) runWrite(w);
+  });
+}
+
+template <class F>
+auto Database::transaction(F&& block) -> std::invoke_result_t<F&> {
+  using R = std::invoke_result_t<F&>;
+  static_assert(!IsQCoroTask<R>::value, "a transaction block runs synchronously; never co_await inside it");
+  TransactionScope scope(*this);
+  if constexpr (std::is_void_v<R>) {
+    block();
+    scope.commit();
+  } else {
+    R result = block();
+    scope.commit();
+    return result;
+  }
+}
+
+}  // namespace db
+
+#include "db/select_statement.h"

@@ -1,0 +1,196 @@
+#pragma once
+
+// The generic algorithms behind every generated row class and companion. A
+// row or companion type R offers `R::Columns::spec()` (its table's
+// declaration) and `R::vxFields()` (a tuple of member pointers in column
+// order); everything here derives from those two.
+#include "db/column_map.h"
+#include "db/field_ops.h"
+#include "db/field_value.h"
+#include "db/integrity_report.h"
+#include "db/result_row.h"
+
+#include <cstdint>
+#include <tuple>
+#include <utility>
+
+namespace db {
+
+// Calls f(index, field) for every field in column order.
+template <class Obj, class F>
+void forEachField(Obj&& obj, F&& f) {
+  using O = std::remove_cvref_t<Obj>;
+  constexpr auto fields = O::vxFields();
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (f(I, obj.*std::get<I>(fields)), ...);
+  }(std::make_index_sequence<std::tuple_size_v<decltype(fields)>>{});
+}
+
+template <class A, class B, class F>
+void forEachFieldPair(A&& a, B&& b, F&& f) {
+  constexpr auto fa = std::remove_cvref_t<A>::vxFields();
+  constexpr auto fb = std::remove_cvref_t<B>::vxFields();
+  [&]<size_t... I>(std::index_sequence<I...>) {
+    (f(I, a.*std::get<I>(fa), b.*std::get<I>(fb)), ...);
+  }(std::make_index_sequence<std::tuple_size_v<decltype(fa)>>{});
+}
+
+template <class R>
+const ColumnSpec& columnAt(size_t i) {
+  return R::Columns::spec().columns[i];
+}
+
+// ---- Rows ----
+
+// Every not-null column, and each nullable column whose value is not null.
+template <class Row>
+ColumnMap rowToColumns(const Row& row) {
+  ColumnMap map;
+  forEachField(row, [&](size_t i, const auto& v) {
+    if (!isNullField(v)) map.add(columnAt<Row>(i).sqlName, SqlValue(v));
+  });
+  return map;
+}
+
+template <class Row>
+Json rowToJson(const Row& row) {
+  Json j = Json::object();
+  forEachField(row, [&](size_t i, const auto& v) { j[columnAt<Row>(i).fieldName.toStdString()] = jsonOf(v); });
+  return j;
+}
+
+template <class Row>
+Row rowFromJson(const Json& j) {
+  if (!j.is_object()) throw ReadError(QStringLiteral("%1: the record is not a JSON object").arg(Row::Columns::spec().rowClass));
+  Row row{};
+  forEachField(row, [&](size_t i, auto& v) { v = fieldFromJson<std::remove_cvref_t<decltype(v)>>(j, columnAt<Row>(i)); });
+  return row;
+}
+
+template <class Row>
+QString rowToString(const Row& row) {
+  QString s = Row::Columns::spec().rowClass + QLatin1Char('(');
+  forEachField(row, [&](size_t i, const auto& v) {
+    if (i) s += QStringLiteral(", ");
+    s += columnAt<Row>(i).fieldName + QStringLiteral(": ") + fieldText(v, columnAt<Row>(i));
+  });
+  return s + QLatin1Char(')');
+}
+
+template <class Row>
+bool rowEquals(const Row& a, const Row& b) {
+  if (&a == &b) return true;
+  bool equal = true;
+  forEachFieldPair(a, b, [&](size_t, const auto& x, const auto& y) { equal = equal && fieldEquals(x, y); });
+  return equal;
+}
+
+template <class Row>
+size_t rowHash(const Row& row) {
+  size_t seed = 0;
+  forEachField(row, [&](size_t, const auto& v) { hashCombine(seed, fieldHash(v)); });
+  return seed;
+}
+
+// The row reader: each column under `prefix.` + SQL name (no prefix: the name alone).
+template <class Row>
+Row rowFromResult(const ResultRow& data, const QString& prefix) {
+  Row row{};
+  const QString p = prefix.isEmpty() ? QString() : prefix + QLatin1Char('.');
+  forEachField(row, [&](size_t i, auto& v) {
+    const ColumnSpec& c = columnAt<Row>(i);
+    const QString key = p + c.sqlName;
+    v = readField<std::remove_cvref_t<decltype(v)>>(data.raw(key), c, key);
+  });
+  return row;
+}
+
+// Every column present; a nullable column whose value is null absent.
+template <class Companion, class Row>
+Companion rowToCompanion(const Row& row) {
+  Companion c;
+  forEachFieldPair(row, c, [&](size_t, const auto& v, auto& field) {
+    using F = typename std::remove_cvref_t<decltype(field)>::value_type;
+    if constexpr (IsOptional<F>::value) {
+      if (v.has_value()) field = v;
+    } else {
+      field = v;
+    }
+  });
+  return c;
+}
+
+// ---- Companions ----
+
+template <class Companion>
+ColumnMap companionToColumns(const Companion& c) {
+  ColumnMap map;
+  forEachField(c, [&](size_t i, const auto& f) {
+    if (f.present()) map.add(columnAt<Companion>(i).sqlName, SqlValue(f.value()));
+  });
+  return map;
+}
+
+template <class Companion>
+QString companionToString(const Companion& c) {
+  QString s = Companion::Columns::spec().companionClass + QLatin1Char('(');
+  forEachField(c, [&](size_t i, const auto& f) {
+    const ColumnSpec& col = columnAt<Companion>(i);
+    s += col.fieldName + QStringLiteral(": ") +
+         (f.present() ? QStringLiteral("Value(") + fieldText(f.value(), col) + QLatin1Char(')')
+                      : QStringLiteral("Value.absent()")) +
+         QStringLiteral(", ");
+  });
+  s += QStringLiteral("rowid: ") +
+       (c.rowid.present() ? QStringLiteral("Value(") + textForm(c.rowid.value()) + QLatin1Char(')')
+                          : QStringLiteral("Value.absent()"));
+  return s + QLatin1Char(')');
+}
+
+template <class Companion>
+bool companionEquals(const Companion& a, const Companion& b) {
+  bool equal = true;
+  forEachFieldPair(a, b, [&](size_t, const auto& x, const auto& y) {
+    if (x.present() != y.present()) equal = false;
+    else if (x.present()) equal = equal && fieldEquals(x.value(), y.value());
+  });
+  return equal;
+}
+
+// The integrity check and, in the same pass, the present values of a write
+// in declaration order with their columns as a bit mask.
+struct WriteValues {
+  std::uint64_t mask = 0;
+  std::vector<SqlValue> values;
+};
+
+template <class Companion>
+IntegrityReport checkCompanion(const Companion& c, bool isInserting, WriteValues* out = nullptr) {
+  IntegrityReport report;
+  if (out) out->values.reserve(Companion::Columns::vxCount);
+  forEachField(c, [&](size_t i, const auto& f) {
+    const ColumnSpec& col = columnAt<Companion>(i);
+    if (f.present()) {
+      if (!col.nullable && isNullField(f.value())) report.add(col.fieldName, IntegrityReport::kNotNullable);
+      else if (out) {
+        out->mask |= std::uint64_t(1) << i;
+        out->values.emplace_back(f.value());
+      }
+    } else if (isInserting && col.requiredOnInsert()) {
+      report.add(col.fieldName, IntegrityReport::kRequired);
+    }
+  });
+  return report;
+}
+
+template <class Row>
+IntegrityReport checkRow(const Row& row, bool isInserting) {
+  IntegrityReport report;
+  forEachField(row, [&](size_t i, const auto& v) {
+    const ColumnSpec& col = columnAt<Row>(i);
+    if (isNullField(v) && isInserting && col.requiredOnInsert()) report.add(col.fieldName, IntegrityReport::kRequired);
+  });
+  return report;
+}
+
+}  // namespace db

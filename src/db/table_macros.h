@@ -1,0 +1,105 @@
+#pragma once
+
+// The one declaration of a table. A table header (src/db/tables/) writes
+//
+//   #define VX_COLUMNS_Carttemp(C)  (each line ending in a backslash)
+//     C(empresaId, Text)
+//     C(cantidad, Real, defaultsTo(0.0))
+//     C(impuesto, Boolean, nullable)
+//     ...
+//   VX_TABLE(Carttemp, "carttemp", CarttempData, empresaId, id, linea)
+//
+// inside namespace db. Each column is C(field, Type, options...) with Type
+// one of Text, Integer, Real, Boolean, DateTime, Bytes and the options
+// `nullable`, `defaultsTo(v)`, `insertDefault(v)`, `masked`. The SQL name is
+// the field name in snake case. VX_TABLE's trailing arguments are the
+// primary-key fields in key order. From this come:
+//   CarttempColumns    the declaration as data (spec(), column indexes)
+//   CarttempData       the row class (fields, toColumns, toJson, fromJson,
+//                      toCompanion, toString, ==, hashCode)
+//   CarttempCompanion  the companion (FieldValue per column, rowid, insert,
+//                      toColumns, toString, ==)
+//   CarttempTable      the table object (Column members, map,
+//                      validateIntegrity, createAlias)
+#include "db/column_def.h"
+#include "db/column_spec.h"
+#include "db/field_value.h"
+#include "db/row_ops.h"
+#include "db/table_def.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <tuple>
+
+#define VX_D_FIELDTYPE(type, ...) ::db::FieldOf<::db::ColType::type, ::db::isNullable(__VA_ARGS__)>
+#define VX_D_INDEX(name, type, ...) name,
+#define VX_D_SPEC(name, type, ...) ::db::columnSpec(#name, ::db::ColType::type __VA_OPT__(, ) __VA_ARGS__),
+#define VX_D_ROW_FIELD(name, type, ...) VX_D_FIELDTYPE(type, __VA_ARGS__) name;
+#define VX_D_COMP_FIELD(name, type, ...) ::db::FieldValue<VX_D_FIELDTYPE(type, __VA_ARGS__)> name;
+#define VX_D_MEMBER_PTR(name, type, ...) &Self::name,
+#define VX_D_INSERT_TYPE(type, ...)                                                             \
+  ::db::InsertArg<VX_D_FIELDTYPE(type, __VA_ARGS__), ::db::isRequiredOnInsert(__VA_ARGS__), \
+                  ::db::insertDefaultOf(__VA_ARGS__)>
+#define VX_D_INSERT_ARG(name, type, ...) \
+  VX_D_INSERT_TYPE(type, __VA_ARGS__) name = ::db::omittedInsertArg<D, VX_D_INSERT_TYPE(type, __VA_ARGS__)>();
+#define VX_D_INSERT_COPY(name, type, ...) c.name = ::db::toFieldValue(a.name);
+#define VX_D_COLUMN(name, type, ...) ::db::Column<::db::BaseOf<::db::ColType::type>> name{this, Columns::name};
+
+#define VX_TABLE(Decl, sqlName, RowClass, ...)                                                              \
+  struct Decl##Columns {                                                                                    \
+    enum : int { VX_COLUMNS_##Decl(VX_D_INDEX) vxCount };                                                   \
+    static_assert(vxCount <= 64, "a table has at most 64 columns");                                        \
+    static const ::db::TableSpec& spec() {                                                                  \
+      static const ::db::TableSpec s = ::db::tableSpec(sqlName, #RowClass, #Decl "Companion",              \
+                                                       {VX_COLUMNS_##Decl(VX_D_SPEC)}, {__VA_ARGS__});      \
+      return s;                                                                                             \
+    }                                                                                                       \
+  };                                                                                                        \
+  struct Decl##Companion;                                                                                   \
+  struct RowClass {                                                                                         \
+    using Self = RowClass;                                                                                  \
+    using Columns = Decl##Columns;                                                                          \
+    VX_COLUMNS_##Decl(VX_D_ROW_FIELD)                                                                       \
+    static constexpr auto vxFields() { return std::tuple{VX_COLUMNS_##Decl(VX_D_MEMBER_PTR)}; }            \
+    ::db::ColumnMap toColumns(bool nullToAbsent = false) const { return ::db::rowToColumns(*this); }       \
+    ::db::Json toJson() const { return ::db::rowToJson(*this); }                                           \
+    static RowClass fromJson(const ::db::Json& json) { return ::db::rowFromJson<RowClass>(json); }         \
+    Decl##Companion toCompanion() const;                                                                    \
+    QString toString() const { return ::db::rowToString(*this); }                                          \
+    bool operator==(const RowClass& other) const { return ::db::rowEquals(*this, other); }                 \
+    std::size_t hashCode() const { return ::db::rowHash(*this); }                                          \
+  };                                                                                                        \
+  struct Decl##Companion {                                                                                  \
+    using Self = Decl##Companion;                                                                           \
+    using Columns = Decl##Columns;                                                                          \
+    using Row = RowClass;                                                                                   \
+    VX_COLUMNS_##Decl(VX_D_COMP_FIELD)                                                                      \
+    ::db::FieldValue<qint64> rowid;                                                                         \
+    static constexpr auto vxFields() { return std::tuple{VX_COLUMNS_##Decl(VX_D_MEMBER_PTR)}; }            \
+    /* Arguments of insert(): required columns must be given (designated */                                \
+    /* initializers, column order); insert defaults are present unless replaced. */                         \
+    template <class D = void>                                                                               \
+    struct InsertArgs {                                                                                     \
+      VX_COLUMNS_##Decl(VX_D_INSERT_ARG)                                                                    \
+    };                                                                                                      \
+    using Insert = InsertArgs<>;                                                                            \
+    static Decl##Companion insert(const Insert& a) {                                                        \
+      Decl##Companion c;                                                                                    \
+      VX_COLUMNS_##Decl(VX_D_INSERT_COPY) return c;                                                         \
+    }                                                                                                       \
+    ::db::ColumnMap toColumns(bool nullToAbsent = false) const { return ::db::companionToColumns(*this); } \
+    QString toString() const { return ::db::companionToString(*this); }                                   \
+    bool operator==(const Decl##Companion& other) const { return ::db::companionEquals(*this, other); }    \
+  };                                                                                                        \
+  inline Decl##Companion RowClass::toCompanion() const { return ::db::rowToCompanion<Decl##Companion>(*this); } \
+  class Decl##Table : public ::db::TableOf<RowClass, Decl##Companion> {                                     \
+   public:                                                                                                  \
+    using Columns = Decl##Columns;                                                                          \
+    explicit Decl##Table(::db::Database* database, std::optional<QString> alias = std::nullopt)            \
+        : ::db::TableOf<RowClass, Decl##Companion>(database, Columns::spec(), std::move(alias)) {}          \
+    Decl##Table createAlias(const QString& alias) const { return Decl##Table(database(), alias); }         \
+    VX_COLUMNS_##Decl(VX_D_COLUMN)                                                                          \
+  };

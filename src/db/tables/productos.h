@@ -1,0 +1,37 @@
+#pragma once
+
+#include "db/table_macros.h"
+
+namespace db {
+
+// Products of a company. Downloaded ("productos").
+#define VX_COLUMNS_Productos(C) \
+  C(empresaId, Text)        \
+  C(producto, Text)         \
+  C(descripcion, Text)      \
+  C(descripfab, Text)       \
+  C(tipoinv, Text)          \
+  C(invpos, Text)           \
+  C(clase, Text)            \
+  C(ecommerce, Text)        \
+  C(comanda, Text)          \
+  C(subclase, Text)         \
+  C(marca, Text)            \
+  C(medida, Text)           \
+  C(servicio, Text)         \
+  C(serielote, Text)        \
+  C(impuesto, Text)         \
+  C(codbarra, Text)         \
+  C(codfabrica, Text)       \
+  C(conteo, Text)           \
+  C(presentacion, Text)     \
+  C(especificacion, Text)   \
+  C(generico, Text)         \
+  C(factor, Real)           \
+  C(archivoImagen, Integer) \
+  C(estado, Text)           \
+  C(updatedAt, DateTime)
+
+VX_TABLE(Productos, "productos", Producto, empresaId, producto)
+
+}  // namespace db

@@ -1,0 +1,86 @@
+#include "toast_notices.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace platform {
+namespace {
+
+constexpr int kMargin = 16;
+constexpr int kMaxWidth = 560;
+
+const QColor kDefaultBackground(0x32, 0x32, 0x32);
+const QColor kDefaultForeground(Qt::white);
+
+QLabel* textLabel(const QString& objectName, const QString& text, const QString& style, QWidget* parent) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(objectName);
+  label->setAccessibleName(text);
+  label->setWordWrap(true);
+  label->setStyleSheet(style);
+  return label;
+}
+
+}  // namespace
+
+ToastNotices::ToastNotices(QWidget* host, QObject* parent) : QObject(parent), _host(host) {
+  if (_host) _host->installEventFilter(this);
+}
+
+ToastNotices::~ToastNotices() {
+  if (_host) _host->removeEventFilter(this);
+  if (_toast) delete _toast.data();
+}
+
+void ToastNotices::show(const Notice& notice) {
+  if (!_host) return;
+  if (_toast) delete _toast.data();
+
+  const QColor background = notice.background.isValid() ? notice.background : kDefaultBackground;
+  const QColor foreground = notice.foreground.isValid() ? notice.foreground : kDefaultForeground;
+  const QString color = QStringLiteral("color: %1; background: transparent;").arg(foreground.name(QColor::HexArgb));
+
+  auto* toast = new QFrame(_host);
+  toast->setObjectName(QStringLiteral("notice"));
+  toast->setAccessibleName(notice.title.isEmpty() ? notice.message : notice.title);
+  toast->setAccessibleDescription(notice.message);
+  toast->setAttribute(Qt::WA_StyledBackground);
+  toast->setStyleSheet(QStringLiteral("QFrame#notice { background: %1; border-radius: 8px; }")
+                           .arg(background.name(QColor::HexArgb)));
+  auto* layout = new QVBoxLayout(toast);
+  layout->setContentsMargins(16, 12, 16, 12);
+  layout->setSpacing(4);
+  if (!notice.title.isEmpty()) {
+    layout->addWidget(textLabel(QStringLiteral("noticeTitle"), notice.title, color + QStringLiteral("font-weight: 600;"), toast));
+  }
+  if (!notice.message.isEmpty()) {
+    layout->addWidget(textLabel(QStringLiteral("noticeMessage"), notice.message, color, toast));
+  }
+
+  _toast = toast;
+  _position = notice.position;
+  place();
+  toast->show();
+  toast->raise();
+  QTimer::singleShot(qMax(0, notice.durationMs), toast, [toast] { toast->deleteLater(); });
+}
+
+bool ToastNotices::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _host && event->type() == QEvent::Resize) place();
+  return QObject::eventFilter(watched, event);
+}
+
+void ToastNotices::place() {
+  if (!_toast || !_host) return;
+  const int width = qMin(kMaxWidth, qMax(0, _host->width() - 2 * kMargin));
+  _toast->setFixedWidth(width);
+  _toast->adjustSize();
+  const int x = (_host->width() - width) / 2;
+  const int y = _position == Notice::Position::Top ? kMargin : _host->height() - _toast->height() - kMargin;
+  _toast->move(x, qMax(0, y));
+}
+
+}  // namespace platform

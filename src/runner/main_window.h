@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QMainWindow>
+
+namespace runner {
+
+// The program's one top-level window: titled, placed and sized as the program
+// opens it, hidden until the module's first page is ready. The module fills its
+// central area.
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+
+  // Creates the native window (still hidden). False when it cannot be made.
+  bool createNative();
+
+ protected:
+  bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+};
+
+}  // namespace runner

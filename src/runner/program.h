@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QWidget;
+
+namespace runner {
+
+// The application module's entry point as the program sees it (appcoreRun):
+// it builds the application inside `window` with the arguments after the
+// program name, calls `firstFrameReady` once its first page can be shown, and
+// returns false when it cannot start.
+using EntryPoint =
+    std::function<bool(QWidget* window, const QStringList& arguments, std::function<void()> firstFrameReady)>;
+
+// Where the main window opens, in logical pixels (Qt applies the monitor's scale).
+inline constexpr QPoint kWindowOrigin{10, 10};
+inline constexpr QSize kWindowSize{1280, 720};
+
+// "Vextora Desktop v<version> (<build>)".
+QString windowTitle(const QString& version, const QString& buildNumber);
+// The title of this build.
+QString windowTitle();
+
+// The command-line arguments after the program name. On Windows they are read
+// again from the wide command line (UTF-8; an argument that cannot be converted
+// is empty); elsewhere they are decoded from argv.
+QStringList argumentsAfterProgramName(int argc, char** argv);
+
+// Runs the desktop program: the Windows start-up steps, the application (unless
+// one exists already), the main window, the module's entry point and the event
+// loop. Returns the exit code: 0 after a normal run, 1 when the window or the
+// module cannot start.
+int runProgram(int argc, char** argv, const EntryPoint& entry);
+
+}  // namespace runner

@@ -1,0 +1,168 @@
+#include "my_text.h"
+
+#include "app_theme.h"
+#include "my_text_style.h"
+
+#include <QFontMetrics>
+#include <QResizeEvent>
+
+namespace ui {
+
+MyText::MyText(const QString& text, MyTextOptions options, QWidget* parent)
+    : MyText(text, MyTextType::bodyMedium, std::move(options), parent) {}
+
+MyText::MyText(const QString& text, MyTextType type, MyTextOptions options, QWidget* parent)
+    : QLabel(parent), _text(text), _type(type), _options(std::move(options)) {
+  setTextFormat(Qt::PlainText);
+  applyStyle();
+}
+
+MyText* MyText::bodyLarge(const QString& text, MyTextOptions o) { return new MyText(text, MyTextType::bodyLarge, o); }
+MyText* MyText::bodyMedium(const QString& text, MyTextOptions o) { return new MyText(text, MyTextType::bodyMedium, o); }
+MyText* MyText::bodySmall(const QString& text, MyTextOptions o) { return new MyText(text, MyTextType::bodySmall, o); }
+MyText* MyText::labelLarge(const QString& text, MyTextOptions o) { return new MyText(text, MyTextType::labelLarge, o); }
+
+MyText* MyText::withWeight(const QString& text, MyTextType type, int fontWeight, MyTextOptions o) {
+  o.fontWeight = fontWeight;
+  return new MyText(text, type, std::move(o));
+}
+
+MyText* MyText::displaySmall(const QString& text, MyTextOptions o) {
+  o.fontWeight = 700;
+  o.textAlign = Qt::AlignCenter;
+  return new MyText(text, MyTextType::displaySmall, o);
+}
+
+MyText* MyText::labelMedium(const QString& text, int fontWeight, MyTextOptions o) {
+  return withWeight(text, MyTextType::labelMedium, fontWeight, std::move(o));
+}
+
+MyText* MyText::labelSmall(const QString& text, const QColor& color, MyTextOptions o) {
+  o.color = color;
+  o.fontWeight = 500;
+  o.maxLines = 1;
+  o.overflow = TextOverflow::ellipsis;
+  return new MyText(text, MyTextType::labelSmall, o);
+}
+
+MyText* MyText::titleLarge(const QString& text, int fontWeight, MyTextOptions o) {
+  return withWeight(text, MyTextType::titleLarge, fontWeight, std::move(o));
+}
+
+MyText* MyText::titleMedium(const QString& text, int fontWeight, MyTextOptions o) {
+  return withWeight(text, MyTextType::titleMedium, fontWeight, std::move(o));
+}
+
+MyText* MyText::titleSmall(const QString& text, int fontWeight, MyTextOptions o) {
+  return withWeight(text, MyTextType::titleSmall, fontWeight, std::move(o));
+}
+
+TextStyle MyText::resolveStyle(MyTextType type, const MyTextOptions& o, const QColor& defaultColor) {
+  StyleRequest r;
+  r.color = o.color;
+  r.fontWeight = o.fontWeight;
+  if (!r.fontWeight) {
+    const auto& weights = MyTextStyle::defaultTextFontWeight();
+    auto it = weights.find(type);
+    r.fontWeight = it != weights.end() ? it->second : 500;
+  }
+  r.letterSpacing = o.letterSpacing;
+  if (!r.letterSpacing) {
+    const auto& spacing = MyTextStyle::defaultLetterSpacing();
+    auto it = spacing.find(type);
+    r.letterSpacing = it != spacing.end() ? it->second : 0.15;
+  }
+  r.fontSize = o.fontSize.value_or(MyTextStyle::defaultTextSize(type));
+  r.height = o.height;
+  r.muted = o.muted;
+  r.wordSpacing = 0.0;
+  r.xMuted = o.xMuted;
+  return MyTextStyle::getStyle(r, defaultColor);
+}
+
+TextStyle MyText::resolveStyle(MyTextType type, const MyTextOptions& options) {
+  return resolveStyle(type, options, AppTheme::theme().colorScheme.onSurface);
+}
+
+Qt::Alignment MyText::resolveAlignment(std::optional<Qt::Alignment> align, Qt::LayoutDirection direction) {
+  const Qt::Alignment a = align.value_or(Qt::AlignLeading | Qt::AlignVCenter);
+  Qt::Alignment vertical = a & Qt::AlignVertical_Mask;
+  if (!vertical) vertical = Qt::AlignVCenter;
+  Qt::Alignment horizontal = a & Qt::AlignHorizontal_Mask;
+  if (!(horizontal & Qt::AlignAbsolute)) {
+    const bool rtl = direction == Qt::RightToLeft;
+    if (horizontal & Qt::AlignLeft) {
+      horizontal = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    } else if (horizontal & Qt::AlignRight) {
+      horizontal = (rtl ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignAbsolute;
+    } else if (!horizontal) {
+      horizontal = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    }
+  }
+  return horizontal | vertical;
+}
+
+bool MyText::singleLine() const { return _options.maxLines && *_options.maxLines == 1; }
+
+void MyText::applyStyle() {
+  _style = resolveStyle(_type, _options);
+  setFont(_style.toFont(font()));
+  QPalette p = palette();
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    p.setColor(group, QPalette::WindowText, _style.color);
+    p.setColor(group, QPalette::Text, _style.color);
+    p.setColor(group, QPalette::ButtonText, _style.color);
+  }
+  setPalette(p);
+  // Inside a button the inherited role would be ButtonText.
+  setForegroundRole(QPalette::WindowText);
+  setAlignment(resolveAlignment(_options.textAlign, layoutDirection()));
+  setWordWrap(!singleLine());
+  if (_options.maxLines && *_options.maxLines > 1) {
+    setMaximumHeight(QFontMetrics(font()).lineSpacing() * *_options.maxLines + contentsMargins().top() +
+                     contentsMargins().bottom());
+  }
+  setAccessibleName(_text);
+  updateShownText();
+}
+
+void MyText::updateShownText() {
+  if (singleLine() && _options.overflow == TextOverflow::ellipsis) {
+    setTextFormat(Qt::PlainText);
+    setText(QFontMetrics(font()).elidedText(_text, Qt::ElideRight, std::max(0, contentsRect().width())));
+  } else if (_style.height && !singleLine()) {
+    // A line-height factor needs the rich-text layout; the text itself stays literal.
+    setTextFormat(Qt::RichText);
+    QString escaped = _text.toHtmlEscaped();
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>").arg(qRound(*_style.height * 100)).arg(escaped));
+  } else {
+    setTextFormat(Qt::PlainText);
+    setText(_text);
+  }
+}
+
+QSize MyText::sizeHint() const {
+  if (!singleLine()) return QLabel::sizeHint();
+  const QFontMetrics fm(font());
+  const QMargins m = contentsMargins();
+  return QSize(fm.horizontalAdvance(_text) + m.left() + m.right() + 1, fm.height() + m.top() + m.bottom());
+}
+
+QSize MyText::minimumSizeHint() const {
+  if (!singleLine()) return QLabel::minimumSizeHint();
+  const QFontMetrics fm(font());
+  return QSize(fm.horizontalAdvance(QStringLiteral("…")), fm.height());
+}
+
+void MyText::changeEvent(QEvent* event) {
+  QLabel::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange) setAlignment(resolveAlignment(_options.textAlign, layoutDirection()));
+}
+
+void MyText::resizeEvent(QResizeEvent* event) {
+  QLabel::resizeEvent(event);
+  if (singleLine()) updateShownText();
+}
+
+}  // namespace ui

@@ -1,0 +1,296 @@
+#include "backend_fixture.h"
+
+#include "backend/api_client.h"
+#include "backend/auth_service.h"
+#include "backend/auth_storage.h"
+#include "backend/module_codes.h"
+
+#include "platform/secret_store.h"
+#include "platform/service_locator.h"
+#include "support/recording_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace backendtest {
+namespace {
+
+using backend::AuthService;
+using backend::AuthStorage;
+
+// The parameters rows in memory, with the printer set-up that the settings screen may change.
+class MemoryParametersStore : public backend::CompanyParametersStore {
+ public:
+  struct Row {
+    Json company;
+    QString desctosybonif;
+    QByteArray logo;
+    QString destination = QStringLiteral("tcp://192.168.1.100:9100");
+    int writes = 0;
+  };
+  bool exists(const QString& empresa) override { return rows.count(empresa) > 0; }
+  void insertDefault(const QString& empresa, const Json& company, const QString& online, const QByteArray& logo) override {
+    rows[empresa] = Row{company, online, logo};
+    ++inserts;
+  }
+  void refreshIdentity(const QString& empresa, const Json& company, const QString& online) override {
+    Row& row = rows.at(empresa);
+    row.company = company;
+    row.desctosybonif = online;
+    ++row.writes;
+  }
+  void storeLogo(const QString& empresa, const QByteArray& logo) override { rows.at(empresa).logo = logo; }
+  std::map<QString, Row> rows;
+  int inserts = 0;
+};
+
+const Json kCompany{{"cia_nomext", "Comercial Demo S.A."}, {"cia_nomcomp", "Tienda Demo"}, {"cia_idt", "099"}};
+
+Json acceptedAnswer(const char* token = "tok-new") {
+  return Json{{"success", true},     {"idToken", token},   {"pKey", "pk-new"}, {"usr_id", "carla"},
+              {"usr_nombre", "Carla"}, {"ciadefault", "001"}, {"archivo", 4}};
+}
+
+class AuthServiceTest : public BackendTest {
+ protected:
+  void SetUp() override {
+    BackendTest::SetUp();
+    notices = std::make_shared<testsupport::RecordingNotices>();
+    platform::ServiceLocator::instance().put<platform::Notices>(notices);
+    fake.answer("POST", "/Seguridadweb/getLogin", Reply::json(acceptedAnswer()));
+    fake.answer("POST", "/Seguridadweb/getCompania", Reply::json(kCompany));
+    fake.answer("GET", "/Cxcp01/getRegistro", Reply::json(Json{{"par_online", "S"}}));
+    fake.answer("GET", "/Map/imageViewer", Reply::bytes("LOGO"));
+  }
+
+  bool login(const QString& password = QStringLiteral("1234")) {
+    backend::ApiClient client;
+    AuthService service(client, store);
+    return runTask(service.login(QStringLiteral("carla"), password, QString::fromLatin1(backend::modules::kTill),
+                                 platform::ProviderContainer::root()));
+  }
+
+  void storePreviousSession() {
+    AuthStorage::setToken(QStringLiteral("tok-old"));
+    AuthStorage::setPkey(QStringLiteral("pk-old"));
+    AuthStorage::setUserData(Json{{"usr_id", "ana"}, {"ciadefault", "009"}});
+  }
+  void expectPreviousSession() {
+    EXPECT_EQ(AuthStorage::getToken(), QStringLiteral("tok-old"));
+    EXPECT_EQ(AuthStorage::getPkey(), QStringLiteral("pk-old"));
+    EXPECT_EQ(AuthStorage::getUserData(), (Json{{"usr_id", "ana"}, {"ciadefault", "009"}}));
+  }
+
+  std::shared_ptr<MemoryParametersStore> store = std::make_shared<MemoryParametersStore>();
+  std::shared_ptr<testsupport::RecordingNotices> notices;
+};
+
+TEST_F(AuthServiceTest, LoginIntoANewCompanyStoresTheSessionAndTheDefaultRow) {
+  ASSERT_TRUE(login());
+
+  const auto loginRequest = fake.requestsTo("/Seguridadweb/getLogin").at(0);
+  EXPECT_EQ(loginRequest.body,
+            R"({"usr_id":"carla","usr_pssd":"81dc9bdb52d04dc20036dbd8313ed055","app":"app","modulo":"cxcp25"})");
+  EXPECT_EQ(AuthStorage::getToken(), QStringLiteral("tok-new"));
+  EXPECT_EQ(AuthStorage::getPkey(), QStringLiteral("pk-new"));
+  const Json stored = AuthStorage::getUserData().value();
+  EXPECT_FALSE(stored.contains("idToken") || stored.contains("pKey"));
+  EXPECT_EQ(stored.value("ciadefault", ""), "001");
+
+  // The company request already carries the new session.
+  const auto companyRequest = fake.requestsTo("/Seguridadweb/getCompania").at(0);
+  EXPECT_EQ(companyRequest.body, R"({"cia_id":"001","lendata":false})");
+  EXPECT_EQ(companyRequest.header("Authorization"), "Bearer tok-new");
+  EXPECT_EQ(companyRequest.header("usr_id"), "carla");
+
+  ASSERT_EQ(store->rows.count(QStringLiteral("001")), 1u);
+  const auto& row = store->rows.at(QStringLiteral("001"));
+  EXPECT_EQ(row.company, kCompany);
+  EXPECT_EQ(row.desctosybonif, QStringLiteral("S"));
+  EXPECT_TRUE(row.logo.isEmpty()) << "no logo: zero bytes";
+  EXPECT_TRUE(fake.requestsTo("/Map/imageViewer").empty());
+  EXPECT_TRUE(home.logged(QStringLiteral("AuthService Insert parametros: {cia_nomext: Comercial Demo S.A.")));
+  EXPECT_TRUE(notices->shown.empty());
+}
+
+TEST_F(AuthServiceTest, LogoArrivesWithTheRowAndOnlyForAWholeNumber) {
+  Json company = kCompany;
+  company["img"] = 12;
+  fake.answer("POST", "/Seguridadweb/getCompania", Reply::json(company));
+  ASSERT_TRUE(login());
+  EXPECT_EQ(store->rows.at(QStringLiteral("001")).logo, QByteArray("LOGO"));
+  const auto images = fake.requestsTo("/Map/imageViewer");
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_EQ(images[0].param("id"), "12");
+  EXPECT_EQ(images[0].param("seg"), "S");
+  EXPECT_TRUE(home.logged(QStringLiteral("Imagen guardada en la tabla archivo con id: 12")));
+
+  store->rows.clear();
+  fake.clearLog();
+  company["img"] = "12";
+  fake.answer("POST", "/Seguridadweb/getCompania", Reply::json(company));
+  ASSERT_TRUE(login());
+  EXPECT_TRUE(fake.requestsTo("/Map/imageViewer").empty());
+  EXPECT_EQ(store->rows.count(QStringLiteral("001")), 1u);
+}
+
+TEST_F(AuthServiceTest, ASecondLoginRefreshesTheIdentityOnly) {
+  ASSERT_TRUE(login());
+  store->rows.at(QStringLiteral("001")).destination = QStringLiteral("tcp://10.0.0.9:9100");
+  Json company = kCompany;
+  company["cia_nomext"] = "Nuevo Nombre";
+  fake.answer("POST", "/Seguridadweb/getCompania", Reply::json(company));
+  ASSERT_TRUE(login());
+  EXPECT_EQ(store->inserts, 1);
+  const auto& row = store->rows.at(QStringLiteral("001"));
+  EXPECT_EQ(row.writes, 1);
+  EXPECT_EQ(row.company.value("cia_nomext", ""), "Nuevo Nombre");
+  EXPECT_EQ(row.destination, QStringLiteral("tcp://10.0.0.9:9100"));
+  EXPECT_TRUE(home.logged(QStringLiteral("AuthService Update parametros: ")));
+}
+
+TEST_F(AuthServiceTest, RefusalsKeepThePreviousSession) {
+  auto prompter = std::make_shared<testsupport::RecordingPrompter>();
+  struct Case {
+    const char* name;
+    Json answer;
+    QString title;
+    QString message;
+  };
+  Json textTrue = acceptedAnswer();
+  textTrue["success"] = "true";
+  Json noKey = acceptedAnswer();
+  noKey.erase("pKey");
+  Json nullToken = acceptedAnswer();
+  nullToken["idToken"] = nullptr;
+  const Case cases[] = {
+      {"refused", Json{{"success", false}, {"titulo", "Acceso"}, {"mensaje", "Clave incorrecta"}}, "Acceso",
+       "Clave incorrecta"},
+      {"success as text", textTrue, "Error", "Login fallido"},
+      {"no key", noKey, "Error", "Login fallido"},
+      {"null token", nullToken, "Error", "Login fallido"},
+  };
+  storePreviousSession();
+  for (bool withDialogs : {true, false}) {
+    if (withDialogs) platform::ServiceLocator::instance().put<platform::Prompter>(prompter);
+    if (!withDialogs) platform::ServiceLocator::instance().remove<platform::Prompter>({}, true);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (withDialogs ? " dialog" : " notice"));
+      prompter->asked.clear();
+      notices->shown.clear();
+      fake.answer("POST", "/Seguridadweb/getLogin", Reply::json(c.answer));
+      EXPECT_FALSE(login());
+      expectPreviousSession();
+      if (withDialogs) {
+        ASSERT_EQ(prompter->asked.size(), 1u);
+        EXPECT_EQ(prompter->asked[0].title, c.title);
+        EXPECT_EQ(prompter->asked[0].message, c.message);
+        EXPECT_EQ(prompter->asked[0].buttons, QStringList{QStringLiteral("OK")});
+        EXPECT_TRUE(notices->shown.empty());
+      } else {
+        ASSERT_EQ(notices->shown.size(), 1u);
+        EXPECT_EQ(notices->shown[0].title, QStringLiteral("⚠️ Error de conexión! Login fallido"));
+        EXPECT_EQ(notices->shown[0].message, c.message);
+      }
+    }
+  }
+  EXPECT_TRUE(store->rows.empty());
+}
+
+TEST_F(AuthServiceTest, FailedRequestsAndOddAnswersStoreNothing) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+  };
+  const Case cases[] = {
+      {"three connection failures",
+       [&] { backend::AppConfig::set(QString::fromStdString(FakeBackend::closedOrigin()) + "/rest/", base()); }},
+      {"error status", [&] { fake.answer("POST", "/Seguridadweb/getLogin", Reply::json(Json{{"message", "x"}}, 500)); }},
+      {"answer is not a map", [&] { fake.answer("POST", "/Seguridadweb/getLogin", Reply::text("<html>")); }},
+      {"token is not a text",
+       [&] {
+         Json answer = acceptedAnswer();
+         answer["idToken"] = 5;
+         fake.answer("POST", "/Seguridadweb/getLogin", Reply::json(answer));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    notices->shown.clear();
+    c.arrange();
+    EXPECT_FALSE(login());
+    EXPECT_FALSE(AuthStorage::getToken());
+    EXPECT_FALSE(AuthStorage::getUserData());
+    ASSERT_EQ(notices->shown.size(), 1u);
+    EXPECT_TRUE(notices->shown[0].message.startsWith(QStringLiteral("Login fallido: ")));
+    backend::AppConfig::set(base(), base());
+  }
+  EXPECT_TRUE(store->rows.empty());
+}
+
+// Protects the first `allowed` values, then fails.
+class FailingSecretStore : public platform::SecretStore {
+ public:
+  explicit FailingSecretStore(int allowed) : _allowed(allowed) {}
+  std::optional<QByteArray> protect(const QByteArray& clear) override {
+    if (_allowed-- <= 0) return std::nullopt;
+    return QByteArray("sealed:") + clear.toBase64();
+  }
+  std::optional<QByteArray> unprotect(const QByteArray& sealed) override {
+    if (!sealed.startsWith("sealed:")) return std::nullopt;
+    return QByteArray::fromBase64(sealed.mid(7));
+  }
+
+ private:
+  int _allowed;
+};
+
+TEST_F(AuthServiceTest, AFailedSessionWritePutsThePreviousSessionBack) {
+  platform::setSecretStore(std::make_unique<FailingSecretStore>(3));  // two for the old session, one for the new token
+  storePreviousSession();
+  EXPECT_FALSE(login());
+  expectPreviousSession();
+  ASSERT_EQ(notices->shown.size(), 1u);
+  EXPECT_TRUE(notices->shown[0].message.startsWith(QStringLiteral("Login fallido: ")));
+  EXPECT_TRUE(fake.requestsTo("/Seguridadweb/getCompania").empty());
+}
+
+TEST_F(AuthServiceTest, CompanyStepFailuresOnlyWarn) {
+  // Company data failing with 500: logged in, parameters untouched, one warning.
+  fake.answer("POST", "/Seguridadweb/getCompania", Reply::json(Json{{"message", "caido"}}, 500));
+  EXPECT_TRUE(login());
+  EXPECT_EQ(AuthStorage::getToken(), QStringLiteral("tok-new"));
+  EXPECT_TRUE(store->rows.empty());
+  int warnings = 0;
+  for (const QString& line : home.logLines()) {
+    warnings += line.startsWith(QStringLiteral("AuthService post-login warning (no bloquea acceso): "));
+  }
+  EXPECT_EQ(warnings, 1);
+  EXPECT_TRUE(notices->shown.empty());
+
+  // The online parameter failing: the row is written with an empty permission.
+  fake.answer("POST", "/Seguridadweb/getCompania", Reply::json(kCompany));
+  fake.answer("GET", "/Cxcp01/getRegistro", Reply::empty(503));
+  EXPECT_TRUE(login());
+  EXPECT_EQ(store->rows.at(QStringLiteral("001")).desctosybonif, QString());
+  EXPECT_TRUE(home.logged(QStringLiteral("Error obteniendo getCxcparam: ApiException(statusCode: 503")));
+}
+
+TEST_F(AuthServiceTest, AnAnswerWithoutACompanySkipsTheCompanyStep) {
+  Json answer = acceptedAnswer();
+  answer.erase("ciadefault");
+  fake.answer("POST", "/Seguridadweb/getLogin", Reply::json(answer));
+  EXPECT_TRUE(login());
+  EXPECT_TRUE(fake.requestsTo("/Seguridadweb/getCompania").empty());
+  EXPECT_TRUE(store->rows.empty());
+  EXPECT_TRUE(home.logged(QStringLiteral("se omiten los datos de la compañía")));
+}
+
+TEST(PasswordDigest, LowerCaseHexMd5OfUtf8) {
+  EXPECT_EQ(AuthService::passwordDigest(QStringLiteral("1234")), QStringLiteral("81dc9bdb52d04dc20036dbd8313ed055"));
+  EXPECT_EQ(AuthService::passwordDigest(QStringLiteral("ñ")), QStringLiteral("94e9342ecbb1458b6043ecd3bfcbc192"));
+}
+
+}  // namespace
+}  // namespace backendtest

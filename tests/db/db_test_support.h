@@ -1,0 +1,77 @@
+#pragma once
+
+#include "db/app_database.h"
+#include "db/table_macros.h"
+
+#include "support/temp_home.h"
+
+#include <QDateTime>
+
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace dbtest {
+
+// A fixture with a temporary home and a fresh in-memory database.
+class MemoryDbTest : public testsupport::HomeTest {
+ protected:
+  db::AppDatabase database{db::Connection::memory()};
+};
+
+inline QDateTime at(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs); }
+
+// Sets the process time zone for the life of the object.
+class TimeZoneScope {
+ public:
+  explicit TimeZoneScope(const char* tz) {
+    if (const char* old = std::getenv("TZ")) _old = old;
+    ::setenv("TZ", tz, 1);
+    ::tzset();
+  }
+  ~TimeZoneScope() {
+    if (_old.isEmpty()) ::unsetenv("TZ");
+    else ::setenv("TZ", _old.constData(), 1);
+    ::tzset();
+  }
+
+ private:
+  QByteArray _old;
+};
+
+}  // namespace dbtest
+
+namespace db {
+
+// A table that exists only in the tests: a bytes column, a not-null flag and
+// a masked column, the kinds that the transaction tables lack.
+#define VX_COLUMNS_Probe(C)                  \
+  C(empresaId, Text)                         \
+  C(id, Text)                                \
+  C(imagenBlob, Bytes)                       \
+  C(activo, Boolean, defaultsTo(true))       \
+  C(pin, Text, masked, insertDefault("x"))   \
+  C(peso, Real, nullable)                    \
+  C(fotoOpcional, Bytes, nullable)
+
+VX_TABLE(Probe, "probe", ProbeData, empresaId, id)
+
+// The application's schema plus the probe table.
+class ProbeDatabase : public AppDatabase {
+ public:
+  using AppDatabase::AppDatabase;
+  ProbeTable& probe() {
+    if (!_probe) _probe = std::make_unique<ProbeTable>(this);
+    return *_probe;
+  }
+  std::vector<const TableDef*> allSchemaEntities() override {
+    auto all = AppDatabase::allSchemaEntities();
+    all.push_back(&probe());
+    return all;
+  }
+
+ private:
+  std::unique_ptr<ProbeTable> _probe;
+};
+
+}  // namespace db

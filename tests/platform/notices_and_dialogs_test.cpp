@@ -1,0 +1,129 @@
+#include "platform/dialog_prompter.h"
+#include "platform/toast_notices.h"
+
+#include "support/run_task.h"
+#include "support/temp_home.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using testsupport::HomeTest;
+using testsupport::runTask;
+using testsupport::waitUntil;
+
+namespace {
+
+// The prompter's dialog on screen, if any.
+QDialog* openDialog() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->objectName() == "dialog") return d;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_F(HomeTest, NoticeShowsOverTheWindowAtItsEdgeAndGoesAway) {
+  QWidget window;
+  window.resize(800, 600);
+  window.show();
+  platform::ToastNotices notices(&window);
+
+  notices.show({.title = "Guardado", .message = "Cliente creado", .position = platform::Notice::Position::Top,
+                .durationMs = 50, .background = QColor("#2e7d32"), .foreground = Qt::white});
+  QFrame* toast = notices.current();
+  ASSERT_TRUE(toast);
+  EXPECT_TRUE(toast->isVisible());
+  EXPECT_EQ(toast->findChild<QLabel*>("noticeTitle")->text(), "Guardado");
+  EXPECT_EQ(toast->findChild<QLabel*>("noticeMessage")->text(), "Cliente creado");
+  EXPECT_TRUE(toast->styleSheet().contains("#ff2e7d32"));
+  EXPECT_LT(toast->geometry().center().y(), 300);
+  EXPECT_TRUE(window.rect().contains(toast->geometry()));
+  ASSERT_TRUE(waitUntil([&] { return notices.current() == nullptr; }));
+
+  notices.show({.message = "Error de conexión", .durationMs = 5000});
+  ASSERT_TRUE(notices.current());
+  EXPECT_GT(notices.current()->geometry().center().y(), 300);
+  EXPECT_EQ(notices.current()->findChild<QLabel*>("noticeTitle"), nullptr);
+  window.resize(400, 700);  // the toast follows the window's edge
+  EXPECT_GT(notices.current()->geometry().bottom(), 600);
+  EXPECT_LE(notices.current()->width(), 400);
+}
+
+TEST_F(HomeTest, DialogAnswersWithThePressedButtonOrMinusOne) {
+  QWidget window;
+  window.show();
+  platform::DialogPrompter prompter(&window);
+
+  auto askAndAct = [&](platform::Dialog dialog, const std::function<void(QDialog*)>& act) {
+    std::optional<int> answer;
+    auto task = [&]() -> QCoro::Task<void> { answer = co_await prompter.ask(dialog); };
+    auto running = task();
+    QDialog* shown = openDialog();
+    EXPECT_TRUE(shown);
+    if (shown) act(shown);
+    EXPECT_TRUE(waitUntil([&] { return answer.has_value(); }));
+    return answer.value_or(-2);
+  };
+
+  platform::Dialog confirm{.title = "Cerrar caja", .message = "¿Desea cerrar la caja?", .buttons = {"No", "Sí"}};
+  EXPECT_EQ(askAndAct(confirm,
+                      [](QDialog* d) {
+                        auto* yes = d->findChild<QPushButton*>("dialogButton1");
+                        ASSERT_TRUE(yes);
+                        EXPECT_EQ(yes->accessibleName(), "Sí");
+                        EXPECT_EQ(d->findChild<QLabel*>("dialogMessage")->text(), "¿Desea cerrar la caja?");
+                        QTest::mouseClick(yes, Qt::LeftButton);
+                      }),
+            1);
+  EXPECT_EQ(askAndAct(confirm, [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }), -1);
+
+  // Not dismissible: Escape is ignored, a button still answers. A custom body is shown.
+  platform::Dialog pin{.title = "PIN", .buttons = {"Aceptar"}, .dismissible = false, .body = [] {
+                         auto* field = new QLineEdit();
+                         field->setObjectName("pinField");
+                         return field;
+                       }};
+  EXPECT_EQ(askAndAct(pin,
+                      [](QDialog* d) {
+                        EXPECT_TRUE(d->findChild<QLineEdit*>("pinField"));
+                        QTest::keyClick(d, Qt::Key_Escape);
+                        QCoreApplication::processEvents();
+                        EXPECT_TRUE(d->isVisible());
+                        QTest::mouseClick(d->findChild<QPushButton*>("dialogButton0"), Qt::LeftButton);
+                      }),
+            0);
+}
+
+TEST_F(HomeTest, DialogClosedWithItsWindowAnswersMinusOne) {
+  auto* window = new QWidget();
+  window->show();
+  platform::DialogPrompter prompter(window);
+  platform::Dialog dialog;
+  dialog.title = "Aviso";
+  dialog.buttons = {"Ok"};
+  std::optional<int> answer;
+  auto task = [&]() -> QCoro::Task<void> { answer = co_await prompter.ask(dialog); };
+  auto running = task();
+  ASSERT_TRUE(openDialog());
+  delete window;
+  ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+  EXPECT_EQ(*answer, -1);
+}
+
+TEST_F(HomeTest, NoticesThatOutliveTheirWindowShowNothing) {
+  auto* window = new QWidget();
+  window->show();
+  auto notices = std::make_shared<platform::ToastNotices>(window);  // as the service locator holds it
+  notices->show({.message = "Sincronizando"});
+  ASSERT_TRUE(notices->current());
+  delete window;
+  EXPECT_EQ(notices->current(), nullptr);
+  notices->show({.message = "Sincronizado"});
+  EXPECT_EQ(notices->current(), nullptr);
+}

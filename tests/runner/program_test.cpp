@@ -1,0 +1,112 @@
+#include "runner/program.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// Runs the program with `args` (the first is the program name) and `entry`.
+int run(std::vector<const char*> args, const runner::EntryPoint& entry) {
+  std::vector<char*> argv;
+  for (const char* a : args) argv.push_back(const_cast<char*>(a));
+  argv.push_back(nullptr);
+  return runner::runProgram(static_cast<int>(args.size()), argv.data(), entry);
+}
+
+// Runs the geometry probe with `scale` and `args`; returns its lines.
+QStringList probe(const QString& scale, const QStringList& args = {}) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+  env.remove(QStringLiteral("QT_SCREEN_SCALE_FACTORS"));
+  env.remove(QStringLiteral("QT_ENABLE_HIGHDPI_SCALING"));
+  process.setProcessEnvironment(env);
+  process.start(QStringLiteral(VX_GEOMETRY_PROBE), args);
+  EXPECT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+  return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+}
+
+}  // namespace
+
+TEST(Program, TitleCarriesVersionAndBuildNumber) {
+  EXPECT_EQ(runner::windowTitle(QStringLiteral("1.0.2"), QStringLiteral("11")), QStringLiteral("Vextora Desktop v1.0.2 (11)"));
+  EXPECT_EQ(runner::windowTitle(), runner::windowTitle(QStringLiteral(VX_VERSION), QStringLiteral(VX_BUILD_NUMBER)));
+}
+
+TEST(Program, ArgumentsAfterTheProgramNameReachTheEntryPoint) {
+  struct Case {
+    std::vector<const char*> argv;
+    QStringList expected;
+  };
+  const std::vector<Case> cases = {
+      {{"vextoradesktop"}, {}},
+      {{"vextoradesktop", "--dev", "two words", "ñandú"}, {"--dev", "two words", QStringLiteral("ñandú")}},
+  };
+  for (const Case& c : cases) {
+    QStringList received{"untouched"};
+    const int code = run(c.argv, [&](QWidget* window, const QStringList& arguments, std::function<void()> ready) {
+      received = arguments;
+      QTimer::singleShot(0, window, [window, ready] {
+        ready();
+        window->close();
+      });
+      return true;
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(received, c.expected);
+  }
+}
+
+TEST(Program, WindowIsPlacedTitledAndShownOnlyWhenTheFirstPageIsReady) {
+  bool hiddenBeforeReady = false;
+  bool shownAfterReady = false;
+  QRect geometry;
+  QString title;
+  const int code = run({"vextoradesktop"}, [&](QWidget* window, const QStringList&, std::function<void()> ready) {
+    EXPECT_TRUE(qobject_cast<QMainWindow*>(window));
+    QTimer::singleShot(0, window, [&, window, ready] {
+      hiddenBeforeReady = !window->isVisible();
+      ready();
+      shownAfterReady = window->isVisible();
+      geometry = QRect(window->frameGeometry().topLeft(), window->size());
+      title = window->windowTitle();
+      window->close();
+    });
+    return true;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(hiddenBeforeReady);
+  EXPECT_TRUE(shownAfterReady);
+  EXPECT_EQ(geometry, QRect(10, 10, 1280, 720));
+  EXPECT_EQ(title, runner::windowTitle());
+}
+
+TEST(Program, ExitsWithOneWhenTheModuleCannotStart) {
+  bool called = false;
+  EXPECT_EQ(run({"vextoradesktop"}, [&](QWidget*, const QStringList&, std::function<void()>) {
+              called = true;
+              return false;
+            }),
+            1);
+  EXPECT_TRUE(called);
+  EXPECT_EQ(run({"vextoradesktop"}, runner::EntryPoint{}), 1);
+}
+
+TEST(Program, GeometryFollowsTheScreenScaleInDevicePixels) {
+  EXPECT_EQ(probe(QStringLiteral("1")).value(0), QStringLiteral("10 10 1280 720"));
+  EXPECT_EQ(probe(QStringLiteral("1.5")).value(0), QStringLiteral("15 15 1920 1080"));
+}
+
+TEST(Program, QtOwnOptionsStayWithQt) {
+  const QStringList lines = probe(QStringLiteral("1"), {"-platform", "offscreen", "--dev", "-style", "fusion", "ñ"});
+  EXPECT_EQ(lines.value(1), QStringLiteral("--dev|ñ"));
+}

@@ -1,0 +1,149 @@
+#include "ui/app_theme.h"
+#include "ui/loading_effect.h"
+#include "ui/my_button.h"
+#include "ui/my_card.h"
+#include "ui/my_container.h"
+#include "ui/my_text.h"
+#include "ui/shimmer.h"
+
+#include "support/run_task.h"
+#include "theme_fixture.h"
+
+#include <QHBoxLayout>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace ui;
+using uitest::UiTest;
+
+TEST_F(UiTest, ButtonWithoutActionCannotBePressed) {
+  AppTheme::initTextStyle();
+  MyButton button(QColor("#3C4EC5"), MyText::bodyMedium("Guardar"), {}, QMargins(16, 12, 16, 12), 4, 2);
+  button.setObjectName("saveButton");
+  button.show();
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_FALSE(button.isEnabled());
+  EXPECT_EQ(button.accessibleName(), "Guardar");
+  const ButtonLook look = button.currentLook();
+  EXPECT_EQ(look.background.alpha(), 100);
+  EXPECT_EQ(look.elevation, 0);
+}
+
+TEST_F(UiTest, ButtonRunsItsActionByMouseAndKeyboard) {
+  int pressed = 0;
+  MyButton button(QColor("#3C4EC5"), MyText::bodyMedium("Cobrar"), [&] { ++pressed; }, QMargins(16, 12, 16, 12), 8, 2);
+  button.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+  QTest::mousePress(&button, Qt::LeftButton);
+  EXPECT_EQ(button.currentLook().elevation, 4);
+  QTest::mouseRelease(&button, Qt::LeftButton);
+  EXPECT_EQ(pressed, 1);
+  button.setFocus();
+  QTest::keyClick(&button, Qt::Key_Space);
+  EXPECT_EQ(pressed, 2);
+  EXPECT_EQ(button.currentLook().background.alpha(), 255);
+}
+
+TEST_F(UiTest, BlockButtonTakesTheWholeRow) {
+  QWidget row;
+  auto* layout = new QHBoxLayout(&row);
+  layout->setContentsMargins(10, 0, 10, 0);
+  MyButton* block = MyButton::block(QColor("#1C8C8C"), MyText::bodyMedium("Pagar"), [] {}, 4, 0);
+  layout->addWidget(block);
+  row.resize(400, 80);
+  row.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+  EXPECT_TRUE(block->isBlock());
+  EXPECT_EQ(block->padding(), QMargins(24, 16, 24, 16));
+  EXPECT_EQ(block->width(), 380);
+
+  MyButton* natural = new MyButton(QColor("#1C8C8C"), MyText::bodyMedium("Pagar"), [] {}, QMargins(16, 12, 16, 12), 4, 0);
+  layout->addWidget(natural);
+  QTest::qWait(0);
+  layout->activate();
+  EXPECT_EQ(natural->width(), natural->sizeHint().width());
+}
+
+TEST_F(UiTest, ContainerTapTarget) {
+  int taps = 0;
+  MyContainerOptions options;
+  options.onTap = [&] { ++taps; };
+  options.width = 120;
+  options.margin = QMargins(4, 4, 4, 4);
+  MyContainer box(MyText::bodyMedium("Cliente"), options);
+  box.setObjectName("customerChip");
+  box.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+  EXPECT_EQ(box.width(), 128);
+  EXPECT_EQ(box.accessibleName(), "Cliente");
+  EXPECT_EQ(box.focusPolicy(), Qt::StrongFocus);
+  QTest::mouseClick(&box, Qt::LeftButton);
+  EXPECT_EQ(taps, 1);
+  // The click on the content reaches the box too.
+  QTest::mouseClick(box.content(), Qt::LeftButton);
+  EXPECT_EQ(taps, 2);
+  box.setFocus();
+  QTest::keyClick(&box, Qt::Key_Return);
+  EXPECT_EQ(taps, 3);
+
+  MyContainer plain(MyText::bodyMedium("Texto"));
+  EXPECT_EQ(plain.focusPolicy(), Qt::NoFocus);
+  EXPECT_EQ(plain.layout()->contentsMargins(), QMargins(16, 16, 16, 16));
+}
+
+TEST_F(UiTest, ContainerAndCardFollowTheThemeWhenDrawn) {
+  MyContainer box;
+  MyCard card(MyText::bodyMedium("Venta"), 16);
+  EXPECT_EQ(box.decoration().fill, AppTheme::lightTheme().cardColor);
+  EXPECT_EQ(card.decoration().border->color, AppTheme::lightTheme().dividerColor);
+  AppTheme::changeTheme(ThemeType::dark);
+  EXPECT_EQ(box.decoration().fill, AppTheme::darkTheme().cardColor);
+  EXPECT_EQ(card.decoration().border->color, AppTheme::darkTheme().dividerColor);
+  EXPECT_EQ(card.layout()->contentsMargins(), QMargins(17, 17, 17, 17));
+}
+
+TEST_F(UiTest, SingleLineTextElides) {
+  std::unique_ptr<MyText> label(MyText::labelSmall("Una etiqueta bastante larga", QColor("#000000")));
+  label->setFixedWidth(60);
+  label->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(label.get()));
+  EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+  EXPECT_EQ(label->fullText(), "Una etiqueta bastante larga");
+  EXPECT_EQ(label->accessibleName(), "Una etiqueta bastante larga");
+}
+
+TEST_F(UiTest, CartLoadingScreenShimmers) {
+  std::unique_ptr<QWidget> screen(LoadingEffect::getCartLoadingScreen());
+  const auto shimmers = screen->findChildren<Shimmer*>();
+  ASSERT_EQ(shimmers.size(), 2);
+  EXPECT_EQ(screen->findChildren<SkeletonShape*>().size(), 12);
+  screen->resize(480, 400);
+  screen->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+  const double first = shimmers[0]->phase();
+  EXPECT_TRUE(testsupport::waitUntil([&] { return shimmers[0]->phase() != first; }, 2000));
+}
+
+TEST_F(UiTest, TextInsideAButtonKeepsItsColour) {
+  MyButton button(QColor("#FF0000"), MyText::bodyMedium("GGGG", {.color = QColor("#FFFFFF")}), [] {},
+                  QMargins(16, 12, 16, 12), 4, 0);
+  button.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&button));
+  const QImage image = button.grab().toImage();
+  int white = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) white += qGray(image.pixel(x, y)) > 240 ? 1 : 0;
+  }
+  EXPECT_GT(white, 10);
+}
+
+TEST_F(UiTest, LineHeightFactorSpreadsTheLines) {
+  const QString text = QStringLiteral("uno <b>dos</b>\ntres");
+  std::unique_ptr<MyText> plain(MyText::bodyMedium(text));
+  std::unique_ptr<MyText> spaced(MyText::bodyMedium(text, {.height = 2.0}));
+  EXPECT_GT(spaced->sizeHint().height(), plain->sizeHint().height() * 3 / 2);
+  EXPECT_EQ(spaced->fullText(), text);
+  EXPECT_EQ(spaced->accessibleName(), text);
+  EXPECT_TRUE(spaced->text().contains("&lt;b&gt;"));
+}
