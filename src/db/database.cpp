@@ -151,17 +151,37 @@ sqlite3_stmt* Database::prepare(const std::string& sql) {
   return stmt;
 }
 
-void Database::bindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& args, int firstIndex) {
-  int i = firstIndex;
-  for (const SqlValue& v : args) {
+namespace {
+// The UTF-8 of a text into a reused buffer (plain ASCII without a conversion).
+void utf8Into(std::string& buffer, const QString& text) {
+  const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+  const qsizetype n = text.size();
+  buffer.resize(static_cast<size_t>(n));
+  for (qsizetype i = 0; i < n; ++i) {
+    if (p[i] >= 0x80) {
+      const QByteArray utf8 = text.toUtf8();
+      buffer.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
+      return;
+    }
+    buffer[static_cast<size_t>(i)] = static_cast<char>(p[i]);
+  }
+}
+}  // namespace
+
+void Database::bindAll(sqlite3_stmt* stmt, const SqlValue* args, size_t count) {
+  if (_textBuffers.size() < count) _textBuffers.resize(count);
+  for (size_t k = 0; k < count; ++k) {
+    const SqlValue& v = args[k];
+    const int i = static_cast<int>(k) + 1;
     int rc = SQLITE_OK;
     switch (v.storage().index()) {
       case 0: rc = sqlite3_bind_null(stmt, i); break;
       case 1: rc = sqlite3_bind_int64(stmt, i, v.integer()); break;
       case 2: rc = sqlite3_bind_double(stmt, i, v.real()); break;
       case 3: {
-        const QString& s = v.text();
-        rc = sqlite3_bind_text16(stmt, i, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_STATIC);
+        std::string& utf8 = _textBuffers[k];
+        utf8Into(utf8, v.text());
+        rc = sqlite3_bind_text(stmt, i, utf8.data(), static_cast<int>(utf8.size()), SQLITE_STATIC);
         break;
       }
       default: {
@@ -171,7 +191,6 @@ void Database::bindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& args, in
       }
     }
     if (rc != SQLITE_OK) fail(sqlite3_sql(stmt), rc);
-    ++i;
   }
 }
 
@@ -215,7 +234,7 @@ std::vector<ResultRow> Database::query(const std::string& sql, const std::vector
   sqlite3_stmt* stmt = prepare(sql);
   StatementUse use{stmt};
   checkArgumentCount(stmt, args.size());
-  bindAll(stmt, args);
+  bindAll(stmt, args.data(), args.size());
   ++_statementCount;
   std::vector<ResultRow> rows;
   std::shared_ptr<ResultColumns> columns;
@@ -240,7 +259,7 @@ int Database::execute(const std::string& sql, const std::vector<SqlValue>& args)
   sqlite3_stmt* stmt = prepare(sql);
   StatementUse use{stmt};
   checkArgumentCount(stmt, args.size());
-  bindAll(stmt, args);
+  bindAll(stmt, args.data(), args.size());
   ++_statementCount;
   int rc;
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -249,9 +268,9 @@ int Database::execute(const std::string& sql, const std::vector<SqlValue>& args)
   return sqlite3_changes(_db);
 }
 
-sqlite3_stmt* Database::writeStatement(const PendingWrite& write) {
+sqlite3_stmt* Database::writeStatement(const WriteRef& write) {
   const TableDef& table = *write.table;
-  const WriteKey key{&table.spec(), write.kind, write.values.mask};
+  const WriteKey key{&table.spec(), write.kind, write.mask};
   const bool cacheable = !table.alias().has_value();
   if (cacheable) {
     if (const auto it = _writeStatements.find(key); it != _writeStatements.end()) return it->second;
@@ -260,17 +279,20 @@ sqlite3_stmt* Database::writeStatement(const PendingWrite& write) {
   std::string names;
   std::string marks;
   std::string sets;
+  int n = 0;
   for (size_t i = 0; i < spec.columns.size(); ++i) {
-    if (!(write.values.mask & (std::uint64_t(1) << i))) continue;
+    if (!(write.mask & (std::uint64_t(1) << i))) continue;
     const std::string quoted = "\"" + spec.columns[i].sqlNameUtf8 + "\"";
-    if (!names.empty()) {
+    const std::string mark = "?" + std::to_string(++n);
+    if (n > 1) {
       names += ", ";
       marks += ", ";
       sets += ", ";
     }
     names += quoted;
-    marks += "?";
-    sets += quoted + " = ?";
+    marks += mark;
+    // The update part takes the same values: the same numbered placeholders.
+    sets += quoted + " = " + mark;
   }
   std::string sql = "INSERT INTO \"" + table.aliasedNameUtf8() + "\"";
   sql += names.empty() ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + marks + ")";
@@ -288,13 +310,10 @@ sqlite3_stmt* Database::writeStatement(const PendingWrite& write) {
   return stmt;
 }
 
-qint64 Database::runWrite(const PendingWrite& write) {
+qint64 Database::runWrite(const WriteRef& write) {
   sqlite3_stmt* stmt = writeStatement(write);
   StatementUse use{stmt};
-  bindAll(stmt, write.values.values);
-  if (write.kind == WriteKind::Upsert && write.values.mask != 0) {
-    bindAll(stmt, write.values.values, static_cast<int>(write.values.values.size()) + 1);
-  }
+  bindAll(stmt, write.values, write.count);
   ++_statementCount;
   const int rc = sqlite3_step(stmt);
   if (rc != SQLITE_DONE) fail(sqlite3_sql(stmt), rc);

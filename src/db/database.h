@@ -111,8 +111,9 @@ class Database {
   template <class T>
   int deleteWhere(const T& table, const Condition& where);
 
-  // Runs `block(Batch&)`; then the statements it added run in order inside one
-  // transaction (a savepoint when a transaction is open): all or none.
+  // Runs `block(Batch&)`; the statements it adds run in order inside one
+  // transaction (a savepoint when a transaction is open): all take effect, or
+  // none when the block or one of them fails, and that failure reaches the caller.
   template <class F>
   void batch(F&& block);
   // Runs `block()` as one transaction and yields its result; a failure rolls
@@ -130,16 +131,28 @@ class Database {
 
   // ---- The layer's own plumbing ----
   enum class WriteKind { Insert, Upsert };
-  struct PendingWrite {
+  // One insert or upsert: the present columns (mask) and their bound values.
+  struct WriteRef {
     const TableDef* table;
     WriteKind kind;
-    WriteValues values;
+    std::uint64_t mask;
+    const SqlValue* values;
+    size_t count;
   };
-  template <class T>
-  static PendingWrite prepareWrite(const T& table, const typename T::Companion& companion, WriteKind kind);
-  qint64 runWrite(const PendingWrite& write);
+  qint64 runWrite(const WriteRef& write);
   std::vector<ResultRow> query(const std::string& sql, const std::vector<SqlValue>& args);
   int execute(const std::string& sql, const std::vector<SqlValue>& args);
+  // Runs the integrity check of an insert; throws InvalidDataError on failure.
+  template <class Companion>
+  static void checkForInsert(const Companion& companion, std::uint64_t& mask, std::vector<SqlValue>& values,
+                             SecondsMemo* memo = nullptr) {
+    const size_t before = values.size();
+    const IntegrityReport report = checkCompanion(companion, true, &mask, &values, memo);
+    if (!report.isValid()) {
+      values.resize(before);
+      throw InvalidDataError(report.message(companion.toString()));
+    }
+  }
 
  private:
   friend class TransactionScope;
@@ -160,9 +173,9 @@ class Database {
   void runSchemaSteps(int storedVersion);
   sqlite3_stmt* prepare(const std::string& sql);
   sqlite3_stmt* compile(const std::string& sql);
-  sqlite3_stmt* writeStatement(const PendingWrite& write);
+  sqlite3_stmt* writeStatement(const WriteRef& write);
   static void checkArgumentCount(sqlite3_stmt* stmt, size_t given);
-  void bindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& args, int firstIndex = 1);
+  void bindAll(sqlite3_stmt* stmt, const SqlValue* args, size_t count);
   [[noreturn]] void fail(const std::string& sql, int rc);
   void begin();
   void commit();
@@ -177,6 +190,7 @@ class Database {
   quint64 _statementCount = 0;
   std::unordered_map<std::string, sqlite3_stmt*> _statements;
   std::unordered_map<WriteKey, sqlite3_stmt*, WriteKeyHash> _writeStatements;
+  std::vector<std::string> _textBuffers;  // UTF-8 of bound texts, one per parameter, reused
 };
 
 // Begins a transaction (or savepoint); rolls back unless committed.
@@ -193,70 +207,90 @@ class TransactionScope {
   bool _done = false;
 };
 
+// The statements of a batch. Each added write passes its integrity check at
+// once (a failure reaches the code that adds it, and adds nothing) and then
+// runs inside the batch's transaction; a failure of a statement is kept and
+// reaches the caller of the batch when the block ends, which rolls all back.
 class Batch {
  public:
   template <class T>
   void upsertAll(const T& table, const std::vector<typename T::Companion>& companions) {
-    _writes.reserve(_writes.size() + companions.size());
-    for (const auto& c : companions) _writes.push_back(Database::prepareWrite(table, c, Database::WriteKind::Upsert));
+    for (const auto& c : companions) add(table, c, Database::WriteKind::Upsert);
   }
   template <class T>
   void upsert(const T& table, const typename T::Companion& companion) {
-    _writes.push_back(Database::prepareWrite(table, companion, Database::WriteKind::Upsert));
+    add(table, companion, Database::WriteKind::Upsert);
   }
   template <class T>
   void insert(const T& table, const typename T::Companion& companion) {
-    _writes.push_back(Database::prepareWrite(table, companion, Database::WriteKind::Insert));
+    add(table, companion, Database::WriteKind::Insert);
   }
-  size_t size() const { return _writes.size(); }
+  size_t size() const { return _count; }
 
  private:
   friend class Database;
-  std::vector<Database::PendingWrite> _writes;
+  explicit Batch(Database& database) : _database(database) {}
+
+  template <class T>
+  void add(const T& table, const typename T::Companion& companion, Database::WriteKind kind) {
+    _values.clear();
+    std::uint64_t mask = 0;
+    Database::checkForInsert(companion, mask, _values, &_memo);
+    ++_count;
+    if (_failure) return;
+    try {
+      _database.runWrite({&table, kind, mask, _values.data(), _values.size()});
+    } catch (...) {
+      _failure = std::current_exception();
+    }
+  }
+
+  Database& _database;
+  std::vector<SqlValue> _values;
+  SecondsMemo _memo;
+  size_t _count = 0;
+  std::exception_ptr _failure;
 };
 
 // ---- Template definitions ----
 
 template <class T>
-Database::PendingWrite Database::prepareWrite(const T& table, const typename T::Companion& companion, WriteKind kind) {
-  PendingWrite write{&table, kind, {}};
-  const IntegrityReport report = checkCompanion(companion, true, &write.values);
-  if (!report.isValid()) throw InvalidDataError(report.message(companion.toString()));
-  return write;
-}
-
-template <class T>
 qint64 Database::insert(const T& table, const typename T::Companion& companion) {
-  const PendingWrite write = prepareWrite(table, companion, WriteKind::Insert);
+  std::uint64_t mask = 0;
+  std::vector<SqlValue> values;
+  checkForInsert(companion, mask, values);
   ensureOpen();
-  return runWrite(write);
+  return runWrite({&table, WriteKind::Insert, mask, values.data(), values.size()});
 }
 
 template <class T>
 void Database::upsert(const T& table, const typename T::Companion& companion) {
-  const PendingWrite write = prepareWrite(table, companion, WriteKind::Upsert);
+  std::uint64_t mask = 0;
+  std::vector<SqlValue> values;
+  checkForInsert(companion, mask, values);
   ensureOpen();
-  runWrite(write);
+  runWrite({&table, WriteKind::Upsert, mask, values.data(), values.size()});
 }
 
 template <class T>
 int Database::update(const T& table, const Condition& where, const typename T::Companion& companion) {
-  WriteValues values;
-  const IntegrityReport report = checkCompanion(companion, false, &values);
+  std::uint64_t mask = 0;
+  std::vector<SqlValue> values;
+  const IntegrityReport report = checkCompanion(companion, false, &mask, &values);
   if (!report.isValid()) throw InvalidDataError(report.message(companion.toString()));
-  if (values.mask == 0) return 0;
+  if (mask == 0) return 0;
   std::string sql = "UPDATE \"" + table.aliasedNameUtf8() + "\" SET ";
   bool first = true;
   for (size_t i = 0; i < table.spec().columns.size(); ++i) {
-    if (!(values.mask & (std::uint64_t(1) << i))) continue;
+    if (!(mask & (std::uint64_t(1) << i))) continue;
     if (!first) sql += ", ";
     first = false;
     sql += "\"" + table.spec().columns[i].sqlNameUtf8 + "\" = ?";
   }
   sql += " WHERE " + where.sql();
-  values.values.insert(values.values.end(), where.args().begin(), where.args().end());
+  values.insert(values.end(), where.args().begin(), where.args().end());
   ensureOpen();
-  return execute(sql, values.values);
+  return execute(sql, values);
 }
 
 template <class T>
@@ -267,11 +301,13 @@ int Database::deleteWhere(const T& table, const Condition& where) {
 
 template <class F>
 void Database::batch(F&& block) {
-  Batch batch;
+  static_assert(!IsQCoroTask<std::invoke_result_t<F&, Batch&>>::value,
+                "a batch block runs synchronously; never co_await inside it");
+  TransactionScope scope(*this);
+  Batch batch(*this);
   block(batch);
-  transaction([&] {
-    for (const PendingWrite& w : batch._writes) runWrite(w);
-  });
+  if (batch._failure) std::rethrow_exception(batch._failure);
+  scope.commit();
 }
 
 template <class F>

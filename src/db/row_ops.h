@@ -157,24 +157,59 @@ bool companionEquals(const Companion& a, const Companion& b) {
   return equal;
 }
 
-// The integrity check and, in the same pass, the present values of a write
-// in declaration order with their columns as a bit mask.
-struct WriteValues {
-  std::uint64_t mask = 0;
-  std::vector<SqlValue> values;
+// Converts date-times to Unix seconds for binding. A local date-time costs a
+// time-zone lookup, so the last local wall time and its seconds are kept:
+// rows written together mostly share their stamps. Use one memo per batch,
+// never across an event-loop turn (the time zone may change in between).
+class SecondsMemo {
+ public:
+  SqlValue operator()(const QDateTime& v) {
+    if (!v.isValid()) return {};
+    if (v.timeSpec() != Qt::LocalTime) return SqlValue(v);
+    const qint64 day = v.date().toJulianDay();
+    const int ms = v.time().msecsSinceStartOfDay();
+    if (!_has || day != _day || ms != _ms) {
+      _has = true;
+      _day = day;
+      _ms = ms;
+      _seconds = toUnixSeconds(v);
+    }
+    return SqlValue(_seconds);
+  }
+
+ private:
+  bool _has = false;
+  qint64 _day = 0;
+  int _ms = 0;
+  qint64 _seconds = 0;
 };
 
+template <class T>
+SqlValue boundValue(const T& v, SecondsMemo* memo) {
+  if constexpr (std::is_same_v<T, QDateTime>) {
+    return memo ? (*memo)(v) : SqlValue(v);
+  } else if constexpr (std::is_same_v<T, std::optional<QDateTime>>) {
+    return v ? boundValue(*v, memo) : SqlValue();
+  } else {
+    return SqlValue(v);
+  }
+}
+
+// The integrity check and, in the same pass when `values` is given, the
+// present values of a write in declaration order appended to `values`, with
+// their columns as a bit mask.
 template <class Companion>
-IntegrityReport checkCompanion(const Companion& c, bool isInserting, WriteValues* out = nullptr) {
+IntegrityReport checkCompanion(const Companion& c, bool isInserting, std::uint64_t* mask = nullptr,
+                               std::vector<SqlValue>* values = nullptr, SecondsMemo* memo = nullptr) {
   IntegrityReport report;
-  if (out) out->values.reserve(Companion::Columns::vxCount);
   forEachField(c, [&](size_t i, const auto& f) {
     const ColumnSpec& col = columnAt<Companion>(i);
     if (f.present()) {
-      if (!col.nullable && isNullField(f.value())) report.add(col.fieldName, IntegrityReport::kNotNullable);
-      else if (out) {
-        out->mask |= std::uint64_t(1) << i;
-        out->values.emplace_back(f.value());
+      if (!col.nullable && isNullField(f.value())) {
+        report.add(col.fieldName, IntegrityReport::kNotNullable);
+      } else if (values) {
+        *mask |= std::uint64_t(1) << i;
+        values->push_back(boundValue(f.value(), memo));
       }
     } else if (isInserting && col.requiredOnInsert()) {
       report.add(col.fieldName, IntegrityReport::kRequired);
