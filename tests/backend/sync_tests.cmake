@@ -3,14 +3,11 @@ vx_add_test(backend.sync backend_sync_tests
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/sync_texts_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sync_payloads_test.cpp
-  LIBS vx_backend
+    ${CMAKE_CURRENT_LIST_DIR}/sync_fixture.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sync_cycle_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sync_upload_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/sync_lifecycle_test.cpp
+  LIBS vx_backend vx_fake_backend
 )
 # Rows are written with designated initializers that leave the other columns at their defaults.
 target_compile_options(backend_sync_tests PRIVATE -Wno-missing-field-initializers)
-# Built once the table layer and the connectivity service are in.
-set(VX_SYNC_PENDING_TESTS
-  ${CMAKE_CURRENT_LIST_DIR}/sync_fixture.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sync_cycle_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sync_upload_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sync_lifecycle_test.cpp
-)

@@ -92,7 +92,7 @@ QCoro::Task<void> SyncService::startBackgroundSync(platform::Ref ref) {
 QCoro::Task<void> SyncService::initInterval() {
   readCompany();
   try {
-    const int minutes = db::SyncSchedule::intervalMinutesFrom(_store->intervalText(_ciadefault));
+    const int minutes = db::SyncSchedule::readIntervalMinutes(*_db, _ciadefault);
     _syncInterval = std::chrono::minutes(minutes);
     syncLog(QStringLiteral("Intervalo de sincronización configurado en %1 minutos (fuente: parametros.intervalo_sync)")
                 .arg(minutes));
@@ -194,23 +194,17 @@ void SyncService::setLastSyncTime(const QDateTime& time) {
 
 std::optional<QDateTime> SyncService::lastSyncTimeOf(const QString& company) {
   syncLog(QStringLiteral("Buscando último tiempo de sincronización"));
-  try {
-    _store->repairUpdatedSync(company);
-  } catch (...) {
-    syncLog(QStringLiteral("No se pudo normalizar updated_sync: ") + failureText(std::current_exception()));
+  std::optional<QDateTime> time = db::SyncSchedule::readLastSync(*_db, company);
+  if (!time) {
+    const QString text = _store->updatedSyncText(company).value_or(QString()).trimmed();
+    if (!text.isEmpty()) syncLog(QStringLiteral("updated_sync en formato no soportado: ") + text);
   }
-  const std::optional<QString> stored = _store->updatedSyncText(company);
-  if (!stored) return std::nullopt;
-  const QString text = stored->trimmed();
-  if (text.isEmpty()) return std::nullopt;
-  std::optional<QDateTime> time = db::SyncSchedule::lastSyncFrom(text);
-  if (!time) syncLog(QStringLiteral("updated_sync en formato no soportado: ") + text);
   return time;
 }
 
 void SyncService::setLastSyncTimeOf(const QString& company, const QDateTime& time) {
   syncLog(QStringLiteral("Guardando tiempo de sincronización: ") + time.toString(Qt::ISODateWithMs));
-  if (_store->setUpdatedSync(company, time) == 0) {
+  if (!db::SyncSchedule::recordSync(*_db, company, time)) {
     platform::logLine(QStringLiteral("[SYNC SERVICE][ERROR] No existe registro de parametros para empresa %1. "
                                      "Esto debe crearse en el login.")
                           .arg(company));

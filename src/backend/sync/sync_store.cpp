@@ -8,39 +8,12 @@ const QString kPending = QStringLiteral("P");
 
 }  // namespace
 
-std::optional<QString> SyncStore::intervalText(const QString& company) {
-  const auto row = _db.rawSelectSingleOrNull(QStringLiteral("SELECT intervalo_sync FROM parametros WHERE empresa = ? LIMIT 1"),
-                                             {company}, {&_db.parametros()});
-  if (!row) return std::nullopt;
-  const db::SqlValue& value = row->raw(QStringLiteral("intervalo_sync"));
-  if (value.isNull()) return std::nullopt;
-  if (value.isInteger()) return QString::number(value.integer());
-  if (value.isReal()) return QString::number(value.real(), 'g', 17);
-  if (value.isText()) return value.text();
-  return QString();
-}
-
-void SyncStore::repairUpdatedSync(const QString& company) {
-  // A legacy date text is local time: convert it as such ('utc' modifier turns
-  // local into UTC before taking the epoch seconds).
-  _db.rawExecute(QStringLiteral("UPDATE parametros SET updated_sync = CAST(strftime('%s', updated_sync, 'utc') AS INTEGER) * 1000 "
-                                "WHERE empresa = ? AND typeof(updated_sync) = 'text' AND updated_sync LIKE '____-__-__%'"),
-                 {company});
-}
-
 std::optional<QString> SyncStore::updatedSyncText(const QString& company) {
   const auto row = _db.rawSelectSingleOrNull(
       QStringLiteral("SELECT CAST(updated_sync AS TEXT) AS updated_sync_txt FROM parametros WHERE empresa = ? LIMIT 1"),
       {company}, {&_db.parametros()});
   if (!row) return std::nullopt;
   return row->readNullable<QString>(QStringLiteral("updated_sync_txt"));
-}
-
-int SyncStore::setUpdatedSync(const QString& company, const QDateTime& time) {
-  db::ParametrosCompanion companion;
-  companion.updatedSync = time;
-  auto& t = _db.parametros();
-  return _db.update(t, t.empresa.eq(company), companion);
 }
 
 std::vector<qint64> SyncStore::catalogueCounts(const QString& company) {

@@ -20,11 +20,8 @@ class SyncStore {
 
   db::AppDatabase& database() { return _db; }
 
-  // Company parameters.
-  std::optional<QString> intervalText(const QString& company);
-  void repairUpdatedSync(const QString& company);
+  // The stored last-synchronisation value of the company as text.
   std::optional<QString> updatedSyncText(const QString& company);
-  int setUpdatedSync(const QString& company, const QDateTime& time);
   // Rows of the company in `clientes`, `productos` and `precios`.
   std::vector<qint64> catalogueCounts(const QString& company);
 
