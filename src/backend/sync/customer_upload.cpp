@@ -1,0 +1,57 @@
+#include "backend/sync/customer_upload.h"
+
+#include "backend/http_client.h"
+#include "backend/sync/sync_log.h"
+#include "backend/sync/sync_payloads.h"
+#include "backend/sync/sync_store.h"
+#include "backend/sync/upload_answer.h"
+
+namespace backend {
+
+QCoro::Task<void> CustomerUpload::run() {
+  syncLog(QStringLiteral("Buscando clientes pendientes a enviar (cliente vacío/null y estado P)"));
+  const std::vector<db::Cliente> pending = _context.store.pendingCustomers(_context.company);
+  if (pending.empty()) {
+    syncLog(QStringLiteral("No hay clientes pendientes a enviar."));
+    co_return;
+  }
+  for (const db::Cliente& customer : pending) {
+    std::exception_ptr failure;
+    try {
+      const QString path = QStringLiteral("/Cxcp11/saveRegistro");
+      std::optional<Json> body = customerPayload(customer);
+      const Response response = co_await _context.http.post(path, std::move(body));
+      if (!answeredWithBody(response)) {
+        _context.store.writeCustomerState(customer, QStringLiteral("#"), std::nullopt);
+        syncLog(QStringLiteral("Error HTTP al enviar cliente %1: status %2").arg(customer.idt).arg(response.statusCode));
+        continue;
+      }
+      const Json answer = uploadAnswerObject(response, false);
+      if (answerAccepted(answer, true)) {
+        const QString code = answerText(answer, "codigo").value_or(QString());
+        _context.store.writeCustomerState(customer, QStringLiteral("A"), code);
+        syncLog(QStringLiteral("Cliente enviado correctamente. Actualizado cliente=%1 estado=A for idt=%2")
+                    .arg(code, customer.idt));
+      } else {
+        const QString message = answerText(answer, "mensaje")
+                                    .value_or(answerText(answer, "descripcion")
+                                                  .value_or(QStringLiteral("Respuesta sin success=true")));
+        _context.store.writeCustomerState(customer, QStringLiteral("P"), std::nullopt);
+        syncLog(QStringLiteral("Error al enviar cliente %1. Mensaje servidor: %2").arg(customer.idt, message));
+      }
+      _context.progress();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) {
+      try {
+        _context.store.writeCustomerState(customer, QStringLiteral("#"), std::nullopt);
+      } catch (...) {
+      }
+      syncLog(QStringLiteral("Excepción enviando cliente %1: %2").arg(customer.idt, failureWithTrace(failure)));
+      _context.progress();
+    }
+  }
+}
+
+}  // namespace backend

@@ -1,0 +1,65 @@
+#include "backend/sync/order_upload.h"
+
+#include "backend/http_client.h"
+#include "backend/sync/order_payload.h"
+#include "backend/sync/sync_log.h"
+#include "backend/sync/sync_store.h"
+#include "backend/sync/upload_answer.h"
+
+namespace backend {
+
+QCoro::Task<void> OrderUpload::run() {
+  syncLog(QStringLiteral("Buscando órdenes pendientes (estado=P)"));
+  const std::vector<db::Ordene> pending = _context.store.pendingOrders(_context.company);
+  if (pending.empty()) {
+    syncLog(QStringLiteral("No hay órdenes pendientes a enviar."));
+    co_return;
+  }
+  for (const db::Ordene& order : pending) {
+    const QString id = QString::number(order.id);
+    std::exception_ptr failure;
+    try {
+      if (!_context.store.claimOrder(order)) {
+        syncLog(QStringLiteral("Orden %1 ya está siendo enviada o ya fue enviada. Se omite.").arg(id));
+        continue;
+      }
+      const std::vector<db::Ordenes1Data> lines = _context.store.orderLines(order);
+      if (lines.empty()) {
+        _context.store.restoreOrder(order);
+        syncLog(QStringLiteral("Orden %1 no tiene líneas de detalle, saltando...").arg(id));
+        continue;
+      }
+      const PayloadJson payload = orderUploadPayload(_context.store.database(), order, lines);
+      const QString path = QStringLiteral("/Cxcp30/saveRegistro");
+      std::optional<Json> body = payload;
+      const Response response = co_await _context.http.post(path, std::move(body));
+      if (!answeredWithBody(response)) {
+        _context.store.restoreOrder(order);
+        syncLog(QStringLiteral("Error HTTP al enviar orden %1: %2").arg(id).arg(response.statusCode));
+        continue;
+      }
+      const Json answer = uploadAnswerObject(response, true);
+      if (answerAccepted(answer, false)) {
+        const QString documento = answerText(answer, "documento").value_or(QString());
+        _context.store.acceptOrder(order, documento);
+        syncLog(QStringLiteral("Orden enviada correctamente. ID=%1, NoOrden=%2, Documento=%3")
+                    .arg(id, order.noorden, documento));
+      } else {
+        _context.store.restoreOrder(order);
+        syncLog(QStringLiteral("Error al enviar orden %1: %2")
+                    .arg(id, answerText(answer, "mensaje").value_or(QStringLiteral("Error desconocido"))));
+      }
+      _context.progress();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) {
+      // A failing restore leaves the upload: the remaining orders wait for the next cycle.
+      _context.store.restoreOrder(order);
+      syncLog(QStringLiteral("Excepción enviando orden %1: %2").arg(id, failureWithTrace(failure)));
+      _context.progress();
+    }
+  }
+}
+
+}  // namespace backend

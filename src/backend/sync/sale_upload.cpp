@@ -1,0 +1,70 @@
+#include "backend/sync/sale_upload.h"
+
+#include "backend/http_client.h"
+#include "backend/sync/customer_code.h"
+#include "backend/sync/sync_error_text.h"
+#include "backend/sync/sync_log.h"
+#include "backend/sync/sync_payloads.h"
+#include "backend/sync/sync_store.h"
+#include "backend/sync/upload_answer.h"
+
+namespace backend {
+
+QCoro::Task<void> SaleUpload::run() {
+  syncLog(QStringLiteral("Buscando ventas pendientes (estado=P y status=C)"));
+  const std::vector<db::VentaspData> pending = _context.store.pendingSales(_context.company);
+  if (pending.empty()) {
+    syncLog(QStringLiteral("No hay ventas pendientes a enviar."));
+    co_return;
+  }
+  SyncStore& store = _context.store;
+  const QString& company = _context.company;
+  for (const db::VentaspData& sale : pending) {
+    const QString id = QString::number(sale.id);
+    std::exception_ptr failure;
+    try {
+      const auto lines = store.saleLines(company, sale.id);
+      const auto payments = store.salePayments(company, sale.id);
+      QString warehouse = QStringLiteral("01");
+      try {
+        warehouse = store.tillWarehouse(company, sale.caja).value_or(warehouse);
+      } catch (...) {
+      }
+      const QString customer = documentCustomerCode(store.database(), company, sale.cliente, QString());
+      const PayloadJson payload = salePayload(sale, lines, payments, customer, warehouse);
+      const QString path = QStringLiteral("/Cxcp25/saveRegistro");
+      std::optional<Json> body = payload;
+      const Response response = co_await _context.http.post(path, std::move(body));
+      if (!answeredWithBody(response)) {
+        store.writeSaleState(sale, QStringLiteral("#"), QString::fromUtf8(kSyncNoConnectionText));
+        syncLog(QStringLiteral("Error HTTP al enviar venta %1: status %2").arg(id).arg(response.statusCode));
+        continue;
+      }
+      const Json answer = uploadAnswerObject(response, true);
+      const bool accepted = answerAccepted(answer, true);
+      const QString message =
+          sanitizeSyncError(answerText(answer, "mensaje") ? answerText(answer, "mensaje")
+                                                           : answerText(answer, "descripcion"));
+      if (accepted) {
+        store.writeSaleState(sale, QStringLiteral("E"), message);
+        syncLog(QStringLiteral("Venta %1 enviada correctamente").arg(id));
+      } else {
+        store.writeSaleState(sale, QStringLiteral("#"), message);
+        syncLog(QStringLiteral("Error al enviar venta %1: %2").arg(id, message));
+      }
+      _context.progress();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) {
+      try {
+        store.writeSaleState(sale, QStringLiteral("#"), friendlySyncError(failure));
+      } catch (...) {
+      }
+      syncLog(QStringLiteral("Excepción enviando venta %1: %2").arg(id, failureWithTrace(failure)));
+      _context.progress();
+    }
+  }
+}
+
+}  // namespace backend

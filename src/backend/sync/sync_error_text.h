@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace backend {
+
+// Texts a cashier reads for a sale that could not be uploaded. Every fixed
+// text speaks of a sale and promises an automatic retry.
+inline constexpr const char* kSyncNoConnectionText =
+    "Sin conexión con el servidor. La venta se reintentará automáticamente.";
+inline constexpr const char* kSyncInvalidResponseText =
+    "El servidor devolvió una respuesta no válida. La venta se reintentará automáticamente.";
+inline constexpr const char* kSyncGenericText = "No se pudo enviar la venta. Se reintentará automáticamente.";
+
+// A stored or server-sent upload message as the sales list shows it: blank
+// gives the generic text, technical failure texts give one of the fixed texts,
+// anything else is kept (cut to 180 characters).
+QString sanitizeSyncError(const std::optional<QString>& text);
+
+// The failure raised while a sale was prepared, sent or answered, as text.
+QString friendlySyncError(std::exception_ptr failure);
+
+}  // namespace backend

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <optional>
+
+namespace backend {
+
+// Writes "[SYNC SERVICE] " followed by `text`.
+void syncLog(const QString& text);
+
+// The text form of a failure (what() of a standard exception).
+QString failureText(std::exception_ptr failure);
+// The failure, a line break and what stands for its trace here: its type.
+QString failureWithTrace(std::exception_ptr failure);
+
+// True when `failure` is a failure of the HTTP client (backend::HttpFailure).
+bool isHttpFailure(std::exception_ptr failure);
+// The status of the answer that an HTTP-client failure carries, or none.
+std::optional<int> httpFailureStatus(std::exception_ptr failure);
+
+}  // namespace backend

@@ -1,0 +1,344 @@
+#include "backend/sync/sync_service.h"
+
+#include "backend/api_service.h"
+#include "backend/auth_storage.h"
+#include "backend/connectivity_service.h"
+#include "backend/http_client.h"
+#include "backend/login_state.h"
+#include "backend/sync/catalogue_download.h"
+#include "backend/sync/customer_upload.h"
+#include "backend/sync/order_upload.h"
+#include "backend/sync/sale_upload.h"
+#include "backend/sync/sync_log.h"
+#include "backend/sync/sync_store.h"
+#include "db/sync_schedule.h"
+#include "platform/log.h"
+#include "platform/notices.h"
+#include "platform/service_locator.h"
+
+#include <QTimer>
+
+namespace backend {
+namespace {
+
+constexpr qint64 kFutureToleranceSeconds = 300;
+
+std::shared_ptr<SyncService>& instanceSlot() {
+  static std::shared_ptr<SyncService> instance;
+  return instance;
+}
+
+// The company of the stored session: "ciadefault" as text, "000" when none.
+QString sessionCompany() { return AuthStorage::companyId().value_or(QStringLiteral("000")); }
+
+bool hasToken() {
+  const std::optional<QString> token = AuthStorage::getToken();
+  return token && !token->isEmpty();
+}
+
+}  // namespace
+
+std::shared_ptr<SyncService> SyncService::create(std::shared_ptr<db::AppDatabase> database,
+                                                 std::shared_ptr<HttpClient> httpClient) {
+  std::shared_ptr<SyncService>& slot = instanceSlot();
+  if (!slot) slot.reset(new SyncService(std::move(database), std::move(httpClient)));
+  return slot;
+}
+
+std::shared_ptr<SyncService> SyncService::instance() { return instanceSlot(); }
+
+SyncService::SyncService(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<HttpClient> httpClient)
+    : _httpClient(std::move(httpClient)), _db(std::move(database)), _store(std::make_unique<SyncStore>(*_db)) {
+  qRegisterMetaType<SyncProgress>();
+  readCompany();
+}
+
+SyncService::~SyncService() = default;
+
+void SyncService::readCompany() { _ciadefault = sessionCompany(); }
+
+void SyncService::addProgress() {
+  if (!_disposed) emit progress(SyncProgress{});
+}
+
+bool SyncService::hasTimer() const { return _timer != nullptr; }
+
+QCoro::Task<void> SyncService::startBackgroundSync(platform::Ref ref) {
+  auto self = shared_from_this();
+  syncLog(QStringLiteral("startBackgroundSync llamado"));
+  _isPaused = false;
+  readCompany();
+  co_await initInterval();
+  if (!ref.read(isLoggedInProvider) || _ciadefault == QStringLiteral("000")) {
+    syncLog(QStringLiteral("No se inicia: usuario no logueado o empresaId = 000"));
+    co_return;
+  }
+  releaseInterruptedOrders();
+  syncLog(QStringLiteral("Ejecutando sincronización inicial"));
+  syncAll(ref);  // launched, not awaited
+  if (_timer) {
+    syncLog(QStringLiteral("Timer ya estaba activo"));
+    co_return;
+  }
+  syncLog(QStringLiteral("Creando timer con intervalo: %1 s").arg(_syncInterval.count()));
+  _timerRef.emplace(ref);
+  _timer = new QTimer(this);
+  _timer->setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(_syncInterval));
+  connect(_timer, &QTimer::timeout, this, &SyncService::onTick);
+  _timer->start();
+  syncLog(QStringLiteral("timer creado: QTimer(intervalo %1 s, activo)").arg(_syncInterval.count()));
+}
+
+QCoro::Task<void> SyncService::initInterval() {
+  readCompany();
+  try {
+    const int minutes = db::SyncSchedule::readIntervalMinutes(*_db, _ciadefault);
+    _syncInterval = std::chrono::minutes(minutes);
+    syncLog(QStringLiteral("Intervalo de sincronización configurado en %1 minutos (fuente: parametros.intervalo_sync)")
+                .arg(minutes));
+  } catch (...) {
+    syncLog(QStringLiteral("initInterval error: ") + failureWithTrace(std::current_exception()));
+    _syncInterval = std::chrono::minutes(kDefaultIntervalMinutes);
+  }
+  co_return;
+}
+
+void SyncService::releaseInterruptedOrders() {
+  // An order left "E" by a send that the process did not finish would never be
+  // picked again; at the first start for a company nothing else is sending.
+  if (_releasedCompanies.contains(_ciadefault)) return;
+  _releasedCompanies.insert(_ciadefault);
+  try {
+    const int released = _store->releaseSendingOrders(_ciadefault);
+    if (released > 0) {
+      syncLog(QStringLiteral("%1 órdenes en estado E de un envío interrumpido vuelven a P").arg(released));
+    }
+  } catch (...) {
+    syncLog(QStringLiteral("No se pudieron liberar las órdenes en estado E: ") + failureText(std::current_exception()));
+  }
+}
+
+void SyncService::onTick() {
+  syncLog(QStringLiteral("Timer disparado, verificando login"));
+  try {
+    if (!_timerRef) return;
+    if (_timerRef->read(isLoggedInProvider)) {
+      syncLog(QStringLiteral("Ejecutando sincronización periódica"));
+      syncAll(*_timerRef);
+    } else {
+      syncLog(QStringLiteral("Ignorado: usuario no logueado"));
+    }
+  } catch (...) {
+    syncLog(QStringLiteral("Excepción en Timer callback: ") + failureWithTrace(std::current_exception()));
+  }
+}
+
+void SyncService::pause() {
+  syncLog(QStringLiteral("Pausando sincronización"));
+  _isPaused = true;
+  addProgress();
+}
+
+void SyncService::resume() {
+  syncLog(QStringLiteral("Reanudando sincronización"));
+  if (_isPaused) {
+    _isPaused = false;
+    addProgress();
+  }
+}
+
+void SyncService::stopBackgroundSync() {
+  syncLog(QStringLiteral("stopBackgroundSync llamado"));
+  if (_timer) {
+    _timer->stop();
+    _timer->deleteLater();
+    _timer = nullptr;
+  }
+  _timerRef.reset();
+  syncLog(QStringLiteral("Timer detenido"));
+}
+
+void SyncService::dispose() {
+  syncLog(QStringLiteral("Liberando recursos y cancelando timer"));
+  if (_timer) {
+    _timer->stop();
+    _timer->deleteLater();
+    _timer = nullptr;
+  }
+  _timerRef.reset();
+  _disposed = true;
+  if (instanceSlot().get() == this) instanceSlot().reset();
+}
+
+bool SyncService::needsFullCatalogSync(const QString& company) {
+  try {
+    for (qint64 count : _store->catalogueCounts(company)) {
+      if (count == 0) return true;
+    }
+    return false;
+  } catch (...) {
+    syncLog(QStringLiteral("_needsFullCatalogSync error: ") + failureText(std::current_exception()));
+    return false;
+  }
+}
+
+std::optional<QDateTime> SyncService::getLastSyncTime() {
+  readCompany();
+  return lastSyncTimeOf(_ciadefault);
+}
+
+void SyncService::setLastSyncTime(const QDateTime& time) {
+  readCompany();
+  setLastSyncTimeOf(_ciadefault, time);
+}
+
+std::optional<QDateTime> SyncService::lastSyncTimeOf(const QString& company) {
+  syncLog(QStringLiteral("Buscando último tiempo de sincronización"));
+  std::optional<QDateTime> time = db::SyncSchedule::readLastSync(*_db, company);
+  if (!time) {
+    const QString text = _store->updatedSyncText(company).value_or(QString()).trimmed();
+    if (!text.isEmpty()) syncLog(QStringLiteral("updated_sync en formato no soportado: ") + text);
+  }
+  return time;
+}
+
+void SyncService::setLastSyncTimeOf(const QString& company, const QDateTime& time) {
+  syncLog(QStringLiteral("Guardando tiempo de sincronización: ") + time.toString(Qt::ISODateWithMs));
+  if (!db::SyncSchedule::recordSync(*_db, company, time)) {
+    platform::logLine(QStringLiteral("[SYNC SERVICE][ERROR] No existe registro de parametros para empresa %1. "
+                                     "Esto debe crearse en el login.")
+                          .arg(company));
+  }
+}
+
+QCoro::Task<void> SyncService::syncAll(platform::Ref ref) {
+  auto self = shared_from_this();
+  syncLog(QStringLiteral("Iniciando syncAll"));
+  if (!ref.read(isLoggedInProvider) || _isPaused || _isSyncing) co_return;
+  _isSyncing = true;
+  const QDateTime cycleStamp = QDateTime::currentDateTime();
+  try {
+    // The company is read anew for every cycle, so that a company switch
+    // takes effect at once.
+    readCompany();
+    if (_ciadefault == QStringLiteral("000") || !hasToken()) {
+      syncLog(QStringLiteral("Ciclo omitido: sin empresa seleccionada o sin sesión"));
+    } else if (!platform::ServiceLocator::instance().find<ConnectivityService>().isConnected()) {
+      syncLog(QStringLiteral("No hay conexión, sincronización abortada"));
+      if (auto* notices = platform::ServiceLocator::instance().tryFind<platform::Notices>()) {
+        platform::Notice notice;
+        notice.title = QStringLiteral("Offline Mode");
+        notice.message = QStringLiteral("⚠️ No se puede sincronizar. Revisa tu conexión a internet.");
+        notice.position = platform::Notice::Position::Top;
+        notices->show(notice);
+      }
+    } else {
+      co_await runCycle(ref, _ciadefault, cycleStamp);
+    }
+  } catch (...) {
+    syncLog(QStringLiteral("ERROR: ") + failureWithTrace(std::current_exception()));
+    addProgress();
+  }
+  syncLog(QStringLiteral("Finalizando ciclo de syncAll"));
+  _isSyncing = false;
+}
+
+QCoro::Task<void> SyncService::runCycle(platform::Ref& ref, QString company, QDateTime cycleStamp) {
+  syncLog(QStringLiteral("Progreso: Iniciando sincronización..."));
+  addProgress();
+  std::optional<QDateTime> since = lastSyncTimeOf(company);
+  const QDateTime now = QDateTime::currentDateTime();
+  const bool future = since && *since > now.addSecs(kFutureToleranceSeconds);
+  const bool empty = needsFullCatalogSync(company);
+  if (future) {
+    syncLog(QStringLiteral("updatedSync inválido/futuro: %1. Se forzará sync completa.")
+                .arg(since->toString(Qt::ISODateWithMs)));
+  }
+  if (empty) syncLog(QStringLiteral("Catálogo local incompleto/vacío. Se forzará sync completa."));
+  if (future || empty) since.reset();
+
+  bool failed = !co_await downloadCatalogue(ref, company, since);
+
+  const auto progressHook = [this] { addProgress(); };
+  struct Step {
+    const char* failureText;
+    int which;
+  };
+  const Step steps[] = {{"Error enviando clientes pendientes: ", 0},
+                        {"Error enviando órdenes pendientes: ", 1},
+                        {"Error enviando ventas pendientes: ", 2}};
+  for (const Step& step : steps) {
+    std::exception_ptr failure;
+    try {
+      UploadContext context{*_store, *_httpClient, company, progressHook};
+      if (step.which == 0) {
+        CustomerUpload upload(context);
+        co_await upload.run();
+      } else if (step.which == 1) {
+        OrderUpload upload(context);
+        co_await upload.run();
+      } else {
+        SaleUpload upload(context);
+        co_await upload.run();
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (failure) {
+      syncLog(QString::fromUtf8(step.failureText) + failureWithTrace(failure));
+      failed = true;
+    }
+  }
+
+  if (!failed) {
+    setLastSyncTimeOf(company, cycleStamp);
+    syncLog(QStringLiteral("Sincronización COMPLETA y fecha actualizada"));
+  } else {
+    syncLog(QStringLiteral("Sincronización INCOMPLETA, fecha NO actualizada"));
+  }
+  addProgress();
+}
+
+QCoro::Task<bool> SyncService::downloadCatalogue(platform::Ref& ref, const QString& company,
+                                                 const std::optional<QDateTime>& since) {
+  CatalogueDownload download(*_httpClient, *_store, [this] { addProgress(); });
+  for (const QString& key : tablasASincronizar()) {
+    std::exception_ptr failure;
+    try {
+      const TablaSyncConfig& config = obtenerConfigTabla(key);
+      co_await download.syncTabla(since, config);
+      if (key == QStringLiteral("Producto")) {
+        const std::vector<db::Producto> rows = _store->productsWithImages(company, since);
+        std::shared_ptr<ApiService> api = ref.read(apiServiceProvider);
+        // Named, not temporaries of the awaited expression.
+        std::function<QCoro::Task<std::optional<QByteArray>>(qint64)> fetchImage = [api](qint64 id) {
+          return api->getImagen(QString::number(id), QStringLiteral("N"));
+        };
+        std::function<qint64(const db::Producto&)> idOf = [](const db::Producto& p) {
+          return static_cast<qint64>(p.archivoImagen);
+        };
+        std::function<QString(const db::Producto&)> companyOf = [](const db::Producto& p) { return p.empresaId; };
+        co_await download.syncImagenesDeTabla<db::Producto>(rows, fetchImage, idOf, companyOf);
+      }
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    if (!failure) continue;
+    const std::optional<int> status = httpFailureStatus(failure);
+    if (status == 404 && key == QStringLiteral("Periodo")) {
+      syncLog(QStringLiteral("Tabla opcional %1 no disponible (404). Se continúa con la siguiente.").arg(key));
+      addProgress();
+      continue;
+    }
+    if (isHttpFailure(failure)) {
+      syncLog(QStringLiteral("Error HTTP en %1: %2").arg(key, failureText(failure)));
+    } else {
+      syncLog(QStringLiteral("Error en %1: %2").arg(key, failureWithTrace(failure)));
+    }
+    addProgress();
+    co_return false;
+  }
+  co_return true;
+}
+
+}  // namespace backend

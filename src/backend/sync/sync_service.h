@@ -1,0 +1,107 @@
+#pragma once
+
+// The background synchronisation: one service per process that downloads the
+// company's catalogue and master data and uploads pending customers, orders
+// and sales, once when it starts and then on a periodic timer. Reached only
+// through `syncServiceProvider`.
+#include "platform/provider_container.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <qcorotask.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTimer;
+
+namespace db {
+class AppDatabase;
+}
+
+namespace backend {
+
+class HttpClient;
+class SyncStore;
+
+// A progress event of the synchronisation (no fields).
+struct SyncProgress {};
+
+class SyncService : public QObject, public std::enable_shared_from_this<SyncService> {
+  Q_OBJECT
+ public:
+  static constexpr int kDefaultIntervalMinutes = 25;
+
+  // The one service: the existing one, or a new one over `database` and `httpClient`.
+  static std::shared_ptr<SyncService> create(std::shared_ptr<db::AppDatabase> database,
+                                             std::shared_ptr<HttpClient> httpClient);
+  // The one service, or none.
+  static std::shared_ptr<SyncService> instance();
+  ~SyncService() override;
+
+  // Reads the company and the interval, resets orders left "E" by an
+  // interrupted send, launches one cycle and creates the timer when there is
+  // none. Completes once the cycle has been launched.
+  QCoro::Task<void> startBackgroundSync(platform::Ref ref);
+  QCoro::Task<void> initInterval();
+  void pause();
+  void resume();
+  void stopBackgroundSync();
+  void dispose();
+
+  // One cycle; returns at once when logged out, paused or already running.
+  QCoro::Task<void> syncAll(platform::Ref ref);
+  // The last-synchronisation time of the session's company, read and written.
+  std::optional<QDateTime> getLastSyncTime();
+  void setLastSyncTime(const QDateTime& time);
+
+  std::chrono::seconds syncInterval() const { return _syncInterval; }
+  bool isPaused() const { return _isPaused; }
+  bool isSyncing() const { return _isSyncing; }
+  bool hasTimer() const;
+  QString company() const { return _ciadefault; }
+
+ signals:
+  // The progress stream (broadcast; nothing is required to listen).
+  void progress(backend::SyncProgress event);
+
+ private slots:
+  // The timer's tick: a cycle when the kept reference reads a login.
+  void onTick();
+
+ private:
+  SyncService(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<HttpClient> httpClient);
+
+  void readCompany();
+  void addProgress();
+  bool needsFullCatalogSync(const QString& company);
+  std::optional<QDateTime> lastSyncTimeOf(const QString& company);
+  void setLastSyncTimeOf(const QString& company, const QDateTime& time);
+  // Steps 5 to 11 of a cycle, for the company read at its start.
+  QCoro::Task<void> runCycle(platform::Ref& ref, QString company, QDateTime cycleStamp);
+  // The 17 entities and the product images; false when one failed.
+  QCoro::Task<bool> downloadCatalogue(platform::Ref& ref, const QString& company,
+                                      const std::optional<QDateTime>& since);
+  void releaseInterruptedOrders();
+
+  std::shared_ptr<HttpClient> _httpClient;
+  std::shared_ptr<db::AppDatabase> _db;
+  QTimer* _timer = nullptr;
+  std::chrono::seconds _syncInterval{kDefaultIntervalMinutes * 60};
+  bool _isPaused = false;
+  bool _isSyncing = false;
+  bool _disposed = false;
+  QString _ciadefault = QStringLiteral("000");
+  std::optional<platform::Ref> _timerRef;
+  QSet<QString> _releasedCompanies;
+  std::unique_ptr<SyncStore> _store;
+};
+
+}  // namespace backend
+
+Q_DECLARE_METATYPE(backend::SyncProgress)

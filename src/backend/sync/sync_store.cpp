@@ -1,0 +1,148 @@
+#include "backend/sync/sync_store.h"
+
+namespace backend {
+namespace {
+
+const QString kSending = QStringLiteral("E");
+const QString kPending = QStringLiteral("P");
+
+}  // namespace
+
+std::optional<QString> SyncStore::updatedSyncText(const QString& company) {
+  const auto row = _db.rawSelectSingleOrNull(
+      QStringLiteral("SELECT CAST(updated_sync AS TEXT) AS updated_sync_txt FROM parametros WHERE empresa = ? LIMIT 1"),
+      {company}, {&_db.parametros()});
+  if (!row) return std::nullopt;
+  return row->readNullable<QString>(QStringLiteral("updated_sync_txt"));
+}
+
+std::vector<qint64> SyncStore::catalogueCounts(const QString& company) {
+  std::vector<qint64> counts;
+  for (const char* sql : {"SELECT COUNT(*) AS c FROM clientes WHERE empresa_id = ?",
+                          "SELECT COUNT(*) AS c FROM productos WHERE empresa_id = ?",
+                          "SELECT COUNT(*) AS c FROM precios WHERE empresa_id = ?"}) {
+    counts.push_back(_db.rawSelectSingle(QString::fromUtf8(sql), {company}).read<qint64>(QStringLiteral("c")));
+  }
+  return counts;
+}
+
+std::vector<db::Producto> SyncStore::productsWithImages(const QString& company, const std::optional<QDateTime>& since) {
+  auto& t = _db.productos();
+  const QDateTime from = since ? *since : QDateTime::fromSecsSinceEpoch(0);
+  return _db.select(t)
+      .where(t.updatedAt.ge(from) && t.empresaId.eq(company) && t.archivoImagen.gt(0))
+      .get();
+}
+
+void SyncStore::storeImage(const QString& company, const QString& id, const QByteArray& bytes) {
+  db::ArchivoCompanion companion;
+  companion.empresaId = company;
+  companion.id = id;
+  companion.imagenBlob = bytes;
+  _db.upsert(_db.archivo(), companion);
+}
+
+std::optional<db::Cliente> SyncStore::customerByIdt(const QString& company, const QString& idt) {
+  auto& t = _db.clientes();
+  return _db.select(t).where(t.empresaId.eq(company) && t.idt.eq(idt)).getSingleOrNull();
+}
+
+std::vector<db::Cliente> SyncStore::pendingCustomers(const QString& company) {
+  auto& t = _db.clientes();
+  return _db.select(t)
+      .where(t.empresaId.eq(company) && (t.cliente.isNull() || t.cliente.eq(QString())) &&
+             (t.estado.eq(QStringLiteral("P")) || t.estado.eq(QStringLiteral("#"))))
+      .get();
+}
+
+void SyncStore::writeCustomerState(const db::Cliente& customer, const QString& letter,
+                                   const std::optional<QString>& code) {
+  db::ClientesCompanion companion;
+  companion.estado = letter;
+  companion.updatedAt = QDateTime::currentDateTime();
+  if (code) companion.cliente = *code;
+  auto& t = _db.clientes();
+  _db.update(t, t.empresaId.eq(customer.empresaId) && t.idt.eq(customer.idt), companion);
+}
+
+std::vector<db::Ordene> SyncStore::pendingOrders(const QString& company) {
+  auto& t = _db.ordenes();
+  return _db.select(t).where(t.empresaId.eq(company) && t.estado.eq(kPending)).get();
+}
+
+namespace {
+
+int moveOrder(db::AppDatabase& database, const QString& company, std::optional<qint64> id, const QString& from,
+              const QString& to) {
+  db::OrdenesCompanion companion;
+  companion.estado = to;
+  companion.updatedAt = QDateTime::currentDateTime();
+  auto& t = database.ordenes();
+  db::Condition where = t.empresaId.eq(company) && t.estado.eq(from);
+  if (id) where = where && t.id.eq(*id);
+  return database.update(t, where, companion);
+}
+
+}  // namespace
+
+bool SyncStore::claimOrder(const db::Ordene& order) {
+  return moveOrder(_db, order.empresaId, order.id, kPending, kSending) > 0;
+}
+
+bool SyncStore::restoreOrder(const db::Ordene& order) {
+  return moveOrder(_db, order.empresaId, order.id, kSending, kPending) > 0;
+}
+
+int SyncStore::releaseSendingOrders(const QString& company) {
+  return moveOrder(_db, company, std::nullopt, kSending, kPending);
+}
+
+std::vector<db::Ordenes1Data> SyncStore::orderLines(const db::Ordene& order) {
+  auto& t = _db.ordenes1();
+  return _db.select(t).where(t.empresaId.eq(order.empresaId) && t.id.eq(order.id)).get();
+}
+
+void SyncStore::acceptOrder(const db::Ordene& order, const QString& documento) {
+  db::OrdenesCompanion companion;
+  companion.estado = QStringLiteral("X");
+  companion.updatedAt = QDateTime::currentDateTime();
+  if (!documento.isEmpty()) companion.noorden = documento;
+  auto& t = _db.ordenes();
+  _db.update(t, t.empresaId.eq(order.empresaId) && t.id.eq(order.id), companion);
+}
+
+std::vector<db::VentaspData> SyncStore::pendingSales(const QString& company) {
+  auto& t = _db.ventasp();
+  return _db.select(t)
+      .where(t.empresaId.eq(company) && (t.estado.eq(QStringLiteral("P")) || t.estado.eq(QStringLiteral("#"))) &&
+             t.status.eq(QStringLiteral("C")))
+      .get();
+}
+
+std::vector<db::Ventasp1Data> SyncStore::saleLines(const QString& company, qint64 id) {
+  auto& t = _db.ventasp1();
+  return _db.select(t).where(t.empresaId.eq(company) && t.id.eq(id)).orderBy({t.linea.asc()}).get();
+}
+
+std::vector<db::Ventasp2Data> SyncStore::salePayments(const QString& company, qint64 id) {
+  auto& t = _db.ventasp2();
+  return _db.select(t).where(t.empresaId.eq(company) && t.id.eq(id)).get();
+}
+
+std::optional<QString> SyncStore::tillWarehouse(const QString& company, const QString& caja) {
+  auto& t = _db.cajas();
+  const std::optional<db::Caja> till = _db.select(t).where(t.empresaId.eq(company) && t.caja.eq(caja)).getSingleOrNull();
+  if (!till) return std::nullopt;
+  return till->bodega;
+}
+
+void SyncStore::writeSaleState(const db::VentaspData& sale, const QString& letter, const QString& text) {
+  db::VentaspCompanion companion;
+  companion.estado = letter;
+  companion.errormsg = std::optional<QString>(text);
+  companion.updatedAt = QDateTime::currentDateTime();
+  auto& t = _db.ventasp();
+  _db.update(t, t.empresaId.eq(sale.empresaId) && t.id.eq(sale.id), companion);
+}
+
+}  // namespace backend

@@ -1,0 +1,58 @@
+#pragma once
+
+// Every read and write of the synchronisation on the local database, in one
+// place: the company parameters it keeps, the catalogue counts, the product
+// images and the pending customers, orders and sales with their state letters.
+#include "db/app_database.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+namespace backend {
+
+class SyncStore {
+ public:
+  explicit SyncStore(db::AppDatabase& database) : _db(database) {}
+
+  db::AppDatabase& database() { return _db; }
+
+  // The stored last-synchronisation value of the company as text.
+  std::optional<QString> updatedSyncText(const QString& company);
+  // Rows of the company in `clientes`, `productos` and `precios`.
+  std::vector<qint64> catalogueCounts(const QString& company);
+
+  // Product images.
+  std::vector<db::Producto> productsWithImages(const QString& company, const std::optional<QDateTime>& since);
+  void storeImage(const QString& company, const QString& id, const QByteArray& bytes);
+
+  // The customer of `idt` in the company, or none.
+  std::optional<db::Cliente> customerByIdt(const QString& company, const QString& idt);
+
+  // Customers created here and not yet accepted.
+  std::vector<db::Cliente> pendingCustomers(const QString& company);
+  void writeCustomerState(const db::Cliente& customer, const QString& letter, const std::optional<QString>& code);
+
+  // Orders.
+  std::vector<db::Ordene> pendingOrders(const QString& company);
+  bool claimOrder(const db::Ordene& order);    // "P" -> "E"; false when someone else holds it
+  bool restoreOrder(const db::Ordene& order);  // "E" -> "P"
+  int releaseSendingOrders(const QString& company);  // every "E" order of the company -> "P"
+  std::vector<db::Ordenes1Data> orderLines(const db::Ordene& order);
+  void acceptOrder(const db::Ordene& order, const QString& documento);
+
+  // Sales.
+  std::vector<db::VentaspData> pendingSales(const QString& company);
+  std::vector<db::Ventasp1Data> saleLines(const QString& company, qint64 id);
+  std::vector<db::Ventasp2Data> salePayments(const QString& company, qint64 id);
+  std::optional<QString> tillWarehouse(const QString& company, const QString& caja);
+  void writeSaleState(const db::VentaspData& sale, const QString& letter, const QString& text);
+
+ private:
+  db::AppDatabase& _db;
+};
+
+}  // namespace backend

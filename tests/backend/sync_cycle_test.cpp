@@ -1,0 +1,259 @@
+// One synchronisation cycle over real HTTP against the fake back end.
+#include "sync_fixture.h"
+
+#include "backend/http_client_provider.h"
+#include "backend/sync/catalogue_download.h"
+#include "backend/sync/date_text.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+namespace synctest {
+namespace {
+
+using fakebackend::Reply;
+
+const QStringList kEndpoints = [] {
+  QStringList list;
+  for (const char* e : fakebackend::kCatalogueEndpoints) list << QString::fromUtf8(e);
+  return list;
+}();
+
+QStringList endpointsOf(const std::vector<fakebackend::LoggedRequest>& requests) {
+  QStringList names;
+  for (const auto& r : requests) names << QString::fromStdString(r.path.substr(std::string("/CatalogosService/").size()));
+  return names;
+}
+
+class SyncCycle : public SyncFixture {};
+
+TEST_F(SyncCycle, FirstCycleDownloadsEverythingThenTheNextSendsTheStamp) {
+  serveSmallCatalogue("001");
+  routes->setImage("7", std::string("\x89PNG", 4));
+  auto product = fakebackend::Json::array({db::Producto{.empresaId = "001", .producto = "P1", .archivoImagen = 7,
+                                                        .updatedAt = QDateTime::currentDateTime()}
+                                               .toJson()});
+  routes->setRecords("productos", product);
+
+  runCycle();
+  auto requests = catalogueRequests();
+  EXPECT_EQ(endpointsOf(requests), kEndpoints);
+  for (const auto& r : requests) EXPECT_FALSE(r.query.count("time_stamp")) << r.path;
+  EXPECT_TRUE(home.logged("Catálogo local incompleto/vacío. Se forzará sync completa."));
+  EXPECT_TRUE(home.logged("[SYNC SERVICE] Sincronización COMPLETA y fecha actualizada"));
+  // Stored rows, and the product image under its number.
+  EXPECT_EQ(database->select(database->productos()).get().size(), 1u);
+  EXPECT_EQ(database->select(database->clientes()).get().size(), 1u);
+  const auto images = database->select(database->archivo()).get();
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].id, "7");
+  EXPECT_EQ(images[0].imagenBlob, QByteArray("\x89PNG", 4));
+
+  const std::optional<QDateTime> last = service->getLastSyncTime();
+  ASSERT_TRUE(last);
+  EXPECT_LE(std::abs(last->secsTo(QDateTime::currentDateTime())), 5);
+
+  fake.clearLog();
+  runCycle();
+  requests = catalogueRequests();
+  ASSERT_EQ(requests.size(), 17u);
+  for (const auto& r : requests) {
+    EXPECT_EQ(r.param("time_stamp"), backend::syncStampText(*last).toStdString()) << r.path;
+  }
+}
+
+TEST_F(SyncCycle, LastSyncTimeReadsSecondsMillisecondsAndDateTexts) {
+  struct Case {
+    const char* stored;  // an SQL literal
+    std::optional<QDateTime> expected;
+  };
+  const QDateTime may = QDateTime::fromSecsSinceEpoch(1714557600);
+  const Case cases[] = {
+      {"1714557600", may},
+      {"1714557600000", may},
+      {"'  1714557600  '", may},
+      // A legacy date text is local time.
+      {"'2024-05-01 10:00:00'", QDateTime(QDate(2024, 5, 1), QTime(10, 0))},
+      {"'2024-05-01T10:00:00'", QDateTime(QDate(2024, 5, 1), QTime(10, 0))},
+      {"''", std::nullopt},
+      {"'ayer'", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    database->rawExecute(QStringLiteral("UPDATE parametros SET updated_sync = %1 WHERE empresa = '001'").arg(c.stored));
+    EXPECT_EQ(service->getLastSyncTime(), c.expected) << c.stored;
+  }
+  EXPECT_TRUE(home.logged("[SYNC SERVICE] updated_sync en formato no soportado: ayer"));
+
+  // The year-2000 text becomes milliseconds below 10^12, read back as seconds
+  // far ahead: the next cycle downloads everything.
+  database->rawExecute(QStringLiteral("UPDATE parametros SET updated_sync = '2000-01-01 00:00:00'"));
+  const std::optional<QDateTime> y2k = service->getLastSyncTime();
+  ASSERT_TRUE(y2k);
+  EXPECT_GT(y2k->date().year(), 30000);
+  addLocalCatalogue("001");
+  database->rawExecute(QStringLiteral("UPDATE parametros SET updated_sync = '2000-01-01 00:00:00'"));
+  runCycle();
+  EXPECT_TRUE(home.logged("updatedSync inválido/futuro"));
+  for (const auto& r : catalogueRequests()) EXPECT_FALSE(r.query.count("time_stamp"));
+}
+
+TEST_F(SyncCycle, MissingPeriodsAreSkippedAndTheStampAdvances) {
+  addLocalCatalogue("001");
+  routes->setCatalogueReply("periodos", Reply::json(fakebackend::Json{{"message", "no existe"}}, 404));
+  runCycle();
+  EXPECT_EQ(endpointsOf(catalogueRequests()), kEndpoints);
+  EXPECT_TRUE(home.logged("[SYNC SERVICE] Tabla opcional Periodo no disponible (404). Se continúa con la siguiente."));
+  EXPECT_TRUE(home.logged("Sincronización COMPLETA"));
+  EXPECT_NE(storedUpdatedSync("001"), QString::number(QDateTime(QDate(2000, 1, 1), QTime(0, 0)).toSecsSinceEpoch()));
+}
+
+TEST_F(SyncCycle, AFailedEntityStopsTheDownloadsButNotTheUploads) {
+  addLocalCatalogue("001");
+  const QDateTime before(QDate(2025, 1, 10), QTime(8, 0));
+  addCompany("001", before);
+  addClosedSale("001", 1);
+  routes->setCatalogueReply("precios", Reply::json(fakebackend::Json{{"message", "boom"}}, 500));
+  runCycle();
+  EXPECT_EQ(endpointsOf(catalogueRequests()), kEndpoints.mid(0, kEndpoints.indexOf("precios") + 1));
+  EXPECT_EQ(fake.requestsTo(fakebackend::kSaleUploadPath).size(), 1u);
+  EXPECT_EQ(sale("001", 1).estado, "E");
+  EXPECT_TRUE(home.logged("Sincronización INCOMPLETA, fecha NO actualizada"));
+  EXPECT_EQ(storedUpdatedSync("001"), QString::number(before.toSecsSinceEpoch()));
+  // A 2xx answer other than 200 fails the entity too.
+  fake.clearLog();
+  routes->setCatalogueReply("precios", Reply::json(fakebackend::Json{{"registros", fakebackend::Json::array()}}, 203));
+  runCycle();
+  EXPECT_EQ(endpointsOf(catalogueRequests()).last(), "precios");
+  EXPECT_TRUE(home.logged("Error status en precios: 203"));
+}
+
+TEST_F(SyncCycle, BadRecordsAreSkippedAndSummarised) {
+  addLocalCatalogue("001");
+  const QDateTime now = QDateTime::currentDateTime();
+  auto good = [&](const char* code) {
+    return db::Producto{.empresaId = "001", .producto = code, .descripcion = "ok", .updatedAt = now}.toJson();
+  };
+  auto missingKey = good("P3");
+  missingKey.erase("descripcion");
+  routes->setRecords("productos", fakebackend::Json::array({good("P1"), 42, good("P2"), missingKey}));
+  // A body without "registros" stores nothing and counts as done.
+  routes->setCatalogueReply("bodegas", Reply::json(fakebackend::Json{{"success", true}}));
+  runCycle();
+  auto& t = database->productos();
+  EXPECT_EQ(database->select(t).where(t.producto.eq("P1") || t.producto.eq("P2")).get().size(), 2u);
+  EXPECT_TRUE(database->select(t).where(t.producto.eq("P3")).get().empty());
+  EXPECT_TRUE(home.logged("[SYNC SERVICE][RESUMEN] 2 errores al insertar/actualizar en productos."));
+  EXPECT_TRUE(home.logged("[SYNC SERVICE][ERROR] Fallo insertando en productos: "));
+  EXPECT_TRUE(home.logged("Sincronización COMPLETA"));
+}
+
+TEST_F(SyncCycle, SecondaryAddressesTakeTheAlternativeKeyNames) {
+  addLocalCatalogue("001");
+  routes->setRecords("clientes2", fakebackend::Json::array({fakebackend::Json{
+                                      {"empresaId", "001"}, {"cliente", "0911111111"}, {"linea", 1},
+                                      {"ubicacion", "Norte"}, {"direccion", "Calle 5"},
+                                      {"coordenadasgps", "-2.1,-79.9"}, {"estado", "A"},
+                                      {"updatedAt", QDateTime::currentMSecsSinceEpoch()}}}));
+  runCycle();
+  const auto rows = database->select(database->clientes2()).get();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].idt, "0911111111");
+  EXPECT_EQ(rows[0].coordenadasGps, QString("-2.1,-79.9"));
+  EXPECT_FALSE(rows[0].telefono.has_value());
+}
+
+TEST_F(SyncCycle, OfflineCycleShowsTheNoticeAndSendsNothing) {
+  addClosedSale("001", 1);
+  setOnline(false);
+  runCycle();
+  EXPECT_TRUE(fake.requests().empty());
+  EXPECT_TRUE(notices->any("Offline Mode"));
+  EXPECT_TRUE(notices->any("No se puede sincronizar"));
+  EXPECT_EQ(sale("001", 1).estado, "P");
+  EXPECT_FALSE(service->isSyncing());
+}
+
+TEST_F(SyncCycle, NoCompanyOrNoTokenSkipsTheCycle) {
+  addClosedSale("001", 1);
+  setSession("000");
+  runCycle();
+  setSession("001", false);
+  runCycle();
+  EXPECT_TRUE(fake.requests().empty());
+  EXPECT_EQ(home.logLines().filter("Ciclo omitido").size(), 2);
+  EXPECT_EQ(sale("001", 1).estado, "P");
+}
+
+TEST_F(SyncCycle, ACompanySwitchTakesTheNewCompanysStampAndDocuments) {
+  const QDateTime stamp1(QDate(2025, 2, 1), QTime(9, 30));
+  const QDateTime stamp2(QDate(2025, 2, 2), QTime(11, 45, 10));
+  addCompany("001", stamp1);
+  addCompany("002", stamp2);
+  addLocalCatalogue("001");
+  addLocalCatalogue("002");
+  addClosedSale("001", 1);
+  addClosedSale("002", 1);
+  runCycle();
+  auto requests = catalogueRequests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests[0].param("time_stamp"), "2025-02-01 09:30:00");
+  auto posted = fake.requestsTo(fakebackend::kSaleUploadPath);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].json()["txtptovta"], "001");
+  EXPECT_EQ(sale("001", 1).estado, "E");
+  EXPECT_EQ(sale("002", 1).estado, "P");
+
+  fake.clearLog();
+  setSession("002");
+  runCycle();
+  requests = catalogueRequests();
+  ASSERT_FALSE(requests.empty());
+  EXPECT_EQ(requests[0].param("time_stamp"), "2025-02-02 11:45:10");
+  posted = fake.requestsTo(fakebackend::kSaleUploadPath);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(sale("002", 1).estado, "E");
+  EXPECT_EQ(service->company(), "002");
+}
+
+TEST_F(SyncCycle, ACustomerAcceptedInTheCycleGivesItsCodeToItsSale) {
+  addLocalCatalogue("001");
+  addLocalCustomer("001", "0922222222", "", "P");
+  addClosedSale("001", 5, "P", "C", "0922222222");
+  runCycle();
+  EXPECT_EQ(customer("001", "0922222222").estado, "A");
+  const auto posted = fake.requestsTo(fakebackend::kSaleUploadPath);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].json()["txtcliente"], customer("001", "0922222222").cliente.toStdString());
+  EXPECT_EQ(posted[0].json()["txtcliente"], "C0001");
+}
+
+TEST_F(SyncCycle, LargeEntitiesGetLongTimeoutsOnTheirOwnRequests) {
+  addLocalCatalogue("001");
+  runCycle();
+  EXPECT_TRUE(home.logged("[SYNC SERVICE] Timeouts aumentados para productos"));
+  EXPECT_TRUE(home.logged("[SYNC SERVICE] Timeouts restaurados después de productos"));
+  EXPECT_FALSE(home.logged("Timeouts aumentados para cajas"));
+  // The shared client keeps its own time-outs.
+  EXPECT_EQ(http->options().receiveTimeout, backend::kServiceTimeout);
+  EXPECT_TRUE(backend::isLargeEndpoint("Precios2"));
+  EXPECT_FALSE(backend::isLargeEndpoint("tipoPrecio"));
+}
+
+TEST_F(SyncCycle, DownloadLogsNeverHoldTheWholeBody) {
+  const QDateTime now = QDateTime::currentDateTime();
+  fakebackend::Json many = fakebackend::Json::array();
+  for (int i = 0; i < 50; ++i) {
+    many.push_back(db::Cliente{.empresaId = "001", .idt = QString("09%1").arg(i, 8, 10, QChar('0')),
+                               .cliente = "C", .nombreRazonsocial = "Persona Privada " + QString::number(i),
+                               .estado = "A", .updatedAt = now}
+                       .toJson());
+  }
+  routes->setRecords("clientes", many);
+  runCycle();
+  EXPECT_TRUE(home.logged("Persona Privada 0"));
+  EXPECT_FALSE(home.logged("Persona Privada 49"));
+  EXPECT_EQ(database->select(database->clientes()).get().size(), 50u);
+}
+
+}  // namespace
+}  // namespace synctest
