@@ -135,7 +135,7 @@ void BM_BareSqliteLoop(benchmark::State& state) {
     QTemporaryDir dir;
     sqlite3* raw = nullptr;
     sqlite3_open(dir.filePath("bare.db").toUtf8().constData(), &raw);
-    sqlite3_exec(raw, db::Ventasp1Columns::spec().createStatement().c_str(), nullptr, nullptr, nullptr);
+    sqlite3_exec(raw, db::Ventasp1Columns::decl().createStatement().c_str(), nullptr, nullptr, nullptr);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     sqlite3_stmt* stmt = nullptr;

@@ -40,13 +40,13 @@ long peakKiB() {
 struct Entity {
   const char* key;
   const char* endpoint;
-  const db::TableSpec* spec;
+  const db::TableSpec* decl;
 };
 
 std::vector<Entity> entities() {
-  return {{"Producto", "productos", &db::ProductosColumns::spec()},
-          {"Precio", "precios", &db::PreciosColumns::spec()},
-          {"StockData", "existencias", &db::StockColumns::spec()}};
+  return {{"Producto", "productos", &db::ProductosColumns::decl()},
+          {"Precio", "precios", &db::PreciosColumns::decl()},
+          {"StockData", "existencias", &db::StockColumns::decl()}};
 }
 
 void serveCatalogue(fakebackend::SyncRoutes& routes) {
@@ -133,10 +133,10 @@ void bareDownload(const fakebackend::FakeBackend& fake, const QString& path) {
   for (const Entity& entity : entities()) {
     auto answer = client.Get(std::string(fakebackend::kServicePrefix) + "/CatalogosService/" + entity.endpoint);
     const auto body = nlohmann::ordered_json::parse(answer->body);
-    std::string sql = "INSERT INTO \"" + entity.spec->sqlNameUtf8 + "\" (";
+    std::string sql = "INSERT INTO \"" + entity.decl->sqlNameUtf8 + "\" (";
     std::string marks;
-    for (size_t i = 0; i < entity.spec->columns.size(); ++i) {
-      sql += (i ? ", \"" : "\"") + entity.spec->columns[i].sqlNameUtf8 + "\"";
+    for (size_t i = 0; i < entity.decl->columns.size(); ++i) {
+      sql += (i ? ", \"" : "\"") + entity.decl->columns[i].sqlNameUtf8 + "\"";
       marks += i ? ", ?" : "?";
     }
     sql += ") VALUES (" + marks + ")";
@@ -144,8 +144,8 @@ void bareDownload(const fakebackend::FakeBackend& fake, const QString& path) {
     sqlite3_prepare_v2(handle, sql.c_str(), -1, &stmt, nullptr);
     sqlite3_exec(handle, "BEGIN", nullptr, nullptr, nullptr);
     for (const auto& record : body["registros"]) {
-      for (size_t i = 0; i < entity.spec->columns.size(); ++i) {
-        const db::ColumnSpec& column = entity.spec->columns[i];
+      for (size_t i = 0; i < entity.decl->columns.size(); ++i) {
+        const db::ColumnSpec& column = entity.decl->columns[i];
         bind(stmt, int(i) + 1, column, record[column.fieldName.toStdString()]);
       }
       sqlite3_step(stmt);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/column_spec.h"
+#include "db/column_schema.h"
 #include "db/condition.h"
 
 #include <QString>
@@ -20,7 +20,7 @@ class ColumnDef {
   ColumnDef(const ColumnDef&) = delete;
   ColumnDef& operator=(const ColumnDef&) = delete;
 
-  const ColumnSpec& spec() const { return *_spec; }
+  const ColumnSpec& decl() const { return *_spec; }
   int index() const { return _index; }
   const QString& name() const { return _spec->sqlName; }
   const QString& fieldName() const { return _spec->fieldName; }

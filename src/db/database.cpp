@@ -270,19 +270,19 @@ int Database::execute(const std::string& sql, const std::vector<SqlValue>& args)
 
 sqlite3_stmt* Database::writeStatement(const WriteRef& write) {
   const TableDef& table = *write.table;
-  const WriteKey key{&table.spec(), write.kind, write.mask};
+  const WriteKey key{&table.decl(), write.kind, write.mask};
   const bool cacheable = !table.alias().has_value();
   if (cacheable) {
     if (const auto it = _writeStatements.find(key); it != _writeStatements.end()) return it->second;
   }
-  const TableSpec& spec = table.spec();
+  const TableSpec& decl = table.decl();
   std::string names;
   std::string marks;
   std::string sets;
   int n = 0;
-  for (size_t i = 0; i < spec.columns.size(); ++i) {
+  for (size_t i = 0; i < decl.columns.size(); ++i) {
     if (!(write.mask & (std::uint64_t(1) << i))) continue;
-    const std::string quoted = "\"" + spec.columns[i].sqlNameUtf8 + "\"";
+    const std::string quoted = "\"" + decl.columns[i].sqlNameUtf8 + "\"";
     const std::string mark = "?" + std::to_string(++n);
     if (n > 1) {
       names += ", ";
@@ -298,9 +298,9 @@ sqlite3_stmt* Database::writeStatement(const WriteRef& write) {
   sql += names.empty() ? std::string(" DEFAULT VALUES") : " (" + names + ") VALUES (" + marks + ")";
   if (write.kind == WriteKind::Upsert) {
     sql += " ON CONFLICT(";
-    for (size_t k = 0; k < spec.primaryKey.size(); ++k) {
+    for (size_t k = 0; k < decl.primaryKey.size(); ++k) {
       if (k) sql += ", ";
-      sql += "\"" + spec.columns[static_cast<size_t>(spec.primaryKey[k])].sqlNameUtf8 + "\"";
+      sql += "\"" + decl.columns[static_cast<size_t>(decl.primaryKey[k])].sqlNameUtf8 + "\"";
     }
     sql += names.empty() ? std::string(") DO NOTHING") : ") DO UPDATE SET " + sets;
   }

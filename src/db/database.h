@@ -157,14 +157,14 @@ class Database {
  private:
   friend class TransactionScope;
   struct WriteKey {
-    const TableSpec* spec;
+    const TableSpec* decl;
     WriteKind kind;
     std::uint64_t mask;
     bool operator==(const WriteKey&) const = default;
   };
   struct WriteKeyHash {
     size_t operator()(const WriteKey& k) const {
-      return std::hash<const void*>()(k.spec) ^ (std::hash<std::uint64_t>()(k.mask) * 31) ^ size_t(k.kind);
+      return std::hash<const void*>()(k.decl) ^ (std::hash<std::uint64_t>()(k.mask) * 31) ^ size_t(k.kind);
     }
   };
 
@@ -281,11 +281,11 @@ int Database::update(const T& table, const Condition& where, const typename T::C
   if (mask == 0) return 0;
   std::string sql = "UPDATE \"" + table.aliasedNameUtf8() + "\" SET ";
   bool first = true;
-  for (size_t i = 0; i < table.spec().columns.size(); ++i) {
+  for (size_t i = 0; i < table.decl().columns.size(); ++i) {
     if (!(mask & (std::uint64_t(1) << i))) continue;
     if (!first) sql += ", ";
     first = false;
-    sql += "\"" + table.spec().columns[i].sqlNameUtf8 + "\" = ?";
+    sql += "\"" + table.decl().columns[i].sqlNameUtf8 + "\" = ?";
   }
   sql += " WHERE " + where.sql();
   values.insert(values.end(), where.args().begin(), where.args().end());

@@ -2,7 +2,7 @@
 
 // Per-field operations shared by every generated row and companion: binding,
 // reading, JSON, text form, equality and hash.
-#include "db/column_spec.h"
+#include "db/column_schema.h"
 #include "db/errors.h"
 #include "db/sql_value.h"
 #include "db/value_text.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/column_spec.h"
+#include "db/column_schema.h"
 
 #include <concepts>
 #include <optional>

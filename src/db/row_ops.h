@@ -1,7 +1,7 @@
 #pragma once
 
 // The generic algorithms behind every generated row class and companion. A
-// row or companion type R offers `R::Columns::spec()` (its table's
+// row or companion type R offers `R::Columns::decl()` (its table's
 // declaration) and `R::vxFields()` (a tuple of member pointers in column
 // order); everything here derives from those two.
 #include "db/column_map.h"
@@ -37,7 +37,7 @@ void forEachFieldPair(A&& a, B&& b, F&& f) {
 
 template <class R>
 const ColumnSpec& columnAt(size_t i) {
-  return R::Columns::spec().columns[i];
+  return R::Columns::decl().columns[i];
 }
 
 // ---- Rows ----
@@ -61,7 +61,7 @@ Json rowToJson(const Row& row) {
 
 template <class Row>
 Row rowFromJson(const Json& j) {
-  if (!j.is_object()) throw ReadError(QStringLiteral("%1: the record is not a JSON object").arg(Row::Columns::spec().rowClass));
+  if (!j.is_object()) throw ReadError(QStringLiteral("%1: the record is not a JSON object").arg(Row::Columns::decl().rowClass));
   Row row{};
   forEachField(row, [&](size_t i, auto& v) { v = fieldFromJson<std::remove_cvref_t<decltype(v)>>(j, columnAt<Row>(i)); });
   return row;
@@ -69,7 +69,7 @@ Row rowFromJson(const Json& j) {
 
 template <class Row>
 QString rowToString(const Row& row) {
-  QString s = Row::Columns::spec().rowClass + QLatin1Char('(');
+  QString s = Row::Columns::decl().rowClass + QLatin1Char('(');
   forEachField(row, [&](size_t i, const auto& v) {
     if (i) s += QStringLiteral(", ");
     s += columnAt<Row>(i).fieldName + QStringLiteral(": ") + fieldText(v, columnAt<Row>(i));
@@ -133,7 +133,7 @@ ColumnMap companionToColumns(const Companion& c) {
 
 template <class Companion>
 QString companionToString(const Companion& c) {
-  QString s = Companion::Columns::spec().companionClass + QLatin1Char('(');
+  QString s = Companion::Columns::decl().companionClass + QLatin1Char('(');
   forEachField(c, [&](size_t i, const auto& f) {
     const ColumnSpec& col = columnAt<Companion>(i);
     s += col.fieldName + QStringLiteral(": ") +

@@ -19,7 +19,7 @@ std::string tail(const std::optional<Condition>& where, const std::vector<Orderi
 }
 
 std::string fromClause(const TableDef& table) {
-  std::string from = "\"" + table.spec().sqlNameUtf8 + "\"";
+  std::string from = "\"" + table.decl().sqlNameUtf8 + "\"";
   if (table.alias()) from += " AS \"" + table.aliasedNameUtf8() + "\"";
   return from;
 }
@@ -42,7 +42,7 @@ std::vector<JoinedRow> JoinedSelect::get() const {
   for (const TableDef* t : tables) {
     for (const ColumnDef* c : t->columns()) {
       if (!select.empty()) select += ", ";
-      select += c->qualifiedSql() + " AS \"" + t->aliasedNameUtf8() + "." + c->spec().sqlNameUtf8 + "\"";
+      select += c->qualifiedSql() + " AS \"" + t->aliasedNameUtf8() + "." + c->decl().sqlNameUtf8 + "\"";
     }
   }
   std::vector<SqlValue> args;

@@ -4,8 +4,8 @@
 
 namespace db {
 
-TableDef::TableDef(Database* database, const TableSpec& spec, std::optional<QString> alias)
-    : _database(database), _spec(&spec), _alias(std::move(alias)) {
+TableDef::TableDef(Database* database, const TableSpec& decl, std::optional<QString> alias)
+    : _database(database), _spec(&decl), _alias(std::move(alias)) {
   _aliasedName = _alias ? *_alias : _spec->sqlName;
   _aliasedNameUtf8 = _aliasedName.toStdString();
   _columns.reserve(_spec->columns.size());
@@ -28,7 +28,7 @@ size_t TableDef::hashCode() const {
 }
 
 ColumnDef::ColumnDef(TableDef* table, int index)
-    : _table(table), _index(index), _spec(&table->spec().columns.at(static_cast<size_t>(index))) {
+    : _table(table), _index(index), _spec(&table->decl().columns.at(static_cast<size_t>(index))) {
   _qualified = "\"" + table->aliasedNameUtf8() + "\".\"" + _spec->sqlNameUtf8 + "\"";
   table->addColumn(this);
 }

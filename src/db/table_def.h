@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/column_def.h"
-#include "db/column_spec.h"
+#include "db/column_schema.h"
 #include "db/integrity_report.h"
 #include "db/result_row.h"
 #include "db/row_ops.h"
@@ -21,13 +21,13 @@ class Database;
 // accessor), plus alias objects. Its column objects are its members.
 class TableDef {
  public:
-  TableDef(Database* database, const TableSpec& spec, std::optional<QString> alias);
+  TableDef(Database* database, const TableSpec& decl, std::optional<QString> alias);
   virtual ~TableDef() = default;
   TableDef(const TableDef&) = delete;
   TableDef& operator=(const TableDef&) = delete;
 
   Database* database() const { return _database; }
-  const TableSpec& spec() const { return *_spec; }
+  const TableSpec& decl() const { return *_spec; }
   const QString& sqlName() const { return _spec->sqlName; }
   const QString& entityName() const { return _spec->sqlName; }
   const std::optional<QString>& alias() const { return _alias; }

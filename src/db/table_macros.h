@@ -14,7 +14,7 @@
 // `nullable`, `defaultsTo(v)`, `insertDefault(v)`, `masked`. The SQL name is
 // the field name in snake case. VX_TABLE's trailing arguments are the
 // primary-key fields in key order. From this come:
-//   CarttempColumns    the declaration as data (spec(), column indexes)
+//   CarttempColumns    the declaration as data (decl(), column indexes)
 //   CarttempData       the row class (fields, toColumns, toJson, fromJson,
 //                      toCompanion, toString, ==, hashCode)
 //   CarttempCompanion  the companion (FieldValue per column, rowid, insert,
@@ -22,7 +22,7 @@
 //   CarttempTable      the table object (Column members, map,
 //                      validateIntegrity, createAlias)
 #include "db/column_def.h"
-#include "db/column_spec.h"
+#include "db/column_schema.h"
 #include "db/field_value.h"
 #include "db/row_ops.h"
 #include "db/table_def.h"
@@ -52,7 +52,7 @@
   struct Decl##Columns {                                                                                    \
     enum : int { VX_COLUMNS_##Decl(VX_D_INDEX) vxCount };                                                   \
     static_assert(vxCount <= 64, "a table has at most 64 columns");                                        \
-    static const ::db::TableSpec& spec() {                                                                  \
+    static const ::db::TableSpec& decl() {                                                                  \
       static const ::db::TableSpec s = ::db::tableSpec(sqlName, #RowClass, #Decl "Companion",              \
                                                        {VX_COLUMNS_##Decl(VX_D_SPEC)}, {__VA_ARGS__});      \
       return s;                                                                                             \
@@ -99,7 +99,7 @@
    public:                                                                                                  \
     using Columns = Decl##Columns;                                                                          \
     explicit Decl##Table(::db::Database* database, std::optional<QString> alias = std::nullopt)            \
-        : ::db::TableOf<RowClass, Decl##Companion>(database, Columns::spec(), std::move(alias)) {}          \
+        : ::db::TableOf<RowClass, Decl##Companion>(database, Columns::decl(), std::move(alias)) {}          \
     Decl##Table createAlias(const QString& alias) const { return Decl##Table(database(), alias); }         \
     VX_COLUMNS_##Decl(VX_D_COLUMN)                                                                          \
   };

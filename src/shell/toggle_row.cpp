@@ -45,10 +45,10 @@ class PictureBox : public QWidget {
 
 }  // namespace
 
-ToggleRow::ToggleRow(const ToggleRowSpec& spec, const QColor& accent, const QString& objectName, QWidget* parent)
+ToggleRow::ToggleRow(const ToggleRowSpec& decl, const QColor& accent, const QString& objectName, QWidget* parent)
     : QAbstractButton(parent),
-      _label(ui::Translator::translate(spec.labelKey) + spec.labelSuffix),
-      _iconAsset(spec.iconAsset) {
+      _label(ui::Translator::translate(decl.labelKey) + decl.labelSuffix),
+      _iconAsset(decl.iconAsset) {
   setObjectName(objectName);
   setAccessibleName(_label);
   setText(_label);
@@ -58,7 +58,7 @@ ToggleRow::ToggleRow(const ToggleRowSpec& spec, const QColor& accent, const QStr
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(16, 8, 16, 8);
   row->setSpacing(16);
-  row->addWidget(new PictureBox(tintedAsset(spec.iconAsset, accent, kPicture, devicePixelRatioF()), faint(accent), this));
+  row->addWidget(new PictureBox(tintedAsset(decl.iconAsset, accent, kPicture, devicePixelRatioF()), faint(accent), this));
   ui::MyText* label = ui::MyText::bodyLarge(_label);
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   alignToStart(label);

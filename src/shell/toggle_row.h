@@ -13,7 +13,7 @@ namespace shell {
 class ToggleRow : public QAbstractButton {
   Q_OBJECT
  public:
-  ToggleRow(const ToggleRowSpec& spec, const QColor& accent, const QString& objectName, QWidget* parent = nullptr);
+  ToggleRow(const ToggleRowSpec& decl, const QColor& accent, const QString& objectName, QWidget* parent = nullptr);
 
   QString label() const { return _label; }
   QString iconAsset() const { return _iconAsset; }

@@ -27,31 +27,31 @@ struct BaseSpec {
   InputDecorationStyle input;               // border colours of none: primary and divider
 };
 
-ThemeData buildBase(const BaseSpec& spec) {
+ThemeData buildBase(const BaseSpec& decl) {
   ThemeData t;
-  t.brightness = spec.brightness;
-  t.primaryColor = spec.seed;
-  t.colorScheme = ColorScheme::fromSeed(spec.seed, spec.brightness);
-  t.colorScheme.surface = spec.surface;
-  t.colorScheme.error = spec.error;
-  t.scaffoldBackgroundColor = spec.scaffold;
+  t.brightness = decl.brightness;
+  t.primaryColor = decl.seed;
+  t.colorScheme = ColorScheme::fromSeed(decl.seed, decl.brightness);
+  t.colorScheme.surface = decl.surface;
+  t.colorScheme.error = decl.error;
+  t.scaffoldBackgroundColor = decl.scaffold;
   t.canvasColor = Qt::transparent;
-  t.cardColor = spec.card;
-  t.dividerColor = spec.divider;
+  t.cardColor = decl.card;
+  t.dividerColor = decl.divider;
   t.dividerThickness = 1;
-  t.appBarBackground = spec.appBarBackground;
-  t.appBarForeground = spec.appBarForeground.value_or(t.colorScheme.onSurface);
-  t.splashColor = spec.splash;
-  t.highlightColor = spec.highlight;
-  t.disabledColor = spec.disabled;
+  t.appBarBackground = decl.appBarBackground;
+  t.appBarForeground = decl.appBarForeground.value_or(t.colorScheme.onSurface);
+  t.splashColor = decl.splash;
+  t.highlightColor = decl.highlight;
+  t.disabledColor = decl.disabled;
   t.shadowColor = QColor(0, 0, 0);
-  t.tabLabelColor = spec.accent.value_or(t.primaryColor);
+  t.tabLabelColor = decl.accent.value_or(t.primaryColor);
   t.indicatorColor = t.tabLabelColor;
   t.sliderColor = t.tabLabelColor;
   t.floatingButtonColor = t.primaryColor;
   t.switchColor = t.primaryColor;
   t.toggleableColor = t.primaryColor;
-  t.inputDecoration = spec.input;
+  t.inputDecoration = decl.input;
   if (!t.inputDecoration.focusedBorder.isValid()) t.inputDecoration.focusedBorder = t.primaryColor;
   if (!t.inputDecoration.enabledBorder.isValid()) t.inputDecoration.enabledBorder = t.dividerColor;
   t.textTheme = TypeScale::standard(t.colorScheme.onSurface);

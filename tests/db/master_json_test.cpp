@@ -17,7 +17,7 @@ using Json = nlohmann::ordered_json;
 template <class Row>
 Json sampleRecord() {
   Json j = Json::object();
-  for (const db::ColumnSpec& c : Row::Columns::spec().columns) {
+  for (const db::ColumnSpec& c : Row::Columns::decl().columns) {
     const std::string key = c.fieldName.toStdString();
     switch (c.type) {
       case db::ColType::Text: j[key] = key; break;

@@ -230,9 +230,9 @@ TEST(MasterSchema, CreatedFileMatchesTheDeclarations) {
   for (const db::TableDef* table : database.allSchemaEntities()) {
     SCOPED_TRACE(table->sqlName().toStdString());
     const auto info = database.rawSelect(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table->sqlName()));
-    const auto& columns = table->spec().columns;
+    const auto& columns = table->decl().columns;
     ASSERT_EQ(info.size(), columns.size());
-    const auto& key = table->spec().primaryKey;
+    const auto& key = table->decl().primaryKey;
     for (size_t i = 0; i < columns.size(); ++i) {
       const db::ColumnSpec& c = columns[i];
       EXPECT_EQ(info[i].read<QString>(QStringLiteral("name")), c.sqlName);

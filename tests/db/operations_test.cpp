@@ -175,7 +175,7 @@ TEST_F(OperationsTest, BatchWhoseFiftiethStatementFailsLeavesNothing) {
   // Passes the integrity check, but the stored NOT NULL column refuses it.
   companions[49].producto = QString();
   database.rawExecute("DROP TABLE ventasp1");
-  database.rawExecute(QString::fromStdString(Ventasp1Columns::spec().createStatement())
+  database.rawExecute(QString::fromStdString(Ventasp1Columns::decl().createStatement())
                           .replace("\"producto\" TEXT NOT NULL", "\"producto\" TEXT NOT NULL CHECK (producto <> '')"));
   EXPECT_THROW(database.batch([&](Batch& b) { b.upsertAll(t, companions); }), SqliteError);
   EXPECT_EQ(count("ventasp1"), 0u);

@@ -16,7 +16,7 @@ namespace {
 
 TEST(CreationStatements, AreBuiltWordForWordFromTheDeclarations) {
   const std::vector<std::pair<const TableSpec*, std::string>> cases = {
-      {&VentaspColumns::spec(),
+      {&VentaspColumns::decl(),
        R"(CREATE TABLE IF NOT EXISTS "ventasp" ("empresa_id" TEXT NOT NULL, "id" INTEGER NOT NULL, "fecha" INTEGER NOT NULL, )"
        R"("caja" TEXT NOT NULL, "tipotrx" TEXT NOT NULL, "cliente" TEXT NOT NULL, "vendedor" TEXT NOT NULL, )"
        R"("vendedor2" TEXT NULL, "tiporecargo" TEXT NULL, "notas" TEXT NULL, "mesa" TEXT NULL DEFAULT '', )"
@@ -25,18 +25,18 @@ TEST(CreationStatements, AreBuiltWordForWordFromTheDeclarations) {
        R"("recargo" REAL NOT NULL DEFAULT 0.0, "propina" REAL NOT NULL DEFAULT 0.0, "neto" REAL NOT NULL DEFAULT 0.0, )"
        R"("estado" TEXT NOT NULL, "errormsg" TEXT NULL, "nocierre" INTEGER NOT NULL DEFAULT 0, )"
        R"("updated_at" INTEGER NOT NULL, PRIMARY KEY ("empresa_id", "id"));)"},
-      {&Ventasp1Columns::spec(),
+      {&Ventasp1Columns::decl(),
        R"(CREATE TABLE IF NOT EXISTS "ventasp1" ("empresa_id" TEXT NOT NULL, "id" INTEGER NOT NULL, "linea" INTEGER NOT NULL, )"
        R"("producto" TEXT NOT NULL, "cantidad" REAL NOT NULL DEFAULT 0.0, "fraccion" TEXT NOT NULL DEFAULT 'F', )"
        R"("precio" REAL NOT NULL DEFAULT 0.0, "descuento" REAL NOT NULL DEFAULT 0.0, "subtotal" REAL NOT NULL DEFAULT 0.0, )"
        R"("impuesto" INTEGER NULL CHECK ("impuesto" IN (0, 1)), "imptosvlr" REAL NOT NULL DEFAULT 0.0, )"
        R"("total" REAL NOT NULL DEFAULT 0.0, "numfra" REAL NOT NULL DEFAULT 0.0, "notas" TEXT NULL, "comanda" TEXT NULL, )"
        R"("updated_at" INTEGER NOT NULL, PRIMARY KEY ("empresa_id", "id", "linea"));)"},
-      {&Ventasp2Columns::spec(),
+      {&Ventasp2Columns::decl(),
        R"(CREATE TABLE IF NOT EXISTS "ventasp2" ("empresa_id" TEXT NOT NULL, "id" INTEGER NOT NULL, "linea" INTEGER NOT NULL, )"
        R"("formaspago" TEXT NOT NULL, "idsoporte" TEXT NOT NULL, "soporte" TEXT NOT NULL, "entidad" TEXT NOT NULL, )"
        R"("monto" REAL NOT NULL, "updated_at" INTEGER NOT NULL, PRIMARY KEY ("empresa_id", "id", "linea"));)"},
-      {&CarttempColumns::spec(),
+      {&CarttempColumns::decl(),
        R"(CREATE TABLE IF NOT EXISTS "carttemp" ("empresa_id" TEXT NOT NULL, "id" INTEGER NOT NULL, "linea" INTEGER NOT NULL, )"
        R"("cliente" TEXT NOT NULL, "id_login" TEXT NOT NULL, "caja" TEXT NOT NULL, "producto" TEXT NOT NULL, )"
        R"("cantidad" REAL NOT NULL DEFAULT 0.0, "fraccion" TEXT NOT NULL DEFAULT 'F', "precio" REAL NOT NULL DEFAULT 0.0, )"
@@ -45,44 +45,44 @@ TEST(CreationStatements, AreBuiltWordForWordFromTheDeclarations) {
        R"("total" REAL NOT NULL DEFAULT 0.0, "numfra" REAL NOT NULL DEFAULT 0.0, "notas" TEXT NULL, "atencion" TEXT NULL, )"
        R"("mesa" TEXT NULL DEFAULT '', "npersonas" INTEGER NULL DEFAULT 0, "comanda" TEXT NULL, "status" TEXT NULL, )"
        R"("updated_at" INTEGER NOT NULL, PRIMARY KEY ("empresa_id", "id", "linea"));)"},
-      {&OrdenesColumns::spec(),
+      {&OrdenesColumns::decl(),
        R"(CREATE TABLE IF NOT EXISTS "ordenes" ("empresa_id" TEXT NOT NULL, "id" INTEGER NOT NULL, "noorden" TEXT NOT NULL, )"
        R"("fecha" INTEGER NOT NULL, "cliente" TEXT NOT NULL, "vendedor" TEXT NOT NULL, "notas" TEXT NULL, )"
        R"("puntoentrega" TEXT NOT NULL, "ruta" TEXT NOT NULL, "estado" TEXT NOT NULL, "updated_at" INTEGER NOT NULL, )"
        R"(PRIMARY KEY ("empresa_id", "id"));)"},
-      {&Ordenes1Columns::spec(),
+      {&Ordenes1Columns::decl(),
        R"(CREATE TABLE IF NOT EXISTS "ordenes1" ("empresa_id" TEXT NOT NULL, "id" INTEGER NOT NULL, "linea" INTEGER NOT NULL, )"
        R"("producto" TEXT NOT NULL, "cantidad" REAL NOT NULL DEFAULT 0.0, "bonificacion" REAL NOT NULL DEFAULT 0.0, )"
        R"("precio" REAL NOT NULL DEFAULT 0.0, "descuento" REAL NOT NULL DEFAULT 0.0, "subtotal" REAL NOT NULL DEFAULT 0.0, )"
        R"("impuesto" TEXT NULL, "porcentaje_iva" REAL NOT NULL DEFAULT 0.0, "imptosvlr" REAL NOT NULL DEFAULT 0.0, )"
        R"("total" REAL NOT NULL DEFAULT 0.0, "notas" TEXT NULL, "updated_at" INTEGER NOT NULL, )"
        R"(PRIMARY KEY ("empresa_id", "id", "linea"));)"},
-      {&CarteraColumns::spec(),
+      {&CarteraColumns::decl(),
        R"(CREATE TABLE IF NOT EXISTS "cartera" ("empresa_id" TEXT NOT NULL, "idt_cliente" TEXT NOT NULL, )"
        R"("tipodoc" TEXT NOT NULL, "transaccion" TEXT NOT NULL, "documento" TEXT NOT NULL, "fecha" INTEGER NOT NULL, )"
        R"("fecha_vcmto" INTEGER NOT NULL, "monto" REAL NOT NULL, "saldo" REAL NOT NULL, "vendedor" TEXT NOT NULL, )"
        R"("notas" TEXT NOT NULL, "updated_at" INTEGER NOT NULL, PRIMARY KEY ("empresa_id", "idt_cliente", "documento"));)"},
-      {&CobradoresColumns::spec(),
+      {&CobradoresColumns::decl(),
        R"(CREATE TABLE IF NOT EXISTS "cobradores" ("empresa_id" TEXT NOT NULL, "cobrador" TEXT NOT NULL, )"
        R"("nombre" TEXT NOT NULL, "login" TEXT NOT NULL, "tipotrx" TEXT NOT NULL, "tipotrxche" TEXT NOT NULL, )"
        R"("tipotrxrtf" TEXT NOT NULL, "estado" TEXT NOT NULL, "updated_at" INTEGER NOT NULL, )"
        R"(PRIMARY KEY ("empresa_id", "cobrador"));)"},
-      {&CobranzasColumns::spec(),
+      {&CobranzasColumns::decl(),
        R"(CREATE TABLE IF NOT EXISTS "cobranzas" ("empresa_id" TEXT NOT NULL, "id" INTEGER NOT NULL, )"
        R"("fecha" INTEGER NOT NULL, "cobrador" TEXT NOT NULL, "cliente" TEXT NOT NULL, "tipodoc" TEXT NOT NULL, )"
        R"("documento" TEXT NOT NULL, "importe" REAL NOT NULL, "notas" TEXT NOT NULL, "deposito" TEXT NOT NULL, )"
        R"("banco" TEXT NOT NULL, "comprobante" TEXT NOT NULL, "estado" TEXT NOT NULL, "updated_at" INTEGER NOT NULL, )"
        R"(PRIMARY KEY ("empresa_id", "id"));)"},
-      {&Cobranzas1Columns::spec(),
+      {&Cobranzas1Columns::decl(),
        R"(CREATE TABLE IF NOT EXISTS "cobranzas1" ("empresa_id" TEXT NOT NULL, "id" INTEGER NOT NULL, )"
        R"("fecha" INTEGER NOT NULL, "cobrador" TEXT NOT NULL, "cliente" TEXT NOT NULL, "tipodoc" TEXT NOT NULL, )"
        R"("aplicar" TEXT NOT NULL, "documento" TEXT NOT NULL, "fechavcmto" INTEGER NOT NULL, "importe" REAL NOT NULL, )"
        R"("notas" TEXT NOT NULL, "estado" TEXT NOT NULL, "updated_at" INTEGER NOT NULL, )"
        R"(PRIMARY KEY ("empresa_id", "cliente", "id"));)"},
   };
-  for (const auto& [spec, expected] : cases) {
-    SCOPED_TRACE(spec->sqlNameUtf8);
-    EXPECT_EQ(spec->createStatement(), expected);
+  for (const auto& [decl, expected] : cases) {
+    SCOPED_TRACE(decl->sqlNameUtf8);
+    EXPECT_EQ(decl->createStatement(), expected);
   }
 }
 
@@ -102,9 +102,9 @@ class SchemaTest : public testsupport::HomeTest {
   }
 
   // A creation statement of the current schema without some columns.
-  static std::string without(const TableSpec& spec, const std::set<std::string>& columns) {
-    std::string sql = spec.createStatement();
-    for (const ColumnSpec& c : spec.columns) {
+  static std::string without(const TableSpec& decl, const std::set<std::string>& columns) {
+    std::string sql = decl.createStatement();
+    for (const ColumnSpec& c : decl.columns) {
       if (!columns.count(c.sqlNameUtf8)) continue;
       const std::string def = ", " + c.definition();
       sql.erase(sql.find(def), def.size());
@@ -116,7 +116,7 @@ class SchemaTest : public testsupport::HomeTest {
     AppDatabase tmp{Connection::memory()};
     std::vector<std::string> out;
     for (const TableDef* t : tmp.allSchemaEntities()) {
-      if (!skipTables.count(t->spec().sqlNameUtf8)) out.push_back(t->createStatement());
+      if (!skipTables.count(t->decl().sqlNameUtf8)) out.push_back(t->createStatement());
     }
     return out;
   }
@@ -140,7 +140,7 @@ TEST_F(SchemaTest, NewFileGetsEveryTableInCreationOrderAndVersion3) {
     tables.push_back(r.read<QString>("name").toStdString());
   }
   std::vector<std::string> expected;
-  for (const TableDef* t : database.allSchemaEntities()) expected.push_back(t->spec().sqlNameUtf8);
+  for (const TableDef* t : database.allSchemaEntities()) expected.push_back(t->decl().sqlNameUtf8);
   EXPECT_EQ(tables, expected);
   EXPECT_EQ(userVersion(database), 3);
   EXPECT_EQ(columnsOf(database, "ventasp").size(), 25u);
@@ -159,7 +159,7 @@ TEST_F(SchemaTest, OlderFilesAreRepaired) {
     std::string ventasp;  // how the file's ventasp looks
     qint64 versionAfter;
   };
-  const TableSpec& v = VentaspColumns::spec();
+  const TableSpec& v = VentaspColumns::decl();
   const std::vector<Case> cases = {
       {"version 2 lacking two columns", 2, without(v, {"errormsg", "neto"}), 3},
       {"version 5", 5, without(v, {"errormsg", "neto"}), 3},
@@ -188,7 +188,7 @@ TEST_F(SchemaTest, OlderFilesAreRepaired) {
 }
 
 TEST_F(SchemaTest, ColumnInOtherLetterCaseCountsAsPresent) {
-  std::string ventasp = VentaspColumns::spec().createStatement();
+  std::string ventasp = VentaspColumns::decl().createStatement();
   for (size_t pos; (pos = ventasp.find("\"empresa_id\"")) != std::string::npos;) ventasp.replace(pos, 12, "\"EMPRESA_ID\"");
   std::vector<std::string> statements = allCreates({"ventasp"});
   statements.push_back(ventasp);
@@ -219,7 +219,7 @@ TEST_F(SchemaTest, MissingTableIsCreatedAtOpening) {
 
 TEST_F(SchemaTest, MissingBytesColumnOfRowsReadsAsNoBytes) {
   std::vector<std::string> statements = allCreates();
-  statements.push_back(without(ProbeColumns::spec(), {"imagen_blob"}));
+  statements.push_back(without(ProbeColumns::decl(), {"imagen_blob"}));
   statements.push_back("INSERT INTO probe (empresa_id, id, pin) VALUES ('001', '15', 'x')");
   statements.push_back("PRAGMA user_version = 3");
   makeFile(statements);

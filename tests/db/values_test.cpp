@@ -84,7 +84,7 @@ TEST_F(ValuesTest, UnreadableStoredValuesFailTheWholeSelect) {
   for (const auto& [column, value] : cases) {
     SCOPED_TRACE(column);
     database.rawExecute("DROP TABLE ventasp1");
-    database.rawExecute(QString::fromStdString(Ventasp1Columns::spec().createStatement()).replace(" NOT NULL", " NULL"));
+    database.rawExecute(QString::fromStdString(Ventasp1Columns::decl().createStatement()).replace(" NOT NULL", " NULL"));
     storeRaw(column, value);
     database.insert(database.ventasp1(), line(2));
     EXPECT_THROW(database.select(database.ventasp1()).get(), ReadError);

@@ -55,7 +55,7 @@ template <class Row, class Table>
 TablaSyncConfig entity(const char* key, const char* endpoint, Table& (db::AppDatabase::*accessor)(),
                        Adapt adapt = nullptr) {
   return TablaSyncConfig{
-      QString::fromUtf8(key), QString::fromUtf8(endpoint), QString::fromUtf8(Table::Columns::spec().sqlNameUtf8.c_str()),
+      QString::fromUtf8(key), QString::fromUtf8(endpoint), QString::fromUtf8(Table::Columns::decl().sqlNameUtf8.c_str()),
       [accessor, adapt](db::AppDatabase& database, const Json& records, const QString& name) {
         return upsertRecords<Row, Table>(database, accessor, records, name, adapt);
       }};

@@ -1,4 +1,4 @@
-#include "db/column_spec.h"
+#include "db/column_schema.h"
 
 #include "db/value_text.h"
 
