@@ -8,6 +8,7 @@
 #include "backend/sync/sync_store.h"
 #include "db/app_database.h"
 #include "fake_backend.h"
+#include "platform/local_time_zone.h"
 #include "sync_routes.h"
 
 #include <QCoreApplication>
@@ -25,9 +26,15 @@
 
 namespace {
 
-constexpr int kRows = 100000;
+// SYNC_DOWNLOAD_ROWS sets a smaller catalogue for a quick run.
+int rowCount() {
+  const int rows = qEnvironmentVariableIntValue("SYNC_DOWNLOAD_ROWS");
+  return rows > 0 ? rows : 100000;
+}
+const int kRows = rowCount();
 double gOursSeconds = 0;
 double gBareSeconds = 0;
+double gOursProductsSeconds = 0;
 long gPeakAfterBareKiB = 0;
 long gPeakAfterOursKiB = 0;
 
@@ -74,27 +81,21 @@ void serveCatalogue(fakebackend::SyncRoutes& routes) {
   routes.setRecords("existencias", stock);
 }
 
-template <class T>
-T await(QCoro::Task<T> task) {
-  std::optional<T> result;
-  bool done = false;
-  auto run = [](QCoro::Task<T> t, std::optional<T>& out, bool& fin) -> QCoro::Task<void> {
-    out.emplace(co_await std::move(t));
-    fin = true;
-  };
-  auto running = run(std::move(task), result, done);
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  return std::move(*result);
-}
-
+// Runs a task to its end; a failure ends the benchmark with its message instead of waiting for ever.
 void await(QCoro::Task<void> task) {
   bool done = false;
-  auto run = [](QCoro::Task<void> t, bool& fin) -> QCoro::Task<void> {
-    co_await std::move(t);
+  std::exception_ptr failure;
+  auto run = [](QCoro::Task<void> t, bool& fin, std::exception_ptr& error) -> QCoro::Task<void> {
+    try {
+      co_await std::move(t);
+    } catch (...) {
+      error = std::current_exception();
+    }
     fin = true;
   };
-  auto running = run(std::move(task), done);
+  auto running = run(std::move(task), done, failure);
   while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  if (failure) std::rethrow_exception(failure);
 }
 
 // A fresh database file with the whole schema.
@@ -166,7 +167,10 @@ void oursDownload(const fakebackend::FakeBackend& fake, const QString& path) {
   backend::SyncStore store(*database);
   backend::CatalogueDownload download(http, store, [] {});
   for (const Entity& entity : entities()) {
+    QElapsedTimer timer;
+    timer.start();
     await(download.syncTabla(std::nullopt, backend::obtenerConfigTabla(QString::fromUtf8(entity.key))));
+    if (QLatin1String(entity.key) == QLatin1String("Producto")) gOursProductsSeconds = timer.nsecsElapsed() / 1e9;
   }
 }
 
@@ -182,6 +186,7 @@ qint64 rowsIn(const QString& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::keepLocalTimeZone();  // as the application module does at start
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   QTemporaryDir dir;
@@ -231,6 +236,7 @@ int main(int argc, char** argv) {
   std::printf("sync_download: %d products, prices and stock rows each\n", kRows);
   std::printf("  bare (HTTP + parse + prepared inserts): %.3f s\n", gBareSeconds);
   std::printf("  synchronisation download:               %.3f s\n", gOursSeconds);
+  std::printf("    of which the products:                 %.3f s (goal < 5 s)\n", gOursProductsSeconds);
   std::printf("  ratio: %.2f (goal <= 1.5)\n", gBareSeconds > 0 ? gOursSeconds / gBareSeconds : 0.0);
   std::printf("  peak memory: %.1f MiB after the bare run, %.1f MiB after the synchronisation\n",
               gPeakAfterBareKiB / 1024.0, gPeakAfterOursKiB / 1024.0);

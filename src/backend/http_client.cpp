@@ -146,6 +146,9 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
 
   QNetworkRequest netRequest(url);
   netRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+  // A compressed catalogue expands far past Qt's default 10 MB bomb check; the
+  // answer's own size limit (checked on the expanded bytes) guards instead.
+  netRequest.setDecompressedSafetyCheckThreshold(gMaxResponseBytes.load());
   for (const auto& [name, value] : request.headers.entries()) {
     // A null value would drop the header; an empty default header is sent empty.
     QByteArray bytes = value.toUtf8();
@@ -249,8 +252,15 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
     throw HttpFailure(kind, request, std::nullopt, raw->errorString(), sent);
   }
 
+  const int statusCode = statusAttr.toInt();
+  if (error != QNetworkReply::NoError && statusCode >= 200 && statusCode <= 299) {
+    // A success status whose body was lost on the way (a failed decompression,
+    // a broken chunk): the bytes at hand are not the answer.
+    throw HttpFailure(FailureKind::Unknown, request, std::nullopt, raw->errorString(), true);
+  }
+
   Response response;
-  response.statusCode = statusAttr.toInt();
+  response.statusCode = statusCode;
   response.bytes = raw->readAll();
   if (response.bytes.size() > gMaxResponseBytes.load()) {
     throw HttpFailure(FailureKind::Unknown, request, std::nullopt, QStringLiteral("Respuesta demasiado grande"), true);

@@ -223,6 +223,25 @@ TEST_F(HttpClientTest, HugeAndCutAnswersFail) {
   EXPECT_EQ(fake.requestsTo("/cut").size(), 1u) << "a POST that reached the server is not repeated";
 }
 
+// A large catalogue expands far past Qt's own bomb check; a body whose
+// decompression fails is a failure, not an empty success.
+TEST_F(HttpClientTest, CompressedAnswersDecodeWholeOrFail) {
+  auto client = makeClient(Millis(20000));
+  const std::string catalogue(24 * 1024 * 1024, 'p');
+  const QByteArray packed = qCompress(QByteArray::fromStdString(catalogue), 9).mid(4);  // zlib stream, no length
+  Reply large = Reply::bytes(packed.toStdString());
+  large.headers = {{"Content-Encoding", "deflate"}};
+  fake.answer("GET", "/large", large);
+  Reply broken = Reply::bytes(std::string(4096, '\x07'));
+  broken.headers = {{"Content-Encoding", "deflate"}};
+  fake.answer("GET", "/broken", broken);
+
+  EXPECT_EQ(runTask(client->fetch(request("GET", "/large"))).bytes.size(), qsizetype(catalogue.size()));
+  const HttpFailure failure = expectFailure(*client, request("GET", "/broken"));
+  EXPECT_EQ(failure.kind(), FailureKind::Unknown) << failure.toString().toStdString();
+  EXPECT_FALSE(failure.response().has_value());
+}
+
 TEST_F(HttpClientTest, RelativePathsJoinTheBaseAndAbsoluteOnesStay) {
   HttpClient client(backend::BaseOptions{QStringLiteral("https://h.invalid/RestVextoraServices/rest/")});
   EXPECT_EQ(client.resolve(QStringLiteral("/Seguridadweb/getLogin")).toString(),

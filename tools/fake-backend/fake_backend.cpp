@@ -27,14 +27,14 @@ std::string stripPrefix(const std::string& path) {
 
 }  // namespace
 
-Reply Reply::json(const Json& value, int status) { return Reply{status, value.dump(), "application/json"}; }
+Reply Reply::json(const Json& value, int status) { return Reply{status, value.dump(), kJsonContentType}; }
 Reply Reply::jsonAsText(const Json& value, int status) { return Reply{status, value.dump(), "text/plain; charset=utf-8"}; }
 Reply Reply::jsonInString(const Json& value, int status) {
-  return Reply{status, Json(value.dump()).dump(), "application/json"};
+  return Reply{status, Json(value.dump()).dump(), kJsonContentType};
 }
 Reply Reply::text(std::string body, int status) { return Reply{status, std::move(body), "text/plain; charset=utf-8"}; }
-Reply Reply::empty(int status) { return Reply{status, std::string(), "application/json"}; }
-Reply Reply::malformed(int status) { return Reply{status, "{\"success\": tru", "application/json"}; }
+Reply Reply::empty(int status) { return Reply{status, std::string(), kJsonContentType}; }
+Reply Reply::malformed(int status) { return Reply{status, "{\"success\": tru", kJsonContentType}; }
 Reply Reply::bytes(std::string data, int status) { return Reply{status, std::move(data), "application/octet-stream"}; }
 Reply Reply::after(std::chrono::milliseconds wait) const {
   Reply copy = *this;
@@ -107,6 +107,7 @@ bool FakeBackend::start(const std::string& host, int port) {
       });
       return;
     }
+    for (const auto& [name, value] : reply.headers) res.set_header(name, value);
     if (!reply.body.empty()) res.set_content(reply.body, reply.contentType.c_str());
   };
   const std::string any = R"(/.*)";

@@ -27,10 +27,17 @@ namespace fakebackend {
 using Json = nlohmann::ordered_json;
 
 // One answer of the fake.
+// JSON answers name their character set, as the back end's server does. The
+// exact type "application/json" would also make the HTTP library compress
+// every JSON answer with brotli at its slowest setting, which takes minutes
+// for a catalogue of 100 000 products.
+inline constexpr const char* kJsonContentType = "application/json;charset=UTF-8";
+
 struct Reply {
   int status = 200;
   std::string body;
-  std::string contentType = "application/json";
+  std::string contentType = kJsonContentType;
+  std::vector<std::pair<std::string, std::string>> headers;  // set on the answer as they stand
   std::chrono::milliseconds delay{0};  // wait before answering (past a client's time-out)
   bool closeMidway = false;            // send part of the body, then close the connection
 

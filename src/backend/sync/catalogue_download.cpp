@@ -68,12 +68,13 @@ QCoro::Task<void> CatalogueDownload::syncTabla(const std::optional<QDateTime>& s
     throw FormatException(QStringLiteral("La respuesta de %1 no es un objeto JSON").arg(endpoint));
   }
   const Json& body = *response.data;
-  Json records = Json::array();
+  static const Json kNoRecords = Json::array();
+  const Json* records = &kNoRecords;
   if (auto it = body.find("registros"); it != body.end() && !it->is_null()) {
     if (!it->is_array()) throw FormatException(QStringLiteral("\"registros\" de %1 no es una lista").arg(endpoint));
-    records = *it;
+    records = &*it;
   }
-  const RecordsOutcome outcome = config.store(_store.database(), records, endpoint);
+  const RecordsOutcome outcome = config.store(_store.database(), *records, endpoint);
   if (!outcome.errors.isEmpty()) {
     platform::logLine(QStringLiteral("[SYNC SERVICE][RESUMEN] %1 errores al insertar/actualizar en %2.\nDetalle de errores:\n%3")
                           .arg(outcome.errors.size())
