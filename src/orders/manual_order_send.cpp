@@ -8,15 +8,18 @@
 #include "db/app_database.h"
 #include "platform/log.h"
 #include "platform/notices.h"
+#include "orders/status_colors.h"
 #include "platform/service_locator.h"
 
 #include <QPointer>
 
+#include <stdexcept>
+
 namespace orders {
 
-const QColor ManualOrderSend::kOrange(0xFF, 0x98, 0x00);
-const QColor ManualOrderSend::kRed(0xF4, 0x43, 0x36);
-const QColor ManualOrderSend::kGreen(0x4C, 0xAF, 0x50);
+const QColor ManualOrderSend::kOrange = statusColors::orange();
+const QColor ManualOrderSend::kRed = statusColors::red();
+const QColor ManualOrderSend::kGreen = statusColors::green();
 
 ManualOrderSend::ManualOrderSend(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<backend::ApiService> api,
                                  Hooks hooks)
@@ -95,6 +98,7 @@ QCoro::Task<void> ManualOrderSend::enviarOrdenIndividual(qint64 localId, QString
       mostrarMensaje(QStringLiteral("Error: Orden sin líneas de detalle"), kRed);
       co_return;
     }
+    if (!api) throw std::runtime_error("El servicio de API no está disponible");
     backend::Json payload = backend::orderUploadPayload(*database, *order, lines);
     auto post = api->saveOrden(std::move(payload));
     const backend::Json answer = co_await std::move(post);

@@ -87,6 +87,14 @@ void OrdersTest::setDiscountPermission(const QString& value) {
   database->upsert(database->parametros(), row.toCompanion());
 }
 
+void OrdersTest::useConnectivity(bool registered) {
+  auto source = std::make_unique<ManualConnectivity>();
+  network = source.get();
+  connectivity = std::make_shared<backend::ConnectivityService>(std::move(source));
+  connectivity->onInit();
+  if (registered) platform::ServiceLocator::instance().put<backend::ConnectivityService>(connectivity);
+}
+
 std::vector<db::Ordene> OrdersTest::orders(const QString& company) {
   auto& t = database->ordenes();
   return database->select(t).where(t.empresaId.eq(company)).orderBy({t.id.asc()}).get();

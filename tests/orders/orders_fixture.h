@@ -6,6 +6,7 @@
 #include "backend/backend_fixture.h"
 
 #include "backend/api_service.h"
+#include "backend/connectivity_service.h"
 #include "db/app_database.h"
 #include "support/recording_fakes.h"
 
@@ -19,6 +20,18 @@ namespace orderstest {
 using backendtest::Json;
 using backendtest::Reply;
 using testsupport::runTask;
+
+// Connectivity changes that a test reports.
+class ManualConnectivity : public backend::ConnectivitySource {
+ public:
+  void subscribe(Listener listener) override { _listener = std::move(listener); }
+  void report(bool online) {
+    if (_listener) _listener({online ? backend::ConnectionKind::wired : backend::ConnectionKind::none});
+  }
+
+ private:
+  Listener _listener;
+};
 
 class OrdersTest : public backendtest::BackendTest {
  protected:
@@ -41,12 +54,18 @@ class OrdersTest : public backendtest::BackendTest {
   void addUser(const QString& login, const QString& vendedor);
   void setDiscountPermission(const QString& value);
 
+  // A connectivity service (online at first) that `network` switches;
+  // registered in the service locator with `registered`.
+  void useConnectivity(bool registered);
+
   std::vector<db::Ordene> orders(const QString& company = "001");
   std::vector<db::Ordenes1Data> orderLines(qint64 id, const QString& company = "001");
 
   std::shared_ptr<db::AppDatabase> database;
   std::shared_ptr<backend::ApiService> api;
   std::shared_ptr<testsupport::RecordingNotices> notices;
+  ManualConnectivity* network = nullptr;
+  std::shared_ptr<backend::ConnectivityService> connectivity;
 };
 
 }  // namespace orderstest

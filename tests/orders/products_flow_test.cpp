@@ -17,25 +17,11 @@ namespace {
 using orders::ClienteInfo;
 using orders::ProductsFlowController;
 
-class ManualConnectivity : public backend::ConnectivitySource {
- public:
-  void subscribe(Listener listener) override { _listener = std::move(listener); }
-  void report(bool online) {
-    if (_listener) _listener({online ? backend::ConnectionKind::wired : backend::ConnectionKind::none});
-  }
-
- private:
-  Listener _listener;
-};
-
 class ProductsFlowTest : public OrdersTest {
  protected:
   void SetUp() override {
     OrdersTest::SetUp();
-    auto source = std::make_unique<ManualConnectivity>();
-    connectivitySource = source.get();
-    connectivity = std::make_shared<backend::ConnectivityService>(std::move(source));
-    connectivity->onInit();
+    useConnectivity(false);
   }
   void init() { runTask(flow.init(api, connectivity.get(), database)); }
   QStringList idts(const std::vector<ClienteInfo>& list) const {
@@ -50,8 +36,6 @@ class ProductsFlowTest : public OrdersTest {
   }
   std::string catalogPath() const { return "/CatalogosService/clientes"; }
 
-  ManualConnectivity* connectivitySource = nullptr;
-  std::shared_ptr<backend::ConnectivityService> connectivity;
   ProductsFlowController flow;
 };
 
@@ -171,12 +155,12 @@ TEST_F(ProductsFlowTest, WarehouseComesFromTheSalespersonOnlyOnline) {
   ASSERT_EQ(productCodes(), (QStringList{"P"}));
   EXPECT_EQ(flow.productos()[0].existencia, 4);
 
-  connectivitySource->report(false);
+  network->report(false);
   runTask(flow.seleccionarCliente(flow.clientes().at(0)));
   EXPECT_EQ(flow.bodega(), QString("01"));
   EXPECT_TRUE(flow.productos().empty());
 
-  connectivitySource->report(true);
+  network->report(true);
   answerParamsVendedor(Reply::json(Json{{"message", "x"}}, 500));
   runTask(flow.seleccionarCliente(flow.clientes().at(0)));
   EXPECT_EQ(flow.bodega(), QString("01"));
