@@ -6,6 +6,7 @@
 #include "backend/sync/date_text.h"
 #include "backend/sync/sync_log.h"
 #include "db/app_database.h"
+#include "orders/linea_detalle.h"
 #include "orders/session.h"
 #include "platform/log.h"
 #include "platform/service_locator.h"
@@ -17,15 +18,10 @@ namespace {
 
 QString errorText(std::exception_ptr failure) { return backend::failureText(std::move(failure)); }
 
-// What the order will be sent for: each line's subtotal less its discount
-// percentage, plus the VAT stored with the line on that net amount. The
-// upload builds its net amount from the same columns.
+// What the order will be sent for (see LineaDetalle).
 double storedOrderTotal(const std::vector<db::Ordenes1Data>& lines) {
   double total = 0.0;
-  for (const auto& l : lines) {
-    const double net = l.subtotal - l.subtotal * l.descuento / 100.0;
-    total += net + net * l.porcentajeIva / 100.0;
-  }
+  for (const auto& l : lines) total += LineaDetalle::of(l).total;
   return total;
 }
 

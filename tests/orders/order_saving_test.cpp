@@ -5,6 +5,7 @@
 
 #include "backend/sync/money_text.h"
 #include "backend/sync/order_payload.h"
+#include "orders/linea_detalle.h"
 #include "orders/order_controller.h"
 #include "orders/products_flow_controller.h"
 
@@ -134,6 +135,11 @@ TEST_F(OrderSavingTest, GoldenMoneyPathOfAWholeOrder) {
   EXPECT_EQ(payload["detalle"][0]["colimpto"], true);
   EXPECT_EQ(payload["detalle"][1]["colimpto"], false);
   EXPECT_NEAR(payload["detalle"][0]["coldsctovlr"].get<double>(), 43.7, 1e-9);
+
+  // The dashboard and the order detail show that same total.
+  double shown = 0;
+  for (const auto& row : rows) shown += orders::LineaDetalle::of(row).total;
+  EXPECT_NEAR(shown, info.total, 1e-9);
 }
 
 TEST_F(OrderSavingTest, NumbersAndIdsAreTheNextOfTheCompanyCountedApart) {
