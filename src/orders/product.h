@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace db {
 class AppDatabase;
@@ -40,6 +41,18 @@ struct Product {
 
   // Whether the tax flag, upper-cased, is "S".
   bool isTaxed() const;
+  // The stock as the product detail shows it: whole units and fraction
+  // units when the product is sold by fractions, else the quantity.
+  QString stockText() const;
+
+  // The warehouse of the session's user: the `bodega` of the user's till in
+  // the company, "01" without a user row, till or warehouse.
+  static QString resolveBodega(db::AppDatabase& database, const QString& empresa);
+  // Up to ten other products of the same class of the session's company with
+  // a price above 0 (in `tipoPrecio` when one is given), their stock in the
+  // user's warehouse (0 without a row) and their pictures.
+  static std::vector<Product> getSimilarProducts(db::AppDatabase& database, const QString& producto,
+                                                 const QString& clase, const std::optional<QString>& tipoPrecio);
 };
 
 }  // namespace orders
