@@ -108,15 +108,7 @@ QCoro::Task<void> CierreController::_loadDatosCierre() {
     failure = std::current_exception();
   }
   if (!self) co_return;
-  if (failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const backend::ApiException& e) {
-      _errorMessage = e.message();
-    } catch (...) {
-      _errorMessage = QStringLiteral("Error al obtener datos de cierre: ") + failureText(failure);
-    }
-  }
+  if (failure) _recordLoadFailure(failure, "Error al obtener datos de cierre: ");
   notify();
 }
 
@@ -134,16 +126,18 @@ QCoro::Task<void> CierreController::_loadFormasPago() {
     failure = std::current_exception();
   }
   if (!self) co_return;
-  if (failure) {
-    try {
-      std::rethrow_exception(failure);
-    } catch (const backend::ApiException& e) {
-      _errorMessage = e.message();
-    } catch (...) {
-      _errorMessage = QStringLiteral("Error al cargar formas de pago: ") + failureText(failure);
-    }
-  }
+  if (failure) _recordLoadFailure(failure, "Error al cargar formas de pago: ");
   notify();
+}
+
+void CierreController::_recordLoadFailure(const std::exception_ptr& failure, const char* prefix) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const backend::ApiException& e) {
+    _errorMessage = e.message();
+  } catch (...) {
+    _errorMessage = QString::fromUtf8(prefix) + failureText(failure);
+  }
 }
 
 // ---- Close ----

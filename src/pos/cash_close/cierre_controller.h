@@ -13,6 +13,7 @@
 
 #include <qcorotask.h>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -88,6 +89,8 @@ class CierreController : public QObject {
   void _initCajaIdFromDb();
   QCoro::Task<void> _loadDatosCierre();
   QCoro::Task<void> _loadFormasPago();
+  // An ApiException gives its message; any other failure `prefix` and its text form.
+  void _recordLoadFailure(const std::exception_ptr& failure, const char* prefix);
   bool _hasClosedSalesNotSent();
   int _descartarVentasSinValor(const QString& empresa);
   void _marcarVentasCerradas(const Json& report);
