@@ -122,7 +122,7 @@ QString TicketRenderer::render(const QString& templateText, const TicketInputs& 
   const Json& w = in.warehouse;
 
   const QDateTime date = ticketDate(h, now);
-  const QString dateTime = date.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
+  const QString dateTime = date.toString(QLatin1String(kDateTimeFormat));
   const QString ruc = [&] {
     std::optional<Json> v = lookupValue(p, "ruc");
     if (!v) v = lookupValue(h, "ruc");
@@ -155,7 +155,7 @@ QString TicketRenderer::render(const QString& templateText, const TicketInputs& 
       {"#direccion", text2(h, "direccion")},
       {"#email", text2(h, "email")},
       {"#identificacion", text2(h, "cliente")},
-      {"#fecha", date.toString(QStringLiteral("dd/MM/yyyy"))},
+      {"#fecha", date.toString(QLatin1String(kDateFormat))},
       {"#time", dateTime.mid(dateTime.lastIndexOf(QLatin1Char(' ')) + 1)},
       {"#subtotal", money2(h, "order", "subtotal")},
       {"#dscto", money2(h, "offer", "descuento")},

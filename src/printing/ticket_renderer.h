@@ -22,6 +22,9 @@ struct TicketInputs {
 
 class TicketRenderer {
  public:
+  static constexpr const char* kDateFormat = "dd/MM/yyyy";           // "#fecha"
+  static constexpr const char* kDateTimeFormat = "dd/MM/yyyy HH:mm";  // "#time" is its part after the blank
+
   // Throws std::invalid_argument when a payment entry is not a map.
   static QString render(const QString& templateText, const TicketInputs& inputs,
                         const QDateTime& now = QDateTime::currentDateTime());

@@ -24,9 +24,6 @@ namespace printing {
 
 class TicketService {
  public:
-  static constexpr const char* kDateFormat = "dd/MM/yyyy";
-  static constexpr const char* kDateTimeFormat = "dd/MM/yyyy HH:mm";
-
   TicketService() = default;
 
   // The user-facing text of the last failed send; cleared by every send.
