@@ -17,6 +17,7 @@
 #include "platform/log.h"
 
 #include <exception>
+#include <functional>
 
 namespace printing {
 namespace {

@@ -3,7 +3,8 @@
 // The print service of tickets. Each caller (checkout, quote screen, cash
 // close, sales list) makes its own instance, loads the printer parameters
 // right before each print and passes their fields to one of the three jobs.
-// Jobs never throw: every outcome is a PrintResult.
+// Jobs never throw: every outcome is a PrintResult. The service and the
+// database must outlive the job the caller awaits.
 #include "printing/paper_width.h"
 #include "printing/print_result.h"
 #include "printing/printer_params.h"
