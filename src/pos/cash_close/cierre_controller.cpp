@@ -1,5 +1,7 @@
 #include "pos/cash_close/cierre_controller.h"
 
+#include "pos/cash_close/close_ticket.h"
+
 #include "backend/api_exception.h"
 #include "backend/api_service.h"
 #include "backend/auth_storage.h"
@@ -16,7 +18,7 @@ namespace pos {
 namespace {
 
 CierreController::TicketPrinter& defaultTicketPrinter() {
-  static CierreController::TicketPrinter printer;
+  static CierreController::TicketPrinter printer = printCloseTicket;
   return printer;
 }
 

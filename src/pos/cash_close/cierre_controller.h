@@ -31,8 +31,8 @@ class CierreController : public QObject {
   Q_OBJECT
  public:
   // Prints the close ticket from the close report's document counts
-  // ("jsonrpt1") and summary ("jsonrpt"). The start-up binds it to the ticket
-  // printing; its failures are ignored.
+  // ("jsonrpt1") and summary ("jsonrpt"); `printCloseTicket` unless replaced.
+  // Its failures are ignored.
   using TicketPrinter = std::function<QCoro::Task<void>(db::AppDatabase& database, Json counts, Json summary)>;
 
   static constexpr const char* kDefaultCaja = "001";
@@ -40,7 +40,7 @@ class CierreController : public QObject {
 
   CierreController(std::shared_ptr<backend::ApiService> api, db::AppDatabase& database, QObject* parent = nullptr);
 
-  // The printer of every new controller (set once by the start-up).
+  // The printer of every new controller.
   static void setDefaultTicketPrinter(TicketPrinter printer);
   void setTicketPrinter(TicketPrinter printer) { _ticketPrinter = std::move(printer); }
 

@@ -1,6 +1,8 @@
 // The cash close against the fake back end and an in-memory database.
 #include "cash_close_fixture.h"
 
+#include "support/fake_printer.h"
+
 #include <gtest/gtest.h>
 
 namespace cashclosetest {
@@ -164,6 +166,21 @@ TEST_F(CashCloseController, ASuccessfulClosePostsStampsAndPrints) {
   ASSERT_EQ(tickets.size(), 1u);
   EXPECT_EQ(tickets[0].first, report["jsonrpt1"]);
   EXPECT_EQ(tickets[0].second, report["jsonrpt"]);
+}
+
+TEST_F(CashCloseController, WithoutAReplacementTheTicketReachesTheCompanysPrinter) {
+  testsupport::FakePrinter printer;
+  db::ParametrosCompanion params = db::Parametro{.empresa = "001", .destination = printer.destination(),
+                                                 .port = printer.port(), .paper = "mm80", .templateIsAsset = true,
+                                                 .updatedSync = kWhen, .updatedAt = kWhen}
+                                       .toCompanion();
+  database->insert(database->parametros(), params);
+  sale({.id = 1, .estado = "E"});
+  CierreController plain(platform::ProviderContainer::root().read(backend::apiServiceProvider), *database);
+  runTask(plain.loadAll());
+  EXPECT_EQ(runTask(plain.procesarCierre())["ok"], true);
+  ASSERT_TRUE(printer.waitForJobs(1));
+  EXPECT_TRUE(printer.jobs().at(0).contains("Cierre de caja")) << printer.jobs().at(0).toStdString();
 }
 
 TEST_F(CashCloseController, TheCloseSucceedsWhateverTheTicketDoes) {

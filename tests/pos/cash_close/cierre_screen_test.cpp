@@ -1,6 +1,8 @@
 // The cash-close screen and the cash breakdown, offscreen, over the fake back end.
 #include "cash_close_fixture.h"
 
+#include "pos/cash_close/close_ticket.h"
+
 #include "platform/service_locator.h"
 #include "pos/cash_close/cierre_screen.h"
 #include "pos/cash_close/desglose_dialog.h"
@@ -38,6 +40,12 @@ class CashCloseScreen : public CashCloseTest {
     locator.put<platform::Notices>(notices, {.permanent = true});
     locator.put<platform::Navigator>(navigator, {.permanent = true});
     locator.put<platform::Prompter>(prompter, {.permanent = true});
+    // The screen's own controller prints nothing here; the printing is tested with the controller.
+    CierreController::setDefaultTicketPrinter([](db::AppDatabase&, Json, Json) -> QCoro::Task<void> { co_return; });
+  }
+  void TearDown() override {
+    CierreController::setDefaultTicketPrinter(pos::printCloseTicket);
+    CashCloseTest::TearDown();
   }
 
   // Opens the screen over a first page and waits for its load.
