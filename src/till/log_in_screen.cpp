@@ -9,6 +9,7 @@
 #include "ui/my_button.h"
 #include "ui/my_text.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,6 +79,9 @@ LogInScreen::LogInScreen(QWidget* parent) : QWidget(parent), _controller(std::ma
   auto* content = new QWidget(scroll);
   content->setObjectName(QStringLiteral("logInContent"));
   scroll->setWidget(content);
+  // The page's own background shows through.
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(20, 64, 20, 20);
   column->setSpacing(12);
@@ -105,10 +109,12 @@ LogInScreen::LogInScreen(QWidget* parent) : QWidget(parent), _controller(std::ma
                         content);
   _password->setEchoMode(QLineEdit::Password);
   _passwordRow->addWidget(_password, 1);
-  _eye = new QToolButton(content);
-  _eye->setObjectName(QStringLiteral("showPasswordButton"));
-  _eye->setAutoRaise(true);
-  _passwordRow->addWidget(_eye);
+  // The eye sits at the end of the field; its button is the action's widget.
+  _eyeAction = _password->addAction(QIcon(), QLineEdit::TrailingPosition);
+  for (QObject* object : _eyeAction->associatedObjects()) {
+    if (auto* button = qobject_cast<QToolButton*>(object)) _eye = button;
+  }
+  if (_eye) _eye->setObjectName(QStringLiteral("showPasswordButton"));
   column->addLayout(_passwordRow);
   _passwordError = makeErrorLabel(QStringLiteral("passwordError"), theme, content);
   column->addWidget(_passwordError);
@@ -159,7 +165,7 @@ LogInScreen::LogInScreen(QWidget* parent) : QWidget(parent), _controller(std::ma
     _controller->rememberMe = on;
     emit _controller->changed();
   });
-  connect(_eye, &QToolButton::clicked, this, [this] {
+  connect(_eyeAction, &QAction::triggered, this, [this] {
     _showPassword = !_showPassword;
     rebuild();
   });
@@ -184,10 +190,11 @@ void LogInScreen::rebuild() {
   if (_password->text() != _controller->passwordText) _password->setText(_controller->passwordText);
   _password->setEchoMode(_showPassword ? QLineEdit::Normal : QLineEdit::Password);
   const QString eyeName = _showPassword ? QStringLiteral("Ocultar contraseña") : QStringLiteral("Mostrar contraseña");
-  _eye->setIcon(platform::Icons::icon(_showPassword ? platform::Icons::EyeOff : platform::Icons::Eye, 20,
-                                      theme.colorScheme.onSurfaceVariant));
-  _eye->setToolTip(eyeName);
-  _eye->setAccessibleName(eyeName);
+  _eyeAction->setIcon(platform::Icons::icon(_showPassword ? platform::Icons::EyeOff : platform::Icons::Eye, 20,
+                                            theme.colorScheme.onSurfaceVariant));
+  _eyeAction->setText(eyeName);
+  _eyeAction->setToolTip(eyeName);
+  if (_eye) _eye->setAccessibleName(eyeName);
   if (_remember->isChecked() != _controller->rememberMe) _remember->setChecked(_controller->rememberMe);
   showError(_loginIdError, _controller->loginIdError);
   showError(_passwordError, _controller->passwordError);

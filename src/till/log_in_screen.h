@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -37,6 +38,7 @@ class LogInScreen : public QWidget {
   bool _showPassword = false;
   QLineEdit* _loginId = nullptr;
   QLineEdit* _password = nullptr;
+  QAction* _eyeAction = nullptr;
   QToolButton* _eye = nullptr;
   QLabel* _loginIdError = nullptr;
   QLabel* _passwordError = nullptr;

@@ -10,6 +10,7 @@ void themed(bool dark) {
   ui::AppTheme::initTextStyle();
   ui::AppTheme::changeTheme(dark ? ui::ThemeType::dark : ui::ThemeType::light);
   ui::AppTheme::setTextDirection(Qt::LeftToRight);
+  ui::AppTheme::applyToApplication();
 }
 
 REGISTER_SCREENSHOT("till-login", [](bool dark) -> QWidget* {
