@@ -29,22 +29,6 @@ class OfflinePinTest : public TillTest {
     backend::AuthStorage::setUserData(Json{{"usr_id", "previo"}, {"ciaruc", "0999"}, {"caja", "009"}});
   }
 
-  void addUser(const char* login, const char* nombres, const char* apellidos, const char* empresa, const QString& pin) {
-    db::UsuariosCompanion row;
-    row.login = QString::fromLatin1(login);
-    row.nombres = QString::fromLatin1(nombres);
-    row.apellidos = QString::fromLatin1(apellidos);
-    row.pin = pin;
-    row.telefono = QStringLiteral("00000");
-    row.vendedor = QString();
-    row.caja = QStringLiteral("001");
-    row.supervisor = QString();
-    row.empresaId = QString::fromLatin1(empresa);
-    row.archivoImagen = 0;
-    row.updatedAt = QDateTime::currentDateTime();
-    database().upsert(database().usuarios(), row);
-  }
-
   void loginWith(std::initializer_list<std::optional<QString>> typed) {
     texts->answers.assign(typed.begin(), typed.end());
     LogInController controller;

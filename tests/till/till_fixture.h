@@ -77,6 +77,23 @@ class TillTest : public backendtest::BackendTest {
     return *_db;
   }
 
+  // A `usuarios` row as the login writes it, with `pin` as given.
+  void addUser(const char* login, const char* nombres, const char* apellidos, const char* empresa, const QString& pin) {
+    db::UsuariosCompanion row;
+    row.login = QString::fromLatin1(login);
+    row.nombres = QString::fromLatin1(nombres);
+    row.apellidos = QString::fromLatin1(apellidos);
+    row.pin = pin;
+    row.telefono = QStringLiteral("00000");
+    row.vendedor = QString();
+    row.caja = QStringLiteral("001");
+    row.supervisor = QString();
+    row.empresaId = QString::fromLatin1(empresa);
+    row.archivoImagen = 0;
+    row.updatedAt = QDateTime::currentDateTime();
+    database().upsert(database().usuarios(), row);
+  }
+
   std::shared_ptr<testsupport::RecordingNotices> notices = std::make_shared<testsupport::RecordingNotices>();
   std::shared_ptr<testsupport::RecordingPrompter> prompter = std::make_shared<testsupport::RecordingPrompter>();
   std::shared_ptr<testsupport::RecordingNavigator> navigator = std::make_shared<testsupport::RecordingNavigator>();
