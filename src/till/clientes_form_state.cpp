@@ -10,6 +10,7 @@
 #include "platform/service_locator.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace till {
 
@@ -83,6 +84,58 @@ std::optional<int> ClientesFormState::requiredIdtLength() const {
     return std::nullopt;
   }
   return std::nullopt;
+}
+
+std::map<QString, QString> ClientesFormState::validationErrors() const {
+  const QString required = QStringLiteral("Campo requerido");
+  std::map<QString, QString> errors;
+  const QString id = idt.trimmed();
+  if (id.isEmpty()) {
+    errors[QStringLiteral("idt")] = required;
+  } else if (const std::optional<int> length = requiredIdtLength(); length && id.size() != *length) {
+    errors[QStringLiteral("idt")] = QStringLiteral("La identificación debe tener %1 caracteres").arg(*length);
+  }
+  if (!selectedTipoiden) errors[QStringLiteral("tipoiden")] = required;
+  if (razonSocial.trimmed().isEmpty()) errors[QStringLiteral("razonSocial")] = required;
+  if (!selectedTipo) errors[QStringLiteral("tipo")] = required;
+  if (!selectedSubtipo) errors[QStringLiteral("subtipo")] = required;
+  static const QRegularExpression emailFormat(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+  const QString mail = email.trimmed();
+  if (!mail.isEmpty() && !emailFormat.match(mail).hasMatch()) {
+    errors[QStringLiteral("email")] = QStringLiteral("Ingrese un email válido");
+  }
+  return errors;
+}
+
+std::optional<backend::Json> ClientesFormState::guardarCliente(db::AppDatabase& database) {
+  if (!validationErrors().empty()) return std::nullopt;
+  const QString id = idt.trimmed();
+  const db::ClientesTable& customers = database.clientes();
+  const auto existing =
+      database.select(customers).where(customers.empresaId.eq(empresaId) && customers.idt.eq(id)).limit(1).get();
+  if (!existing.empty()) {
+    idtError = QStringLiteral("Ya existe un cliente con esta identificación");
+    emit changed();
+    return std::nullopt;
+  }
+  idtError.reset();
+  auto text = [](const QString& value) { return value.toStdString(); };
+  backend::Json customer{{"empresaId", text(empresaId)},
+                         {"idt", text(id)},
+                         {"tipoiden", text(selectedTipoiden.value_or(QString()))},
+                         {"cliente", ""},
+                         {"nombreRazonsocial", text(razonSocial.trimmed().toUpper())},
+                         {"nombreComercial", text(nombreComercial.trimmed().toUpper())},
+                         {"direccion", text(direccion)},
+                         {"direccion2", text(direccion2)},
+                         {"telefono", text(telefono)},
+                         {"email", text(email.trimmed())},
+                         {"tipo", text(selectedTipo.value_or(QString()))},
+                         {"subtipo", text(selectedSubtipo.value_or(QString()))},
+                         {"vendedor", text(vendedorUsuario.value_or(QString()))},
+                         {"tipoPrecio", tipoPrecioCaja ? backend::Json(text(*tipoPrecioCaja)) : backend::Json()},
+                         {"estado", "P"}};
+  return customer;
 }
 
 void ClientesFormState::keepUpperCase(QLineEdit* field) {

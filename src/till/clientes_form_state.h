@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backend/json_text.h"
+
 #include <QObject>
 #include <QString>
 
@@ -61,6 +63,15 @@ class ClientesFormState : public QObject {
 
   // The length the chosen identification type requires, or none.
   std::optional<int> requiredIdtLength() const;
+
+  // The field messages of the form: each key one of "idt", "tipoiden",
+  // "razonSocial", "tipo", "subtipo", "email"; empty when the form validates.
+  std::map<QString, QString> validationErrors() const;
+
+  // The save: validates; refuses an identification the company already has
+  // (`idtError`); otherwise the new customer map ("estado" "P", no customer
+  // code yet) that the checkout writes to `clientes`. None when refused.
+  std::optional<backend::Json> guardarCliente(db::AppDatabase& database);
 
   // Keeps a field's text in upper case as it is typed, with the cursor where it was.
   static void keepUpperCase(QLineEdit* field);

@@ -107,6 +107,52 @@ TEST_F(ClientesFormTest, TillSalespersonAndPriceTypeOfTheCashier) {
   }
 }
 
+TEST_F(ClientesFormTest, SaveValidatesRefusesDuplicatesAndBuildsTheCustomerMap) {
+  addIdType("001", "C", "S", 10, "A");
+  addTill("001", "03");
+  backend::AuthStorage::setUserData(Json{{"ciadefault", "001"}, {"usr_id", "nadie"}});
+  ClientesFormState state;
+  state.initState(&database());
+
+  using Errors = std::map<QString, QString>;
+  const QString required = QStringLiteral("Campo requerido");
+  EXPECT_EQ(state.validationErrors(), (Errors{{"idt", required}, {"tipoiden", required}, {"razonSocial", required},
+                                              {"tipo", required}, {"subtipo", required}}));
+  state.selectedTipoiden = QStringLiteral("C");
+  state.selectedTipo = QStringLiteral("01");
+  state.selectedSubtipo = QStringLiteral("02");
+  state.razonSocial = QStringLiteral(" acme sa ");
+  state.nombreComercial = QStringLiteral("acme");
+  state.idt = QStringLiteral(" 12345 ");
+  state.email = QStringLiteral("ventas@acme");
+  EXPECT_EQ(state.validationErrors(),
+            (Errors{{"idt", QStringLiteral("La identificación debe tener 10 caracteres")},
+                    {"email", QStringLiteral("Ingrese un email válido")}}));
+  EXPECT_FALSE(state.guardarCliente(database()).has_value());
+
+  state.idt = QStringLiteral(" 0912345678 ");
+  state.email = QStringLiteral("ventas@acme.ec");
+  const auto customer = state.guardarCliente(database());
+  ASSERT_TRUE(customer.has_value());
+  EXPECT_EQ(customer->at("idt"), "0912345678");
+  EXPECT_EQ(customer->at("nombreRazonsocial"), "ACME SA");
+  EXPECT_EQ(customer->at("nombreComercial"), "ACME");
+  EXPECT_EQ(customer->at("vendedor"), "");
+  EXPECT_EQ(customer->at("tipoPrecio"), "03");
+  EXPECT_EQ(customer->at("empresaId"), "001");
+  EXPECT_EQ(customer->at("cliente"), "");
+  EXPECT_EQ(customer->at("estado"), "P");
+
+  // The same identification again in the company: refused under the field.
+  // (the checkout writes the map with the remaining columns)
+  Json stored = *customer;
+  stored.update(Json{{"impuesto", ""}, {"termino", ""}, {"consumo", 0.0}, {"cupo", 0.0}, {"ctamayorcliente", ""},
+                     {"updatedAt", 0}});
+  database().upsert(database().clientes(), db::Cliente::fromJson(stored).toCompanion());
+  EXPECT_FALSE(state.guardarCliente(database()).has_value());
+  EXPECT_EQ(state.idtError, QStringLiteral("Ya existe un cliente con esta identificación"));
+}
+
 TEST(ClientesFormFields, NameFieldsTurnUpperCaseWithTheCursorInPlace) {
   QLineEdit name;
   QLineEdit address;
