@@ -6,9 +6,13 @@
 #include "till/full_app_controller.h"
 #include "till/session_data_loader.h"
 #include "till/splash_controller.h"
+#include "till/splash_screen2.h"
 #include "till/splash_screen2_controller.h"
 
+#include "backend/auth_storage.h"
+
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -98,6 +102,18 @@ TEST_F(DataLoadingTest, MissingLogFolderAndAShellAlreadyShown) {
   navigator->history.clear();
   EXPECT_TRUE(run());
   EXPECT_TRUE(navigator->history.isEmpty());
+}
+
+TEST_F(DataLoadingTest, ThePageGreetsTheUserAndRunsTheStepOnceTheDatabaseIsThere) {
+  backend::AuthStorage::setUserData(Json{{"usr_nombre", "Ana"}, {"usr_apellido", "Paz"}});
+  auto* page = new till::SplashScreen2();
+  navigator->replace(page, till::routes::dataLoading);
+  auto* greeting = page->findChild<QLabel*>(QStringLiteral("dataLoadingGreeting"));
+  ASSERT_NE(greeting, nullptr);
+  EXPECT_EQ(greeting->text(), QStringLiteral("Hola! Ana Paz,"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return openedShell(); }));
+  EXPECT_TRUE(trace().contains(QStringLiteral("[SPLASH2VIEW]")));
+  EXPECT_TRUE(trace().contains(QStringLiteral("[SPLASH2] navegando a FullApp")));
 }
 
 TEST_F(DataLoadingTest, WelcomeOpensTheLoginPage) {
