@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/navigator.h"
 #include "platform/service_locator.h"
+#include "pos/detached_task.h"
 #include "pos/money.h"
 #include "pos/pos_notices.h"
 #include "pos/sale_session.h"
@@ -51,16 +52,6 @@ db::Ventasp1Companion newLineCompanion(const QString& empresa, qint64 ventaId, q
   c.linea = linea;
   c.producto = producto;
   return c;
-}
-
-void startDetached(QCoro::Task<QVariant> task) {
-  [](QCoro::Task<QVariant> t) -> QCoro::Task<void> {
-    try {
-      co_await std::move(t);
-    } catch (const std::exception& e) {
-      platform::logLine(QStringLiteral("CartController.goToCheckout error: ") + QString::fromUtf8(e.what()));
-    }
-  }(std::move(task));
 }
 
 }  // namespace
@@ -192,7 +183,10 @@ QCoro::Task<void> CartController::goToCheckout() {
     platform::logLine(QStringLiteral("CartController.goToCheckout: no checkout page registered"));
     co_return;
   }
-  startDetached(navigator->push(page, QString::fromLatin1(kCheckoutPage)));
+  runDetached(
+      [](QCoro::Task<QVariant> push) -> QCoro::Task<void> { co_await std::move(push); }(
+          navigator->push(page, QString::fromLatin1(kCheckoutPage))),
+      QStringLiteral("CartController.goToCheckout error: "));
 }
 
 // ---- Pricing and totals ----
