@@ -2,6 +2,7 @@
 
 #include "db/app_database.h"
 #include "db/session_till.h"
+#include "pos/open_sale.h"
 #include "pos/sale_session.h"
 #include "pos/till_products.h"
 
@@ -20,12 +21,7 @@ std::vector<Cart> Cart::getFromDatabase(db::AppDatabase& database) {
   // every other step of the cart.
   const QString caja = db::SessionTill::tillCode(database, login);
 
-  const db::VentaspTable& ventasp = database.ventasp();
-  const auto venta = database.select(ventasp)
-                         .where(ventasp.empresaId.eq(empresa) && ventasp.caja.eq(caja) && ventasp.idLogin.eq(login) &&
-                                ventasp.status.eq(QStringLiteral("A")))
-                         .orderBy({ventasp.id.desc()})
-                         .getFirstOrNull();
+  const auto venta = OpenSale::find(database, empresa, caja, login);
   if (!venta) return {};
 
   const db::CajasTable& cajas = database.cajas();

@@ -9,6 +9,7 @@
 #include "platform/service_locator.h"
 #include "pos/detached_task.h"
 #include "pos/money.h"
+#include "pos/open_sale.h"
 #include "pos/pos_notices.h"
 #include "pos/sale_session.h"
 
@@ -25,8 +26,6 @@
 
 namespace pos {
 namespace {
-
-const QString kOpen = QStringLiteral("A");
 
 // The amount columns of a written line.
 db::Ventasp1Companion amountsCompanion(const LineAmounts& a, double cantidad, const QDateTime& now) {
@@ -119,18 +118,14 @@ CartController::TillContext CartController::_resolveTill() {
 
 qint64 CartController::ensureActiveVenta() {
   const TillContext ctx = _resolveTill();
-  const db::VentaspTable& ventasp = _db.ventasp();
-  const auto open = _db.select(ventasp)
-                        .where(ventasp.empresaId.eq(ctx.empresa) && ventasp.status.eq(kOpen) &&
-                               ventasp.caja.eq(*_cajaCodigo) && ventasp.idLogin.eq(ctx.login))
-                        .getSingleOrNull();
+  const auto open = OpenSale::find(_db, ctx.empresa, *_cajaCodigo, ctx.login);
   if (open) {
     _activeVentaId = open->id;
     return open->id;
   }
   const qint64 id = db::nextVentaId(_db, ctx.empresa);
   const QDateTime now = QDateTime::currentDateTime();
-  _db.insert(ventasp, db::VentaspCompanion::insert({.empresaId = ctx.empresa,
+  _db.insert(_db.ventasp(), db::VentaspCompanion::insert({.empresaId = ctx.empresa,
                                                     .id = id,
                                                     .fecha = now,
                                                     .caja = *_cajaCodigo,
@@ -140,7 +135,7 @@ qint64 CartController::ensureActiveVenta() {
                                                     .tiporecargo = db::SessionTill::surchargeCodeOf(ctx.till),
                                                     .npersonas = 0,
                                                     .idLogin = ctx.login,
-                                                    .status = kOpen,
+                                                    .status = QString::fromLatin1(OpenSale::kOpen),
                                                     .estado = QStringLiteral("P"),
                                                     .updatedAt = now}));
   _activeVentaId = id;

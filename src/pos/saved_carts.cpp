@@ -4,6 +4,7 @@
 #include "db/document_numbers.h"
 #include "db/session_till.h"
 #include "pos/cart_controller.h"
+#include "pos/open_sale.h"
 #include "pos/sale_session.h"
 #include "pos/till_products.h"
 
@@ -71,10 +72,7 @@ qint64 SavedCarts::guardar(CartController& controller, bool proforma, const QStr
     }
 
     const db::VentaspTable& ventasp = database.ventasp();
-    const auto open = database.select(ventasp)
-                          .where(ventasp.empresaId.eq(empresa) && ventasp.caja.eq(caja) && ventasp.idLogin.eq(login) &&
-                                 ventasp.status.eq(QStringLiteral("A")))
-                          .getSingleOrNull();
+    const auto open = OpenSale::find(database, empresa, caja, login);
     if (open) {
       const db::Ventasp1Table& lines = database.ventasp1();
       database.deleteWhere(lines, lines.empresaId.eq(empresa) && lines.id.eq(open->id));

@@ -74,6 +74,25 @@ TEST_F(CartControllerTest, OpenSaleIsFoundOrCreatedWithTheCompanysNextId) {
   EXPECT_EQ(header(8)->tiporecargo, QStringLiteral("R1"));
 }
 
+TEST_F(CartControllerTest, TwoOpenSalesLeftBehindDoNotBlockTheCashier) {
+  producto("A");
+  sale(3, "001", "ana");
+  sale(5, "001", "ana");
+  line(3, 1, "A", 4);
+  line(5, 1, "A", 1);
+  CartController& c = controller();
+  EXPECT_EQ(c.ensureActiveVenta(), 5);  // the newest, the one the cart shows
+  ASSERT_EQ(c.carts()->size(), 1u);
+  EXPECT_EQ(c.carts()->front().quantity, 1);
+
+  // Once the sale is closed, the next load finds nothing open for the cart.
+  database->rawExecute("UPDATE ventasp SET status = 'C'");
+  c.clearCart();
+  c.fetchData();
+  EXPECT_TRUE(c.carts()->empty());
+  EXPECT_EQ(c.ensureActiveVenta(), 6);
+}
+
 TEST_F(CartControllerTest, LoadingTheOpenSaleBuildsLinesForTheUsersTill) {
   user("005");
   till("005", 12, "03", "B2");
