@@ -6,6 +6,7 @@
 #include "backend/auth_storage.h"
 #include "db/app_database.h"
 #include "platform/service_locator.h"
+#include "pos/product.h"
 
 #include "support/recording_fakes.h"
 #include "support/temp_home.h"
