@@ -1,0 +1,50 @@
+#pragma once
+
+// The application module's side of a named method channel: calls go to the
+// handler the program registered under the channel's name.
+#include "platform/channels/method_call.h"
+
+#include <QString>
+
+#include <qcorotask.h>
+
+#include <stdexcept>
+
+namespace platform {
+
+// An error reply: its code, message and details as the handler gave them.
+class PlatformException : public std::runtime_error {
+ public:
+  PlatformException(QString code, QString message, ChannelValue details = nullptr);
+
+  const QString& code() const { return _code; }
+  const QString& message() const { return _message; }
+  const ChannelValue& details() const { return _details; }
+
+ private:
+  QString _code;
+  QString _message;
+  ChannelValue _details;
+};
+
+// No handler answers the channel, or the handler does not know the method.
+class MissingPluginException : public std::runtime_error {
+ public:
+  explicit MissingPluginException(const QString& message);
+};
+
+class MethodChannel {
+ public:
+  explicit MethodChannel(QString name);
+
+  const QString& name() const { return _name; }
+
+  // The reply's value. Throws PlatformException for an error reply and
+  // MissingPluginException when nothing answers the method.
+  QCoro::Task<ChannelValue> invokeMethod(QString method, ChannelValue arguments = nullptr) const;
+
+ private:
+  QString _name;
+};
+
+}  // namespace platform
