@@ -226,10 +226,17 @@ double CartController::_calculateFromDbOrCart() {
 
 // ---- Lines ----
 
-std::vector<Cart>::iterator CartController::_lineOf(const QString& producto) {
-  if (!_carts) _carts.emplace();
-  return std::find_if(_carts->begin(), _carts->end(),
-                      [&](const Cart& c) { return c.product.producto() == producto; });
+Cart* CartController::_lineOf(const QString& producto) {
+  if (!_carts) return nullptr;
+  auto it = std::find_if(_carts->begin(), _carts->end(),
+                         [&](const Cart& c) { return c.product.producto() == producto; });
+  return it == _carts->end() ? nullptr : &*it;
+}
+
+void CartController::loadIfAbsent() {
+  if (_carts) return;
+  _carts = Cart::getFromDatabase(_db);
+  _consolidarCarritoEnMemoria();
 }
 
 bool CartController::agregarProductoAlCarrito(const Product& product, const QString& size, double quantity) {
@@ -238,13 +245,14 @@ bool CartController::agregarProductoAlCarrito(const Product& product, const QStr
   const bool added = _db.transaction([&] {
     const qint64 ventaId = ensureActiveVenta();
     _consolidarLineasDuplicadasEnBD(ctx.empresa);
+    loadIfAbsent();
     _consolidarCarritoEnMemoria();
 
     const db::Ventasp1Table& lines = _db.ventasp1();
     const auto lineWhere = lines.empresaId.eq(ctx.empresa) && lines.id.eq(ventaId) && lines.producto.eq(code);
     const auto stored = _db.select(lines).where(lineWhere).getSingleOrNull();
-    auto memory = _lineOf(code);
-    const QString lineSize = memory != _carts->end() ? memory->selectedSize
+    Cart* memory = _lineOf(code);
+    const QString lineSize = memory ? memory->selectedSize
                              : stored                ? Cart::sizeOfLetter(stored->fraccion)
                                                      : Cart::normalisedSize(size);
     const double q = (stored ? stored->cantidad : 0.0) + quantity;
@@ -258,7 +266,7 @@ bool CartController::agregarProductoAlCarrito(const Product& product, const QStr
     } else {
       _db.update(lines, lineWhere, amountsCompanion(a, q, now));
     }
-    if (memory == _carts->end()) {
+    if (!memory) {
       _carts->push_back(Cart{product, q, lineSize});
     } else {
       memory->quantity = q;
@@ -279,30 +287,31 @@ bool CartController::agregarProductoAlCarrito(const Product& product, const QStr
 bool CartController::increaseAble(const Cart& line) const { return line.quantity < line.product.existencia(); }
 
 void CartController::increment(const Cart& line) {
-  auto it = _lineOf(line.product.producto());
-  if (it == _carts->end() || !increaseAble(*it)) return;
+  Cart* it = _lineOf(line.product.producto());
+  if (!it || !increaseAble(*it)) return;
   it->quantity += 1.0;
   _recargoPorcentaje = 0.0;
   _rebuildAndRefresh();
 }
 
 void CartController::decrement(const Cart& line) {
-  auto it = _lineOf(line.product.producto());
-  if (it == _carts->end() || !(it->quantity > 1.0)) return;
+  Cart* it = _lineOf(line.product.producto());
+  if (!it || !(it->quantity > 1.0)) return;
   it->quantity -= 1.0;
   _rebuildAndRefresh();
 }
 
 void CartController::setCartItemSize(const Cart& line, const QString& size) {
-  auto it = _lineOf(line.product.producto());
-  if (it == _carts->end()) return;
+  Cart* it = _lineOf(line.product.producto());
+  if (!it) return;
   it->selectedSize = Cart::normalisedSize(size);
   _rebuildAndRefresh();
 }
 
 void CartController::eliminarDelCarrito(const Cart& line) {
-  auto it = _lineOf(line.product.producto());
-  if (it != _carts->end()) _carts->erase(it);
+  if (!_lineOf(line.product.producto())) return;
+  const QString code = line.product.producto();
+  std::erase_if(*_carts, [&](const Cart& c) { return c.product.producto() == code; });
   syncCartToDatabase();
 }
 

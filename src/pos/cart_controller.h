@@ -77,6 +77,9 @@ class CartController : public QObject {
   void clearCart();
   // Writes `carts` to the open sale.
   void syncCartToDatabase();
+  // Loads `carts` from the open sale when they were never loaded (the first
+  // load failed), so that no step takes an unloaded cart for an empty one.
+  void loadIfAbsent();
   // The pay button's animation, half a second, the write, then the checkout page.
   QCoro::Task<void> goToCheckout();
 
@@ -126,7 +129,8 @@ class CartController : public QObject {
   // Reads the session and the user's till; sets `cajaCodigo`.
   TillContext _resolveTill();
   LineAmounts _price(const Cart& line, const QString& empresa, double taxRate) const;
-  std::vector<Cart>::iterator _lineOf(const QString& producto);
+  // The in-memory line of the product, or none.
+  Cart* _lineOf(const QString& producto);
   void _initAnimations();
   void _notify() { emit changed(); }
   static void _noticeSinPrecio(const QString& message);

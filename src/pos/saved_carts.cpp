@@ -31,6 +31,8 @@ qint64 SavedCarts::guardar(CartController& controller, bool proforma, const QStr
   // The till on which the open sale lives, whether or not the controller has
   // resolved it yet.
   const QString caja = db::SessionTill::tillCode(database, login);
+  // A cart never loaded is parked with the lines of its open sale, which is removed.
+  controller.loadIfAbsent();
 
   const qint64 id = database.transaction([&] {
     const qint64 number = db::nextCarttempId(database, empresa);

@@ -2,6 +2,7 @@
 #include "pos/cart_controller.h"
 
 #include "db/document_numbers.h"
+#include "pos/saved_carts.h"
 
 #include "pos_fixture.h"
 #include "support/run_task.h"
@@ -91,6 +92,27 @@ TEST_F(CartControllerTest, TwoOpenSalesLeftBehindDoNotBlockTheCashier) {
   c.fetchData();
   EXPECT_TRUE(c.carts()->empty());
   EXPECT_EQ(c.ensureActiveVenta(), 6);
+}
+
+// A controller whose first load did not run: an add or a park works on the
+// stored sale, never on an empty cart that would drop the stored lines.
+TEST_F(CartControllerTest, AnUnloadedCartIsLoadedBeforeItIsChanged) {
+  product("A", 2);
+  product("B", 3);
+  sale(1, "001", "ana");
+  line(1, 1, "A", 4, "C", 2, 0, 8, 8);
+  CartController unloaded(*database);
+  EXPECT_FALSE(unloaded.carts());
+  unloaded.agregarProductoAlCarrito(product("B", 3), Cart::caja(), 1);
+  ASSERT_EQ(unloaded.carts()->size(), 2u);
+  unloaded.syncCartToDatabase();
+  EXPECT_EQ(storedLines(1).size(), 2u);
+  EXPECT_EQ(header(1)->neto, 8 + 3);
+
+  CartController parking(*database);
+  pos::SavedCarts::guardar(parking, false, QString());
+  const auto& t = database->carttemp();
+  EXPECT_EQ(database->select(t).where(t.id.eq(1)).get().size(), 2u);
 }
 
 TEST_F(CartControllerTest, LoadingTheOpenSaleBuildsLinesForTheUsersTill) {
