@@ -2,8 +2,10 @@
 #include "pos/cart_screen.h"
 
 #include "pos/cart_controller.h"
+#include "pos/proforma_screen.h"
 
 #include "pos_fixture.h"
+#include "support/run_task.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -84,6 +86,25 @@ TEST_F(CartScreenTest, LineControlsBarcodeAndBilling) {
   EXPECT_FALSE(find(screen, "cartLine_A"));
   EXPECT_EQ(text(screen, "billingArticles"), QStringLiteral("1"));
   EXPECT_EQ(storedLines(1).size(), 1u);
+}
+
+TEST_F(CartScreenTest, QuoteFromTheMenuEmptiesTheCartAndOpensTheQuote) {
+  auto prompter = std::make_shared<testsupport::RecordingPrompter>();
+  prompter->answers = {1};  // "Guardar"
+  platform::ServiceLocator::instance().put<platform::Prompter>(prompter, {.permanent = true});
+  CartController::instance().agregarProductoAlCarrito(product("A", 4), Cart::caja(), 2);
+  pos::CartScreen screen;
+  ASSERT_TRUE(find(screen, "cartLine_A"));
+
+  screen.guardarCarrito(true);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !navigator->history.isEmpty(); }));
+  EXPECT_EQ(navigator->history, QStringList{QStringLiteral("push:proforma")});
+  auto* quote = qobject_cast<pos::ProformaScreen*>(navigator->currentPage());
+  ASSERT_TRUE(quote);
+  ASSERT_EQ(quote->controller().lineas().size(), 1u);
+  EXPECT_EQ(quote->controller().lineas()[0].cantidad, 2);
+  EXPECT_TRUE(notices->any(QStringLiteral("Proforma guardada")));
+  EXPECT_EQ(text(screen, "cartEmpty"), QStringLiteral("No hay productos en el carrito"));
 }
 
 }  // namespace
