@@ -2,6 +2,7 @@
 
 #include "db/app_database.h"
 #include "pos/pos_notices.h"
+#include "pos/sale_session.h"
 
 namespace pos {
 
@@ -10,8 +11,11 @@ ProformaController::ProformaController(db::AppDatabase& database, qint64 proform
 
 void ProformaController::cargarProforma() {
   const db::CarttempTable& t = _db.carttemp();
-  const auto rows =
-      _db.select(t).where(t.id.eq(_proformaId)).orderBy({t.empresaId.asc(), t.id.asc(), t.linea.asc()}).get();
+  // Numbers are counted per company: the quote is the session company's.
+  const auto rows = _db.select(t)
+                        .where(t.empresaId.eq(SaleSession::empresa()) && t.id.eq(_proformaId))
+                        .orderBy({t.linea.asc()})
+                        .get();
   const db::ProductosTable& productos = _db.productos();
   std::vector<ProformaLinea> lineas;
   for (const db::CarttempData& row : rows) {

@@ -38,8 +38,8 @@ struct ProformaPrinter {
   ProformaPrint print;
 };
 
-// The quote screen's state: the lines and note of one saved quote, read by
-// its number alone (every company and status), and its printing.
+// The quote screen's state: the lines and note of one saved quote of the
+// session's company (whatever its status), and its printing.
 class ProformaController : public QObject {
   Q_OBJECT
  public:

@@ -35,7 +35,13 @@ class ProformaTest : public postest::PosTest {
 };
 
 TEST_F(ProformaTest, LinesInOrderWithTheirProductsAndTheNote) {
-  ProformaController controller(*database, quote(""));
+  const qint64 id = quote("");
+  // Another company's quote of the same number is not part of this one.
+  db::CarttempCompanion other = db::CarttempCompanion::insert({.empresaId = "002", .id = id, .linea = 1, .cliente = "",
+                                                               .idLogin = "x", .caja = "001", .producto = "Z",
+                                                               .updatedAt = postest::kWhen});
+  database->insert(database->carttemp(), other);
+  ProformaController controller(*database, id);
   controller.cargarProforma();
   const auto& l = controller.lineas();
   ASSERT_EQ(l.size(), 3u);
