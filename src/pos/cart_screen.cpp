@@ -8,6 +8,7 @@
 #include "platform/service_locator.h"
 #include "platform/version_info.h"
 #include "pos/barcode_entry.h"
+#include "pos/proforma_ticket.h"
 #include "pos/cart_controller.h"
 #include "pos/detached_task.h"
 #include "pos/money.h"
@@ -206,7 +207,7 @@ void CartScreen::openProforma(qint64 id) {
   if (!navigator) return;
   auto* printer = platform::ServiceLocator::instance().tryFind<ProformaPrinter>();
   runDetached([](QCoro::Task<QVariant> push) -> QCoro::Task<void> { co_await std::move(push); }(
-                  navigator->push(new ProformaScreen(id, printer ? printer->print : ProformaPrint()),
+                  navigator->push(new ProformaScreen(id, printer ? printer->print : ProformaPrint(printProformaTicket)),
                                   QStringLiteral("proforma"))),
               QStringLiteral("CartScreen.openProforma error: "));
 }

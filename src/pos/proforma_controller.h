@@ -32,8 +32,8 @@ struct ProformaLinea {
 // the print result map ("ok", "message"); the ticket printing provides it.
 using ProformaPrint = std::function<QCoro::Task<QVariantMap>(db::AppDatabase& database, qint64 proformaId)>;
 
-// The printing of quotes, registered in the service locator by the start-up
-// (by type); without it the print button reports the failure.
+// A replacement for the printing of quotes, found in the service locator by
+// type; without one the cart screen's quotes print with `printProformaTicket`.
 struct ProformaPrinter {
   ProformaPrint print;
 };

@@ -1,11 +1,13 @@
 // The quote screen's lines and its printing.
 #include "pos/proforma_controller.h"
 #include "pos/proforma_screen.h"
+#include "pos/proforma_ticket.h"
 #include "pos/saved_carts.h"
 
 #include "pos/cart_controller.h"
 
 #include "pos_fixture.h"
+#include "support/fake_printer.h"
 #include "support/run_task.h"
 
 #include <QLabel>
@@ -100,6 +102,20 @@ TEST_F(ProformaTest, ScreenShowsTheQuoteAndPrintsThroughTheHook) {
     EXPECT_EQ(notices->shown[1].message, outcome);
   }
   EXPECT_EQ(printed, id);
+}
+
+TEST_F(ProformaTest, QuotesPrintOnTheCompanysPrinter) {
+  const qint64 id = quote("entregar lunes");
+  testsupport::FakePrinter printer;
+  db::Parametro params{.empresa = "001", .destination = printer.destination(), .port = printer.port(),
+                       .paper = "mm80", .templatePath = "proforma.txt", .templateIsAsset = true,
+                       .updatedSync = QDateTime::currentDateTime(), .updatedAt = QDateTime::currentDateTime()};
+  database->insert(database->parametros(), params.toCompanion());
+
+  const QVariantMap result = testsupport::runTask(pos::printProformaTicket(*database, id));
+  EXPECT_TRUE(result.value("ok").toBool()) << result.value("message").toString().toStdString();
+  ASSERT_TRUE(printer.waitForJobs(1));
+  EXPECT_TRUE(printer.jobs().at(0).contains("entregar lunes")) << printer.jobs().at(0).toStdString();
 }
 
 }  // namespace
