@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Starts the program from a build folder: under xvfb-run when there is no display.
 # A dev build (the default of ./run.sh) talks to the fake back end's demo
-# company, which is started first and stopped when the program ends.
+# company, which is started first and stopped when the program ends, and
+# prints on the in-memory demo printer unless VEXTORA_PRINTERS_BACKEND says
+# otherwise ("cups" for the machine's printers).
 set -euo pipefail
 build="$1"; shift
 fake="$build/tools/fake-backend/fake-backend"
+if [ "${VX_ENVIRONMENT:-dev}" = "dev" ]; then
+  export VEXTORA_PRINTERS_BACKEND="${VEXTORA_PRINTERS_BACKEND:-fake}"
+fi
 if [ "${VX_ENVIRONMENT:-dev}" = "dev" ] && [ -x "$fake" ]; then
   "$fake" --demo --host 127.0.0.2 --port 18080 &
   fake_pid=$!

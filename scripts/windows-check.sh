@@ -27,19 +27,27 @@ sed -e "s/@PROJECT_VERSION_MAJOR@/$major/" -e "s/@PROJECT_VERSION_MINOR@/$minor/
 
 sources=(
   src/runner/win32/*.cpp
+  src/runner/printers/*.cpp
+  src/runner/printers/fake/*.cpp
+  src/runner/printers/win32/*.cpp
+  src/platform/channels/channel_registry.cpp
   src/platform/win32/*.cpp
   tests/runner/windows/check_main.cpp
 )
+
+# nlohmann json is header-only: its folder alone, not the host's whole include tree.
+mkdir -p "$out/include"
+ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
 
 echo "windows-check: resources"
 "$WINDRES" -I "$out" -I src/runner/win32 src/runner/win32/vextoradesktop.rc -O coff -o "$out/resources.o"
 
 echo "windows-check: compiling ${#sources[@]} files"
 "$CXX" -std=c++20 -Wall -Wextra -Werror -Wno-unused-parameter -O1 -static \
-  -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -D_WIN32_WINNT=0x0A00 \
-  -I src "${sources[@]}" "$out/resources.o" \
+  -DUNICODE -D_UNICODE -DWIN32_LEAN_AND_MEAN -D_WIN32_WINNT=0x0A00 -DVX_CHANNELS_LIBRARY \
+  -I src -isystem "$out/include" "${sources[@]}" "$out/resources.o" \
   -o "$out/windows-check.exe" \
-  -lole32 -ldwmapi -lshell32 -ladvapi32 -lcrypt32
+  -lole32 -ldwmapi -lshell32 -ladvapi32 -lcrypt32 -lwinspool -lgdi32
 
 echo "windows-check: built $out/windows-check.exe"
 
@@ -55,7 +63,7 @@ echo "windows-check: syntax of ${#qt_sources[@]} Qt sources"
 for source in "${qt_sources[@]}"; do
   "$CXX" -std=c++20 -fsyntax-only -Wall -Wextra -Werror -Wno-unused-parameter \
     -DUNICODE -D_UNICODE -D_WIN32_WINNT=0x0A00 -DVX_VERSION='"0"' -DVX_BUILD_NUMBER='"0"' \
-    -I src "${qt_includes[@]}" "$source"
+    -I src -isystem "$out/include" "${qt_includes[@]}" "$source"
 done
 if [ "${VX_WINE:-0}" = 1 ] && command -v wine >/dev/null; then
   wine "$out/windows-check.exe"

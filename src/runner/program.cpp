@@ -1,9 +1,12 @@
 #include "program.h"
 
 #include "main_window.h"
+#include "runner/printers/backend_choice.h"
+#include "runner/printers/printers_channel.h"
 
 #include <QApplication>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -14,6 +17,10 @@
 #endif
 
 namespace runner {
+
+namespace {
+constexpr std::chrono::seconds kJobsAtExitTimeout{10};
+}  // namespace
 
 QString windowTitle(const QString& version, const QString& buildNumber) {
   return QStringLiteral("Vextora Desktop v%1 (%2)").arg(version, buildNumber);
@@ -35,6 +42,8 @@ QStringList argumentsAfterProgramName(int argc, char** argv) {
   return arguments;
 }
 
+void registerProgramChannels() { printers::registerPrintersChannel(printers::configuredPrinterBackend()); }
+
 int runProgram(int argc, char** argv, const EntryPoint& entry) {
 #ifdef _WIN32
   win32::attachConsole();
@@ -48,9 +57,13 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
 
   auto window = std::make_unique<MainWindow>();
   if (!window->createNative()) return 1;
+  registerProgramChannels();
   MainWindow* shown = window.get();
   if (!entry || !entry(shown, arguments, [shown] { shown->show(); })) return 1;
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  // A ticket sent just before the window closed is still handed over whole.
+  printers::waitForRunningJobs(kJobsAtExitTimeout);
+  return code;
 }
 
 }  // namespace runner

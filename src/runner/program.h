@@ -32,10 +32,17 @@ QString windowTitle();
 // is empty); elsewhere they are decoded from argv.
 QStringList argumentsAfterProgramName(int argc, char** argv);
 
+// Registers the channels the program answers for the module: the printers
+// channel over the print system of the setting VEXTORA_PRINTERS_BACKEND. The
+// module's plug-in services (connectivity, file dialogs, SQLite, URL opening)
+// are part of the module itself and need no registration. Registering again
+// changes nothing.
+void registerProgramChannels();
+
 // Runs the desktop program: the Windows start-up steps, the application (unless
-// one exists already), the main window, the module's entry point and the event
-// loop. Returns the exit code: 0 after a normal run, 1 when the window or the
-// module cannot start.
+// one exists already), the main window, the program's channels, the module's
+// entry point and the event loop. Returns the exit code: 0 after a normal run,
+// 1 when the window or the module cannot start.
 int runProgram(int argc, char** argv, const EntryPoint& entry);
 
 }  // namespace runner

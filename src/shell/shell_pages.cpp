@@ -5,6 +5,7 @@
 #include "shell/launcher_tiles.h"
 #include "shell/maintenance_screen.h"
 #include "shell/placeholder_screen.h"
+#include "till/till_pages.h"
 
 namespace shell {
 
@@ -13,6 +14,8 @@ void registerShellPages(platform::Navigator& navigator) {
   navigator.registerPage(routes::maintenance, [] { return new MaintenanceScreen(); });
   navigator.registerPage(routes::splash, [] { return new PlaceholderScreen(QStringLiteral("Puntos de venta")); });
   navigator.registerPage(routes::login, [] { return new PlaceholderScreen(QStringLiteral("Ordenes de pedidos")); });
+  // The point-of-sale pages; its welcome page takes the place of the stand-in above.
+  till::registerTillPages(navigator);
 }
 
 }  // namespace shell

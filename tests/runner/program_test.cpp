@@ -1,4 +1,6 @@
+#include "platform/channels/channel_registry.h"
 #include "runner/program.h"
+#include "runner/printers/printers_channel.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -109,4 +112,25 @@ TEST(Program, GeometryFollowsTheScreenScaleInDevicePixels) {
 TEST(Program, QtOwnOptionsStayWithQt) {
   const QStringList lines = probe(QStringLiteral("1"), {"-platform", "offscreen", "--dev", "-style", "fusion", "ñ"});
   EXPECT_EQ(lines.value(1), QStringLiteral("--dev|ñ"));
+}
+
+TEST(Program, ThePrintersChannelAnswersBeforeTheModuleRuns) {
+  auto& registry = platform::ChannelRegistry::instance();
+  registry.removeHandler(runner::printers::kPrintersChannelName);
+  qputenv("VEXTORA_PRINTERS_BACKEND", "fake");
+  std::optional<platform::MethodReply> reply;
+  const int code = run({"vextoradesktop"}, [&](QWidget* window, const QStringList&, std::function<void()> ready) {
+    reply = registry.call("vextoradesktop/windows_printers", {"getInstalledPrinters", nullptr});
+    QTimer::singleShot(0, window, [window, ready] {
+      ready();
+      window->close();
+    });
+    return true;
+  });
+  qunsetenv("VEXTORA_PRINTERS_BACKEND");
+  registry.removeHandler(runner::printers::kPrintersChannelName);
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->kind, platform::MethodReply::Kind::Success);
+  EXPECT_EQ(reply->value, platform::ChannelValue::array({"Demo Receipt Printer"}));
 }

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "runner/win32/text_conversion.h"
+
 #include <string>
 #include <vector>
 
 namespace runner::win32 {
-
-// One wide (UTF-16) text as UTF-8. Null, empty or not convertible (an unpaired
-// surrogate): an empty text.
-std::string wideToUtf8(const wchar_t* text);
 
 // The program's command-line arguments after the program name, read again from
 // the wide command line, each as UTF-8 (one entry per argument; one that cannot

@@ -2,6 +2,8 @@
 // of the UI: it keeps the helpers compiling and, where it can run (Windows or
 // wine), checks the conversions that need no desktop.
 #include "platform/win32/dpapi.h"
+#include "runner/printers/printers_channel.h"
+#include "runner/printers/win32/win32_printer_backend.h"
 #include "runner/win32/com_apartment.h"
 #include "runner/win32/command_line.h"
 #include "runner/win32/console.h"
@@ -10,6 +12,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,23 @@ int main() {
   check(split == std::vector<std::string>{"--dev", "two words", "\xc3\xb1"}, "arguments after the program name");
   check(splitCommandLine(L"prog.exe").empty(), "no arguments");
   (void)collectCommandLineArguments();
+
+  check(utf8ToWide("caf\xc3\xa9") == L"caf\u00e9", "UTF-8 to UTF-16");
+  check(utf8ToWide("").empty(), "empty text");
+  check(wideToUtf8(unpaired, InvalidText::Replace) == "a\xef\xbf\xbd" "b", "unpaired surrogate replaced");
+
+  using runner::printers::PrintersChannel;
+  PrintersChannel printers(std::make_shared<runner::printers::Win32PrinterBackend>());
+  const auto list = printers.handlePrintersCall({"getInstalledPrinters", nullptr});
+  check(list.kind == platform::MethodReply::Kind::Success && list.value.is_array(), "printers listed");
+  const auto fallback = printers.handlePrintersCall({"getDefaultPrinter", nullptr});
+  check(fallback.value.is_null() || fallback.value.is_string(), "default printer or none");
+  check(printers.handlePrintersCall({"isPrinterOffline", {{"printerName", ""}}}).value == true, "empty name is offline");
+  check(printers.handlePrintersCall({"isPrinterOffline", {{"printerName", "No Such Printer 7f3a"}}}).value == true,
+        "unknown printer is offline");
+  check(printers.handlePrintersCall({"printTextToPrinter", {{"printerName", "No Such Printer 7f3a"}, {"text", "x"}}})
+                .value == false,
+        "unknown printer starts no job");
 
   (void)appsUseLightTheme();
   applySystemTheme(nullptr);

@@ -1,0 +1,289 @@
+#include "pos/cash_close/cierre_controller.h"
+
+#include "pos/cash_close/close_ticket.h"
+
+#include "backend/api_exception.h"
+#include "backend/api_service.h"
+#include "backend/auth_storage.h"
+#include "backend/json_text.h"
+#include "db/app_database.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <exception>
+
+namespace pos {
+
+namespace {
+
+CierreController::TicketPrinter& defaultTicketPrinter() {
+  static CierreController::TicketPrinter printer = printCloseTicket;
+  return printer;
+}
+
+// The text form of a failure that is not an ApiException.
+QString failureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const backend::NetworkException& e) {
+    return e.toString();
+  } catch (const backend::ApiException& e) {
+    return e.toString();
+  } catch (const std::exception& e) {
+    return QString::fromUtf8(e.what());
+  } catch (...) {
+    return QStringLiteral("unknown failure");
+  }
+}
+
+// The session company as text; empty without a session.
+QString sessionCompany() { return backend::AuthStorage::companyId().value_or(QString()); }
+
+const QString kPendingOrFailed[] = {QStringLiteral("P"), QStringLiteral("#")};
+
+}  // namespace
+
+CierreController::CierreController(std::shared_ptr<backend::ApiService> api, db::AppDatabase& database,
+                                   QObject* parent)
+    : QObject(parent), _api(std::move(api)), _db(database), _ticketPrinter(defaultTicketPrinter()) {}
+
+void CierreController::setDefaultTicketPrinter(TicketPrinter printer) { defaultTicketPrinter() = std::move(printer); }
+
+// ---- Till ----
+
+void CierreController::_ensureCajaInitialized() {
+  if (!_cajaInitialized) _initCajaIdFromDb();
+}
+
+// The lookup reads the session and the database synchronously, so it runs
+// once per controller and every caller sees its result.
+void CierreController::_initCajaIdFromDb() {
+  QString caja = QString::fromLatin1(kDefaultCaja);
+  try {
+    const Json session = backend::AuthStorage::getUserData().value_or(Json::object());
+    const auto login = session.find("usr_id");
+    if (login != session.end() && login->is_string() && !login->get<std::string>().empty()) {
+      const db::UsuariosTable& usuarios = _db.usuarios();
+      const auto row =
+          _db.select(usuarios).where(usuarios.login.eq(QString::fromStdString(login->get<std::string>()))).getSingleOrNull();
+      if (row) caja = row->caja;
+    }
+  } catch (const std::exception&) {
+    caja = QString::fromLatin1(kDefaultCaja);
+  }
+  _cajaId = caja;
+  _cajaInitialized = true;
+  notify();
+}
+
+// ---- Loading ----
+
+QCoro::Task<void> CierreController::loadAll() {
+  QPointer<CierreController> self(this);
+  _isLoading = true;
+  _errorMessage.reset();
+  notify();
+  try {
+    _ensureCajaInitialized();
+    co_await _loadDatosCierre();
+    if (!self) co_return;
+    if (!_errorMessage) co_await _loadFormasPago();
+    if (!self) co_return;
+  } catch (...) {
+    if (!self) co_return;
+    _errorMessage = failureText(std::current_exception());
+  }
+  _isLoading = false;
+  notify();
+}
+
+QCoro::Task<void> CierreController::_loadDatosCierre() {
+  QPointer<CierreController> self(this);
+  std::exception_ptr failure;
+  try {
+    auto request = _api->getDatosCierre(_cajaId);
+    const Json answer = co_await std::move(request);
+    if (!self) co_return;
+    _data = CloseData::fromAnswer(answer);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) _recordLoadFailure(failure, "Error al obtener datos de cierre: ");
+  notify();
+}
+
+QCoro::Task<void> CierreController::_loadFormasPago() {
+  QPointer<CierreController> self(this);
+  std::exception_ptr failure;
+  try {
+    auto request = _api->getFormasPagoCierre(_cajaId);
+    const Json rows = co_await std::move(request);
+    if (!self) co_return;
+    Json copy = Json::array();
+    for (const Json& row : rows) copy.push_back(row.is_object() ? row : Json::object());
+    _formasPago = std::move(copy);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return;
+  if (failure) _recordLoadFailure(failure, "Error al cargar formas de pago: ");
+  notify();
+}
+
+void CierreController::_recordLoadFailure(const std::exception_ptr& failure, const char* prefix) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const backend::ApiException& e) {
+    _errorMessage = e.message();
+  } catch (...) {
+    _errorMessage = QString::fromUtf8(prefix) + failureText(failure);
+  }
+}
+
+// ---- Close ----
+
+Json CierreController::_finish(bool ok, const QString& message, std::optional<Json> data) {
+  _isProcessing = false;
+  notify();
+  Json result{{"ok", ok}, {"message", message.toStdString()}};
+  if (data) result["data"] = std::move(*data);
+  return result;
+}
+
+QCoro::Task<Json> CierreController::procesarCierre() {
+  // One close at a time: a second request while one runs would post the
+  // close twice.
+  if (_isProcessing) co_return Json{{"ok", false}, {"message", "El cierre ya se está procesando."}};
+  QPointer<CierreController> self(this);
+  _isProcessing = true;
+  notify();
+
+  if (!_data.hasDocuments()) {
+    co_return _finish(false, QStringLiteral("No se han cargado los datos de cierre o no tiene comprobantes para "
+                                            "cerrar, favor verifique!"));
+  }
+  if (_hasClosedSalesNotSent()) {
+    co_return _finish(false, QStringLiteral("Existen comprobantes/ventas cerradas que no fueron enviadas o "
+                                            "corregidas. Verifique antes de procesar el cierre."));
+  }
+
+  const CloseAmounts amounts{amountFromText(_efectivoText), _txtProveedor, _txtCajaChica, _vlrCxc};
+  const Json request = closeRequest(_cajaId, QDate::currentDate(), _data, amounts);
+  Json report;
+  std::exception_ptr failure;
+  try {
+    auto call = _api->procesarCierre(request);
+    report = co_await std::move(call);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return Json{{"ok", !failure}, {"message", ""}};
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const backend::ApiException& e) {
+      co_return _finish(false, e.message());
+    } catch (...) {
+      co_return _finish(false, QStringLiteral("Error inesperado: ") + failureText(failure));
+    }
+  }
+
+  _marcarVentasCerradas(report);
+  co_await _printTicket(report);
+  if (!self) co_return Json{{"ok", true}, {"message", "Cierre procesado correctamente"}, {"data", report}};
+  co_return _finish(true, QStringLiteral("Cierre procesado correctamente"), report);
+}
+
+QCoro::Task<void> CierreController::_printTicket(Json report) {
+  const auto summary = report.find("jsonrpt");
+  if (summary == report.end() || summary->is_null() || !_ticketPrinter) co_return;
+  const auto counts = report.find("jsonrpt1");
+  try {
+    auto printing = _ticketPrinter(_db, counts == report.end() ? Json() : *counts, *summary);
+    co_await std::move(printing);
+  } catch (...) {
+    // The close is done; a ticket that cannot be printed does not undo it.
+  }
+}
+
+// ---- Sales of the till ----
+
+bool CierreController::_hasClosedSalesNotSent() {
+  _ensureCajaInitialized();
+  const QString empresa = sessionCompany();
+  if (empresa.isEmpty() || empresa == QStringLiteral("000")) return false;
+  try {
+    _descartarVentasSinValor(empresa);
+    const db::VentaspTable& t = _db.ventasp();
+    return _db.select(t)
+        .where(t.empresaId.eq(empresa) && t.caja.eq(_cajaId) && t.status.eq(QStringLiteral("C")) &&
+               t.estado.isIn({kPendingOrFailed[0], kPendingOrFailed[1]}))
+        .limit(1)
+        .getSingleOrNull()
+        .has_value();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+int CierreController::_descartarVentasSinValor(const QString& empresa) {
+  int discarded = 0;
+  try {
+    const db::VentaspTable& t = _db.ventasp();
+    const db::Ventasp1Table& lines = _db.ventasp1();
+    const db::Ventasp2Table& payments = _db.ventasp2();
+    const std::vector<db::VentaspData> candidates =
+        _db.select(t)
+            .where(t.empresaId.eq(empresa) && t.caja.eq(_cajaId) && t.status.eq(QStringLiteral("C")) &&
+                   t.estado.isIn({kPendingOrFailed[0], kPendingOrFailed[1]}) && t.neto.le(0.0))
+            .get();
+    for (const db::VentaspData& sale : candidates) {
+      if (sale.cambio > 0.0) continue;
+      const bool pricedLine = _db.select(lines)
+                                  .where(lines.empresaId.eq(empresa) && lines.id.eq(sale.id) &&
+                                         (lines.precio.gt(0.0) || lines.total.gt(0.0)))
+                                  .limit(1)
+                                  .getSingleOrNull()
+                                  .has_value();
+      if (pricedLine) continue;
+      const bool payment = _db.select(payments)
+                               .where(payments.empresaId.eq(empresa) && payments.id.eq(sale.id) &&
+                                      payments.monto.gt(0.0))
+                               .limit(1)
+                               .getSingleOrNull()
+                               .has_value();
+      if (payment) continue;
+      db::VentaspCompanion discard;
+      discard.estado = QStringLiteral("B");
+      discard.errormsg = QString::fromUtf8(kDiscardedMessage);
+      discard.updatedAt = QDateTime::currentDateTime();
+      _db.update(t, t.empresaId.eq(empresa) && t.id.eq(sale.id), discard);
+      ++discarded;
+    }
+  } catch (const std::exception&) {
+    // The sales discarded so far stay discarded.
+  }
+  return discarded;
+}
+
+void CierreController::_marcarVentasCerradas(const Json& report) {
+  try {
+    const QString empresa = sessionCompany();
+    if (empresa.isEmpty()) return;
+    const qint64 number = closeNumber(report);
+    if (number < 1) return;
+    const db::VentaspTable& t = _db.ventasp();
+    db::VentaspCompanion stamp;
+    stamp.nocierre = number;
+    _db.update(t,
+               t.empresaId.eq(empresa) && t.caja.eq(_cajaId) && t.status.eq(QStringLiteral("C")) &&
+                   t.estado.eq(QStringLiteral("E")) && t.nocierre.eq(0),
+               stamp);
+  } catch (const std::exception&) {
+    // The back end has closed the till: the close stays a success.
+  }
+}
+
+}  // namespace pos

@@ -1,0 +1,86 @@
+#include "printing/network_printer.h"
+
+#include "platform/log.h"
+
+#include <QPointer>
+#include <QTcpSocket>
+
+#include <qcoroabstractsocket.h>
+#include <qcorotimer.h>
+
+#include <memory>
+
+namespace printing {
+namespace {
+
+NetworkPrinter::Timeouts& current() {
+  static NetworkPrinter::Timeouts timeouts;
+  return timeouts;
+}
+
+// The orderly close within the time limit; the connection is dropped when it passes.
+QCoro::Task<void> closeSocket(QTcpSocket& socket, std::chrono::milliseconds limit) {
+  if (socket.state() == QAbstractSocket::UnconnectedState) co_return;
+  socket.disconnectFromHost();
+  if (socket.state() != QAbstractSocket::UnconnectedState) {
+    auto waiting = qCoro(socket).waitForDisconnected(limit);
+    const bool closed = co_await std::move(waiting);
+    if (!closed) socket.abort();
+  }
+}
+
+}  // namespace
+
+NetworkPrinter::Timeouts NetworkPrinter::timeouts() { return current(); }
+void NetworkPrinter::setTimeouts(const Timeouts& timeouts) { current() = timeouts; }
+
+bool NetworkPrinter::isValidEndpoint(const QString& host, int port) {
+  if (port < 1 || port > 65535) return false;
+  if (host.isEmpty() || host.size() > 253) return false;
+  for (const QChar c : host) {
+    if (c.isSpace() || c.category() == QChar::Other_Control) return false;
+  }
+  return true;
+}
+
+QCoro::Task<bool> NetworkPrinter::send(QString host, int port, QByteArray bytes) {
+  if (!isValidEndpoint(host, port)) {
+    platform::logLine(QStringLiteral("Impresora de red no válida: \"%1\" puerto %2").arg(host).arg(port));
+    co_return false;
+  }
+  const Timeouts limits = current();
+  auto socket = std::make_unique<QTcpSocket>();
+  bool sent = false;
+  try {
+    auto connecting = qCoro(*socket).connectToHost(host, quint16(port), QIODevice::ReadWrite,
+                                                   QAbstractSocket::AnyIPProtocol, limits.connect);
+    const bool connected = co_await std::move(connecting);
+    if (connected && socket->state() == QAbstractSocket::ConnectedState) {
+      bool failed = socket->write(bytes) != bytes.size();
+      while (!failed && socket->bytesToWrite() > 0) {
+        auto writing = qCoro(*socket).waitForBytesWritten(limits.write);
+        const std::optional<qint64> written = co_await std::move(writing);
+        failed = !written || socket->state() != QAbstractSocket::ConnectedState;
+      }
+      if (!failed) {
+        auto settling = QCoro::sleepFor(limits.settle);
+        co_await std::move(settling);
+        // The printer may close first once it has the ticket; a lost
+        // connection before that, with bytes still queued, is a failure.
+        sent = socket->bytesToWrite() == 0;
+      }
+    }
+    if (!sent) {
+      platform::logLine(QStringLiteral("No se pudo imprimir en %1:%2: %3").arg(host).arg(port).arg(socket->errorString()));
+      socket->abort();
+    }
+    auto closing = closeSocket(*socket, limits.close);
+    co_await std::move(closing);
+  } catch (...) {
+    socket->abort();
+    sent = false;
+  }
+  co_return sent;
+}
+
+}  // namespace printing

@@ -1,0 +1,264 @@
+#include "till/log_in_controller.h"
+
+#include "till/feedback.h"
+#include "till/offline_pin.h"
+#include "till/remembered_credentials.h"
+#include "till/start_data.h"
+#include "till/text_prompter.h"
+#include "till/till_routes.h"
+#include "till/wait.h"
+
+#include "backend/api_client.h"
+#include "backend/api_service.h"
+#include "backend/auth_service.h"
+#include "backend/auth_storage.h"
+#include "backend/login_state.h"
+#include "db/db_instance.h"
+#include "platform/log.h"
+#include "platform/navigator.h"
+#include "platform/notices.h"
+#include "platform/prompter.h"
+#include "platform/service_locator.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+namespace till {
+
+namespace {
+
+int arrowDelayMs = 300;
+
+platform::Navigator* navigator() { return platform::ServiceLocator::instance().tryFind<platform::Navigator>(); }
+
+// Keeps a downloaded picture of the cashier under its number; a failure only logs.
+void storePicture(db::AppDatabase& database, const QString& empresa, qint64 number, const QByteArray& bytes) {
+  try {
+    db::ArchivoCompanion row;
+    row.empresaId = empresa;
+    row.id = QString::number(number);
+    row.imagenBlob = bytes;
+    database.upsert(database.archivo(), row);
+  } catch (const std::exception& e) {
+    platform::logLine(QStringLiteral("LogInController: no se guardó la imagen del usuario: ") + errorText(e));
+  }
+}
+
+}  // namespace
+
+LogInController::LogInController()
+    : _apiClient(platform::ServiceLocator::instance().tryFind<backend::ApiClient>()) {}
+
+void LogInController::setArrowDelayMs(int ms) { arrowDelayMs = ms; }
+
+std::optional<QString> LogInController::validateLoginId(const QString& value) {
+  if (value.trimmed().isEmpty()) return QStringLiteral("Por favor ingresa tu correo electrónico o ID");
+  return std::nullopt;
+}
+
+std::optional<QString> LogInController::validatePassword(const QString& value) {
+  if (value.isEmpty()) {
+    emit passwordShakeRequested();
+    return QStringLiteral("Ingrese su contraseña");
+  }
+  if (value.size() >= 6 && value.size() <= 100) return std::nullopt;
+  emit passwordShakeRequested();
+  return QStringLiteral("La contraseña debe ser entre 6 y 100 caracteres");
+}
+
+bool LogInController::validateForm() {
+  loginIdError = validateLoginId(emailText);
+  passwordError = validatePassword(passwordText);
+  emit changed();
+  return !loginIdError && !passwordError;
+}
+
+void LogInController::setArrow(bool forward) {
+  if (arrowForward == forward) return;
+  arrowForward = forward;
+  emit changed();
+}
+
+QCoro::Task<bool> LogInController::login(platform::ProviderContainer& container) {
+  QPointer<LogInController> self(this);
+  if (!validateForm()) co_return false;
+  setArrow(true);
+  co_await waitMs(arrowDelayMs);
+  if (!self) co_return false;
+
+  const QString loginId = emailText.trimmed();
+  if (!_apiClient) {
+    showError(QStringLiteral("Error de conexión o autenticación: no hay cliente de la API"));
+    setArrow(false);
+    co_return false;
+  }
+  backend::AuthService auth(*_apiClient);
+  auto authenticating = auth.login(loginId, passwordText.trimmed(), QString::fromLatin1(kModule), container);
+  const bool authenticated = co_await std::move(authenticating);
+  if (!self) co_return false;
+  if (!authenticated) {
+    setArrow(false);
+    co_return false;
+  }
+  auto finishing = _afterAuthentication(container, loginId);
+  const bool in = co_await std::move(finishing);
+  if (!self) co_return in;
+  if (!in) setArrow(false);
+  co_return in;
+}
+
+QCoro::Task<bool> LogInController::_afterAuthentication(platform::ProviderContainer& container, QString loginId) {
+  QPointer<LogInController> self(this);
+  const StartData::Session session = StartData::currentSession();
+  const QString failurePrefix = QStringLiteral("Error de conexión o autenticación: ");
+
+  backend::Json answer;
+  QString failure;
+  try {
+    auto service = container.read(backend::apiServiceProvider);
+    auto fetching = service->getDatosInicio(session.empresa);
+    answer = co_await std::move(fetching);
+  } catch (const std::exception& e) {
+    failure = errorText(e);
+  }
+  if (!failure.isEmpty()) {
+    showError(failurePrefix + failure);
+    co_return false;
+  }
+  if (StartData::refused(answer)) {
+    const QString title = StartData::text(answer, "titulo");
+    const QString message = StartData::text(answer, "mensaje");
+    auto dialog = _showDialog(title.isEmpty() ? QStringLiteral("Error") : title,
+                              message.isEmpty() ? QStringLiteral("Error desconocido") : message);
+    co_await std::move(dialog);
+    co_return false;
+  }
+  if (!StartData::hasTill(answer)) {
+    auto dialog = _showDialog(QStringLiteral("Acceso denegado"),
+                              QStringLiteral("No se encontró una caja asignada. Contacte al administrador."));
+    co_await std::move(dialog);
+    co_return false;
+  }
+
+  std::shared_ptr<db::AppDatabase> database;
+  try {
+    database = co_await container.readAsync(db::appDatabaseProvider);
+    StartData::writeUser(*database, loginId, session, answer, QDateTime::currentDateTime());
+  } catch (const std::exception& e) {
+    failure = errorText(e);
+  }
+  if (!failure.isEmpty()) {
+    showError(failurePrefix + failure);
+    co_return false;
+  }
+
+  if (session.archivo > 0) {
+    std::optional<QByteArray> picture;
+    try {
+      auto service = container.read(backend::apiServiceProvider);
+      auto fetching = service->getImagen(QString::number(session.archivo), QStringLiteral("S"));
+      picture = co_await std::move(fetching);
+    } catch (const std::exception& e) {
+      platform::logLine(QStringLiteral("LogInController: imagen del usuario no disponible: ") + errorText(e));
+    }
+    if (picture) storePicture(*database, session.empresa, session.archivo, *picture);
+  }
+
+  try {
+    StartData::writeTill(*database, session.empresa, answer, QDateTime::currentDateTime());
+  } catch (const std::exception& e) {
+    platform::logLine(QStringLiteral("Error al insertar en cajas: ") + errorText(e));
+    showError(QStringLiteral("Error al insertar en cajas: ") + errorText(e));
+  }
+
+  if (self) {
+    try {
+      persistRememberedData();
+    } catch (const std::exception& e) {
+      platform::logLine(QStringLiteral("persistRememberedData warning: ") + errorText(e));
+    }
+  }
+
+  container.setState(backend::isLoggedInProvider, true);
+  if (auto* nav = navigator()) replaceWithPage(*nav, routes::dataLoading);
+  co_return true;
+}
+
+QCoro::Task<void> LogInController::_showDialog(QString title, QString message) {
+  auto* prompter = platform::ServiceLocator::instance().tryFind<platform::Prompter>();
+  if (!prompter) {
+    showError(message);
+    co_return;
+  }
+  platform::Dialog dialog;
+  dialog.title = title;
+  dialog.message = message;
+  dialog.buttons = {QStringLiteral("OK")};
+  auto asking = prompter->ask(std::move(dialog));
+  co_await std::move(asking);
+}
+
+void LogInController::persistRememberedData() {
+  RememberedCredentials::persist(rememberMe, emailText, passwordText);
+}
+
+void LogInController::applyRemembered() {
+  const RememberedCredentials remembered = RememberedCredentials::load();
+  emailText = remembered.loginId;
+  passwordText = remembered.password;
+  rememberMe = remembered.rememberMe;
+  emit changed();
+}
+
+void LogInController::showError(const QString& message) {
+  platform::logLine(QStringLiteral("LogInController error: ") + message);
+  if (!platform::ServiceLocator::instance().isRegistered<platform::Notices>()) {
+    platform::logLine(QStringLiteral("LogInController snackbar skipped: overlay context not ready."));
+    return;
+  }
+  showNotice(QStringLiteral("Error de conexión! Login fallido"), message, kErrorRed, 4000);
+}
+
+QCoro::Task<void> LogInController::loginOfflinePin() {
+  QPointer<LogInController> self(this);
+  TextPrompt prompt;
+  prompt.title = QStringLiteral("Login offline por PIN");
+  prompt.hint = QStringLiteral("PIN de usuario");
+  prompt.obscured = true;
+  prompt.numeric = true;
+  prompt.check = [](QString& text) { return OfflinePin::checkEntry(text); };
+  auto asking = textPrompter().ask(std::move(prompt));
+  const std::optional<QString> entered = co_await std::move(asking);
+  if (!entered) co_return;
+  const QString pin = entered->trimmed();
+  if (pin.isEmpty()) co_return;
+
+  auto* database = platform::ServiceLocator::instance().tryFind<db::AppDatabase>();
+  std::vector<db::Usuario> matches;
+  if (database) {
+    try {
+      matches = OfflinePin::matchingUsers(*database, pin);
+    } catch (const std::exception& e) {
+      platform::logLine(QStringLiteral("LogInController.loginOfflinePin error: ") + errorText(e));
+    }
+  }
+  if (matches.empty()) {
+    showNotice(QString(), QStringLiteral("PIN incorrecto"));
+    co_return;
+  }
+  if (matches.size() > 1) {
+    // Nothing keeps PINs unique: a PIN of several cashiers names nobody.
+    showNotice(QString(), QStringLiteral("El PIN corresponde a más de un usuario. Ingrese en línea."));
+    co_return;
+  }
+  try {
+    backend::AuthStorage::setUserData(OfflinePin::sessionMap(*database, matches.front()));
+  } catch (const std::exception& e) {
+    platform::logLine(QStringLiteral("LogInController.loginOfflinePin error: ") + errorText(e));
+    showNotice(QString(), QStringLiteral("PIN incorrecto"));
+    co_return;
+  }
+  if (auto* nav = navigator()) replaceWithPage(*nav, routes::dataLoading);
+}
+
+}  // namespace till

@@ -1,0 +1,97 @@
+#include "till/splash_screen2_controller.h"
+
+#include "till/feedback.h"
+#include "till/session_data_loader.h"
+#include "till/till_routes.h"
+#include "till/wait.h"
+
+#include "platform/navigator.h"
+#include "platform/paths.h"
+#include "platform/service_locator.h"
+#include "platform/settings.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+
+namespace till {
+
+namespace {
+
+int pauseMs = 1000;
+
+}  // namespace
+
+SplashScreen2Controller::SplashScreen2Controller(std::shared_ptr<db::AppDatabase> database)
+    : _database(std::move(database)) {}
+
+void SplashScreen2Controller::setPauseMs(int ms) { pauseMs = ms; }
+
+QString SplashScreen2Controller::logFilePath() {
+  QString folder = platform::Settings::debugLogDir();
+  if (folder.isEmpty()) folder = platform::Paths::documentsDir();
+  return QDir(folder).filePath(QString::fromLatin1(kLogFile));
+}
+
+void SplashScreen2Controller::_log(const QString& text) {
+  const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
+                       QLatin1Char(' ') + text + QLatin1Char('\n');
+  // A missing folder is not created: the trace is only written where it is wanted.
+  QFile file(logFilePath());
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
+  file.write(line.toUtf8());
+  file.flush();
+}
+
+void SplashScreen2Controller::onStart() {
+  // Not awaited: the page shows its text while the step runs.
+  goToFullApp();
+}
+
+QCoro::Task<bool> SplashScreen2Controller::goToFullApp() {
+  QPointer<SplashScreen2Controller> self(this);
+  std::shared_ptr<db::AppDatabase> database = _database;
+  QString failure;
+  try {
+    _log(QStringLiteral("[SPLASH2] goToFullApp: inicio"));
+    if (!database) throw std::runtime_error("sin base de datos");
+    int products = 0;
+    int categories = 0;
+    int carts = 0;
+    auto* loader = platform::ServiceLocator::instance().tryFind<SessionDataLoader>();
+    if (loader) {
+      auto readingProducts = loader->loadProducts(*database);
+      products = co_await std::move(readingProducts);
+    }
+    _log(QStringLiteral("[SPLASH2] products cargados: ") + QString::number(products));
+    if (loader) {
+      auto readingCategories = loader->loadCategories(*database);
+      categories = co_await std::move(readingCategories);
+    }
+    _log(QStringLiteral("[SPLASH2] categories cargadas: ") + QString::number(categories));
+    if (loader) {
+      auto readingCart = loader->loadCart(*database);
+      carts = co_await std::move(readingCart);
+    }
+    _log(QStringLiteral("[SPLASH2] carts cargados: ") + QString::number(carts));
+    co_await waitMs(pauseMs);
+  } catch (const std::exception& e) {
+    failure = errorText(e);
+  }
+  if (!failure.isEmpty()) {
+    _log(QStringLiteral("[SPLASH2] ERROR goToFullApp: ") + failure + QLatin1Char('\n'));
+    showNotice(QStringLiteral("Error"), QStringLiteral("No se pudieron cargar los datos: ") + failure, kErrorRed);
+    if (self) emit self->finished(false);
+    co_return false;
+  }
+  _log(QStringLiteral("[SPLASH2] navegando a FullApp"));
+  bool opened = false;
+  if (auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>()) {
+    opened = navigator->currentRouteName() == routes::fullApp || replaceWithPage(*navigator, routes::fullApp);
+  }
+  if (self) emit self->finished(opened);
+  co_return opened;
+}
+
+}  // namespace till

@@ -1,0 +1,133 @@
+#include "till/start_data.h"
+
+#include "backend/auth_storage.h"
+#include "db/app_database.h"
+#include "db/pin_digest.h"
+
+#include <stdexcept>
+
+namespace till {
+
+namespace {
+
+const StartData::Json* valueAt(const StartData::Json& map, const char* key) {
+  if (!map.is_object()) return nullptr;
+  const auto it = map.find(key);
+  if (it == map.end() || it->is_null()) return nullptr;
+  return &*it;
+}
+
+qint64 integerOf(const StartData::Json* value) {
+  if (!value) return 0;
+  if (value->is_number_integer()) return value->get<qint64>();
+  if (value->is_number_float()) return static_cast<qint64>(value->get<double>());
+  if (value->is_string()) {
+    bool ok = false;
+    const qint64 number = QString::fromStdString(value->get<std::string>()).trimmed().toLongLong(&ok);
+    return ok ? number : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+StartData::Session StartData::currentSession() {
+  return sessionFrom(backend::AuthStorage::getUserData().value_or(Json::object()));
+}
+
+StartData::Session StartData::sessionFrom(const Json& map) {
+  Session session;
+  session.empresa = valueAt(map, "ciadefault") ? text(map, "ciadefault") : QStringLiteral("000");
+  session.nombres = text(map, "usr_nombre");
+  session.apellidos = text(map, "usr_apellido");
+  session.archivo = integerOf(valueAt(map, "archivo"));
+  return session;
+}
+
+bool StartData::refused(const Json& answer) {
+  const Json* success = valueAt(answer, "success");
+  return success && success->is_boolean() && !success->get<bool>();
+}
+
+bool StartData::hasTill(const Json& answer) { return !text(answer, "pvtcodigo").trimmed().isEmpty(); }
+
+QString StartData::text(const Json& answer, const char* key) {
+  const Json* value = valueAt(answer, key);
+  return value ? backend::jsonText(*value) : QString();
+}
+
+QString StartData::secuencialOf(const Json& answer) {
+  const QString padded = text(answer, "nodocmto").rightJustified(9, QLatin1Char('0'));
+  return padded.right(9);
+}
+
+double StartData::amountOf(const Json& answer, const char* key) {
+  const Json* value = valueAt(answer, key);
+  if (!value) return 0.0;
+  if (value->is_number()) return value->get<double>();
+  throw std::invalid_argument(std::string("\"") + key + "\" no es un número: " + backend::jsonText(*value).toStdString());
+}
+
+db::CajasCompanion StartData::tillRow(const QString& empresa, const Json& answer, const QDateTime& now) {
+  db::CajasCompanion row;
+  row.empresaId = empresa;
+  row.caja = text(answer, "pvtcodigo");
+  row.descripcion = text(answer, "pvtdescrip");
+  row.mensaje = text(answer, "mensaje");
+  row.serie = text(answer, "serie");
+  row.tipotrx = text(answer, "tipotrx");
+  row.trxdescrip = text(answer, "trxdescrip");
+  row.secuencial = secuencialOf(answer);
+  row.bodega = text(answer, "bodega");
+  row.impuesto = text(answer, "codimpto");
+  row.impdescrip = text(answer, "impdescrip");
+  row.porcentajeIva = amountOf(answer, "impporcentaje");
+  row.recargo = text(answer, "recargo");
+  row.recargodescrip = text(answer, "recargodescrip");
+  row.porcentajeRecargo = amountOf(answer, "recporcentaje");
+  row.valormaxcf = amountOf(answer, "maxVlrCF");
+  row.tipoPrecio = text(answer, "tipoprecio");
+  row.moneda = text(answer, "moneda");
+  row.estado = QStringLiteral("A");
+  row.updatedAt = now;
+  return row;
+}
+
+db::UsuariosCompanion StartData::newUserRow(const QString& login, const Session& session, const Json& answer,
+                                            const QDateTime& now) {
+  db::UsuariosCompanion row = userUpdate(session, answer, now);
+  row.login = login;
+  row.pin = QString::fromLatin1(db::PinDigest::kPlaceholder);
+  row.telefono = QString::fromLatin1(kPhonePlaceholder);
+  return row;
+}
+
+db::UsuariosCompanion StartData::userUpdate(const Session& session, const Json& answer, const QDateTime& now) {
+  db::UsuariosCompanion row;
+  row.nombres = session.nombres;
+  row.apellidos = session.apellidos;
+  row.vendedor = text(answer, "vendedor");
+  row.caja = text(answer, "pvtcodigo");
+  row.supervisor = text(answer, "supervisor");
+  row.empresaId = session.empresa;
+  row.archivoImagen = session.archivo;
+  row.updatedAt = now;
+  return row;
+}
+
+void StartData::writeUser(db::AppDatabase& database, const QString& login, const Session& session, const Json& answer,
+                          const QDateTime& now) {
+  const db::UsuariosTable& users = database.usuarios();
+  const auto existing = database.select(users).where(users.login.eq(login)).getSingleOrNull();
+  if (!existing) {
+    database.upsert(users, newUserRow(login, session, answer, now));
+  } else {
+    database.update(users, users.login.eq(login), userUpdate(session, answer, now));
+  }
+}
+
+void StartData::writeTill(db::AppDatabase& database, const QString& empresa, const Json& answer, const QDateTime& now) {
+  database.upsert(database.cajas(), tillRow(empresa, answer, now));
+}
+
+}  // namespace till

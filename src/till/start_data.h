@@ -1,0 +1,68 @@
+#pragma once
+
+#include "backend/json_text.h"
+#include "db/tables/cajas.h"
+#include "db/tables/usuarios.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace db {
+class AppDatabase;
+}
+
+namespace till {
+
+// The back end's start data of a till (the answer of
+// ApiService::getDatosInicio) and how it becomes the cashier's `usuarios`
+// row and the till's `cajas` row. Every writer of those two rows (the online
+// login and the company switch) goes through here.
+class StartData {
+ public:
+  using Json = backend::Json;
+
+  // What a new `usuarios` row holds in `telefono` until the user is edited.
+  static constexpr const char* kPhonePlaceholder = "00000";
+
+  // The session values that the user row takes.
+  struct Session {
+    QString empresa;    // "ciadefault", "000" when missing
+    QString nombres;    // "usr_nombre", empty when missing
+    QString apellidos;  // "usr_apellido", empty when missing
+    qint64 archivo = 0;  // "archivo", 0 when missing or not a number
+  };
+  // From the stored session map (AuthStorage); a missing map gives the defaults.
+  static Session currentSession();
+  static Session sessionFrom(const Json& map);
+
+  // "success" is false (a missing value counts as success).
+  static bool refused(const Json& answer);
+  // The till code "pvtcodigo" is present and not blank.
+  static bool hasTill(const Json& answer);
+
+  // A text column's value: a text as it stands, any other value in its text
+  // form, missing or null as the empty text.
+  static QString text(const Json& answer, const char* key);
+  // "nodocmto" as text, left-padded with "0" to 9 characters, then its last 9.
+  static QString secuencialOf(const Json& answer);
+  // A percentage or amount: an integer or real number, 0 when missing or
+  // null. Throws std::invalid_argument for a value of another kind.
+  static double amountOf(const Json& answer, const char* key);
+
+  // The whole `cajas` row (an upsert). Throws std::invalid_argument when an
+  // amount has the wrong kind.
+  static db::CajasCompanion tillRow(const QString& empresa, const Json& answer, const QDateTime& now);
+  // The row of a login seen for the first time: no PIN yet (the placeholder).
+  static db::UsuariosCompanion newUserRow(const QString& login, const Session& session, const Json& answer,
+                                          const QDateTime& now);
+  // The update of an existing row: names, seller, till, supervisor, company,
+  // picture and time; `login`, `pin` and `telefono` stay.
+  static db::UsuariosCompanion userUpdate(const Session& session, const Json& answer, const QDateTime& now);
+
+  // Inserts the login's row or updates the one there (login compared exactly).
+  static void writeUser(db::AppDatabase& database, const QString& login, const Session& session, const Json& answer,
+                        const QDateTime& now);
+  static void writeTill(db::AppDatabase& database, const QString& empresa, const Json& answer, const QDateTime& now);
+};
+
+}  // namespace till

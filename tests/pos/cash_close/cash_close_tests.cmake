@@ -1,0 +1,7 @@
+# Tests of the cash close; back-end calls go over HTTP to the fake back end.
+vx_add_test(pos pos_cash_close_tests
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/close_data_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cierre_controller_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cierre_screen_test.cpp
+  LIBS vx_pos vx_fake_backend vx_fake_printer)

@@ -1,0 +1,199 @@
+// The cash-close screen and the cash breakdown, offscreen, over the fake back end.
+#include "cash_close_fixture.h"
+
+#include "pos/cash_close/close_ticket.h"
+
+#include "platform/service_locator.h"
+#include "pos/cash_close/cierre_screen.h"
+#include "pos/cash_close/desglose_dialog.h"
+#include "support/recording_fakes.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace cashclosetest {
+namespace {
+
+using pos::CierreScreen;
+using pos::DesgloseDialog;
+
+// Builds the dialog's body, lets the test work on it, then answers.
+class ScriptedPrompter : public platform::Prompter {
+ public:
+  QCoro::Task<int> ask(platform::Dialog dialog) override {
+    std::unique_ptr<QWidget> body(dialog.body ? dialog.body() : nullptr);
+    co_return script(qobject_cast<DesgloseDialog*>(body.get()));
+  }
+  std::function<int(DesgloseDialog*)> script = [](DesgloseDialog*) { return -1; };
+};
+
+class CashCloseScreen : public CashCloseTest {
+ protected:
+  void SetUp() override {
+    CashCloseTest::SetUp();
+    auto& locator = platform::ServiceLocator::instance();
+    locator.put<db::AppDatabase>(database, {.permanent = true});
+    locator.put<platform::Notices>(notices, {.permanent = true});
+    locator.put<platform::Navigator>(navigator, {.permanent = true});
+    locator.put<platform::Prompter>(prompter, {.permanent = true});
+    // The screen's own controller prints nothing here; the printing is tested with the controller.
+    CierreController::setDefaultTicketPrinter([](db::AppDatabase&, Json, Json) -> QCoro::Task<void> { co_return; });
+  }
+  void TearDown() override {
+    CierreController::setDefaultTicketPrinter(pos::printCloseTicket);
+    CashCloseTest::TearDown();
+  }
+
+  // Opens the screen over a first page and waits for its load.
+  CierreScreen* open() {
+    if (navigator->depth() == 0) navigator->push(new QWidget(), "home");
+    const std::size_t before = requests();
+    auto* screen = new CierreScreen();
+    navigator->push(screen, "cierre");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return requests() > before && !screen->controller().isLoading(); }));
+    return screen;
+  }
+  std::size_t requests() const { return fake.requestsTo("/Cxcp25/getDatosCierre").size(); }
+  template <class T>
+  static T* child(QWidget* screen, const char* name) {
+    T* found = screen->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_TRUE(found) << name;
+    return found;
+  }
+  static QString text(QWidget* screen, const char* name) { return child<QLabel>(screen, name)->text(); }
+
+  std::shared_ptr<testsupport::RecordingNotices> notices = std::make_shared<testsupport::RecordingNotices>();
+  std::shared_ptr<testsupport::RecordingNavigator> navigator = std::make_shared<testsupport::RecordingNavigator>();
+  std::shared_ptr<ScriptedPrompter> prompter = std::make_shared<ScriptedPrompter>();
+};
+
+TEST_F(CashCloseScreen, ShowsWhatTheCloseCoversAndThePaymentForms) {
+  struct Case {
+    const char* what;
+    Json rows;
+    QStringList lines;
+  };
+  const std::vector<Case> cases = {
+      {"a row", {{{"codigo", "EF"}, {"descripcion", "Efectivo"}, {"cantidad", 3}, {"monto", 40.3}}},
+       {"Formas de pago", "Efectivo (EF)", "Cantidad: 3  -  Monto: $40.3"}},
+      {"missing values", {{{"codigo", "TC"}}}, {"Formas de pago", " (TC)", "Cantidad: 0  -  Monto: $0"}},
+      {"no rows", Json::array(), {"No hay formas de pago registradas."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.answer("GET", "/Cxcp25/CargaGridCierre", Reply::json({{"registros", c.rows}}));
+    CierreScreen* screen = open();
+    EXPECT_EQ(text(screen, "cierreTotalCmptes"), "Total comprobantes: 3");
+    EXPECT_EQ(text(screen, "cierreDesde"), "Desde: F-10");
+    EXPECT_EQ(text(screen, "cierreHasta"), "Hasta: F-12");
+    EXPECT_EQ(text(screen, "cierrePeriodo"), "Periodo: 2026-03");
+    QStringList shown;
+    QWidget* formas = child<QWidget>(screen, "cierreFormasPago");
+    if (auto* single = qobject_cast<QLabel*>(formas)) shown << single->text();
+    for (QLabel* label : formas->findChildren<QLabel*>()) shown << label->text();
+    EXPECT_EQ(shown, c.lines);
+    navigator->popUntil("home");
+    // The screen's controller goes with the screen.
+    EXPECT_TRUE(testsupport::waitUntil([] { return !platform::ServiceLocator::instance().isRegistered<CierreController>(); }));
+  }
+}
+
+TEST_F(CashCloseScreen, FieldsShowTheRegisteredControllersAmountsAndWriteThemBack) {
+  auto registered = std::make_shared<CierreController>(platform::ProviderContainer::root().read(backend::apiServiceProvider),
+                                                       *database);
+  registered->setTxtProveedor(12.5);
+  registered->setVlrCxc(3.0);
+  registered->setEfectivoText("99");
+  platform::ServiceLocator::instance().put<CierreController>(registered);
+  CierreScreen* screen = open();
+  EXPECT_EQ(&screen->controller(), registered.get());
+  EXPECT_EQ(child<QLineEdit>(screen, "cierreProveedor")->text(), "12.50");
+  EXPECT_EQ(child<QLineEdit>(screen, "cierreCajaChica")->text(), "");
+  EXPECT_EQ(child<QLineEdit>(screen, "cierreCobros")->text(), "3.00");
+  EXPECT_EQ(child<QLineEdit>(screen, "cierreEfectivo")->text(), "99");
+
+  auto* cajaChica = child<QLineEdit>(screen, "cierreCajaChica");
+  QTest::keyClicks(cajaChica, "1,250.50");
+  EXPECT_DOUBLE_EQ(registered->txtCajaChica(), 1250.5);
+  cajaChica->setText("abc");
+  EXPECT_DOUBLE_EQ(registered->txtCajaChica(), 0.0);
+  EXPECT_EQ(cajaChica->text(), "abc");
+}
+
+TEST_F(CashCloseScreen, TheBreakdownCountsAndAppliesItsTotal) {
+  CierreScreen* screen = open();
+  prompter->script = [](DesgloseDialog* dialog) {
+    EXPECT_TRUE(dialog);
+    QLineEdit* dimes = dialog->countField(0.1);
+    QLineEdit* twenties = dialog->countField(20);
+    dimes->clear();
+    QTest::keyClicks(dimes, "3");
+    twenties->clear();
+    QTest::keyClicks(twenties, "2a");  // the letter is refused
+    QLineEdit* ones = dialog->countField(1);
+    ones->clear();
+    QTest::keyClicks(ones, "1234567");  // a seventh digit is refused
+    EXPECT_EQ(twenties->text(), "2");
+    EXPECT_EQ(ones->text(), "123456");
+    ones->clear();  // an emptied count is 0
+    EXPECT_EQ(dialog->findChild<QLabel*>("desgloseSubtotal_0.10")->text(), "$0.30");
+    EXPECT_EQ(dialog->findChild<QLabel*>("desgloseSubtotal_20.00")->text(), "$40.00");
+    EXPECT_EQ(dialog->findChild<QLabel*>("desgloseSubtotal_1.00")->text(), "");
+    EXPECT_EQ(dialog->findChild<QLabel*>("desgloseTotal")->text(), "$ 40.30");
+    return 1;
+  };
+  const std::size_t loads = requests();
+  testsupport::runTask(screen->openBreakdown());
+  EXPECT_EQ(child<QLineEdit>(screen, "cierreEfectivo")->text(), "40.30");
+  EXPECT_EQ(screen->controller().efectivoText(), "40.30");
+  EXPECT_EQ(requests(), loads + 1) << "back on the screen, the close data are read again";
+
+  prompter->script = [](DesgloseDialog* dialog) {
+    QTest::keyClicks(dialog->countField(100), "5");
+    return -1;  // dismissed
+  };
+  testsupport::runTask(screen->openBreakdown());
+  EXPECT_EQ(child<QLineEdit>(screen, "cierreEfectivo")->text(), "40.30");
+}
+
+TEST_F(CashCloseScreen, ProcesarShowsTheOutcomeAndLeavesOnlyOnSuccess) {
+  CierreScreen* screen = open();
+  QTest::mouseClick(child<QAbstractButton>(screen, "cierreProcesar"), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !notices->shown.empty(); }));
+  EXPECT_EQ(notices->shown.back().message, "Cierre procesado correctamente");
+  EXPECT_TRUE(notices->shown.back().title.isEmpty());
+  EXPECT_TRUE(testsupport::waitUntil([&] { return navigator->currentRouteName() == "home"; }));
+
+  fake.answer("GET", "/Cxcp25/getDatosCierre", Reply::json({{"totalcmptes", "0"}}));
+  screen = open();
+  QTest::mouseClick(child<QAbstractButton>(screen, "cierreProcesar"), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return notices->shown.size() == 2; }));
+  EXPECT_EQ(notices->shown.back().message,
+            "Atención: No se han cargado los datos de cierre o no tiene comprobantes para cerrar, favor verifique!");
+  EXPECT_EQ(navigator->currentRouteName(), "cierre");
+
+  QTest::mouseClick(child<QAbstractButton>(screen, "cierreCancelar"), Qt::LeftButton);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return navigator->currentRouteName() == "home"; }));
+  EXPECT_EQ(fake.requestsTo("/Cxcp25/Cierre").size(), 1u);
+}
+
+TEST_F(CashCloseScreen, ALoadFailureShowsTheErrorWithARetry) {
+  fake.answer("GET", "/Cxcp25/getDatosCierre", Reply::json({{"message", "Caja sin movimientos"}}, 500));
+  CierreScreen* screen = open();
+  QLabel* error = child<QLabel>(screen, "cierreError");
+  EXPECT_TRUE(error->isVisibleTo(screen));
+  EXPECT_EQ(error->text(), "Error: Caja sin movimientos");
+
+  goodAnswers();
+  QTest::mouseClick(child<QAbstractButton>(screen, "cierreRetry"), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->controller().errorMessage() && !screen->controller().isLoading(); }));
+  EXPECT_FALSE(error->isVisibleTo(screen));
+  EXPECT_EQ(text(screen, "cierreTotalCmptes"), "Total comprobantes: 3");
+}
+
+}  // namespace
+}  // namespace cashclosetest

@@ -1,0 +1,101 @@
+// Filling ticket templates.
+#include "printing/ticket_renderer.h"
+
+#include "db/db_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace printing;
+
+namespace {
+
+const QDateTime kNow(QDate(2025, 2, 3), QTime(14, 7), Qt::UTC);
+
+QString render(const char* tpl, Json header, Json items = Json::array(), Json payments = Json::array(),
+               Json parameters = nullptr, Json warehouse = nullptr, const QString& notes = {}) {
+  return TicketRenderer::render(QString::fromUtf8(tpl),
+                                TicketInputs{std::move(header), std::move(items), std::move(payments),
+                                             std::move(parameters), std::move(warehouse), notes},
+                                kNow);
+}
+
+TEST(TicketRenderer, DocumentNumber) {
+  const struct {
+    Json header;
+    const char* number;
+  } cases[] = {
+      {{{"id", 15}, {"secuencial", "1000"}, {"serie", " 001-002 "}}, "001-002-000001015"},
+      {{{"id", 15}}, "000000015"},
+      {{{"id", "A7"}, {"secuencial", "1000"}}, "A7"},
+      {{{"id", 15}, {"secuencial", "X"}}, "000000015"},
+      {Json::object(), "000000000"},
+      {{{"id", nullptr}, {"secuencial", "abc"}}, ""},
+      {{{"id", 1234567890123LL}, {"secuencial", 1}}, "1234567890124"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TicketRenderer::documentNumber(c.header), QString::fromUtf8(c.number)) << c.header.dump();
+}
+
+TEST(TicketRenderer, TicketDate) {
+  dbtest::TimeZoneScope zone("UTC");
+  const QDateTime sale(QDate(2025, 1, 5), QTime(10, 30), Qt::UTC);
+  const struct {
+    Json fecha;
+    QDateTime date;
+  } cases[] = {{sale.toMSecsSinceEpoch(), sale},       {"2025-01-05T10:30:00Z", sale},
+               {"2025-01-05 10:30:00", sale},          {"ayer", kNow},
+               {nullptr, kNow},                        {12.5, kNow}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(TicketRenderer::ticketDate(Json{{"fecha", c.fecha}}, kNow).toUTC(), c.date.toUTC()) << c.fecha.dump();
+  }
+}
+
+TEST(TicketRenderer, FillsPlaceholdersInOrder) {
+  const Json header = {{"tipotrx", "FACTURA"}, {"Total", "12.5"},  {"cambio", 0.5},      {"neto", 10},
+                       {"cantidad", 3.0},      {"idLogin", "ana"}, {"mensaje", " Hola "}, {"ruc", "H-RUC"},
+                       {"iva", nullptr},       {"impuestos", 1.2}, {"baseiva", 9.999}};
+  EXPECT_EQ(render("#tipotrx / #tipo", header), "FACTURA / FACTURA");
+  EXPECT_EQ(render("#total|#cambio|#supago|#numart|#usuario|#mensaje|#iva|#base12|#base15", header),
+            "12.50|0.5|10.50|3.0|ana|Hola|1.20|10.00|10.00");
+  // No parameters row: company texts empty, the header's "ruc" stands in.
+  EXPECT_EQ(render("[#empresa][#nomcomercial][#ruc]", header), "[][][H-RUC]");
+  EXPECT_EQ(render("#ruc #empresa #nomcomercial #direcprincipal #direcestab", header,
+                   Json::array(), Json::array(),
+                   Json{{"ruc", "099"}, {"nombre", "SA"}, {"nomcomercial", "Tienda"}, {"direccion", "Av 1"}},
+                   Json{{"direcestab", "Local 2"}}),
+            "099 SA Tienda Av 1 Local 2");
+  // A header as the JSON text of a map; a header without a date shows now.
+  EXPECT_EQ(render("#total #fecha #time", Json("{\"total\": 3}")), "3.00 03/02/2025 14:07");
+  // "#notas" is the notes input; Windows line ends become line feeds.
+  EXPECT_EQ(render("a\r\n#notas\r\n", Json::object(), Json::array(), Json::array(), nullptr, nullptr, "  nota "),
+            "a\nnota\n");
+}
+
+TEST(TicketRenderer, ItemsBlock) {
+  const Json items = {
+      {{"descripcion", "Agua"}, {"cantidad", 2}, {"precio", 1.5}, {"subtotal", 3}},
+      {{"producto", "P9"}, {"cantidad", "1.25"}, {"precio", 10}, {"subtotal", 11.4}, {"fraccion", " c "},
+       {"factor", 12}, {"descuento", 5}},
+      {{"descripcion", nullptr}, {"cantidad", 1.5}, {"fraccion", "C"}, {"factor", 1}, {"dscto", 12.5}},
+      {{"descripcion", "Con #total"}},
+  };
+  EXPECT_EQ(TicketRenderer::itemsBlock(items),
+            "[L]Agua\n[L]2.0 X $1.50[R]$3.00\n"
+            "[L]P9\n[L]1.25 C X $10.00 (-5%)[R]$11.40\n"
+            "[L]\n[L]1.5 X $0.00 (-12.5%)[R]$0.00\n"
+            "[L]Con #total\n[L]0.0 X $0.00[R]$0.00\n");
+  // A placeholder inside a description is replaced like any other.
+  EXPECT_EQ(render("#items", Json{{"total", 7}}, Json::array({items[3]})), "[L]Con 7.00\n[L]0.0 X $0.00[R]$0.00\n");
+}
+
+TEST(TicketRenderer, PaymentsBlock) {
+  EXPECT_EQ(TicketRenderer::paymentsBlock(Json::array({{{"descripcion", "Efectivo"}, {"monto", 10}},
+                                                       {{"valor", "2.5"}},
+                                                       {{"descripcion", "Tarjeta"}, {"monto", "x"}}})),
+            "[L]Efectivo : 10.00\n[L] : 2.50\n[L]Tarjeta : 0.00\n");
+  EXPECT_EQ(render("#formapago", Json::object()), "");
+  EXPECT_THROW(render("#formapago", Json::object(), Json::array(), Json::array({"EF"})), std::invalid_argument);
+}
+
+}  // namespace

@@ -1,0 +1,199 @@
+#include "platform/channels/channel_registry.h"
+#include "runner/printers/fake/fake_printer_backend.h"
+#include "runner/printers/printers_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::ChannelValue;
+using platform::MethodCall;
+using platform::MethodReply;
+using runner::printers::FakePrinterBackend;
+using runner::printers::PrintersChannel;
+using Bytes = std::vector<std::uint8_t>;
+
+class PrintersChannelTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<FakePrinterBackend> backend = std::make_shared<FakePrinterBackend>(
+      std::vector<FakePrinterBackend::Printer>{{"Ready"}, {"Offline", true}, {"Closed", false, false}}, "Ready");
+  std::atomic<int> started{0};
+  // Counts the jobs it starts; `startable` false makes starting fail.
+  bool startable = true;
+  PrintersChannel channel{backend, [this](std::function<void()> job) {
+                            if (!startable) return false;
+                            ++started;
+                            return runner::printers::startDetachedThread(std::move(job));
+                          }};
+
+  MethodReply call(const std::string& method, ChannelValue arguments = nullptr) {
+    return channel.handlePrintersCall(MethodCall{method, std::move(arguments)});
+  }
+};
+
+TEST_F(PrintersChannelTest, MalformedArgumentsGetTheErrorOfTheirFirstFault) {
+  struct Case {
+    const char* method;
+    ChannelValue arguments;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"isPrinterOffline", nullptr, "Expected a map with printerName"},
+      {"isPrinterOffline", ChannelValue::array({"Ready"}), "Expected a map with printerName"},
+      {"isPrinterOffline", ChannelValue::object(), "printerName must be a string"},
+      {"isPrinterOffline", {{"printerName", 5}}, "printerName must be a string"},
+      {"printToPrinter", nullptr, "Expected a map with printerName and bytes"},
+      {"printToPrinter", "Ready", "Expected a map with printerName and bytes"},
+      {"printToPrinter", {{"printerName", "Ready"}}, "Missing printerName or bytes"},
+      {"printToPrinter", {{"bytes", ChannelValue::array({27})}}, "Missing printerName or bytes"},
+      // The name is checked before the bytes.
+      {"printToPrinter", {{"printerName", 7}, {"bytes", "x"}}, "printerName must be a string"},
+      {"printToPrinter", {{"printerName", "Ready"}, {"bytes", "\x1b@"}}, "bytes must be a list or Uint8List"},
+      {"printToPrinter", {{"printerName", "Ready"}, {"bytes", 27}}, "bytes must be a list or Uint8List"},
+      {"printToPrinter", {{"printerName", "Ready"}, {"bytes", {{"0", 27}}}}, "bytes must be a list or Uint8List"},
+      {"printTextToPrinter", nullptr, "Expected a map with printerName and text"},
+      {"printTextToPrinter", ChannelValue::array(), "Expected a map with printerName and text"},
+      {"printTextToPrinter", {{"text", "hola"}}, "Missing printerName or text"},
+      {"printTextToPrinter", {{"printerName", "Ready"}, {"text", 5}}, "printerName and text must be strings"},
+      {"printTextToPrinter", {{"printerName", nullptr}, {"text", "hola"}}, "printerName and text must be strings"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + " " + c.arguments.dump());
+    const MethodReply reply = call(c.method, c.arguments);
+    EXPECT_EQ(reply.kind, MethodReply::Kind::Error);
+    EXPECT_EQ(reply.errorCode, "invalid_arguments");
+    EXPECT_EQ(reply.errorMessage, c.message);
+    EXPECT_TRUE(reply.errorDetails.is_null());
+  }
+  EXPECT_EQ(backend->openCount(), 0);
+  EXPECT_EQ(started, 0);
+}
+
+TEST_F(PrintersChannelTest, OnlyTheFiveMethodsAreImplemented) {
+  for (const char* method : {"printPdf", "GetInstalledPrinters", "getinstalledprinters", ""}) {
+    EXPECT_EQ(call(method, ChannelValue::object()).kind, MethodReply::Kind::NotImplemented) << method;
+  }
+}
+
+TEST_F(PrintersChannelTest, ListsThePrintersAndTheDefaultIgnoringArguments) {
+  const MethodReply list = call("getInstalledPrinters", {{"unused", 1}});
+  ASSERT_EQ(list.kind, MethodReply::Kind::Success);
+  EXPECT_EQ(list.value, ChannelValue::array({"Ready", "Offline", "Closed"}));
+  EXPECT_EQ(call("getDefaultPrinter", "unused").value, "Ready");
+
+  PrintersChannel none(std::make_shared<FakePrinterBackend>());
+  EXPECT_EQ(none.handlePrintersCall({"getInstalledPrinters", nullptr}).value, ChannelValue::array());
+  const MethodReply noDefault = none.handlePrintersCall({"getDefaultPrinter", nullptr});
+  EXPECT_EQ(noDefault.kind, MethodReply::Kind::Success);
+  EXPECT_TRUE(noDefault.value.is_null());
+}
+
+TEST_F(PrintersChannelTest, OfflineUnlessAKnownPrinterIsReady) {
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"Ready", false}, {"Offline", true}, {"Unknown", true}, {"", true}};
+  for (const auto& [name, offline] : cases) {
+    const MethodReply reply = call("isPrinterOffline", {{"printerName", name}});
+    EXPECT_EQ(reply.kind, MethodReply::Kind::Success);
+    EXPECT_EQ(reply.value, offline) << name;
+  }
+}
+
+TEST_F(PrintersChannelTest, RawJobTakesByteArraysWholeAndTheLowBitsOfListIntegers) {
+  struct Case {
+    const char* what;
+    ChannelValue bytes;
+    Bytes expected;
+  };
+  const std::vector<Case> cases = {
+      {"integers", {27, 64, 256, -1}, {27, 64, 0, 255}},
+      {"byte array", ChannelValue::binary({0, 27, 64, 255}), {0, 27, 64, 255}},
+      {"other elements skipped", {1, 2.5, true, nullptr, "x", 3}, {1, 3}},
+      {"texts only: an empty job", {"27", "64"}, {}},
+      {"empty list", ChannelValue::array(), {}},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const MethodReply reply = call("printToPrinter", {{"printerName", "Ready"}, {"bytes", cases[i].bytes}});
+    ASSERT_EQ(reply.kind, MethodReply::Kind::Success);
+    EXPECT_EQ(reply.value, true);
+    ASSERT_TRUE(backend->waitForJobs(i + 1));
+    const FakePrinterBackend::Job job = backend->jobs().back();
+    EXPECT_EQ(job.printer, "Ready");
+    EXPECT_FALSE(job.isText);
+    EXPECT_EQ(job.bytes, cases[i].expected);
+  }
+}
+
+TEST_F(PrintersChannelTest, TextJobGoesToItsPrinter) {
+  const std::string text = "TICKET 001\nCaf\xc3\xa9\t2,50\n";
+  EXPECT_EQ(call("printTextToPrinter", {{"printerName", "Ready"}, {"text", text}}).value, true);
+  ASSERT_TRUE(backend->waitForJobs(1));
+  EXPECT_TRUE(backend->jobs()[0].isText);
+  EXPECT_EQ(backend->jobs()[0].text, text);
+}
+
+TEST_F(PrintersChannelTest, NoJobStartsWhenThePrinterIsNotReadyOrTheTextIsEmpty) {
+  for (const char* name : {"Offline", "Closed", "Unknown", ""}) {
+    EXPECT_EQ(call("printToPrinter", {{"printerName", name}, {"bytes", ChannelValue::array({27})}}).value, false) << name;
+    EXPECT_EQ(call("printTextToPrinter", {{"printerName", name}, {"text", "x"}}).value, false) << name;
+  }
+  const int opensBefore = backend->openCount();
+  EXPECT_EQ(call("printTextToPrinter", {{"printerName", "Ready"}, {"text", ""}}).value, false);
+  EXPECT_EQ(backend->openCount(), opensBefore) << "an empty text must not open the printer";
+  EXPECT_EQ(started, 0);
+}
+
+TEST_F(PrintersChannelTest, AJobThatCannotStartRepliesFalse) {
+  startable = false;
+  EXPECT_EQ(call("printToPrinter", {{"printerName", "Ready"}, {"bytes", ChannelValue::array({27})}}).value, false);
+  EXPECT_EQ(call("printTextToPrinter", {{"printerName", "Ready"}, {"text", "x"}}).value, false);
+}
+
+TEST_F(PrintersChannelTest, RunningJobsOwnTheirDataAfterTheCallIsGoneAndCanBeAwaited) {
+  backend->setGateOpen(false);  // jobs wait until the calls and their values are gone
+  Bytes payload(64 * 1024);
+  for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 7);
+  const std::string name = "Ready";
+  const std::string text(4096, 'x');
+  {
+    auto raw = std::make_unique<MethodCall>(
+        MethodCall{"printToPrinter", {{"printerName", name}, {"bytes", ChannelValue::binary(payload)}}});
+    auto plain = std::make_unique<MethodCall>(MethodCall{"printTextToPrinter", {{"printerName", name}, {"text", text}}});
+    // Both replies come while both jobs still wait: the reply means started.
+    EXPECT_EQ(channel.handlePrintersCall(*raw).value, true);
+    EXPECT_EQ(channel.handlePrintersCall(*plain).value, true);
+  }
+  EXPECT_TRUE(backend->jobs().empty());
+  EXPECT_FALSE(runner::printers::waitForRunningJobs(std::chrono::milliseconds(50)));
+  backend->setGateOpen(true);
+  EXPECT_TRUE(runner::printers::waitForRunningJobs(std::chrono::seconds(5)));
+  ASSERT_TRUE(backend->waitForJobs(2));
+  for (const FakePrinterBackend::Job& job : backend->jobs()) {
+    EXPECT_EQ(job.printer, name);
+    if (job.isText) {
+      EXPECT_EQ(job.text, text);
+    } else {
+      EXPECT_EQ(job.bytes, payload);
+    }
+  }
+}
+
+TEST(PrintersChannelRegistry, TheFirstRegisteredChannelAnswersForTheRun) {
+  auto& registry = platform::ChannelRegistry::instance();
+  registry.removeHandler(runner::printers::kPrintersChannelName);
+  auto first = std::make_shared<FakePrinterBackend>(std::vector<FakePrinterBackend::Printer>{{"First"}}, "First");
+  auto second = std::make_shared<FakePrinterBackend>(std::vector<FakePrinterBackend::Printer>{{"Second"}}, "Second");
+  EXPECT_TRUE(runner::printers::registerPrintersChannel(first));
+  EXPECT_FALSE(runner::printers::registerPrintersChannel(second));
+  const auto reply = registry.call("vextoradesktop/windows_printers", {"getDefaultPrinter", nullptr});
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->value, "First");
+  registry.removeHandler(runner::printers::kPrintersChannelName);
+}
+
+}  // namespace
