@@ -55,6 +55,11 @@ QStringList linesOf(const char* const (&lines)[N]) {
 
 }  // namespace
 
+ProductsFlowController::ProductsFlowController() {
+  _debounce.setSingleShot(true);
+  connect(&_debounce, &QTimer::timeout, this, [this] { filtrarClientes(_pendingSearch); });
+}
+
 ProductsFlowController& ProductsFlowController::registered() {
   return platform::ServiceLocator::instance().put<ProductsFlowController>(
       std::make_shared<ProductsFlowController>(), {.tag = QString::fromLatin1(kTag), .permanent = true});
@@ -177,10 +182,6 @@ void ProductsFlowController::buscarClientes(const QString& text) {
     return;
   }
   _pendingSearch = text;
-  if (!_debounce.isSingleShot()) {
-    _debounce.setSingleShot(true);
-    connect(&_debounce, &QTimer::timeout, this, [this] { filtrarClientes(_pendingSearch); });
-  }
   _debounce.start(kCustomerSearchDelayMs);
 }
 

@@ -39,7 +39,7 @@ class ProductsFlowController : public QObject {
   static constexpr const char* kTag = "products_flow_controller";
   static constexpr int kCustomerSearchDelayMs = 400;
 
-  ProductsFlowController() = default;
+  ProductsFlowController();
 
   // The run's controller, registering it on the first call.
   static ProductsFlowController& registered();
