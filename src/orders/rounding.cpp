@@ -1,12 +1,10 @@
 #include "orders/rounding.h"
 
-#include <cmath>
+#include "pos/money.h"
 
 namespace orders {
 
-double round4(double value) {
-  if (!std::isfinite(value)) return value;
-  return std::round(value * 10000.0) / 10000.0;
-}
+// The order area's products round as the till's do.
+double round4(double value) { return pos::Money::round4(value); }
 
 }  // namespace orders
