@@ -8,3 +8,7 @@ target_sources(vx_pos PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/sale_commit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/checkout_state.cpp
 )
+target_sources(vx_pos PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/check_out_screen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pos_pages.cpp
+)

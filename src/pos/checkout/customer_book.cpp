@@ -32,10 +32,7 @@ std::vector<QVariantMap> CustomerBook::buscar(db::AppDatabase& database, const Q
 }
 
 void CustomerBook::guardarNuevo(db::AppDatabase& database, const QVariantMap& customer, const QDateTime& now) {
-  auto text = [&](const char* key) {
-    const QVariant v = customer.value(QString::fromLatin1(key));
-    return v.isValid() && !v.isNull() ? v.toString() : QString();
-  };
+  auto text = [&](const char* key) { return ShippingAddress::text(customer, key); };
   db::ClientesCompanion c;
   c.empresaId = text("empresaId");
   c.idt = text("idt");

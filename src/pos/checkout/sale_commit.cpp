@@ -5,6 +5,7 @@
 #include "db/session_till.h"
 #include "platform/log.h"
 #include "pos/cart_controller.h"
+#include "pos/checkout/shipping_address.h"
 #include "pos/money.h"
 #include "pos/open_sale.h"
 #include "pos/sale_session.h"
@@ -29,9 +30,7 @@ Outcome refuse(const QString& message) {
 QString money2(double value) { return Money::toStringAsFixed(value, 2); }
 
 QString idtOf(const std::optional<QVariantMap>& cliente) {
-  if (!cliente) return {};
-  const QVariant v = cliente->value(QStringLiteral("idt"));
-  return v.isValid() && !v.isNull() ? v.toString() : QString();
+  return cliente ? ShippingAddress::text(*cliente, "idt") : QString();
 }
 
 Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {

@@ -2,14 +2,10 @@
 
 namespace pos {
 
-namespace {
-
-QString text(const QVariantMap& map, const char* key) {
+QString ShippingAddress::text(const QVariantMap& map, const char* key) {
   const QVariant v = map.value(QString::fromLatin1(key));
   return v.isValid() && !v.isNull() ? v.toString() : QString();
 }
-
-}  // namespace
 
 double ShippingAddress::number(const QVariantMap& map, const QString& key) {
   const QVariant v = map.value(key);

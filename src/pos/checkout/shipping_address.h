@@ -32,6 +32,8 @@ struct ShippingAddress {
   bool sameCardAs(const ShippingAddress& other) const {
     return legalName == other.legalName && address == other.address;
   }
+  // A map value's text form: the empty text when missing.
+  static QString text(const QVariantMap& map, const char* key);
   // A map value as a number: 0 when missing or not a number.
   static double number(const QVariantMap& map, const QString& key);
 };
