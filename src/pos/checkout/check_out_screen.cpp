@@ -364,8 +364,12 @@ QWidget* CheckOutScreen::paymentInfo() {
   });
   _changeField = field(QStringLiteral("cambio"), QStringLiteral("Cambio"));
   _changeField->setReadOnly(true);
-  fields->addWidget(_cashField);
-  fields->addWidget(_changeField);
+  for (auto [label, f] : {std::pair{QStringLiteral("Valor efectivo"), _cashField}, std::pair{QStringLiteral("Cambio"), _changeField}}) {
+    auto* column = new QVBoxLayout;
+    column->addWidget(ui::MyText::bodySmall(label));
+    column->addWidget(f);
+    fields->addLayout(column);
+  }
   l->addLayout(fields);
   auto* add = button(QStringLiteral("agregarFormaPago"), QStringLiteral("Agregar otra forma de pago"), false);
   connect(add, &QPushButton::clicked, this, [this] {
