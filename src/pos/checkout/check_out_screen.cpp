@@ -1,6 +1,7 @@
 #include "pos/checkout/check_out_screen.h"
 
 #include "platform/icons.h"
+#include "platform/log.h"
 #include "platform/prompter.h"
 #include "platform/service_locator.h"
 #include "pos/cart_controller.h"
@@ -132,8 +133,12 @@ CheckOutScreen::CheckOutScreen(QWidget* parent) : QWidget(parent) {
     _changeField->clear();
   });
 
-  _state->cargarFormasPago();
-  _state->cargarTotalCarrito();
+  try {
+    _state->cargarFormasPago();
+    _state->cargarTotalCarrito();
+  } catch (const std::exception& e) {
+    platform::logLine(QStringLiteral("CheckOutScreen.initState error: ") + QString::fromUtf8(e.what()));
+  }
   rebuild();
 }
 

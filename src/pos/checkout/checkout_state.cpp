@@ -36,7 +36,11 @@ void CheckoutState::onSearchClienteChanged(const QString& text) {
   _searching = true;
   _searchResults.clear();
   _notify();
-  _searchResults = CustomerBook::buscar(_cart.db(), SaleSession::empresa(), trimmed);
+  try {
+    _searchResults = CustomerBook::buscar(_cart.db(), SaleSession::empresa(), trimmed);
+  } catch (const std::exception& e) {
+    platform::logLine(QStringLiteral("CheckOutScreen._buscarCliente error: ") + QString::fromUtf8(e.what()));
+  }
   _searching = false;
   _notify();
 }
@@ -65,7 +69,14 @@ void CheckoutState::pickCard(int index) {
 void CheckoutState::acceptNewCustomer(const QVariantMap& customer) {
   const QVariant idt = customer.value(QStringLiteral("idt"));
   if (!idt.isValid() || idt.isNull()) return;
-  CustomerBook::guardarNuevo(_cart.db(), customer);
+  try {
+    CustomerBook::guardarNuevo(_cart.db(), customer);
+  } catch (const std::exception& e) {
+    // Not chosen: a sale must not name a customer that was never stored.
+    platform::logLine(QStringLiteral("CheckOutScreen._showNuevoClienteForm error: ") + QString::fromUtf8(e.what()));
+    footNotice(QStringLiteral("No se pudo guardar el cliente: ") + QString::fromUtf8(e.what()));
+    return;
+  }
   _selectedCliente = customer;
   _controller->setSelectedAddress(ShippingAddress::fromNewCustomer(customer));
   _searchResults.clear();

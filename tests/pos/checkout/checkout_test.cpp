@@ -108,6 +108,17 @@ TEST_F(Checkout, NewCustomerIsWrittenPendingAndChosen) {
   EXPECT_EQ(stored->ctamayorcliente, QString());
   EXPECT_EQ(state().selectedCliente()->value("idt").toString(), QStringLiteral("0102030405"));
   EXPECT_EQ(controller.selectedAddress()->secondLine, QStringLiteral("0102030405"));
+
+  // A customer that cannot be stored is not chosen.
+  database->rawExecute(QStringLiteral(
+      "CREATE TRIGGER no_clientes BEFORE INSERT ON clientes BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+  state().pickCard(0);
+  QVariantMap other = map;
+  other.insert("idt", "0999999999");
+  state().acceptNewCustomer(other);
+  EXPECT_FALSE(state().selectedCliente());
+  EXPECT_FALSE(storedCliente("0999999999"));
+  EXPECT_TRUE(notices->shown.back().message.startsWith(QStringLiteral("No se pudo guardar el cliente: ")));
 }
 
 TEST_F(Checkout, PaymentValidity) {
