@@ -32,6 +32,7 @@ QWidget* checkout(bool dark, int page) {
   platform::KeyValueStore::start();
   backend::AuthStorage::setUserData(nlohmann::ordered_json{{"ciadefault", "001"}, {"usr_id", "ana"}});
   ui::AppTheme::changeTheme(dark ? ui::ThemeType::dark : ui::ThemeType::light);
+  ui::AppTheme::setTextDirection(Qt::LeftToRight);  // as the Spanish texts set it at start
   ui::AppTheme::applyToApplication();
 
   database->upsert(database->productos(),

@@ -4,6 +4,7 @@
 
 #include "checkout_fixture.h"
 
+#include "printing/network_printer.h"
 #include "support/fake_printer.h"
 #include "support/run_task.h"
 
@@ -233,6 +234,12 @@ TEST_F(CheckoutCommit, AFailedWriteLeavesTheSaleOpen) {
 }
 
 TEST_F(CheckoutCommit, APrinterFailureKeepsTheSale) {
+  // This sandbox may accept any connection: give up on the printer quickly.
+  printing::NetworkPrinter::setTimeouts({.connect = std::chrono::milliseconds(500), .write = std::chrono::milliseconds(500),
+                                         .settle = std::chrono::milliseconds(20), .close = std::chrono::milliseconds(100)});
+  struct Restore {
+    ~Restore() { printing::NetworkPrinter::setTimeouts({}); }
+  } restore;
   printerAt(QStringLiteral("tcp://127.0.0.1:%1").arg(testsupport::FakePrinter::closedPort()),
             testsupport::FakePrinter::closedPort());
   const qint64 venta = sale(10);
