@@ -99,9 +99,9 @@ std::map<QString, QString> ClientesFormState::validationErrors() const {
   if (razonSocial.trimmed().isEmpty()) errors[QStringLiteral("razonSocial")] = required;
   if (!selectedTipo) errors[QStringLiteral("tipo")] = required;
   if (!selectedSubtipo) errors[QStringLiteral("subtipo")] = required;
-  static const QRegularExpression emailFormat(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
-  const QString mail = email.trimmed();
-  if (!mail.isEmpty() && !emailFormat.match(mail).hasMatch()) {
+  // ASCII word characters only (no Unicode properties): accented letters are refused.
+  static const QRegularExpression emailFormat(QStringLiteral("^[\\w.-]+@([\\w-]+\\.)+[\\w-]{2,4}$"));
+  if (!email.isEmpty() && !emailFormat.match(email).hasMatch()) {
     errors[QStringLiteral("email")] = QStringLiteral("Ingrese un email válido");
   }
   return errors;
@@ -129,11 +129,13 @@ std::optional<backend::Json> ClientesFormState::guardarCliente(db::AppDatabase& 
                          {"direccion", text(direccion)},
                          {"direccion2", text(direccion2)},
                          {"telefono", text(telefono)},
-                         {"email", text(email.trimmed())},
+                         {"email", text(email)},
                          {"tipo", text(selectedTipo.value_or(QString()))},
                          {"subtipo", text(selectedSubtipo.value_or(QString()))},
                          {"vendedor", text(vendedorUsuario.value_or(QString()))},
                          {"tipoPrecio", tipoPrecioCaja ? backend::Json(text(*tipoPrecioCaja)) : backend::Json()},
+                         {"consumo", 0.0},
+                         {"cupo", 0.0},
                          {"estado", "P"}};
   return customer;
 }

@@ -1,5 +1,6 @@
 #include "till/till_pages.h"
 
+#include "till/customer_form/customer_form_pages.h"
 #include "till/full_app.h"
 #include "till/log_in_screen.h"
 #include "till/splash_screen.h"
@@ -15,6 +16,7 @@ void registerTillPages(platform::Navigator& navigator) {
   navigator.registerPage(routes::login, [] { return new LogInScreen(); });
   navigator.registerPage(routes::dataLoading, [] { return new SplashScreen2(); });
   navigator.registerPage(routes::fullApp, [] { return new FullApp(); });
+  registerCustomerFormPages(navigator);
 }
 
 }  // namespace till
