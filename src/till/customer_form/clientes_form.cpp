@@ -216,15 +216,22 @@ QComboBox* ClientesForm::addDropdown(const QString& key, const QString& label, Q
   auto* box = new QComboBox(parent);
   box->setObjectName(key + QStringLiteral("Combo"));
   box->setAccessibleName(label);
-  box->setPlaceholderText(label);
   box->setMinimumHeight(44);
   // Long descriptions are cut with an ellipsis instead of widening the row.
   box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   box->setMinimumContentsLength(8);
   box->view()->setTextElideMode(Qt::ElideRight);
   box->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 4px; "
-                                    "padding: 4px 8px; }")
+                                    "padding: 4px 8px; } QComboBox::drop-down { border: none; width: 32px; }")
                          .arg(theme.cardColor.name(), theme.colorScheme.onSurface.name(), theme.dividerColor.name()));
+  // The arrow sits over the styled box, which draws none of its own.
+  auto* arrowRow = new QHBoxLayout(box);
+  arrowRow->setContentsMargins(0, 0, 8, 0);
+  arrowRow->addStretch(1);
+  auto* arrow = new QLabel(box);
+  arrow->setPixmap(platform::Icons::pixmap(platform::Icons::ChevronDown, 20, theme.colorScheme.onSurfaceVariant));
+  arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
+  arrowRow->addWidget(arrow);
   layout->addWidget(box);
   addErrorLabel(key, layout, parent);
   connect(box, &QComboBox::activated, this, [this, box, key](int index) {
