@@ -2,6 +2,7 @@
 
 #include "till/full_app.h"
 #include "till/log_in_screen.h"
+#include "till/products/product_pages.h"
 #include "till/splash_screen.h"
 #include "till/splash_screen2.h"
 #include "till/till_routes.h"
@@ -15,6 +16,7 @@ void registerTillPages(platform::Navigator& navigator) {
   navigator.registerPage(routes::login, [] { return new LogInScreen(); });
   navigator.registerPage(routes::dataLoading, [] { return new SplashScreen2(); });
   navigator.registerPage(routes::fullApp, [] { return new FullApp(); });
+  registerProductPages(navigator);
 }
 
 }  // namespace till

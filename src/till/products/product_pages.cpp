@@ -1,0 +1,21 @@
+#include "till/products/product_pages.h"
+
+#include "platform/navigator.h"
+#include "platform/service_locator.h"
+#include "pos/cart_screen.h"
+#include "till/full_app.h"
+#include "till/products/search_screen.h"
+#include "till/products/session_catalog.h"
+
+namespace till {
+
+void registerProductPages(platform::Navigator& navigator) {
+  navigator.registerPage(FullApp::tabRoute(1), [] { return new SearchScreen(); });
+  navigator.registerPage(FullApp::tabRoute(2), [] { return new pos::CartScreen(); });
+  auto& locator = platform::ServiceLocator::instance();
+  if (!locator.isRegistered<SessionDataLoader>()) {
+    locator.put<SessionDataLoader>(std::make_shared<SessionCatalog>(), {.permanent = true});
+  }
+}
+
+}  // namespace till
