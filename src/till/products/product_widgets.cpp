@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QScrollArea>
 #include <QToolButton>
 
 namespace till::productui {
@@ -18,13 +19,15 @@ QToolButton* iconButton(platform::IconGlyph glyph, const QColor& color, const QS
   return button;
 }
 
-QLabel* picture(const std::optional<QByteArray>& bytes, int width, int height) {
+QLabel* picture(const std::optional<QByteArray>& bytes, int width, int height, PictureFit fit) {
   auto* label = new QLabel;
   label->setFixedHeight(height);
   label->setMinimumWidth(60);
   label->setAlignment(Qt::AlignCenter);
   QImage image;
-  if (bytes && !bytes->isEmpty() && image.loadFromData(*bytes)) {
+  if (bytes && !bytes->isEmpty() && image.loadFromData(*bytes) && fit == PictureFit::Contain) {
+    label->setPixmap(QPixmap::fromImage(image.scaled(QSize(width, height), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  } else if (bytes && !bytes->isEmpty() && !image.isNull()) {
     const QPixmap pixmap = QPixmap::fromImage(
         image.scaled(QSize(width, height), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
     label->setPixmap(pixmap.copy((pixmap.width() - width) / 2, (pixmap.height() - height) / 2, width, height));
@@ -34,6 +37,18 @@ QLabel* picture(const std::optional<QByteArray>& bytes, int width, int height) {
     label->setStyleSheet(QStringLiteral("background: #e0e0e0; border-radius: 8px;"));
   }
   return label;
+}
+
+QScrollArea* scrollArea(QWidget* content, Qt::Orientation orientation) {
+  auto* scroll = new QScrollArea;
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  if (orientation == Qt::Horizontal) scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  else scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(content);
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  return scroll;
 }
 
 QLabel* badge(const QString& text, const QColor& background, const QColor& foreground, int maxWidth) {

@@ -129,19 +129,26 @@ void SearchController::applyFilters() {
 void SearchController::_runSearch() {
   const SearchTill till = _resolveTill();
   platform::logLine(QStringLiteral("bodega: ") + till.warehouse + QStringLiteral(", precioLista: ") + till.priceList);
-  const SearchQuery query = SearchQuery::build(_filters, till.empresa, till.priceList, till.warehouse);
-  const auto rows = _db.rawSelect(query.sql, query.args, {&_db.productos(), &_db.precios(), &_db.stock()});
+  _products = search(_db, _filters, till.empresa, till.priceList, till.warehouse);
+  emit changed();
+}
+
+std::vector<pos::Product> SearchController::search(db::AppDatabase& database, const SearchFilters& filters,
+                                                   const QString& empresa, const QString& priceList,
+                                                   const QString& warehouse) {
+  const SearchQuery query = SearchQuery::build(filters, empresa, priceList, warehouse);
+  const auto rows = database.rawSelect(query.sql, query.args, {&database.productos(), &database.precios(), &database.stock()});
   std::vector<pos::Product> products;
+  products.reserve(rows.size());
   for (const db::ResultRow& row : rows) {
-    const db::Producto producto = _db.productos().map(row);
-    const db::Precio precio = _db.precios().map(row);
+    const db::Producto producto = database.productos().map(row);
+    const db::Precio precio = database.precios().map(row);
     if (!(precio.precio > 0)) continue;
     const double existencia = row.readNullable<double>(QStringLiteral("cantidad_stock")).value_or(0.0);
-    products.push_back(pos::Product::fromRows(producto, precio, stockOf(producto, till.warehouse, existencia),
-                                              pos::Product::getImageBlob(_db, till.empresa, producto.archivoImagen)));
+    products.push_back(pos::Product::fromRows(producto, precio, stockOf(producto, warehouse, existencia),
+                                              pos::Product::getImageBlob(database, empresa, producto.archivoImagen)));
   }
-  _products = std::move(products);
-  emit changed();
+  return products;
 }
 
 void SearchController::onSearchChanged(const QString& text) {

@@ -67,6 +67,11 @@ class SearchController : public QObject {
   double fadeValue() const;
   QVariantAnimation* fadeAnimation() const { return _fade; }
 
+  // The filtered search of one company, price list and warehouse: the
+  // products of the search statement, each with its stock and picture.
+  static std::vector<pos::Product> search(db::AppDatabase& database, const SearchFilters& filters,
+                                          const QString& empresa, const QString& priceList, const QString& warehouse);
+
   // Width-to-height ratio of a card in a window `windowWidth` wide.
   static double findAspectRatio(double windowWidth) { return (windowWidth - 58.0) / 2.0 / 255.0; }
 

@@ -93,12 +93,6 @@ SearchScreen::SearchScreen(QWidget* parent) : QWidget(parent) {
   top->addWidget(filter);
   column->addLayout(top);
 
-  auto* scroll = new QScrollArea(_body);
-  scroll->setObjectName(QStringLiteral("searchResults"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   _gridHolder = new QWidget;
   _grid = new QGridLayout(_gridHolder);
   _grid->setContentsMargins(0, 0, 0, 16);
@@ -106,12 +100,13 @@ SearchScreen::SearchScreen(QWidget* parent) : QWidget(parent) {
   _grid->setAlignment(Qt::AlignTop);
   _fade = new QGraphicsOpacityEffect(_gridHolder);
   _gridHolder->setGraphicsEffect(_fade);
-  scroll->setWidget(_gridHolder);
+  auto* scroll = productui::scrollArea(_gridHolder, Qt::Vertical);
+  scroll->setObjectName(QStringLiteral("searchResults"));
   column->addWidget(scroll, 1);
   outer->addWidget(_body, 1);
 
+  // The drawer lies over the grid at the right edge (placed by resizeEvent).
   _drawer = buildDrawer();
-  outer->addWidget(_drawer);
 
   auto& locator = platform::ServiceLocator::instance();
   if (auto* database = locator.tryFind<db::AppDatabase>()) {
@@ -150,7 +145,7 @@ QWidget* SearchScreen::buildDrawer() {
   const QColor primary = theme.colorScheme.primary;
   auto* drawer = new QFrame(this);
   drawer->setObjectName(QStringLiteral("searchFilterDrawer"));
-  drawer->setFixedWidth(kDrawerWidth);
+  drawer->setAttribute(Qt::WA_StyledBackground);
   drawer->setStyleSheet(QStringLiteral("#searchFilterDrawer { background: %1; border-top-left-radius: 8px;"
                                        " border-bottom-left-radius: 8px; border-left: 1px solid %2; }")
                             .arg(theme.scaffoldBackgroundColor.name(), theme.dividerColor.name()));
@@ -211,12 +206,7 @@ QWidget* SearchScreen::buildDrawer() {
   _toSlider = makeSlider(QStringLiteral("searchPriceTo"), QStringLiteral("Precio máximo"));
   list->addStretch();
 
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  scroll->setWidget(content);
-  column->addWidget(scroll, 1);
+  column->addWidget(productui::scrollArea(content, Qt::Vertical), 1);
 
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(16, 0, 16, 0);
@@ -250,13 +240,21 @@ void SearchScreen::rebuild() {
   _body->setVisible(!loading);
   _drawer->setVisible(!loading && _controller->isDrawerOpen());
   if (loading) return;
+  placeDrawer();
   if (_controller->fadeValue() >= 1.0) _fade->setOpacity(1.0);
   rebuildGrid();
   rebuildDrawer();
 }
 
+void SearchScreen::placeDrawer() {
+  const int w = std::min(kDrawerWidth, width());
+  _drawer->setGeometry(width() - w, 0, w, height());
+  _drawer->raise();
+}
+
 void SearchScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  placeDrawer();
   if (_controller && !_controller->isLoading()) rebuildGrid();
 }
 
@@ -268,9 +266,10 @@ void SearchScreen::rebuildGrid() {
     }
     delete item;
   }
-  const int available = std::max(240, _gridHolder->width() > 0 ? _gridHolder->width() : width() - 32);
+  // The screen's width less the side margins and the scroll bar: the grid's
+  // own width lags behind the screen's while a resize is laid out.
+  const int available = std::max(240, width() - 32 - 16);
   const int cardWidth = (available - kGap) / 2;
-  _gridWidth = available;
   if (!_controller->products()) return;
   int i = 0;
   for (const pos::Product& product : *_controller->products()) {

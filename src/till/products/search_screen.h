@@ -38,6 +38,7 @@ class SearchScreen : public QWidget {
   void rebuild();
   void rebuildGrid();
   void rebuildDrawer();
+  void placeDrawer();
   QWidget* buildCard(const pos::Product& product, int width);
   QWidget* buildDrawer();
 
@@ -54,7 +55,6 @@ class SearchScreen : public QWidget {
   QLabel* _rangeLabel = nullptr;
   QSlider* _fromSlider = nullptr;
   QSlider* _toSlider = nullptr;
-  int _gridWidth = 0;
 };
 
 }  // namespace till

@@ -37,16 +37,6 @@ std::shared_ptr<backend::ApiService> apiService() {
   }
 }
 
-QScrollArea* plainScroll(QWidget* content, Qt::Orientation orientation) {
-  auto* scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-  if (orientation == Qt::Horizontal) scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  else scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(content);
-  return scroll;
-}
 
 }  // namespace
 
@@ -83,7 +73,7 @@ SingleProductScreen::SingleProductScreen(pos::Product product, QWidget* parent) 
   auto* content = new QWidget;
   _bodyLayout = new QVBoxLayout(content);
   _bodyLayout->setContentsMargins(16, 8, 16, 16);
-  column->addWidget(plainScroll(content, Qt::Vertical), 1);
+  column->addWidget(productui::scrollArea(content, Qt::Vertical), 1);
 
   connect(back, &QToolButton::clicked, this, [this] { pos::runDetached([](QWidget* w) -> QCoro::Task<void> { co_await ui::popScreen(w); }(this), QStringLiteral("SingleProductScreen.popScreen error: ")); });
   connect(cart, &QToolButton::clicked, this, &SingleProductScreen::goToCart);
@@ -127,7 +117,7 @@ QWidget* SingleProductScreen::buildBody() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
 
-  auto* picture = productui::picture(product.imageBlob(), 600, 250);
+  auto* picture = productui::picture(product.imageBlob(), 600, 250, productui::PictureFit::Contain);
   picture->setObjectName(QStringLiteral("singleProductPicture"));
   column->addWidget(picture);
 
@@ -261,7 +251,7 @@ QWidget* SingleProductScreen::buildSimilar() {
                             .arg(card->objectName(), theme.cardColor.name()));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(8, 8, 8, 8);
-    column->addWidget(productui::picture(product.imageBlob(), 134, pictureHeight));
+    column->addWidget(productui::picture(product.imageBlob(), 134, pictureHeight, productui::PictureFit::Contain));
     column->addWidget(ui::MyText::bodySmall(product.descripcion(), {.fontWeight = 700, .maxLines = 1}));
     auto* priceRow = new QHBoxLayout;
     priceRow->addWidget(ui::MyText::bodySmall(QStringLiteral("$") + QString::number(product.precio(), 'f', 2)));
@@ -283,7 +273,7 @@ QWidget* SingleProductScreen::buildSimilar() {
     row->addWidget(card);
   }
   row->addStretch();
-  auto* scroll = plainScroll(strip, Qt::Horizontal);
+  auto* scroll = productui::scrollArea(strip, Qt::Horizontal);
   scroll->setObjectName(QStringLiteral("similarProducts"));
   scroll->setFixedHeight(pictureHeight + 90);
   return scroll;

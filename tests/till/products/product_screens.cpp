@@ -6,6 +6,7 @@
 #include "db/app_database.h"
 #include "db/product_image.h"
 #include "platform/service_locator.h"
+#include "till/products/search_controller.h"
 #include "till/products/search_screen.h"
 #include "till/products/single_product_screen.h"
 #include "ui/app_theme.h"
@@ -13,6 +14,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -40,11 +42,16 @@ QByteArray swatch(const QColor& color) {
 
 // A catalogue of a few products in company "001", till "001".
 db::AppDatabase& catalogue() {
+  static std::shared_ptr<db::AppDatabase> database;
   auto& locator = platform::ServiceLocator::instance();
-  if (auto* existing = locator.tryFind<db::AppDatabase>()) return *existing;
-  auto database = std::make_shared<db::AppDatabase>(db::Connection::memory());
-  locator.put<db::AppDatabase>(database, {.permanent = true});
   backend::AuthStorage::setUserData(nlohmann::ordered_json{{"ciadefault", "001"}, {"usr_id", "demo"}});
+  if (locator.tryFind<db::AppDatabase>() != database.get()) {
+    locator.remove<db::AppDatabase>({}, true);
+    if (database) locator.put<db::AppDatabase>(database, {.permanent = true});
+  }
+  if (database) return *database;
+  database = std::make_shared<db::AppDatabase>(db::Connection::memory());
+  locator.put<db::AppDatabase>(database, {.permanent = true});
   struct Row {
     const char* code;
     const char* descripcion;
@@ -82,16 +89,24 @@ db::AppDatabase& catalogue() {
   return *database;
 }
 
+// The cards as they stand once the tab's fade-in has ended.
+till::SearchScreen* faded(till::SearchScreen* screen) {
+  if (auto* c = screen->controller(); c && c->fadeAnimation()) {
+    c->fadeAnimation()->setCurrentTime(c->fadeAnimation()->duration());
+  }
+  return screen;
+}
+
 REGISTER_SCREENSHOT("till-search", [](bool dark) -> QWidget* {
   themed(dark);
   catalogue();
-  return new till::SearchScreen();
+  return faded(new till::SearchScreen());
 });
 
 REGISTER_SCREENSHOT("till-search-filters", [](bool dark) -> QWidget* {
   themed(dark);
   catalogue();
-  auto* screen = new till::SearchScreen();
+  auto* screen = faded(new till::SearchScreen());
   if (auto* c = screen->controller()) {
     c->addChoice(QStringLiteral("LACTEOS"));
     c->openEndDrawer();
@@ -106,7 +121,8 @@ REGISTER_SCREENSHOT("till-product-detail", [](bool dark) -> QWidget* {
   const auto row = database.select(t).where(t.producto.eq(QStringLiteral("P4"))).getSingle();
   const auto& pr = database.precios();
   const auto price = database.select(pr).where(pr.producto.eq(QStringLiteral("P4"))).getSingle();
-  return new till::SingleProductScreen(pos::Product::fromRows(row, price, db::StockData{.existencia = 12}, std::nullopt));
+  return new till::SingleProductScreen(pos::Product::fromRows(row, price, db::StockData{.existencia = 12},
+                                                              pos::Product::getImageBlob(database, QStringLiteral("001"), row.archivoImagen)));
 });
 
 }  // namespace
