@@ -4,9 +4,11 @@
 #include "till/log_in_screen.h"
 #include "till/splash_screen.h"
 #include "till/splash_screen2.h"
+#include "till/ticket_settings_printers.h"
 #include "till/till_routes.h"
 
 #include "platform/navigator.h"
+#include "platform/service_locator.h"
 
 namespace till {
 
@@ -15,6 +17,10 @@ void registerTillPages(platform::Navigator& navigator) {
   navigator.registerPage(routes::login, [] { return new LogInScreen(); });
   navigator.registerPage(routes::dataLoading, [] { return new SplashScreen2(); });
   navigator.registerPage(routes::fullApp, [] { return new FullApp(); });
+  // The settings page's printers come from the ticket printing; a binding
+  // already registered (a test's) stays.
+  platform::ServiceLocator::instance().put<SettingsPrinters>(std::make_shared<TicketSettingsPrinters>(),
+                                                             {.permanent = true});
 }
 
 }  // namespace till
