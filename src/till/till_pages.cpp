@@ -1,5 +1,6 @@
 #include "till/till_pages.h"
 
+#include "till/config_screen.h"
 #include "till/full_app.h"
 #include "till/log_in_screen.h"
 #include "till/splash_screen.h"
@@ -17,6 +18,7 @@ void registerTillPages(platform::Navigator& navigator) {
   navigator.registerPage(routes::login, [] { return new LogInScreen(); });
   navigator.registerPage(routes::dataLoading, [] { return new SplashScreen2(); });
   navigator.registerPage(routes::fullApp, [] { return new FullApp(); });
+  navigator.registerPage(FullApp::tabRoute(3), [] { return new ConfigScreen(); });
   // The settings page's printers come from the ticket printing; a binding
   // already registered (a test's) stays.
   platform::ServiceLocator::instance().put<SettingsPrinters>(std::make_shared<TicketSettingsPrinters>(),
