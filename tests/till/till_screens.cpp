@@ -4,6 +4,8 @@
 #include "till/config_controller.h"
 #include "till/config_screen.h"
 #include "till/full_app.h"
+#include "till/home_controller.h"
+#include "till/home_screen.h"
 #include "till/log_in_screen.h"
 #include "till/splash_screen.h"
 #include "ui/app_theme.h"
@@ -70,5 +72,34 @@ QWidget* settingsPageEnd(bool dark) {
 }
 
 REGISTER_SCREENSHOT("till-settings-end", settingsPageEnd);
+
+till::VentaItem venta(qint64 id, const char* cliente, double total, const char* label, const char* status,
+                      const char* detalle) {
+  till::VentaItem item;
+  item.venta.id = id;
+  item.venta.status = QString::fromLatin1(status);
+  item.clienteNombre = QString::fromUtf8(cliente);
+  item.total = total;
+  item.estadoLabel = QString::fromLatin1(label);
+  item.detalle = QString::fromUtf8(detalle);
+  item.fecha = QDateTime(QDate(2026, 3, 5), QTime(14, 7)).toMSecsSinceEpoch();
+  return item;
+}
+
+// The sales list with one sale of each kind.
+QWidget* salesList(bool dark) {
+  themed(dark);
+  auto* page = new till::HomeScreen(nullptr);
+  till::HomeController& c = page->controller();
+  c.ventas = {venta(5, "CONSUMIDOR FINAL", 0, "Activa", "A", ""),
+              venta(4, "Juan Pérez", 12.5, "Cerrada", "C", "Entrega a domicilio"),
+              venta(3, "Comercial Andina S.A.", 245.8, "Enviada", "C", ""),
+              venta(2, "0912345678", 18, "Error", "C",
+                    "Sin conexión con el servidor. La venta se reintentará automáticamente.")};
+  emit c.changed();
+  return page;
+}
+
+REGISTER_SCREENSHOT("till-sales-list", salesList);
 
 }  // namespace
