@@ -1,0 +1,87 @@
+#pragma once
+
+#include "backend/json_text.h"
+
+#include <QObject>
+#include <QString>
+
+#include <qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace backend {
+class ApiClient;
+}
+namespace platform {
+class ProviderContainer;
+}
+
+namespace orders {
+
+// The order area's login: checks the form, logs in online for the order
+// module, fetches the salesperson's name and supervisor, writes the user's
+// local `usuarios` row, keeps or forgets the remembered login, sets the login
+// state (which the background synchronisation follows) and replaces the login
+// page with the order area's shell. There is no offline login here.
+class LoginController : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr const char* kTag = "login_controller";
+  static constexpr const char* kRememberKey = "rememberMe_shopping_manager";
+  static constexpr const char* kLoginKey = "email_shopping_manager";
+  static constexpr const char* kPasswordKey = "password_shopping_manager";
+  static constexpr const char* kShellRoute = "/shopping-manager-full-app";
+  // Accepted password lengths. The back end decides whether a password is
+  // right; the field only refuses what cannot be one (the message names 6).
+  static constexpr int kMinPassword = 4;
+  static constexpr int kMaxPassword = 100;
+
+  // `shellPage` makes the page that replaces the login after success. The
+  // ApiClient is taken from the service locator now, when there is one.
+  explicit LoginController(std::function<QWidget*()> shellPage);
+
+  QString loginText;
+  QString passwordText;
+  bool rememberMe = false;
+  bool passwordVisible() const { return _passwordVisible; }
+  bool isLoading() const { return _isLoading; }
+  bool isDisposed() const { return _isDisposed; }
+  // The field messages of the last validation, none when the field passed.
+  const std::optional<QString>& loginError() const { return _loginError; }
+  const std::optional<QString>& passwordError() const { return _passwordError; }
+
+  static std::optional<QString> validateLogin(const QString& text);
+  static std::optional<QString> validatePassword(const QString& text);
+
+  // Fills the fields from the remembered login (key-value store first, then
+  // the preferences store).
+  void loadRememberedData();
+  // True when the back end accepted the login and nothing unguarded failed afterwards.
+  QCoro::Task<bool> login(platform::ProviderContainer& container);
+  void persistRememberedData();
+  void toggle();
+  void setRememberMe(bool value);
+  void onClose();
+
+  static void showError(const QString& message);
+
+ signals:
+  void changed();
+
+ private:
+  QCoro::Task<bool> afterLogin(platform::ProviderContainer& container, QString login);
+  void finish();
+
+  std::function<QWidget*()> _shellPage;
+  backend::ApiClient* _apiClient = nullptr;
+  bool _passwordVisible = false;
+  bool _isLoading = false;
+  bool _isDisposed = false;
+  std::optional<QString> _loginError;
+  std::optional<QString> _passwordError;
+};
+
+}  // namespace orders

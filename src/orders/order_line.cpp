@@ -1,0 +1,50 @@
+#include "orders/order_line.h"
+
+#include <algorithm>
+
+namespace orders {
+
+OrderLine::OrderLine(Product product, double porcentajeImpuesto)
+    : precio(product.precio),
+      porcentajeDescuento(product.descto),
+      precioOriginal(product.precio),
+      descuentoOriginal(product.descto),
+      _product(std::move(product)),
+      _porcentajeImpuesto(porcentajeImpuesto) {}
+
+void OrderLine::setBonificacion(double value) { _bonificacion = std::max(0.0, value); }
+
+void OrderLine::setDescuentoManual(double value) { _descuentoManual = std::clamp(value, 0.0, 100.0); }
+
+void OrderLine::resetearPreciosOriginales() {
+  precio = precioOriginal;
+  porcentajeDescuento = descuentoOriginal;
+}
+
+void OrderLine::aplicarPrecioEspecial(double rangePrecio, double rangePorcentaje) {
+  precio = rangePrecio > 0 ? rangePrecio : precioOriginal;
+  porcentajeDescuento = rangePorcentaje;
+}
+
+double OrderLine::bonusShare() const {
+  return (_bonificacion > 0 && cantidad > 0) ? _bonificacion / cantidad * 100.0 : 0.0;
+}
+
+double OrderLine::combinedPercentage() const {
+  return std::min(100.0, porcentajeDescuento + _descuentoManual + bonusShare());
+}
+
+double OrderLine::gross() const { return precio * cantidad; }
+
+double OrderLine::descuento() const { return combinedPercentage() / 100.0 * gross(); }
+
+double OrderLine::stotal() const { return gross() - descuento(); }
+
+double OrderLine::impuesto() const {
+  if (!_product.isTaxed()) return 0.0;
+  return (gross() - combinedPercentage() / 100.0 * gross()) * (_porcentajeImpuesto / 100.0);
+}
+
+double OrderLine::total() const { return gross() - descuento() + impuesto(); }
+
+}  // namespace orders

@@ -1,0 +1,146 @@
+#include "orders/order_screen_controller.h"
+
+#include "backend/auth_storage.h"
+#include "backend/sync/money_text.h"
+#include "backend/sync/sync_log.h"
+#include "db/app_database.h"
+#include "orders/dashboard_controller.h"
+#include "orders/products_flow_controller.h"
+#include "orders/status_colors.h"
+#include "platform/log.h"
+#include "platform/navigator.h"
+#include "platform/notices.h"
+#include "platform/service_locator.h"
+
+#include <QPointer>
+
+#include <cmath>
+
+namespace orders {
+
+OrderScreenController::OrderScreenController(OrderController& order, ProductsFlowController& flow)
+    : _order(order), _flow(flow) {
+  if (_flow.db()) _order.setDb(_flow.db());
+}
+
+void OrderScreenController::notify(const QString& text, const QColor& color, int durationMs) {
+  platform::logLine(text);
+  if (auto* notices = platform::ServiceLocator::instance().tryFind<platform::Notices>()) {
+    notices->show(platform::Notice{.message = text,
+                                   .position = platform::Notice::Position::Bottom,
+                                   .durationMs = durationMs,
+                                   .background = color,
+                                   .foreground = QColor(Qt::white)});
+  }
+}
+
+QString OrderScreenController::empresaNombre() {
+  const backend::Json session = backend::AuthStorage::getUserData().value_or(backend::Json::object());
+  for (const char* key : {"cianomcomp", "ciarazonsocial"}) {
+    const auto it = session.find(key);
+    if (it != session.end() && !it->is_null()) return backend::jsonText(*it);
+  }
+  return QStringLiteral("Empresa");
+}
+
+QString OrderScreenController::descripcionTipoPrecio(const QString& code, const QString& empresa) {
+  try {
+    auto& t = _order.db()->tipoprecio();
+    const auto row = _order.db()
+                         ->select(t)
+                         .where(t.empresaId.eq(empresa) && t.precio.eq(code) && t.estado.eq(QStringLiteral("A")))
+                         .getSingleOrNull();
+    return row ? row->descripcion : QStringLiteral("Tipo de Precio ") + code;
+  } catch (...) {
+    return code;
+  }
+}
+
+QCoro::Task<void> OrderScreenController::open() {
+  QPointer<OrderScreenController> self(this);
+  auto permission = _order.verificarPermisosDescuentos();
+  co_await std::move(permission);
+  if (!self || !_flow.clienteSeleccionado() || !_order.db()) co_return;
+  const ClienteInfo cliente = *_flow.clienteSeleccionado();
+  auto info = _order.cargarInfoCliente(cliente.idt);
+  co_await std::move(info);
+  if (!self) co_return;
+  if (!cliente.termino.isEmpty()) {
+    auto& t = _order.db()->terminos();
+    const auto term = _order.db()
+                          ->select(t)
+                          .where(t.empresaId.eq(cliente.empresaId) && t.termino.eq(cliente.termino))
+                          .getSingleOrNull();
+    _terminoDescripcion = term ? term->descripcion : cliente.termino;
+    if (term && term->cantdias > 0) {
+      _fechaVencimiento = QDateTime::currentDateTime().addSecs(static_cast<qint64>(std::trunc(term->cantdias)) * 86400);
+    }
+  }
+  _tipoPrecioDescripcion = descripcionTipoPrecio(cliente.tipoPrecio, cliente.empresaId);
+  auto places = _order.cargarDirecciones(cliente.idt);
+  co_await std::move(places);
+  if (self) emit changed();
+}
+
+bool OrderScreenController::procesarCambioCantidad(const QString& text, const OrderController::LinePtr& line) {
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(value) || !(value > 0)) {
+    notify(QStringLiteral("❌ Cantidad inválida. Debe ser un número mayor a 0."), statusColors::red(), 4000);
+    return false;
+  }
+  _order.setCantidad(line, value);
+  emit changed();
+  return true;
+}
+
+QCoro::Task<bool> OrderScreenController::guardarOrden() {
+  if (!_flow.clienteSeleccionado()) {
+    notify(QStringLiteral("❌ No hay cliente seleccionado"), statusColors::red(), 4000);
+    co_return false;
+  }
+  if (_saving) co_return false;
+  QPointer<OrderScreenController> self(this);
+  // Both outlive the screen, which may close while the save runs.
+  OrderController& order = _order;
+  ProductsFlowController& flow = _flow;
+  _saving = true;
+  emit changed();
+  bool saved = false;
+  try {
+    std::optional<QString> direccion;
+    if (order.direccionSeleccionada()) direccion = order.direccionSeleccionada()->direccion;
+    auto save = order.guardarOrden(flow.clienteSeleccionado()->idt, direccion);
+    saved = co_await std::move(save);
+  } catch (...) {
+    if (self) {
+      _saving = false;
+      emit changed();
+    }
+    notify(QStringLiteral("❌ Error inesperado: ") + backend::failureText(std::current_exception()), statusColors::red(),
+           4000);
+    co_return false;
+  }
+  if (self) {
+    _saving = false;
+    emit changed();
+  }
+  if (!saved) {
+    notify(QStringLiteral("❌ Error al guardar la orden. Revise los logs."), statusColors::red(), 4000);
+    co_return false;
+  }
+  const double total = order.getOrdenInfo().total;
+  if (auto* dashboard = platform::ServiceLocator::instance().tryFind<DashboardController>(
+          QString::fromLatin1(DashboardController::kTag))) {
+    auto fetch = dashboard->fetchOrdenes();
+    co_await std::move(fetch);
+  }
+  notify(QStringLiteral("✅ Orden guardada exitosamente!\nTotal: $") + backend::fixedText(total, 2),
+         statusColors::green(), 2000);
+  order.clearOrder();
+  flow.limpiarClienteYProductos();
+  if (auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>()) navigator->pop();
+  co_return true;
+}
+
+}  // namespace orders

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "orders/cliente_info.h"
+#include "orders/product.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db {
+class AppDatabase;
+}
+namespace backend {
+class ApiService;
+class ConnectivityService;
+}  // namespace backend
+namespace platform {
+class Ref;
+}
+
+namespace orders {
+
+class OrderController;
+
+// The state behind the products tab of the order area: the company's
+// customers (searched in memory), the customer the order is for with its
+// price list, the salesperson's warehouse and the products that can be sold
+// to that customer. One controller serves the whole run: it is registered
+// once, permanent, under `kTag`.
+class ProductsFlowController : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr const char* kTag = "products_flow_controller";
+  static constexpr int kCustomerSearchDelayMs = 400;
+
+  ProductsFlowController();
+
+  // The run's controller, registering it on the first call.
+  static ProductsFlowController& registered();
+
+  // The products screen's start-up, after its first frame: the services from
+  // the provider container, `init`, the order model's services and, while no
+  // customer is known locally, one whole synchronisation and a reload.
+  QCoro::Task<void> prepareForScreen(OrderController& order, platform::Ref ref);
+
+  // Runs once per run; later calls return at once.
+  QCoro::Task<void> init(std::shared_ptr<backend::ApiService> apiService,
+                         backend::ConnectivityService* connectivityService, std::shared_ptr<db::AppDatabase> db);
+  QCoro::Task<void> reloadClientes();
+  // Filters the customers 400 ms after the last call; ignored before `init` finished.
+  void buscarClientes(const QString& text);
+  QCoro::Task<void> seleccionarCliente(ClienteInfo cliente);
+  // Sets the product search text and starts the product query.
+  void updateSearch(const QString& text);
+  QCoro::Task<void> buscarProductos();
+  // Adds the first listed product whose code equals or begins with `code` to the order.
+  QCoro::Task<void> scanBarcode(QString code);
+  // After a saved order: no customer, no products, no search text, no message.
+  void limpiarClienteYProductos();
+  // No camera can scan here: barcodes are typed into the barcode field.
+  static bool checkCameraSupport() { return false; }
+
+  const std::shared_ptr<db::AppDatabase>& db() const { return _db; }
+  const std::shared_ptr<backend::ApiService>& apiService() const { return _apiService; }
+  bool isReady() const { return _isReady; }
+  const std::vector<ClienteInfo>& clientes() const { return _clientes; }
+  const std::vector<ClienteInfo>& clientesFiltrados() const { return _clientesFiltrados; }
+  bool isSearchingClientes() const { return _isSearchingClientes; }
+  const std::optional<ClienteInfo>& clienteSeleccionado() const { return _clienteSeleccionado; }
+  const std::optional<QString>& tipoPrecio() const { return _tipoPrecio; }
+  const std::optional<QString>& bodega() const { return _bodega; }
+  const QString& searchText() const { return _searchText; }
+  const std::vector<Product>& productos() const { return _productos; }
+  const std::vector<Product>& productosFiltrados() const { return _productosFiltrados; }
+  bool isLoadingProductos() const { return _isLoadingProductos; }
+  const std::optional<QString>& errorMessage() const { return _errorMessage; }
+
+ signals:
+  void changed();
+
+ private:
+  QCoro::Task<void> cargarClientes();
+  void filtrarClientes(const QString& text);
+  QCoro::Task<void> obtenerBodegaDesdeAPI();
+  std::vector<ClienteInfo> localClientes(const QString& company, int limit);
+  std::vector<Product> queryProductos();
+
+  std::shared_ptr<db::AppDatabase> _db;
+  std::shared_ptr<backend::ApiService> _apiService;
+  backend::ConnectivityService* _connectivityService = nullptr;
+  bool _initialized = false;
+  bool _isReady = false;
+  std::vector<ClienteInfo> _clientes;
+  std::vector<ClienteInfo> _clientesFiltrados;
+  bool _isSearchingClientes = false;
+  QTimer _debounce;
+  QString _pendingSearch;
+  std::optional<ClienteInfo> _clienteSeleccionado;
+  std::optional<QString> _tipoPrecio;
+  std::optional<QString> _bodega;
+  QString _searchText;
+  std::vector<Product> _productos;
+  std::vector<Product> _productosFiltrados;
+  bool _isLoadingProductos = false;
+  std::optional<QString> _errorMessage;
+  quint64 _selection = 0;  // the latest customer selection; older ones do not finish the loading
+};
+
+}  // namespace orders

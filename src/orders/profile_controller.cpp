@@ -1,0 +1,134 @@
+#include "orders/profile_controller.h"
+
+#include "backend/api_client.h"
+#include "backend/auth_storage.h"
+#include "backend/login_state.h"
+#include "backend/sync/sync_log.h"
+#include "db/app_database.h"
+#include "platform/log.h"
+#include "platform/navigator.h"
+#include "platform/notices.h"
+#include "platform/prompter.h"
+#include "platform/provider_container.h"
+#include "platform/service_locator.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace orders {
+namespace {
+
+// An entry of the session map as text; none when absent.
+std::optional<QString> sessionEntry(const backend::Json& session, const char* key) {
+  const auto it = session.find(key);
+  if (it == session.end() || it->is_null()) return std::nullopt;
+  return backend::jsonText(*it);
+}
+
+backend::Json session() { return backend::AuthStorage::getUserData().value_or(backend::Json::object()); }
+
+QString sessionName(const backend::Json& s) {
+  return sessionEntry(s, "ciarazonsocial").value_or(sessionEntry(s, "cianomcomp").value_or(QString()));
+}
+
+}  // namespace
+
+QCoro::Task<void> ProfileController::init(std::shared_ptr<backend::ApiService> api,
+                                          std::shared_ptr<db::AppDatabase> database) {
+  _api = std::move(api);
+  _db = std::move(database);
+  try {
+    const backend::Json s = session();
+    const QString company = sessionEntry(s, "ciadefault").value_or(QString());
+    if (!company.isEmpty()) {
+      _empresaActual = EmpresaItem{.id = company, .ruc = sessionEntry(s, "ciaruc").value_or(QString()),
+                                   .nombre = sessionName(s), .direccion = QString()};
+    }
+    loadLocalParametros();
+  } catch (...) {
+    platform::logLine(QStringLiteral("[Profile] ") + backend::failureText(std::current_exception()));
+  }
+  _isLoading = false;
+  emit changed();
+  co_return;
+}
+
+void ProfileController::loadLocalParametros() {
+  const backend::Json s = session();
+  const QString company =
+      _empresaActual ? _empresaActual->id : sessionEntry(s, "ciadefault").value_or(QString());
+  std::optional<db::Parametro> row;
+  if (!company.isEmpty() && _db) {
+    auto& p = _db->parametros();
+    const auto rows = _db->select(p).where(p.empresa.eq(company)).limit(1).get();
+    if (!rows.empty()) row = rows.front();
+  }
+  if (row) {
+    platform::logLine(QStringLiteral("[Profile] Refrescando datos de empresa..."));
+    _nombreEmpresa = row->nombre;
+    _rucEmpresa = row->ruc;
+    _direccionEmpresa = row->direccion;
+    _ciudadEmpresa = row->ciudad;
+    return;
+  }
+  if (!company.isEmpty()) platform::logLine(QStringLiteral("[Profile] Error tomando datos del getUserData..."));
+  _nombreEmpresa = _empresaActual ? _empresaActual->nombre : sessionName(s);
+  _rucEmpresa = _empresaActual ? _empresaActual->ruc : sessionEntry(s, "ciaruc").value_or(QString());
+  _direccionEmpresa = _empresaActual ? _empresaActual->direccion : QString();
+  _ciudadEmpresa.clear();
+}
+
+void ProfileController::showSnack(const QString& title, const QString& message, bool isError) {
+  auto* notices = platform::ServiceLocator::instance().tryFind<platform::Notices>();
+  if (!notices) return;
+  platform::Notice notice{.title = title, .message = message, .position = platform::Notice::Position::Bottom};
+  if (isError) {
+    notice.background = QColor(Qt::red);
+    notice.foreground = QColor(Qt::white);
+  }
+  notices->show(notice);
+}
+
+QCoro::Task<void> ProfileController::logout(platform::ProviderContainer& container) {
+  QPointer<ProfileController> self(this);
+  auto& locator = platform::ServiceLocator::instance();
+  if (auto* prompter = locator.tryFind<platform::Prompter>()) {
+    auto asking = prompter->ask(platform::Dialog{.title = QStringLiteral("Cerrar sesión"),
+                                                 .message = QStringLiteral("¿Seguro que deseas cerrar la sesión actual?"),
+                                                 .buttons = {QStringLiteral("Cancelar"), QStringLiteral("Cerrar sesión")},
+                                                 .dismissible = false});
+    const int choice = co_await std::move(asking);
+    if (choice != 1) co_return;
+  }
+  if (auto* client = locator.tryFind<backend::ApiClient>()) {
+    try {
+      client->setAuthToken();
+    } catch (...) {
+    }
+  }
+  try {
+    backend::AuthStorage::clearAll();
+    // No session is left to synchronise: the background synchronisation stops.
+    container.setState(backend::isLoggedInProvider, false);
+    if (self) {
+      _empresas.clear();
+      _empresaActual.reset();
+      _nombreEmpresa.clear();
+      _rucEmpresa.clear();
+      _direccionEmpresa.clear();
+      _ciudadEmpresa.clear();
+      emit changed();
+    }
+    auto* navigator = locator.tryFind<platform::Navigator>();
+    if (!navigator) throw std::runtime_error("Navigator no registrado");
+    QWidget* launcher = navigator->createPage(QString::fromLatin1(kLauncherPage));
+    if (!launcher) throw std::runtime_error("el lanzador no está registrado");
+    navigator->replaceAll(launcher, QString::fromLatin1(kLauncherPage));
+  } catch (...) {
+    platform::logLine(QStringLiteral("[Profile] Error en logout: ") + backend::failureText(std::current_exception()));
+    showSnack(QStringLiteral("Error"), QStringLiteral("No se pudo cerrar sesión"), true);
+  }
+}
+
+}  // namespace orders

@@ -1,0 +1,16 @@
+#pragma once
+
+class QLayout;
+class QWidget;
+
+namespace pos {
+
+// Fills the screen's background with the point-of-sale theme's scaffold colour.
+void paintScreenBackground(QWidget* screen);
+
+// Takes rebuilt content out of its layout at once (so it is no longer found
+// among the screen's children) and deletes it once the event that led to the
+// rebuild, perhaps a press of one of its buttons, has returned.
+void retireContent(QLayout* layout, QWidget* content);
+
+}  // namespace pos

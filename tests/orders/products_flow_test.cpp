@@ -1,0 +1,206 @@
+// The products flow: where the customers come from, the customer search, the
+// salesperson's warehouse and the products listed for a customer.
+#include "orders_fixture.h"
+
+#include "backend/connectivity_service.h"
+#include "backend/login_state.h"
+#include "db/db_instance.h"
+#include "orders/order_controller.h"
+#include "orders/products_flow_controller.h"
+#include "platform/service_locator.h"
+
+#include <gtest/gtest.h>
+
+namespace orderstest {
+namespace {
+
+using orders::ClienteInfo;
+using orders::ProductsFlowController;
+
+class ProductsFlowTest : public OrdersTest {
+ protected:
+  void SetUp() override {
+    OrdersTest::SetUp();
+    useConnectivity(false);
+  }
+  void init() { runTask(flow.init(api, connectivity.get(), database)); }
+  QStringList idts(const std::vector<ClienteInfo>& list) const {
+    QStringList out;
+    for (const auto& c : list) out << c.idt;
+    return out;
+  }
+  QStringList productCodes() const {
+    QStringList out;
+    for (const auto& p : flow.productosFiltrados()) out << p.producto;
+    return out;
+  }
+  std::string catalogPath() const { return "/CatalogosService/clientes"; }
+
+  ProductsFlowController flow;
+};
+
+TEST_F(ProductsFlowTest, LocalCustomersComeFirstAndAreLoadedOnce) {
+  addCustomer("0922", "IVA", "A");
+  addCustomer("0911", "IVA", "A");
+  addCustomer("0933", "IVA", "A", "002");
+  init();
+  EXPECT_EQ(idts(flow.clientes()), (QStringList{"0911", "0922"}));  // by legal name
+  EXPECT_EQ(idts(flow.clientesFiltrados()), idts(flow.clientes()));
+  EXPECT_TRUE(flow.isReady());
+  EXPECT_TRUE(fake.requestsTo(catalogPath()).empty());
+  addCustomer("0944");
+  init();  // later calls do nothing
+  EXPECT_EQ(flow.clientes().size(), 2u);
+}
+
+TEST_F(ProductsFlowTest, RemoteCatalogueReplacesRepeatedIdentificationsInPlace) {
+  fake.answer("GET", catalogPath(),
+              Reply::json(Json{{"registros", Json::array({
+                                                 {{"idt", " 0911 "}, {"nombre_razonsocial", "Primero"}},
+                                                 {{"colcodclte", "0922"}, {"colclinombre", "Segundo"}, {"cupo", 50}},
+                                                 {{"idt", ""}},
+                                                 {{"idt", "0911"}, {"nombre_razonsocial", "Repetido"}},
+                                             })}}));
+  init();
+  ASSERT_EQ(idts(flow.clientes()), (QStringList{"0911", "0922"}));
+  EXPECT_EQ(flow.clientes()[0].nombreRazonsocial, "Repetido");
+  EXPECT_EQ(flow.clientes()[0].tipoPrecio, "01");
+  EXPECT_EQ(flow.clientes()[0].empresaId, "001");
+  EXPECT_EQ(flow.clientes()[1].cliente, "0922");
+  EXPECT_EQ(flow.clientes()[1].nombreMostrar(), "Segundo");
+  EXPECT_EQ(flow.clientes()[1].cupo, 50);
+}
+
+TEST_F(ProductsFlowTest, RemoteSourcesFailOrFallBackToTheOrderList) {
+  // The catalogue fails: its error is shown and the order list is not asked.
+  fake.answer("GET", catalogPath(), Reply::json(Json{{"message", "caído"}}, 500));
+  init();
+  EXPECT_TRUE(flow.clientes().empty());
+  ASSERT_TRUE(flow.errorMessage().has_value());
+  EXPECT_TRUE(flow.errorMessage()->startsWith("Error cargando clientes: ")) << flow.errorMessage()->toStdString();
+  EXPECT_TRUE(fake.requestsTo(ordersPath("/getListOrdenes")).empty());
+
+  // An empty catalogue: the customers of the back end's orders, first record of a code wins.
+  fake.answer("GET", catalogPath(), Reply::json(Json{{"registros", Json::array()}}));
+  fake.answer("POST", ordersPath("/getListOrdenes"),
+              Reply::json(Json::array({{{"colcodclte", "0955"}, {"colclinombre", "Tienda"}, {"colvendedor", " V1 "}},
+                                       {{"colcodclte", "0955"}, {"colclinombre", "Otra"}},
+                                       {{"colcodclte", "0966"}}})));
+  runTask(flow.reloadClientes());
+  ASSERT_EQ(idts(flow.clientes()), (QStringList{"0955", "0966"}));
+  EXPECT_EQ(flow.clientes()[0].nombreComercial, "Tienda");
+  EXPECT_EQ(flow.clientes()[0].vendedor, "V1");
+  EXPECT_EQ(flow.clientes()[1].nombreRazonsocial, "Cliente 0966");
+  EXPECT_EQ(fake.requestsTo(ordersPath("/getListOrdenes")).at(0).json()["limit"], "200");
+}
+
+TEST_F(ProductsFlowTest, CustomerSearchWaitsForTheLastKeystroke) {
+  flow.buscarClientes("x");  // before init: ignored
+  EXPECT_TRUE(home.logged("El controlador no está inicializado, ignorando búsqueda."));
+  addCustomer("0911");
+  addCustomer("0922");
+  database->rawExecute("UPDATE clientes SET nombre_comercial = 'FERRETERIA Sol' WHERE idt = '0922'");
+  init();
+  flow.buscarClientes("zzz");
+  flow.buscarClientes("  ferre ");
+  EXPECT_EQ(flow.clientesFiltrados().size(), 2u);  // nothing filtered yet
+  ASSERT_TRUE(testsupport::waitUntil([&] { return flow.clientesFiltrados().size() == 1; }));
+  EXPECT_EQ(flow.clientesFiltrados()[0].idt, "0922");
+  flow.buscarClientes("");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return flow.clientesFiltrados().size() == 2; }));
+}
+
+TEST_F(ProductsFlowTest, ProductsListedForTheCustomer) {
+  addCustomer("0911");
+  addProduct("GOOD", 2);                                      // stock 10
+  addProduct("EMPTY", 2, 0, "S", 0.0);                        // no stock: not listed
+  addProduct("SERV", 5, 0, "N", std::nullopt, "S");           // a service without stock row
+  addProduct("FREE", 0);                                      // price 0: not listed
+  addProduct("OTHER", 3, 0, "S", 10.0, "N", "02");            // another price list
+  init();
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  EXPECT_EQ(productCodes(), (QStringList{"GOOD", "SERV"}));
+  EXPECT_EQ(flow.productosFiltrados()[1].existencia, 0);
+  EXPECT_EQ(flow.bodega(), QString("01"));
+  EXPECT_FALSE(flow.isLoadingProductos());
+
+  // A search in lower case finds capitals in the code, description or barcode.
+  flow.updateSearch(" go ");
+  EXPECT_EQ(productCodes(), (QStringList{"GOOD"}));
+  flow.updateSearch("barserv");
+  EXPECT_EQ(productCodes(), (QStringList{"SERV"}));
+
+  // A customer of the local table without a price list matches only the empty code.
+  database->rawExecute("UPDATE clientes SET tipo_precio = '' WHERE idt = '0911'");
+  runTask(flow.reloadClientes());
+  EXPECT_EQ(flow.clientes().at(0).tipoPrecio, "");
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  EXPECT_TRUE(flow.productos().empty());
+
+  flow.limpiarClienteYProductos();
+  EXPECT_FALSE(flow.clienteSeleccionado().has_value());
+  EXPECT_EQ(flow.clientes().size(), 1u);
+}
+
+TEST_F(ProductsFlowTest, WarehouseComesFromTheSalespersonOnlyOnline) {
+  addCustomer("0911");
+  addProduct("P", 2, 0, "S", std::nullopt);
+  database->upsert(database->stock(), db::StockData{.empresaId = "001", .producto = "P", .bodega = "B2",
+                                                    .existencia = 4, .updatedAt = QDateTime::currentDateTime()}
+                                          .toCompanion());
+  answerParamsVendedor(Reply::json(Json{{"success", true}, {"age_bodega", " B2 "}}));
+  init();
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  EXPECT_EQ(flow.bodega(), QString("B2"));
+  ASSERT_EQ(productCodes(), (QStringList{"P"}));
+  EXPECT_EQ(flow.productos()[0].existencia, 4);
+
+  network->report(false);
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  EXPECT_EQ(flow.bodega(), QString("01"));
+  EXPECT_TRUE(flow.productos().empty());
+
+  network->report(true);
+  answerParamsVendedor(Reply::json(Json{{"message", "x"}}, 500));
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  EXPECT_EQ(flow.bodega(), QString("01"));
+  EXPECT_FALSE(flow.errorMessage().has_value());  // a failed lookup is silent
+}
+
+TEST_F(ProductsFlowTest, BarcodeAddsTheFirstMatchingProductToTheOrder) {
+  auto& order = orders::OrderController::registered();
+  order.setDb(database);
+  addCustomer("0911");
+  addProduct("7861", 2);
+  addProduct("7862", 3);
+  init();
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  runTask(flow.scanBarcode("786"));
+  ASSERT_EQ(order.lines().size(), 1u);
+  EXPECT_EQ(order.lines()[0]->product().producto, "7861");
+  runTask(flow.scanBarcode("999"));
+  EXPECT_EQ(flow.errorMessage(), QString("Producto no encontrado para código: 999"));
+  EXPECT_EQ(order.lines().size(), 1u);
+}
+
+TEST_F(ProductsFlowTest, ScreenStartUpSynchronisesWhenNoCustomerIsKnown) {
+  // The provider container's database and a logged-out state: the cycle returns at once.
+  auto& locator = platform::ServiceLocator::instance();
+  locator.put<backend::ConnectivityService>(connectivity);
+  fake.answer("GET", catalogPath(), Reply::json(Json{{"registros", Json::array()}}));
+  fake.answer("POST", ordersPath("/getListOrdenes"), Reply::json(Json::array()));
+  auto& registered = ProductsFlowController::registered();
+  EXPECT_EQ(&ProductsFlowController::registered(), &registered);  // one for the run
+  auto& order = orders::OrderController::registered();
+  const platform::Provider<bool> screen("screen", [](platform::Ref&) { return true; });
+  runTask(registered.prepareForScreen(order, platform::Ref(platform::ProviderContainer::root(), screen)), 20000);
+  EXPECT_EQ(registered.errorMessage(),
+            QString("No hay clientes sincronizados en la base local. Verifique conectividad y credenciales de "
+                    "sincronización."));
+  EXPECT_TRUE(order.db() != nullptr);
+  EXPECT_EQ(order.db(), registered.db());
+  EXPECT_TRUE(order.apiService() != nullptr);
+}
+
+}  // namespace
+}  // namespace orderstest

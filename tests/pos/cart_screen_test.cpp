@@ -1,0 +1,110 @@
+// The cart tab driven as a cashier would.
+#include "pos/cart_screen.h"
+
+#include "pos/cart_controller.h"
+#include "pos/proforma_screen.h"
+
+#include "pos_fixture.h"
+#include "support/run_task.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using pos::Cart;
+using pos::CartController;
+
+class CartScreenTest : public postest::PosTest {
+ protected:
+  template <class W = QWidget>
+  W* find(pos::CartScreen& screen, const QString& name) {
+    return screen.findChild<W*>(name);
+  }
+  QString text(pos::CartScreen& screen, const QString& name) {
+    auto* label = find<QLabel>(screen, name);
+    return label ? label->text() : QStringLiteral("<none>");
+  }
+};
+
+TEST_F(CartScreenTest, EmptyCartShowsNoBillingAndNoPayButton) {
+  user("005");
+  till("005", 12);
+  database->rawExecute("UPDATE cajas SET descripcion = 'Caja Norte'");
+  pos::CartScreen screen;
+  EXPECT_TRUE(screen.title().startsWith(QStringLiteral("Venta (Caja Norte)")));
+  EXPECT_EQ(text(screen, "cartEmpty"), QStringLiteral("No hay productos en el carrito"));
+  EXPECT_FALSE(find(screen, "cartBilling"));
+  EXPECT_FALSE(find(screen, "payButton"));
+  EXPECT_TRUE(find(screen, "cartMenu"));
+}
+
+TEST_F(CartScreenTest, LineControlsBarcodeAndBilling) {
+  user("005");
+  till("005", 12);
+  product("A", 24, 10, 2, 12);
+  product("B", 3);
+  database->rawExecute("UPDATE productos SET codbarra = '750' WHERE producto = 'A'");
+  session();
+  pos::CartScreen screen;
+  screen.show();
+
+  auto* field = find<QLineEdit>(screen, "barcodeField");
+  ASSERT_TRUE(field);
+  EXPECT_FALSE(field->accessibleName().isEmpty());
+  QTest::keyClicks(field, " 750 ");
+  QTest::keyClick(field, Qt::Key_Return);
+  EXPECT_TRUE(field->text().isEmpty());
+  EXPECT_TRUE(notices->any(QStringLiteral("Producto agregado al carrito | Descuento aplicado: 10.00%")));
+  EXPECT_EQ(text(screen, "cartPrice_A"), QStringLiteral("$2.0000"));  // a fraction of 12
+  EXPECT_EQ(text(screen, "cartQuantity_A"), QStringLiteral("1.0"));
+
+  QTest::mouseClick(find<QAbstractButton>(screen, "cartIncrease_A"), Qt::LeftButton);
+  EXPECT_EQ(text(screen, "cartQuantity_A"), QStringLiteral("2.0"));
+  QTest::mouseClick(find<QAbstractButton>(screen, "cartIncrease_A"), Qt::LeftButton);  // at stock 2
+  EXPECT_EQ(text(screen, "cartQuantity_A"), QStringLiteral("2.0"));
+
+  auto* size = find<QComboBox>(screen, "cartSize_A");
+  ASSERT_TRUE(size);
+  size->textActivated(Cart::caja());
+  EXPECT_EQ(text(screen, "cartPrice_A"), QStringLiteral("$24.0000"));
+  // 2 packages of 24 less 10 %, tax 12 %.
+  EXPECT_EQ(text(screen, "billingSubtotal"), QStringLiteral("$48"));
+  EXPECT_EQ(text(screen, "billingDescuento"), QStringLiteral("- $4.8000"));
+  EXPECT_EQ(text(screen, "billingTotal"), QStringLiteral("$48.38"));
+  EXPECT_TRUE(find(screen, "payButton"));
+
+  field->setText("B");
+  screen.submitBarcode();
+  EXPECT_FALSE(find(screen, "cartSize_B"));  // factor 1: no size choice
+  QTest::mouseClick(find<QAbstractButton>(screen, "cartDelete_A"), Qt::LeftButton);
+  EXPECT_FALSE(find(screen, "cartLine_A"));
+  EXPECT_EQ(text(screen, "billingArticles"), QStringLiteral("1"));
+  EXPECT_EQ(storedLines(1).size(), 1u);
+}
+
+TEST_F(CartScreenTest, QuoteFromTheMenuEmptiesTheCartAndOpensTheQuote) {
+  auto prompter = std::make_shared<testsupport::RecordingPrompter>();
+  prompter->answers = {1};  // "Guardar"
+  platform::ServiceLocator::instance().put<platform::Prompter>(prompter, {.permanent = true});
+  CartController::instance().agregarProductoAlCarrito(product("A", 4), Cart::caja(), 2);
+  pos::CartScreen screen;
+  ASSERT_TRUE(find(screen, "cartLine_A"));
+
+  screen.guardarCarrito(true);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !navigator->history.isEmpty(); }));
+  EXPECT_EQ(navigator->history, QStringList{QStringLiteral("push:proforma")});
+  auto* quote = qobject_cast<pos::ProformaScreen*>(navigator->currentPage());
+  ASSERT_TRUE(quote);
+  ASSERT_EQ(quote->controller().lineas().size(), 1u);
+  EXPECT_EQ(quote->controller().lineas()[0].cantidad, 2);
+  EXPECT_TRUE(notices->any(QStringLiteral("Proforma guardada")));
+  EXPECT_EQ(text(screen, "cartEmpty"), QStringLiteral("No hay productos en el carrito"));
+}
+
+}  // namespace
