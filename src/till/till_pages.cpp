@@ -11,6 +11,7 @@
 
 #include "db/app_database.h"
 #include "platform/navigator.h"
+#include "pos/cart_screen.h"
 #include "platform/service_locator.h"
 
 namespace till {
@@ -24,6 +25,12 @@ void registerTillPages(platform::Navigator& navigator) {
     // The database lives as long as the program; the list only borrows it.
     auto* database = platform::ServiceLocator::instance().tryFind<db::AppDatabase>();
     return new HomeScreen(std::shared_ptr<db::AppDatabase>(database, [](db::AppDatabase*) {}));
+  });
+  // The cart works on the permanent cart controller over the registered
+  // database; without one the shell keeps its stand-in.
+  navigator.registerPage(FullApp::tabRoute(2), []() -> QWidget* {
+    if (!platform::ServiceLocator::instance().isRegistered<db::AppDatabase>()) return nullptr;
+    return new pos::CartScreen();
   });
   navigator.registerPage(FullApp::tabRoute(3), [] { return new ConfigScreen(); });
   // The settings page's printers come from the ticket printing; a binding

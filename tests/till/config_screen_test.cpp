@@ -4,6 +4,7 @@
 
 #include "backend/auth_storage.h"
 #include "till/config_controller.h"
+#include "pos/cart_screen.h"
 #include "till/config_screen.h"
 #include "till/full_app.h"
 #include "till/settings_printers.h"
@@ -102,6 +103,9 @@ TEST_F(ConfigScreenTest, IsTheShellsSettingsTab) {
   till::registerTillPages(*navigator);
   std::unique_ptr<QWidget> tab(navigator->createPage(till::FullApp::tabRoute(3)));
   EXPECT_NE(dynamic_cast<ConfigScreen*>(tab.get()), nullptr);
+  // Beside it the cart tab of the selling area, over the registered database.
+  std::unique_ptr<QWidget> cart(navigator->createPage(till::FullApp::tabRoute(2)));
+  EXPECT_NE(dynamic_cast<pos::CartScreen*>(cart.get()), nullptr);
 }
 
 }  // namespace
