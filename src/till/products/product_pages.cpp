@@ -2,7 +2,6 @@
 
 #include "platform/navigator.h"
 #include "platform/service_locator.h"
-#include "pos/cart_screen.h"
 #include "till/full_app.h"
 #include "till/products/search_screen.h"
 #include "till/products/session_catalog.h"
@@ -11,7 +10,6 @@ namespace till {
 
 void registerProductPages(platform::Navigator& navigator) {
   navigator.registerPage(FullApp::tabRoute(1), [] { return new SearchScreen(); });
-  navigator.registerPage(FullApp::tabRoute(2), [] { return new pos::CartScreen(); });
   auto& locator = platform::ServiceLocator::instance();
   if (!locator.isRegistered<SessionDataLoader>()) {
     locator.put<SessionDataLoader>(std::make_shared<SessionCatalog>(), {.permanent = true});

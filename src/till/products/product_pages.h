@@ -6,9 +6,9 @@ class Navigator;
 
 namespace till {
 
-// Registers the search tab ("till.tab.search") and the cart tab
-// ("till.tab.cart") of the shell, and the loader that the data-loading step
-// uses to keep the session's products, categories and open-sale lines.
+// Registers the search tab ("till.tab.search") of the shell, and the loader
+// that the data-loading step uses to keep the session's products,
+// categories and open-sale lines.
 void registerProductPages(platform::Navigator& navigator);
 
 }  // namespace till

@@ -3,7 +3,6 @@
 
 #include "platform/navigator.h"
 #include "pos/cart_controller.h"
-#include "pos/cart_screen.h"
 #include "till/full_app.h"
 #include "till/products/product_pages.h"
 #include "till/products/search_controller.h"
@@ -114,9 +113,7 @@ TEST_F(ProductScreensTest, DetailAddsToTheCartAndShowsSimilarProducts) {
 TEST_F(ProductScreensTest, PagesAndTheSessionLoaderAreRegistered) {
   till::registerProductPages(*navigator);
   std::unique_ptr<QWidget> search(navigator->createPage(till::FullApp::tabRoute(1)));
-  std::unique_ptr<QWidget> cart(navigator->createPage(till::FullApp::tabRoute(2)));
   EXPECT_NE(qobject_cast<till::SearchScreen*>(search.get()), nullptr);
-  EXPECT_NE(qobject_cast<pos::CartScreen*>(cart.get()), nullptr);
   auto* loader = platform::ServiceLocator::instance().tryFind<till::SessionDataLoader>();
   ASSERT_NE(dynamic_cast<till::SessionCatalog*>(loader), nullptr);
 }
