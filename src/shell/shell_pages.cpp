@@ -1,6 +1,7 @@
 #include "shell/shell_pages.h"
 
 #include "platform/navigator.h"
+#include "orders/order_pages.h"
 #include "shell/homes_screen.h"
 #include "shell/launcher_tiles.h"
 #include "shell/maintenance_screen.h"
@@ -16,6 +17,8 @@ void registerShellPages(platform::Navigator& navigator) {
   navigator.registerPage(routes::login, [] { return new PlaceholderScreen(QStringLiteral("Ordenes de pedidos")); });
   // The point-of-sale pages; its welcome page takes the place of the stand-in above.
   till::registerTillPages(navigator);
+  // The order area's pages; its login takes the place of the stand-in above.
+  orders::registerOrderPages(navigator);
 }
 
 }  // namespace shell
