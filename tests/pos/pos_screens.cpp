@@ -69,6 +69,7 @@ QWidget* screenIn(Scene scene, bool dark) {
   platform::KeyValueStore::start();
   backend::AuthStorage::setUserData(nlohmann::ordered_json{{"ciadefault", "001"}, {"usr_id", "ana"}});
   ui::AppTheme::changeTheme(dark ? ui::ThemeType::dark : ui::ThemeType::light);
+  ui::AppTheme::setTextDirection(Qt::LeftToRight);  // as the Spanish texts set it at start
   ui::AppTheme::applyToApplication();
 
   pos::CartController& cart = pos::CartController::instance();

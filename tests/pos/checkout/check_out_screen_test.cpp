@@ -1,0 +1,94 @@
+// The checkout screen driven as a cashier does: registrations, customer
+// search, cash, the pay button, the back guard and the confirmation page.
+#include "pos/checkout/check_out_screen.h"
+#include "pos/checkout/pos_pages.h"
+
+#include "checkout_fixture.h"
+
+#include "support/run_task.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CheckoutScreen : public checkouttest::CheckoutTest {
+ protected:
+  template <class W>
+  W* find(QWidget& screen, const char* name) {
+    auto* w = screen.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+};
+
+TEST_F(CheckoutScreen, CartPayOpensTheCheckoutRegisteredForItsLife) {
+  pos::registerPosPages(*navigator);
+  const qint64 venta = sale(10);
+  auto cartPage = navigator->push(new QWidget, QStringLiteral("cart"));
+  testsupport::runTask(cart().goToCheckout());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return navigator->currentRouteName() == QStringLiteral("check_out"); }));
+  auto& locator = platform::ServiceLocator::instance();
+  auto* byType = locator.tryFind<pos::CheckOutController>();
+  ASSERT_NE(byType, nullptr);
+  EXPECT_EQ(byType, locator.tryFind<pos::CheckOutController>(QStringLiteral("check_out_controller")));
+  auto* screen = qobject_cast<pos::CheckOutScreen*>(navigator->currentPage());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->state().total(), 10.0);
+  EXPECT_EQ(header(venta)->status, QStringLiteral("A"));
+  navigator->pop();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(locator.isRegistered<pos::CheckOutController>());
+}
+
+TEST_F(CheckoutScreen, CashierPaysAndReachesTheConfirmation) {
+  cliente("0907", "Mercado Norte");
+  const qint64 venta = sale(25);
+  pos::CheckOutScreen screen;
+  screen.resize(480, 800);
+  screen.show();
+
+  QTest::keyClicks(find<QLineEdit>(screen, "customerSearch"), QStringLiteral("norte"));
+  QTest::mouseClick(find<QPushButton>(screen, "customerResult_0"), Qt::LeftButton);
+  EXPECT_EQ(screen.state().selectedCliente()->value("idt").toString(), QStringLiteral("0907"));
+  QTest::mouseClick(find<QPushButton>(screen, "procederPago"), Qt::LeftButton);
+  EXPECT_EQ(screen.controller().currentPage(), 1);
+
+  auto* cash = find<QLineEdit>(screen, "valorEfectivo");
+  QTest::keyClicks(cash, QStringLiteral("20"));
+  EXPECT_FALSE(find<QPushButton>(screen, "checkoutPay")->isEnabled());
+  QTest::keyClicks(cash, QStringLiteral(".125x"));
+  EXPECT_EQ(cash->text(), QStringLiteral("20.12"));
+  cash->clear();
+  QTest::keyClicks(cash, QStringLiteral("30"));
+  EXPECT_EQ(find<QLineEdit>(screen, "cambio")->text(), QStringLiteral("5.00"));
+  auto* pay = find<QPushButton>(screen, "checkoutPay");
+  ASSERT_TRUE(pay->isEnabled());
+  QTest::mouseClick(pay, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return screen.controller().currentPage() == 2; }));
+  EXPECT_EQ(header(venta)->status, QStringLiteral("C"));
+  EXPECT_EQ(header(venta)->cliente, QStringLiteral("0907"));
+  EXPECT_EQ(header(venta)->cambio, 5.0);
+  EXPECT_FALSE(testsupport::runTask(screen.mayPop()));  // committed: only "Regresar al carrito" leaves
+  EXPECT_FALSE(find<QToolButton>(screen, "checkoutBack")->isVisible());
+  EXPECT_NE(find<QPushButton>(screen, "regresarCarrito"), nullptr);
+}
+
+TEST_F(CheckoutScreen, TabsReachEveryPage) {
+  pos::CheckOutScreen screen;
+  screen.show();
+  for (int page : {2, 0, 1}) {
+    QTest::mouseClick(find<QToolButton>(screen, QStringLiteral("checkoutTab_%1").arg(page).toLatin1().constData()),
+                      Qt::LeftButton);
+    EXPECT_EQ(screen.controller().currentPage(), page);
+    EXPECT_EQ(find<QStackedWidget>(screen, "checkoutPages")->currentIndex(), page);
+  }
+  EXPECT_TRUE(testsupport::runTask(screen.mayPop()));
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The checkout's pages: customer cards and search, the new customer, the
+// wizard's pages and the payment entry.
+#include "pos/checkout/customer_book.h"
+#include "pos/checkout/payment_check.h"
+#include "pos/checkout/shipping_address.h"
+
+#include "checkout_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using pos::PaymentCheck;
+using pos::ShippingAddress;
+
+class Checkout : public checkouttest::CheckoutTest {};
+
+TEST_F(Checkout, CardsOfTheThreeBuilders) {
+  const QVariantMap row{{"nombreComercial", "Sol"}, {"nombreRazonsocial", "Sol S.A."}, {"direccion", "Av. 1"},
+                        {"idt", "0901"}, {"email", "a@b.ec"}, {"cupo", 500.0}, {"consumo", "120.5"}};
+  struct Case {
+    const char* name;
+    ShippingAddress card;
+    const char* trade;
+    const char* legal;
+    const char* address;
+    const char* first;
+    const char* second;
+    double limit, available;
+  };
+  const Case cases[] = {
+      {"final consumer", ShippingAddress::shipping().front(), "Sin datos", "Consumidor final", "S/N",
+       "+000-0000-000000", "", 0, 0},
+      {"search row", ShippingAddress::fromSearchRow(row), "Sol", "Sol S.A.", "Av. 1", "0901", "a@b.ec", 500, 379.5},
+      {"new customer", ShippingAddress::fromNewCustomer(row), "Sol", "Sol S.A.", "Av. 1", "a@b.ec", "0901", 500, 379.5},
+      {"missing values", ShippingAddress::fromSearchRow({{"cupo", "mucho"}}), "", "", "", "", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.card.tradeName, QString::fromUtf8(c.trade));
+    EXPECT_EQ(c.card.legalName, QString::fromUtf8(c.legal));
+    EXPECT_EQ(c.card.address, QString::fromUtf8(c.address));
+    EXPECT_EQ(c.card.firstLine, QString::fromUtf8(c.first));
+    EXPECT_EQ(c.card.secondLine, QString::fromUtf8(c.second));
+    EXPECT_EQ(c.card.creditLimit, c.limit);
+    EXPECT_EQ(c.card.creditAvailable, c.available);
+    EXPECT_TRUE(c.card.selected);
+  }
+}
+
+TEST_F(Checkout, WizardPagesAndTabs) {
+  EXPECT_EQ(controller.currentPage(), 0);
+  ASSERT_EQ(controller.tabs().size(), 3u);
+  EXPECT_EQ(controller.tabs()[2].name, QStringLiteral("Confirmación"));
+  EXPECT_EQ(controller.selectedAddress()->legalName, QStringLiteral("Consumidor final"));
+  controller.nextPage();
+  EXPECT_EQ(controller.currentPage(), 1);
+  controller.nextPage();
+  controller.nextPage();  // the last page stays
+  EXPECT_EQ(controller.currentPage(), 2);
+  controller.onPageChanged(0, true);
+  EXPECT_EQ(controller.currentPage(), 0);
+  auto cartPage = navigator->push(new QWidget, QStringLiteral("cart"));
+  auto checkoutPage = navigator->push(new QWidget, QStringLiteral("check_out"));
+  controller.goBack();
+  EXPECT_EQ(navigator->history.last(), QStringLiteral("pop"));
+  EXPECT_EQ(navigator->currentRouteName(), QStringLiteral("cart"));
+}
+
+TEST_F(Checkout, CustomerSearchAndChoice) {
+  for (int i = 0; i < 7; ++i) cliente(QByteArray("09") .append(QByteArray::number(i)).constData(), "Abarrotes Luz");
+  cliente("1700", "Ferretería Ab", 0, 0, "", "002");  // another company
+  cliente("0555", "Zapatos");
+  struct Case {
+    const char* text;
+    size_t found;
+  };
+  for (const Case c : {Case{"a", 0}, Case{"  b ", 0}, Case{"ab", 5}, Case{"zapa", 1}, Case{"055", 1}, Case{"xyz", 0}}) {
+    SCOPED_TRACE(c.text);
+    state().onSearchClienteChanged(QString::fromLatin1(c.text));
+    EXPECT_EQ(state().searchResults().size(), c.found);
+    EXPECT_FALSE(state().searching());
+  }
+  state().onSearchClienteChanged(QStringLiteral("zapa"));
+  state().pickSearchRow(0);
+  EXPECT_EQ(state().selectedCliente()->value("idt").toString(), QStringLiteral("0555"));
+  ASSERT_EQ(controller.addresses().size(), 1u);  // the final consumer is gone
+  EXPECT_EQ(controller.selectedAddress()->legalName, QStringLiteral("Zapatos"));
+  EXPECT_TRUE(state().searchResults().empty());
+  state().pickCard(0);  // the card stays chosen, the sale is a final-consumer sale again
+  EXPECT_FALSE(state().selectedCliente());
+  EXPECT_EQ(controller.selectedAddress()->legalName, QStringLiteral("Zapatos"));
+}
+
+TEST_F(Checkout, NewCustomerIsWrittenPendingAndChosen) {
+  state().acceptNewCustomer({{"nombreRazonsocial", "Sin idt"}});  // nothing without an identification
+  EXPECT_FALSE(state().selectedCliente());
+  const QVariantMap map{{"empresaId", "001"}, {"idt", "0102030405"}, {"tipoiden", "C"}, {"nombreRazonsocial", "LUIS VERA"},
+                        {"nombreComercial", "LUIS VERA"}, {"direccion", "CALLE 5"}, {"email", "l@v.ec"},
+                        {"tipoPrecio", "01"}, {"estado", "P"}, {"cupo", "abc"}};
+  state().acceptNewCustomer(map);
+  const auto stored = storedCliente("0102030405");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->estado, QStringLiteral("P"));
+  EXPECT_EQ(stored->nombreRazonsocial, QStringLiteral("LUIS VERA"));
+  EXPECT_EQ(stored->cliente, QString());
+  EXPECT_EQ(stored->cupo, 0.0);
+  EXPECT_EQ(stored->ctamayorcliente, QString());
+  EXPECT_EQ(state().selectedCliente()->value("idt").toString(), QStringLiteral("0102030405"));
+  EXPECT_EQ(controller.selectedAddress()->secondLine, QStringLiteral("0102030405"));
+
+  // A customer that cannot be stored is not chosen.
+  database->rawExecute(QStringLiteral(
+      "CREATE TRIGGER no_clientes BEFORE INSERT ON clientes BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+  state().pickCard(0);
+  QVariantMap other = map;
+  other.insert("idt", "0999999999");
+  state().acceptNewCustomer(other);
+  EXPECT_FALSE(state().selectedCliente());
+  EXPECT_FALSE(storedCliente("0999999999"));
+  EXPECT_TRUE(notices->shown.back().message.startsWith(QStringLiteral("No se pudo guardar el cliente: ")));
+}
+
+TEST_F(Checkout, PaymentValidity) {
+  struct Case {
+    double total;
+    std::vector<pos::PaymentEntry> pagos;
+    double cash;
+    bool valid;
+    const char* message;
+  };
+  const Case cases[] = {
+      {100, {}, 100, true, ""},
+      {100, {}, 99.99, true, ""},
+      {100, {}, 99.98, false, "El valor en efectivo no puede ser menor al total a pagar."},
+      {100, {{"T", "", 60}}, 30, false, "Falta cubrir $40.00 del total de la venta."},
+      {100, {{"T", "", 60}, {"T", "", 40.01}}, 0, true, ""},
+      {100, {{"T", "", 100.02}}, 0, false, "La suma de las formas de pago no puede superar el total del carrito."},
+  };
+  for (const Case& c : cases) {
+    const PaymentCheck check = PaymentCheck::evaluate(c.total, c.pagos, c.cash);
+    EXPECT_EQ(check.valid, c.valid) << c.message;
+    EXPECT_EQ(check.message, QString::fromUtf8(c.message));
+  }
+  for (const auto& [typed, kept] : std::vector<std::pair<const char*, const char*>>{
+           {"12.345", "12.34"}, {"12a", "12"}, {"1.2.3", "1.2"}, {"abc", ""}, {".5", ".5"}}) {
+    EXPECT_EQ(PaymentCheck::filterCashText(QString::fromLatin1(typed)), QString::fromLatin1(kept)) << typed;
+  }
+}
+
+TEST_F(Checkout, AddingRemovingAndTappingEntries) {
+  form("TC", "T");
+  formaPago("TC", "T", 10);  // 10 % surcharge on card
+  form("EF", "E");
+  sale(100);
+  EXPECT_EQ(state().total(), 100.0);
+  state().setCash(30);
+  EXPECT_EQ(state().pending(), 70.0);
+  struct Case {
+    const char* amount;
+    bool added;
+  };
+  // Refused above the pending amount by more than a cent, and at zero.
+  for (const Case c : {Case{"70.02", false}, Case{"0", false}, Case{"x", false}}) {
+    EXPECT_EQ(state().addPago(QStringLiteral("EF"), QString::fromLatin1(c.amount)),
+              QStringLiteral("El valor debe ser mayor a cero y no mayor al saldo pendiente ($70.00)."));
+  }
+  EXPECT_FALSE(state().addPago(std::nullopt, QStringLiteral("10")));  // no form: stays open, nothing added
+  EXPECT_TRUE(state().pagos().empty());
+
+  state().chooseForm(QStringLiteral("TC"));  // the surcharge applies at once
+  EXPECT_EQ(state().total(), 110.0);
+  EXPECT_FALSE(state().addPago(QStringLiteral("TC"), QStringLiteral("40")));
+  EXPECT_FALSE(state().addPago(QStringLiteral("TC"), QStringLiteral("20")));
+  ASSERT_EQ(state().pagos().size(), 2u);
+
+  state().selectPago(0);  // clears the cash and says so
+  EXPECT_EQ(state().cash(), 0.0);
+  EXPECT_EQ(state().selectedPago(), 0);
+  EXPECT_EQ(notices->shown.back().message,
+            QStringLiteral("Se recalculó el recargo: vuelva a ingresar el valor en efectivo ($30.00)."));
+
+  state().eliminarPago(0);  // another TC entry keeps the surcharge
+  EXPECT_EQ(state().total(), 110.0);
+  state().eliminarPago(0);  // the last one clears it
+  EXPECT_EQ(state().total(), 100.0);
+}
+
+}  // namespace
