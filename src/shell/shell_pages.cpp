@@ -1,6 +1,7 @@
 #include "shell/shell_pages.h"
 
 #include "platform/navigator.h"
+#include "orders/order_pages.h"
 #include "pos/checkout/pos_pages.h"
 #include "shell/homes_screen.h"
 #include "shell/launcher_tiles.h"
@@ -19,6 +20,8 @@ void registerShellPages(platform::Navigator& navigator) {
   till::registerTillPages(navigator);
   // The selling pages that the cart opens by name (the checkout).
   pos::registerPosPages(navigator);
+  // The order area's pages; its login takes the place of the stand-in above.
+  orders::registerOrderPages(navigator);
 }
 
 }  // namespace shell

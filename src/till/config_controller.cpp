@@ -1,19 +1,27 @@
 #include "till/config_controller.h"
 
+#include "till/empresa_sheet.h"
 #include "till/feedback.h"
 #include "till/settings_printers.h"
 #include "till/start_data.h"
+#include "till/start_data_check.h"
+#include "till/text_prompter.h"
 #include "till/till_routes.h"
 
 #include "backend/api_client.h"
 #include "backend/api_service.h"
+#include "backend/auth_service.h"
 #include "backend/auth_storage.h"
+#include "backend/module_codes.h"
+#include "backend/sync/sync_providers.h"
 #include "db/app_database.h"
+#include "db/db_instance.h"
 #include "db/company_parameters.h"
 #include "db/pin_digest.h"
 #include "platform/log.h"
 #include "platform/navigator.h"
 #include "platform/prompter.h"
+#include "platform/provider_container.h"
 #include "platform/service_locator.h"
 
 #include <QDateTime>
@@ -58,6 +66,18 @@ std::optional<StoredPrinterRow> readCompanyRow(db::AppDatabase& database, const 
   stored.port = row->read<qint64>(QStringLiteral("port"));
   stored.paper = row->read<QString>(QStringLiteral("paper"));
   return stored;
+}
+
+// The port text as saved: a decimal integer, else the default port.
+int portOrDefault(const QString& text) {
+  bool ok = false;
+  const int number = text.trimmed().toInt(&ok, 10);
+  return ok ? number : db::CompanyParameters::kDefaultPort;
+}
+
+QString paperOrDefault(const QString& text) {
+  const QString code = text.trimmed();
+  return code.isEmpty() ? QString::fromLatin1(db::CompanyParameters::kDefaultPaper) : code;
 }
 
 SettingsPrinters* printers() { return platform::ServiceLocator::instance().tryFind<SettingsPrinters>(); }
@@ -200,9 +220,7 @@ QCoro::Task<void> ConfigController::savePrinterParams() {
   bool saved = false;
   try {
     if (!_db) throw std::runtime_error("sin base de datos");
-    bool ok = false;
-    int portNumber = port.trimmed().toInt(&ok, 10);
-    if (!ok) portNumber = db::CompanyParameters::kDefaultPort;
+    const int portNumber = portOrDefault(port);
     QString target = destination.trimmed();
     if (target.isEmpty()) {
       if (selectedPrinter == QLatin1String(kManual)) {
@@ -212,8 +230,7 @@ QCoro::Task<void> ConfigController::savePrinterParams() {
         alias = selectedPrinter;
       }
     }
-    QString paperCode = paper.trimmed();
-    if (paperCode.isEmpty()) paperCode = QString::fromLatin1(db::CompanyParameters::kDefaultPaper);
+    const QString paperCode = paperOrDefault(paper);
     const QDateTime now = QDateTime::currentDateTime();
     const db::ParametrosTable& table = _db->parametros();
     if (readCompanyRow(*_db, key)) {
@@ -255,9 +272,7 @@ QCoro::Task<void> ConfigController::testPrinter() {
   bool answered = false;
   try {
     if (SettingsPrinters* service = printers()) {
-      bool ok = false;
-      int portNumber = port.trimmed().toInt(&ok, 10);
-      if (!ok) portNumber = db::CompanyParameters::kDefaultPort;
+      const int portNumber = portOrDefault(port);
       const QString target = destination.trimmed().isEmpty() ? defaultDestination() : destination.trimmed();
       auto testing = service->testPrinter(target, portNumber, paper.trimmed());
       answered = co_await std::move(testing);
@@ -371,6 +386,210 @@ void ConfigController::_feedback(const QString& title, const QString& message, c
     showNotice(QString(), message, background, 2000);
   } else {
     showNotice(title, message, background);
+  }
+}
+
+// ---- Company switch ----
+
+QCoro::Task<void> ConfigController::loadEmpresasFromService() {
+  QPointer<ConfigController> self(this);
+  try {
+    if (!_api) throw std::runtime_error("sin servicio de la API");
+    auto fetching = _api->getEmpresasAcc();
+    const Json list = co_await std::move(fetching);
+    if (!self) co_return;
+    std::vector<EmpresaItem> items;
+    if (list.is_array()) {
+      for (const Json& map : list) items.push_back(EmpresaItem::fromMap(map));
+    }
+    empresas = std::move(items);
+    emit changed();
+  } catch (const std::exception& e) {
+    platform::logLine(QStringLiteral("ConfigController.loadEmpresasFromService error: ") + errorText(e));
+    if (self) {
+      _feedback(QStringLiteral("Error"), QStringLiteral("No se pudo cargar lista de empresas"), kErrorRed, true);
+    }
+  }
+}
+
+QCoro::Task<void> ConfigController::_enter(EmpresaItem empresa) {
+  empresaActual = std::move(empresa);
+  auto loading = loadLocalParametros();
+  co_await std::move(loading);
+  emit changed();
+}
+
+QCoro::Task<void> ConfigController::showEmpresaSelector() {
+  if (isSwitching) co_return;
+  QPointer<ConfigController> self(this);
+  isSwitching = true;
+  auto listing = loadEmpresasFromService();
+  co_await std::move(listing);
+  if (!self) co_return;
+
+  const QString current = StartData::text(sessionMap(), "ciadefault");
+  std::optional<int> chosen;
+  if (auto* prompter = platform::ServiceLocator::instance().tryFind<platform::Prompter>()) {
+    auto asking = EmpresaSheet::ask(*prompter, empresas, current);
+    chosen = co_await std::move(asking);
+  }
+  if (!self) co_return;
+  if (!chosen || *chosen >= static_cast<int>(empresas.size())) {
+    isSwitching = false;
+    co_return;
+  }
+  const EmpresaItem empresa = empresas[*chosen];
+
+  if (empresa.id == current) {
+    auto entering = _enter(empresa);
+    co_await std::move(entering);
+    if (!self) co_return;
+    showNotice(QStringLiteral("Empresa"), QStringLiteral("Ya estás en ") + empresa.name);
+    isSwitching = false;
+    co_return;
+  }
+
+  TextPrompt prompt;
+  prompt.title = QStringLiteral("Confirme su clave");
+  prompt.hint = QStringLiteral("Ingrese su clave de usuario");
+  prompt.obscured = true;
+  prompt.confirmLabel = QStringLiteral("Aceptar");
+  prompt.check = [](QString& text) -> std::optional<QString> {
+    text = text.trimmed();
+    return std::nullopt;
+  };
+  auto asking = textPrompter().ask(std::move(prompt));
+  const std::optional<QString> password = co_await std::move(asking);
+  if (!self) co_return;
+  if (!password || password->isEmpty()) {
+    showNotice(QStringLiteral("Atención"), QStringLiteral("Cambio de empresa cancelado"));
+    isSwitching = false;
+    co_return;
+  }
+
+  auto& container = platform::ProviderContainer::root();
+  auto switching = changeEmpresa(_api, StartData::text(sessionMap(), "usr_id"), empresa, *password, container);
+  const bool moved = co_await std::move(switching);
+  if (!self) co_return;
+  isSwitching = false;
+  if (!moved) {
+    showNotice(QStringLiteral("Error"), QStringLiteral("Clave incorrecta o error al cambiar"), kErrorRed);
+    co_return;
+  }
+  // Its first read starts the background synchronisation, which follows the login state.
+  container.read(backend::syncBackgroundManagerProvider);
+  if (auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>()) {
+    replaceAllWithPage(*navigator, routes::dataLoading);
+  }
+}
+
+QCoro::Task<bool> ConfigController::changeEmpresa(std::shared_ptr<backend::ApiService> api, QString userId,
+                                                  EmpresaItem empresa, QString password,
+                                                  platform::ProviderContainer& container) {
+  QPointer<ConfigController> self(this);
+  if (StartData::text(sessionMap(), "ciadefault") == empresa.id) {
+    auto entering = _enter(empresa);
+    co_await std::move(entering);
+    co_return true;
+  }
+  auto& locator = platform::ServiceLocator::instance();
+  try {
+    auto* client = locator.tryFind<backend::ApiClient>();
+    if (!client || !api) throw std::runtime_error("sin cliente de la API");
+    backend::AuthService auth(*client);
+    auto authenticating = auth.login(userId, password, QString::fromLatin1(backend::modules::kTill), container);
+    if (!co_await std::move(authenticating)) co_return false;
+    if (!self) co_return false;
+
+    backend::AuthStorage::updateFields(Json{{"ciadefault", empresa.id.toStdString()},
+                                            {"cianomcomp", empresa.name.toStdString()},
+                                            {"ciarazonsocial", empresa.name.toStdString()},
+                                            {"ciaruc", empresa.ruc.toStdString()}});
+    try {
+      client->setUserAndCompany(backend::UserLogin{userId}, backend::CompanyCode{empresa.id});
+    } catch (const std::exception& e) {
+      platform::logLine(QStringLiteral("ConfigController.changeEmpresa headers: ") + errorText(e));
+    }
+
+    auto fetching = api->getDatosInicio(empresa.id);
+    const Json startData = co_await std::move(fetching);
+    if (!self) co_return false;
+    auto checking = startDataLetsIn(startData, nullptr);
+    if (!co_await std::move(checking)) co_return false;
+    if (!self) co_return false;
+
+    std::shared_ptr<db::AppDatabase> database = co_await container.readAsync(db::appDatabaseProvider);
+    if (!self || !database) co_return false;
+    const QDateTime now = QDateTime::currentDateTime();
+    try {
+      StartData::writeUser(*database, userId, StartData::currentSession(), startData, now,
+                           QString::fromLatin1(StartData::kSwitchPhonePlaceholder));
+    } catch (const std::exception& e) {
+      platform::logLine(QStringLiteral("ConfigController.changeEmpresa usuario: ") + errorText(e));
+      showNotice(QStringLiteral("Aviso"), QStringLiteral("No se pudo actualizar datos de usuario local"));
+    }
+    try {
+      StartData::writeTill(*database, empresa.id, startData, now);
+    } catch (const std::exception& e) {
+      platform::logLine(QStringLiteral("ConfigController.changeEmpresa caja: ") + errorText(e));
+      showNotice(QStringLiteral("Aviso"), QStringLiteral("No se pudo registrar la caja local"));
+    }
+    auto creating = _createCompanyRow(api, *database, empresa, container);
+    co_await std::move(creating);
+    if (!self) co_return false;
+
+    backend::AuthStorage::updateFields(Json{{"usr_id", userId.toStdString()},
+                                            {"ciadefault", empresa.id.toStdString()},
+                                            {"cianomcomp", empresa.name.toStdString()},
+                                            {"ciarazonsocial", empresa.name.toStdString()},
+                                            {"ciaruc", empresa.ruc.toStdString()}});
+    auto entering = _enter(empresa);
+    co_await std::move(entering);
+    co_return true;
+  } catch (const std::exception& e) {
+    platform::logLine(QStringLiteral("ConfigController.changeEmpresa error: ") + errorText(e));
+  }
+  co_return false;
+}
+
+QCoro::Task<void> ConfigController::_createCompanyRow(std::shared_ptr<backend::ApiService> api,
+                                                      db::AppDatabase& database, EmpresaItem empresa,
+                                                      platform::ProviderContainer& container) {
+  QPointer<ConfigController> self(this);
+  try {
+    if (readCompanyRow(database, empresa.id)) co_return;
+    auto fetching = api->getCompania(empresa.id);
+    const Json company = co_await std::move(fetching);
+    QByteArray logo;
+    const auto img = company.is_object() ? company.find("img") : company.end();
+    if (img != company.end() && img->is_number_integer() && img->get<qint64>() >= 1) {
+      auto service = container.read(backend::apiServiceProvider);
+      auto picture = service->getImagen(QString::number(img->get<qint64>()), QStringLiteral("S"));
+      const std::optional<QByteArray> bytes = co_await std::move(picture);
+      if (bytes) logo = *bytes;
+    }
+    if (!self) co_return;
+    // Identity from the company data, else the selector's entry; the printer
+    // set-up as the page shows it.
+    db::ParametrosCompanion row =
+        db::CompanyParameters::defaultRow(empresa.id, company, QString(), logo, QDateTime::currentDateTime());
+    const auto orEntry = [&company](const char* key, const QString& fallback) {
+      const QString value = db::CompanyParameters::text(company, key);
+      return value.isEmpty() ? fallback : value;
+    };
+    row.nombre = orEntry("cia_nomext", empresa.name);
+    row.nombrecomercial = orEntry("cia_nomcomp", empresa.name);
+    row.ruc = orEntry("cia_idt", empresa.ruc);
+    row.direccion = orEntry("cia_dir1", empresa.address);
+    row.templateIsAsset = false;
+    const QString target = destination.trimmed();
+    row.destination = target.isEmpty() ? defaultDestination() : target;
+    row.port = qint64(portOrDefault(port));
+    row.paper = paperOrDefault(paper);
+    database.insert(database.parametros(), row);
+  } catch (const std::exception& e) {
+    platform::logLine(QStringLiteral("ConfigController.changeEmpresa parametros: ") + errorText(e));
+    showNotice(QStringLiteral("Aviso"), QStringLiteral("No se pudieron crear parámetros locales"));
   }
 }
 

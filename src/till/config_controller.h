@@ -19,6 +19,9 @@ class ApiService;
 namespace db {
 class AppDatabase;
 }
+namespace platform {
+class ProviderContainer;
+}
 
 namespace till {
 
@@ -52,6 +55,7 @@ class ConfigController : public QObject {
   QString pin;
   QString pinConfirm;
   bool obscurePin = true;
+  bool isSwitching = false;  // a company switch is running
 
   // "tcp://" + the default printer host + ":9100".
   static QString defaultDestination();
@@ -85,11 +89,32 @@ class ConfigController : public QObject {
   // Asks, then ends the session and returns to the point-of-sale entry page.
   QCoro::Task<void> logout();
 
+  // ---- Company switch ----
+  // The companies the user may enter, from the back end, in its order. A
+  // failure keeps the list as it was and says so.
+  QCoro::Task<void> loadEmpresasFromService();
+  // What "Cambiar" starts: the company list, the selector, the password, the
+  // switch and, after it, the data-loading page in place of the whole page
+  // stack. A second start while one runs is ignored.
+  QCoro::Task<void> showEmpresaSelector();
+  // Logs in again with `password`, moves the session to `empresa` and writes
+  // its user, till and (when missing) parameters rows. True when the session
+  // is now in that company; the session keeps what earlier steps moved when a
+  // later one fails.
+  QCoro::Task<bool> changeEmpresa(std::shared_ptr<backend::ApiService> api, QString userId, EmpresaItem empresa,
+                                  QString password, platform::ProviderContainer& container);
+
  signals:
   void changed();
 
  private:
   QString _companyKey() const;
+  // Makes `empresa` the current company and reloads its texts.
+  QCoro::Task<void> _enter(EmpresaItem empresa);
+  // The company's `parametros` row when it has none (company data and logo
+  // from the back end, printer set-up from the page's texts).
+  QCoro::Task<void> _createCompanyRow(std::shared_ptr<backend::ApiService> api, db::AppDatabase& database,
+                                      EmpresaItem empresa, platform::ProviderContainer& container);
   void _feedback(const QString& title, const QString& message, const QColor& background = QColor(),
                  bool onPage = false);
 

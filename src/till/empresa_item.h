@@ -1,5 +1,7 @@
 #pragma once
 
+#include "backend/json_text.h"
+
 #include <QString>
 
 namespace till {
@@ -11,6 +13,12 @@ struct EmpresaItem {
   QString name;
   QString address;
   bool operator==(const EmpresaItem&) const = default;
+
+  // One company of the back end's company list: each field takes the first
+  // of its keys that holds a value ("id", "cia_id", "ciaid"; "idt",
+  // "cia_idt", "ruc"; "razon", "cia_nomext", "nomext", "nombre"; "direccion",
+  // "cia_dir1", "cia_direccion"), in its text form; empty when none does.
+  static EmpresaItem fromMap(const backend::Json& map);
 };
 
 }  // namespace till

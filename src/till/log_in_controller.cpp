@@ -4,6 +4,7 @@
 #include "till/offline_pin.h"
 #include "till/remembered_credentials.h"
 #include "till/start_data.h"
+#include "till/start_data_check.h"
 #include "till/text_prompter.h"
 #include "till/till_routes.h"
 #include "till/wait.h"
@@ -17,7 +18,6 @@
 #include "platform/log.h"
 #include "platform/navigator.h"
 #include "platform/notices.h"
-#include "platform/prompter.h"
 #include "platform/service_locator.h"
 
 #include <QDateTime>
@@ -125,20 +125,8 @@ QCoro::Task<bool> LogInController::_afterAuthentication(platform::ProviderContai
     showError(failurePrefix + failure);
     co_return false;
   }
-  if (StartData::refused(answer)) {
-    const QString title = StartData::text(answer, "titulo");
-    const QString message = StartData::text(answer, "mensaje");
-    auto dialog = _showDialog(title.isEmpty() ? QStringLiteral("Error") : title,
-                              message.isEmpty() ? QStringLiteral("Error desconocido") : message);
-    co_await std::move(dialog);
-    co_return false;
-  }
-  if (!StartData::hasTill(answer)) {
-    auto dialog = _showDialog(QStringLiteral("Acceso denegado"),
-                              QStringLiteral("No se encontró una caja asignada. Contacte al administrador."));
-    co_await std::move(dialog);
-    co_return false;
-  }
+  auto checking = startDataLetsIn(answer, [](const QString& message) { showError(message); });
+  if (!co_await std::move(checking)) co_return false;
 
   std::shared_ptr<db::AppDatabase> database;
   try {
@@ -182,20 +170,6 @@ QCoro::Task<bool> LogInController::_afterAuthentication(platform::ProviderContai
   container.setState(backend::isLoggedInProvider, true);
   if (auto* nav = navigator()) replaceWithPage(*nav, routes::dataLoading);
   co_return true;
-}
-
-QCoro::Task<void> LogInController::_showDialog(QString title, QString message) {
-  auto* prompter = platform::ServiceLocator::instance().tryFind<platform::Prompter>();
-  if (!prompter) {
-    showError(message);
-    co_return;
-  }
-  platform::Dialog dialog;
-  dialog.title = title;
-  dialog.message = message;
-  dialog.buttons = {QStringLiteral("OK")};
-  auto asking = prompter->ask(std::move(dialog));
-  co_await std::move(asking);
 }
 
 void LogInController::persistRememberedData() {

@@ -72,7 +72,6 @@ class LogInController : public QObject {
   bool validateForm();
   void setArrow(bool forward);
   QCoro::Task<bool> _afterAuthentication(platform::ProviderContainer& container, QString loginId);
-  QCoro::Task<void> _showDialog(QString title, QString message);
 
   backend::ApiClient* _apiClient = nullptr;
 };

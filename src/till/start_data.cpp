@@ -94,11 +94,11 @@ db::CajasCompanion StartData::tillRow(const QString& empresa, const Json& answer
 }
 
 db::UsuariosCompanion StartData::newUserRow(const QString& login, const Session& session, const Json& answer,
-                                            const QDateTime& now) {
+                                            const QDateTime& now, const QString& phone) {
   db::UsuariosCompanion row = userUpdate(session, answer, now);
   row.login = login;
   row.pin = QString::fromLatin1(db::PinDigest::kPlaceholder);
-  row.telefono = QString::fromLatin1(kPhonePlaceholder);
+  row.telefono = phone;
   return row;
 }
 
@@ -116,11 +116,11 @@ db::UsuariosCompanion StartData::userUpdate(const Session& session, const Json& 
 }
 
 void StartData::writeUser(db::AppDatabase& database, const QString& login, const Session& session, const Json& answer,
-                          const QDateTime& now) {
+                          const QDateTime& now, const QString& phone) {
   const db::UsuariosTable& users = database.usuarios();
   const auto existing = database.select(users).where(users.login.eq(login)).getSingleOrNull();
   if (!existing) {
-    database.upsert(users, newUserRow(login, session, answer, now));
+    database.upsert(users, newUserRow(login, session, answer, now, phone));
   } else {
     database.update(users, users.login.eq(login), userUpdate(session, answer, now));
   }

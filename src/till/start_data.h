@@ -21,8 +21,10 @@ class StartData {
  public:
   using Json = backend::Json;
 
-  // What a new `usuarios` row holds in `telefono` until the user is edited.
+  // What a new `usuarios` row holds in `telefono` until the user is edited:
+  // rows of the login, and rows of a company switch.
   static constexpr const char* kPhonePlaceholder = "00000";
+  static constexpr const char* kSwitchPhonePlaceholder = "73591";
 
   // The session values that the user row takes.
   struct Session {
@@ -54,14 +56,15 @@ class StartData {
   static db::CajasCompanion tillRow(const QString& empresa, const Json& answer, const QDateTime& now);
   // The row of a login seen for the first time: no PIN yet (the placeholder).
   static db::UsuariosCompanion newUserRow(const QString& login, const Session& session, const Json& answer,
-                                          const QDateTime& now);
+                                          const QDateTime& now, const QString& phone = kPhonePlaceholder);
   // The update of an existing row: names, seller, till, supervisor, company,
   // picture and time; `login`, `pin` and `telefono` stay.
   static db::UsuariosCompanion userUpdate(const Session& session, const Json& answer, const QDateTime& now);
 
   // Inserts the login's row or updates the one there (login compared exactly).
+  // A new row takes `phone`.
   static void writeUser(db::AppDatabase& database, const QString& login, const Session& session, const Json& answer,
-                        const QDateTime& now);
+                        const QDateTime& now, const QString& phone = kPhonePlaceholder);
   static void writeTill(db::AppDatabase& database, const QString& empresa, const Json& answer, const QDateTime& now);
 };
 

@@ -5,14 +5,26 @@
 
 namespace till {
 
-bool replaceWithPage(platform::Navigator& navigator, const QString& route) {
+namespace {
+
+QWidget* pageFor(platform::Navigator& navigator, const QString& route) {
   QWidget* page = navigator.createPage(route);
-  if (!page) {
-    platform::logLine(QStringLiteral("[till] página no registrada: ") + route);
-    return false;
-  }
-  navigator.replace(page, route);
-  return true;
+  if (!page) platform::logLine(QStringLiteral("[till] página no registrada: ") + route);
+  return page;
+}
+
+}  // namespace
+
+bool replaceWithPage(platform::Navigator& navigator, const QString& route) {
+  QWidget* page = pageFor(navigator, route);
+  if (page) navigator.replace(page, route);
+  return page != nullptr;
+}
+
+bool replaceAllWithPage(platform::Navigator& navigator, const QString& route) {
+  QWidget* page = pageFor(navigator, route);
+  if (page) navigator.replaceAll(page, route);
+  return page != nullptr;
 }
 
 }  // namespace till

@@ -23,5 +23,7 @@ inline const QString fullApp = QStringLiteral("/shopping-full-app");
 // into a session ends on the data-loading page this way). Returns false, and
 // logs, when no page is registered under that name.
 bool replaceWithPage(platform::Navigator& navigator, const QString& route);
+// The same in place of the whole page stack (the company switch).
+bool replaceAllWithPage(platform::Navigator& navigator, const QString& route);
 
 }  // namespace till

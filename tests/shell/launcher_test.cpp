@@ -3,7 +3,6 @@
 #include "platform/key_value_store.h"
 #include "shell/app_setting_screen.h"
 #include "shell/maintenance_screen.h"
-#include "shell/placeholder_screen.h"
 #include "shell/single_page_item.h"
 #include "shell/startup_status.h"
 #include "shell/toggle_row.h"
@@ -67,10 +66,11 @@ TEST_F(LauncherTest, AreaTilesOpenTheNamedPages) {
   navigator->pop();
   shelltest::settle();
 
-  // The order area's login is not part of the program yet: a stand-in says so.
+  // The order tile opens the order area's own login page.
   click(launcher, "tileOrdenesPedidos");
   EXPECT_EQ(navigator->history.last(), "push:login");
-  EXPECT_NE(qobject_cast<shell::PlaceholderScreen*>(navigator->currentPage()), nullptr);
+  ASSERT_NE(navigator->currentPage(), nullptr);
+  EXPECT_EQ(navigator->currentPage()->objectName(), "ordersLoginScreen");
 }
 
 TEST_F(LauncherTest, ThemeRowToggledTwiceReturnsToTheFirstTheme) {

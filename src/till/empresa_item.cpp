@@ -1,0 +1,26 @@
+#include "till/empresa_item.h"
+
+#include "till/start_data.h"
+
+namespace till {
+
+namespace {
+
+QString firstPresent(const backend::Json& map, std::initializer_list<const char*> keys) {
+  for (const char* key : keys) {
+    const auto it = map.find(key);
+    if (it != map.end() && !it->is_null()) return StartData::text(map, key);
+  }
+  return {};
+}
+
+}  // namespace
+
+EmpresaItem EmpresaItem::fromMap(const backend::Json& map) {
+  if (!map.is_object()) return {};
+  return EmpresaItem{firstPresent(map, {"id", "cia_id", "ciaid"}), firstPresent(map, {"idt", "cia_idt", "ruc"}),
+                     firstPresent(map, {"razon", "cia_nomext", "nomext", "nombre"}),
+                     firstPresent(map, {"direccion", "cia_dir1", "cia_direccion"})};
+}
+
+}  // namespace till

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/icons.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QWidget;
+
+namespace till::productui {
+
+// A flat icon button with its objectName, accessible name and tool tip.
+QToolButton* iconButton(platform::IconGlyph glyph, const QColor& color, const QString& name, const QString& label);
+
+// The product's picture in a box `width` by `height`: cropped to fill it, or
+// fitted inside it; a light-grey box with the missing-image icon without one.
+enum class PictureFit { Crop, Contain };
+QLabel* picture(const std::optional<QByteArray>& bytes, int width, int height, PictureFit fit = PictureFit::Crop);
+
+// A frameless scroll area over `content`, scrolling along `orientation` only,
+// that shows the page's background.
+QScrollArea* scrollArea(QWidget* content, Qt::Orientation orientation);
+
+// A small rounded badge.
+QLabel* badge(const QString& text, const QColor& background, const QColor& foreground, int maxWidth = 0);
+
+}  // namespace till::productui

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "pos/product.h"
+#include "till/products/search_query.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QVariantAnimation;
+
+namespace db {
+class AppDatabase;
+}
+
+namespace till {
+
+// The state of the product search tab: the first page, the filters, the
+// filtered result and whether the filter drawer is open. Every change of a
+// filter runs the search again at once.
+class SearchController : public QObject {
+  Q_OBJECT
+ public:
+  static constexpr const char* kTag = "search_controller";
+  using ProductOpener = std::function<void(const pos::Product&)>;
+
+  explicit SearchController(db::AppDatabase& database, QObject* parent = nullptr);
+
+  // Called by the service locator at registration: starts the card fade and
+  // reads the first page.
+  void onStart() { onInit(); }
+  void onInit();
+
+  // The classes ("All" first) and the company's 20 most recently updated
+  // products that have a positive price in the till's price list; clears
+  // the loading flag. A failure is logged and leaves the loading flag set.
+  void fetchData();
+  // Runs the filtered search; a failure is logged and keeps the shown cards.
+  void applyFilters();
+
+  void onSearchChanged(const QString& text);
+  void addChoice(const QString& clase);
+  void removeChoice(const QString& clase);
+  void clearChoices();
+  void onChangePriceRange(double from, double to);
+  void openEndDrawer();
+  void closeEndDrawer();
+  // Opens the product detail through the opener the screen set.
+  void goToProductScreen(const pos::Product& product);
+  void setProductOpener(ProductOpener opener) { _opener = std::move(opener); }
+
+  bool isLoading() const { return _isLoading; }
+  const std::optional<std::vector<pos::Product>>& products() const { return _products; }
+  void setProducts(std::optional<std::vector<pos::Product>> products);
+  const QStringList& categories() const { return _categories; }
+  const SearchFilters& filters() const { return _filters; }
+  const QString& searchText() const { return _filters.searchText; }
+  const QStringList& selectedChoices() const { return _filters.selectedChoices; }
+  std::pair<double, double> priceRange() const { return {_filters.priceFrom, _filters.priceTo}; }
+  bool isDrawerOpen() const { return _drawerOpen; }
+  // Opacity of the cards: 0 to 1 over the first two seconds, ease-in.
+  double fadeValue() const;
+  QVariantAnimation* fadeAnimation() const { return _fade; }
+
+  // The filtered search of one company, price list and warehouse: the
+  // products of the search statement, each with its stock and picture.
+  static std::vector<pos::Product> search(db::AppDatabase& database, const SearchFilters& filters,
+                                          const QString& empresa, const QString& priceList, const QString& warehouse);
+
+  // Width-to-height ratio of a card in a window `windowWidth` wide.
+  static double findAspectRatio(double windowWidth) { return (windowWidth - 58.0) / 2.0 / 255.0; }
+
+ signals:
+  void changed();
+
+ private:
+  struct SearchTill {
+    QString empresa;
+    QString priceList;
+    QString warehouse;
+  };
+  // The till of the company's `usuarios` row of the login; the empty till
+  // code without one; price list and warehouse "01" without a till row.
+  SearchTill _resolveTill();
+  void _readFirstPage();
+  void _runSearch();
+
+  db::AppDatabase& _db;
+  bool _isLoading = true;
+  std::optional<std::vector<pos::Product>> _products;
+  QStringList _categories;
+  SearchFilters _filters;
+  bool _drawerOpen = false;
+  QVariantAnimation* _fade = nullptr;
+  ProductOpener _opener;
+};
+
+}  // namespace till

@@ -1,0 +1,267 @@
+// The till's company switch: the company list, the selector, the password,
+// the new login, the session moved to the chosen company, its local rows and
+// the return to the data-loading page.
+#include "till_fixture.h"
+
+#include "backend/api_client.h"
+#include "backend/api_service.h"
+#include "backend/auth_service.h"
+#include "backend/auth_storage.h"
+#include "db/company_parameters.h"
+#include "db/pin_digest.h"
+#include "till/config_controller.h"
+#include "till/empresa_item.h"
+#include "till/empresa_sheet.h"
+
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tilltest {
+namespace {
+
+using till::ConfigController;
+using till::EmpresaItem;
+
+TEST(EmpresaItemFromMap, FirstPresentKeyOfEachField) {
+  const struct {
+    Json map;
+    EmpresaItem item;
+  } cases[] = {
+      {Json{{"id", "001"}, {"idt", "0991"}, {"razon", "Demo"}, {"direccion", "Av. 1"}},
+       {"001", "0991", "Demo", "Av. 1"}},
+      {Json{{"cia_id", 2}, {"cia_idt", "0992"}, {"cia_nomext", "Otra"}, {"cia_dir1", "Calle 2"}},
+       {"2", "0992", "Otra", "Calle 2"}},
+      {Json{{"id", nullptr}, {"ciaid", "003"}, {"ruc", "0993"}, {"nomext", "Tres"}, {"cia_direccion", "X"}},
+       {"003", "0993", "Tres", "X"}},
+      {Json{{"nombre", "Cuatro"}, {"razon", ""}}, {"", "", "", ""}},  // an empty text is a value
+      {Json::object(), {"", "", "", ""}},
+      {Json::array(), {"", "", "", ""}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EmpresaItem::fromMap(c.map), c.item) << c.map.dump();
+  EXPECT_EQ(till::EmpresaSheet::badgeText(QStringLiteral("otra")), QStringLiteral("O"));
+  EXPECT_EQ(till::EmpresaSheet::badgeText(QString()), QStringLiteral("?"));
+}
+
+class CompanySwitchTest : public TillTest {
+ protected:
+  void SetUp() override {
+    TillTest::SetUp();
+    backend::AuthStorage::setUserData(Json{{"usr_id", "ana"},
+                                           {"usr_nombre", "Ana"},
+                                           {"ciadefault", "001"},
+                                           {"cianomcomp", "Demo"},
+                                           {"ciarazonsocial", "Demo S.A."}});
+    fake.answer("POST", "/Seguridadweb/getEmpresasAcc",
+                Reply::json(Json{{"cias",
+                                  {Json{{"id", "001"}, {"idt", "0991"}, {"razon", "Demo S.A."}, {"direccion", "Av. 1"}},
+                                   Json{{"id", "002"}, {"idt", "0992"}, {"razon", "Otra S.A."}, {"direccion", "Calle 2"}}}}}));
+    fake.answer("POST", "/Seguridadweb/getLogin", Reply::json(loginAnswer));
+    fake.on("POST", "/Seguridadweb/getCompania", [](const fakebackend::LoggedRequest& request) {
+      if (request.json().value("cia_id", "") == "002") {
+        return Reply::json(Json{{"cia_nomext", "Otra Sociedad"}, {"cia_dir2", "Quito"}, {"img", 7}});
+      }
+      return Reply::json(Json{{"cia_nomext", "Demo S.A."}});
+    });
+    fake.answer("GET", "/Map/imageViewer", Reply::bytes("LOGO"));
+    fake.answer("GET", "/Cxcp25/getDatosInicio", Reply::json(startData));
+    navigator->registerPage(till::routes::dataLoading, [] { return new QWidget(); });
+  }
+
+  std::unique_ptr<ConfigController> opened() {
+    auto controller = std::make_unique<ConfigController>();
+    auto api = platform::ProviderContainer::root().read(backend::apiServiceProvider);
+    runTask(controller->init(api, std::shared_ptr<db::AppDatabase>(&database(), [](db::AppDatabase*) {})));
+    return controller;
+  }
+  Json session() { return backend::AuthStorage::getUserData().value_or(Json::object()); }
+  bool movedToDataLoading() const { return navigator->history.contains(QStringLiteral("replaceAll:/SplashScreen2")); }
+
+  Json loginAnswer{{"success", true}, {"idToken", "t"},         {"pKey", "k"},      {"usr_id", "ana"},
+                   {"usr_nombre", "Ana"}, {"usr_apellido", "Paz"}, {"ciadefault", "001"}, {"archivo", 0}};
+  Json startData{{"success", true}, {"pvtcodigo", "005"}, {"pvtdescrip", "Caja 5"}, {"vendedor", "V9"},
+                 {"nodocmto", 123},  {"impporcentaje", 15}};
+};
+
+TEST_F(CompanySwitchTest, TheCurrentCompanyIsOnlyReloaded) {
+  auto controller = opened();
+  prompter->answers = {0};
+  runTask(controller->showEmpresaSelector());
+  ASSERT_EQ(controller->empresas.size(), 2u);
+  EXPECT_EQ(controller->empresas[1], (EmpresaItem{"002", "0992", "Otra S.A.", "Calle 2"}));
+  EXPECT_TRUE(notices->any(QStringLiteral("Ya estás en Demo S.A.")));
+  EXPECT_EQ(controller->empresaActual->address, QStringLiteral("Av. 1"));
+  EXPECT_TRUE(fake.requestsTo("/Seguridadweb/getLogin").empty());
+  EXPECT_TRUE(texts->asked.isEmpty());
+  EXPECT_FALSE(controller->isSwitching);
+
+  // The selector's cards: one per company, the session's marked "Actual".
+  ASSERT_EQ(prompter->asked.size(), 1u);
+  std::unique_ptr<QWidget> sheet(prompter->asked[0].body());
+  auto* current = sheet->findChild<QPushButton*>(QStringLiteral("empresaCard0"));
+  auto* other = sheet->findChild<QPushButton*>(QStringLiteral("empresaCard1"));
+  ASSERT_TRUE(current && other);
+  EXPECT_EQ(current->accessibleName(), QStringLiteral("Demo S.A. (Actual)"));
+  EXPECT_EQ(other->accessibleName(), QStringLiteral("Otra S.A."));
+}
+
+TEST_F(CompanySwitchTest, NoPasswordCancelsTheSwitch) {
+  auto controller = opened();
+  for (const std::optional<QString>& answer : {std::optional<QString>(), std::optional<QString>(QStringLiteral("   "))}) {
+    notices->shown.clear();
+    prompter->answers = {1};
+    texts->answers = {answer};
+    runTask(controller->showEmpresaSelector());
+    EXPECT_TRUE(notices->any(QStringLiteral("Cambio de empresa cancelado")));
+    EXPECT_EQ(texts->asked.back(), QStringLiteral("Confirme su clave"));
+  }
+  // A dismissed selector does nothing at all.
+  prompter->answers = {-1};
+  runTask(controller->showEmpresaSelector());
+  EXPECT_TRUE(fake.requestsTo("/Seguridadweb/getLogin").empty());
+  EXPECT_EQ(session().at("ciadefault"), "001");
+  EXPECT_FALSE(movedToDataLoading());
+}
+
+TEST_F(CompanySwitchTest, SwitchMovesTheSessionWritesTheRowsAndReloads) {
+  addUser("ana", "Ana", "", "001", db::PinDigest::make(QStringLiteral("2468")));
+  auto controller = opened();
+  // The new company's printer set-up comes from the page's texts.
+  controller->destination = QStringLiteral("  ");
+  controller->port = QStringLiteral("abc");
+  controller->paper = QString();
+  prompter->answers = {1};
+  texts->answers = {QStringLiteral("  secreto1 ")};
+  runTask(controller->showEmpresaSelector());
+
+  const auto logins = fake.requestsTo("/Seguridadweb/getLogin");
+  ASSERT_EQ(logins.size(), 1u);
+  EXPECT_EQ(logins[0].json().at("usr_pssd"),
+            backend::AuthService::passwordDigest(QStringLiteral("secreto1")).toStdString());
+  EXPECT_EQ(logins[0].json().at("modulo"), "cxcp25");
+  const auto starts = fake.requestsTo("/Cxcp25/getDatosInicio");
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].param("caja"), "002");
+  EXPECT_EQ(starts[0].header("cia_id"), "002");
+
+  const Json moved = session();
+  EXPECT_EQ(moved.at("ciadefault"), "002");
+  EXPECT_EQ(moved.at("cianomcomp"), "Otra S.A.");
+  EXPECT_EQ(moved.at("ciaruc"), "0992");
+  EXPECT_EQ(moved.at("usr_id"), "ana");
+
+  // The existing user keeps its PIN and phone; the till's row is the new company's.
+  const auto users = database().select(database().usuarios()).get();
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_TRUE(db::PinDigest::verify(QStringLiteral("2468"), users[0].pin));
+  EXPECT_EQ(users[0].telefono, QStringLiteral("00000"));
+  EXPECT_EQ(users[0].empresaId, QStringLiteral("002"));
+  EXPECT_EQ(users[0].caja, QStringLiteral("005"));
+  const auto tills = database().select(database().cajas()).where(database().cajas().empresaId.eq("002")).get();
+  ASSERT_EQ(tills.size(), 1u);
+  EXPECT_EQ(tills[0].secuencial, QStringLiteral("000000123"));
+  EXPECT_EQ(tills[0].descripcion, QStringLiteral("Caja 5"));
+
+  const db::ParametrosTable& table = database().parametros();
+  const auto rows = database().select(table).where(table.empresa.eq("002")).get();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].nombre, QStringLiteral("Otra Sociedad"));
+  EXPECT_EQ(rows[0].nombrecomercial, QStringLiteral("Otra S.A."));
+  EXPECT_EQ(rows[0].ruc, QStringLiteral("0992"));
+  EXPECT_EQ(rows[0].direccion, QStringLiteral("Calle 2"));
+  EXPECT_EQ(rows[0].ciudad, QStringLiteral("Quito"));
+  EXPECT_EQ(rows[0].destination, ConfigController::defaultDestination());
+  EXPECT_EQ(rows[0].port, 9100);
+  EXPECT_EQ(rows[0].paper, QStringLiteral("mm80"));
+  EXPECT_FALSE(rows[0].templateIsAsset);
+  EXPECT_EQ(rows[0].imagenBlob, QByteArray("LOGO"));
+  EXPECT_EQ(fake.requestsTo("/Map/imageViewer").at(0).param("id"), "7");
+
+  EXPECT_EQ(controller->empresaActual->id, QStringLiteral("002"));
+  EXPECT_EQ(controller->nombreEmpresa, QStringLiteral("Otra Sociedad"));
+  EXPECT_TRUE(movedToDataLoading());
+  EXPECT_FALSE(controller->isSwitching);
+}
+
+TEST_F(CompanySwitchTest, ANewUserGetsThePlaceholdersAndAStoredRowStays) {
+  db::ParametrosCompanion stored = db::CompanyParameters::defaultRow(
+      QStringLiteral("002"), Json{{"cia_nomext", "Guardada"}}, QString(), QByteArray(), QDateTime::currentDateTime());
+  stored.destination = QStringLiteral("tcp://10.0.0.5:9100");
+  database().insert(database().parametros(), stored);
+  auto controller = opened();
+  ASSERT_TRUE(runTask(controller->changeEmpresa(platform::ProviderContainer::root().read(backend::apiServiceProvider),
+                                                QStringLiteral("ana"), EmpresaItem{"002", "0992", "Otra", ""},
+                                                QStringLiteral("secreto1"), platform::ProviderContainer::root())));
+  const auto users = database().select(database().usuarios()).get();
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0].pin, QString::fromLatin1(db::PinDigest::kPlaceholder));
+  EXPECT_EQ(users[0].telefono, QStringLiteral("73591"));
+  const db::ParametrosTable& table = database().parametros();
+  const auto rows = database().select(table).where(table.empresa.eq("002")).get();
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].destination, QStringLiteral("tcp://10.0.0.5:9100"));
+  for (const auto& request : fake.requestsTo("/Seguridadweb/getCompania")) EXPECT_NE(request.json().at("cia_id"), "002");
+  EXPECT_EQ(controller->destination, QStringLiteral("tcp://10.0.0.5:9100"));
+  EXPECT_TRUE(navigator->history.isEmpty());  // the page change is the selector's
+}
+
+TEST_F(CompanySwitchTest, RefusalsEndWithTheErrorNotice) {
+  const struct {
+    const char* name;
+    Json login;
+    Json start;
+    const char* dialog;  // nullptr: none
+    bool sessionMoved;
+  } cases[] = {
+      {"login refused", Json{{"success", false}, {"titulo", "Acceso"}, {"mensaje", "Clave errada"}}, Json(), "Acceso",
+       false},
+      {"start data refused", Json(), Json{{"success", false}, {"titulo", "Sin permiso"}, {"mensaje", "No autorizado"}},
+       "Sin permiso", true},
+      {"no till", Json(), Json{{"success", true}, {"pvtcodigo", "   "}}, "Acceso denegado", true},
+  };
+  for (const auto& c : cases) {
+    backend::AuthStorage::setUserData(Json{{"usr_id", "ana"}, {"ciadefault", "001"}});
+    if (!c.login.is_null()) fake.answer("POST", "/Seguridadweb/getLogin", Reply::json(c.login));
+    if (!c.start.is_null()) fake.answer("GET", "/Cxcp25/getDatosInicio", Reply::json(c.start));
+    auto controller = opened();
+    notices->shown.clear();
+    prompter->asked.clear();
+    prompter->answers = {1, 0};  // the company, then "OK"
+    texts->answers = {QStringLiteral("secreto1")};
+    runTask(controller->showEmpresaSelector());
+    EXPECT_TRUE(notices->any(QStringLiteral("Clave incorrecta o error al cambiar"))) << c.name;
+    ASSERT_EQ(prompter->asked.size(), 2u) << c.name;
+    EXPECT_EQ(prompter->asked[1].title, QString::fromLatin1(c.dialog)) << c.name;
+    EXPECT_EQ(session().at("ciadefault") == "002", c.sessionMoved) << c.name;
+    EXPECT_EQ(controller->empresaActual->id, QStringLiteral("001")) << c.name;
+    EXPECT_FALSE(movedToDataLoading()) << c.name;
+    EXPECT_TRUE(database().select(database().cajas()).get().empty()) << c.name;
+    fake.answer("POST", "/Seguridadweb/getLogin", Reply::json(loginAnswer));
+    fake.answer("GET", "/Cxcp25/getDatosInicio", Reply::json(startData));
+  }
+}
+
+TEST_F(CompanySwitchTest, ListFailureKeepsTheListAndASecondStartIsIgnored) {
+  auto controller = opened();
+  runTask(controller->loadEmpresasFromService());
+  ASSERT_EQ(controller->empresas.size(), 2u);
+  fake.answer("POST", "/Seguridadweb/getEmpresasAcc", Reply::json(Json{{"error", "x"}}, 403));
+  prompter->answers = {-1};
+  runTask(controller->showEmpresaSelector());
+  EXPECT_TRUE(notices->any(QStringLiteral("No se pudo cargar lista de empresas")));
+  EXPECT_EQ(controller->empresas.size(), 2u);
+  EXPECT_EQ(prompter->asked.size(), 1u);  // the selector opens all the same
+
+  // While one switch runs, "Cambiar" starts no other.
+  fake.clearLog();
+  prompter->answers = {-1, -1};
+  auto first = controller->showEmpresaSelector();
+  EXPECT_TRUE(controller->isSwitching);
+  runTask(controller->showEmpresaSelector());
+  runTask(std::move(first));
+  EXPECT_EQ(fake.requestsTo("/Seguridadweb/getEmpresasAcc").size(), 1u);
+  EXPECT_FALSE(controller->isSwitching);
+}
+
+}  // namespace
+}  // namespace tilltest

@@ -1,0 +1,173 @@
+// The product search: its statement, its first page and its filters.
+#include "products_fixture.h"
+
+#include "till/products/search_controller.h"
+#include "till/products/search_query.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using producttest::Item;
+using till::SearchController;
+using till::SearchFilters;
+using till::SearchQuery;
+
+QStringList textArgs(const SearchQuery& q) {
+  QStringList out;
+  for (const auto& a : q.args) out << (a.isText() ? a.text() : QString::number(a.real()));
+  return out;
+}
+
+TEST(SearchQueryTest, ConditionsAndArgumentsFollowTheFilters) {
+  struct Case {
+    const char* name;
+    SearchFilters filters;
+    QStringList args;
+    bool hasText;
+    const char* classCondition;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"defaults", {}, {"B2", "001", "L2", "0", "800"}, false, nullptr},
+      {"blank text", {.searchText = "   "}, {"B2", "001", "L2", "0", "800"}, false, nullptr},
+      {"text trimmed and lower-cased", {.searchText = " Leche "},
+       {"B2", "001", "L2", "%leche%", "%leche%", "%leche%", "%leche%", "%leche%", "%leche%", "0", "800"}, true, nullptr},
+      {"wildcards match themselves", {.searchText = "50%_a\\b"},
+       {"B2", "001", "L2", "%50\\%\\_a\\\\b%", "%50\\%\\_a\\\\b%", "%50\\%\\_a\\\\b%", "%50\\%\\_a\\\\b%",
+        "%50\\%\\_a\\\\b%", "%50\\%\\_a\\\\b%", "0", "800"},
+       true, nullptr},
+      {"one class", {.selectedChoices = {"X"}, .priceFrom = 5, .priceTo = 5}, {"B2", "001", "L2", "X", "5", "5"}, false,
+       "productos.clase IN (?)"},
+      {"two classes", {.selectedChoices = {"X", "Y"}}, {"B2", "001", "L2", "X", "Y", "0", "800"}, false,
+       "productos.clase IN (?,?)"},
+      {"All with others", {.selectedChoices = {"X", "All"}}, {"B2", "001", "L2", "0", "800"}, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SearchQuery q = SearchQuery::build(c.filters, "001", "L2", "B2");
+    EXPECT_EQ(textArgs(q), c.args);
+    EXPECT_EQ(q.sql.count(QLatin1Char('?')), int(q.args.size()));
+    EXPECT_EQ(q.sql.contains(QLatin1String("LIKE ? ESCAPE")), c.hasText);
+    EXPECT_EQ(q.sql.contains(QLatin1String("productos.clase IN")), c.classCondition != nullptr);
+    if (c.classCondition) EXPECT_TRUE(q.sql.contains(QLatin1String(c.classCondition)));
+    EXPECT_FALSE(q.sql.contains(QLatin1String("eche")));
+    EXPECT_TRUE(q.sql.endsWith(QLatin1String("ORDER BY productos.descripcion DESC\nLIMIT 20")));
+  }
+}
+
+class SearchControllerTest : public producttest::ProductsTest {
+ protected:
+  SearchController& controller() {
+    if (!_controller) {
+      _controller = std::make_shared<SearchController>(database());
+      platform::ServiceLocator::instance().put<SearchController>(_controller, {.tag = SearchController::kTag});
+    }
+    return *_controller;
+  }
+  QStringList shown() { return codes(*controller().products()); }
+
+ private:
+  std::shared_ptr<SearchController> _controller;
+};
+
+TEST_F(SearchControllerTest, FirstPageIsTheNewestPricedProductsWhateverTheirState) {
+  user();
+  till();
+  item({.code = "OLD", .clase = "X", .age = 30});
+  item({.code = "NEW", .clase = "Y", .age = 0});
+  item({.code = "MID", .clase = "X", .age = 10, .estado = "I"});
+  item({.code = "NOPRICE", .precio = std::nullopt, .age = 1});
+  item({.code = "NOSTOCK", .stock = std::nullopt, .age = 20});
+  for (int i = 0; i < 20; ++i) {  // older than the 20 newest
+    const QByteArray code = "Z" + QByteArray::number(i);
+    item({.code = code.constData(), .age = 100 + i});
+  }
+  controller();
+  EXPECT_FALSE(controller().isLoading());
+  EXPECT_EQ(shown().mid(0, 4), (QStringList{"NEW", "MID", "NOSTOCK", "OLD"}));
+  EXPECT_EQ(shown().size(), 19);  // 20 newest, one without a price
+  EXPECT_EQ(controller().categories().first(), QStringLiteral("All"));
+  EXPECT_EQ(controller().categories().size(), 4);  // All, X, Y, C
+  const auto& noStock = (*controller().products())[2];
+  EXPECT_DOUBLE_EQ(noStock.existencia(), 0.0);
+}
+
+TEST_F(SearchControllerTest, UserRowOfAnotherCompanyLeavesTheDefaultTill) {
+  user("002", "999");
+  till();
+  item({.code = "A"}, "01", "01");
+  item({.code = "B"}, "L2", "B2");
+  controller();
+  EXPECT_EQ(shown(), QStringList{"A"});
+}
+
+TEST_F(SearchControllerTest, FiltersNarrowTheGridAndMatchUserTextLiterally) {
+  user();
+  till();
+  item({.code = "P1", .descripcion = "Leche entera", .clase = "LAC", .precio = 3.5, .stock = 30.0, .factor = 12.0});
+  item({.code = "P2", .descripcion = "Yogur 50% menos", .clase = "LAC", .precio = 5.0});
+  item({.code = "P3", .descripcion = "Pan", .clase = "PAN", .precio = 900.0, .codbarra = "7861234"});
+  item({.code = "P4", .descripcion = "Queso_fresco", .clase = "LAC", .precio = 5.0});
+  item({.code = "P5", .descripcion = "Queso añejo", .clase = "LAC", .precio = 0.0});
+  auto& c = controller();
+
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+    QStringList expected;
+  };
+  // Descending description order: Yogur, Queso_fresco, Pan, Leche.
+  const Step steps[] = {
+      {"default range leaves out 900", [&] { c.applyFilters(); }, {"P2", "P4", "P1"}},
+      {"text is trimmed and case-blind", [&] { c.onSearchChanged(" LECHE "); }, {"P1"}},
+      {"percent is literal", [&] { c.onSearchChanged("50%"); }, {"P2"}},
+      {"underscore is literal", [&] { c.onSearchChanged("o_f"); }, {"P4"}},
+      {"quote cannot end the text", [&] { c.onSearchChanged("' OR 1=1 --"); }, {}},
+      {"barcode column", [&] { c.onSearchChanged("78612"); }, {}},
+      {"barcode with a wide range", [&] { c.onChangePriceRange(0, 10000); }, {"P3"}},
+      {"class chosen", [&] { c.onSearchChanged(""); c.addChoice("PAN"); }, {"P3"}},
+      {"All among the classes", [&] { c.addChoice("All"); }, {"P2", "P4", "P3", "P1"}},
+      {"class removed", [&] { c.removeChoice("All"); c.removeChoice("PAN"); c.addChoice("LAC"); }, {"P2", "P4", "P1"}},
+      {"equal bounds", [&] { c.onChangePriceRange(5, 5); }, {"P2", "P4"}},
+      {"count tap empties the classes", [&] { c.clearChoices(); c.onChangePriceRange(0, 800); }, {"P2", "P4", "P1"}},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    s.run();
+    EXPECT_EQ(shown(), s.expected);
+  }
+  EXPECT_TRUE(c.selectedChoices().isEmpty());
+  EXPECT_TRUE(home.logged("bodega: B2, precioLista: L2"));
+  EXPECT_EQ(database().select(database().productos()).get().size(), 5u);
+
+  c.onSearchChanged("leche");
+  const auto& leche = c.products()->front();
+  EXPECT_EQ(leche.stockDescripcion(), QStringLiteral("2 Uni y 6 Fr"));
+  EXPECT_DOUBLE_EQ(leche.precio(), 3.5);
+}
+
+TEST_F(SearchControllerTest, FailedSearchKeepsTheShownCards) {
+  item({.code = "A"}, "01", "01");
+  auto& c = controller();
+  ASSERT_EQ(shown(), QStringList{"A"});
+  database().rawExecute(QStringLiteral("DROP TABLE precios"));
+  c.onSearchChanged("a");
+  EXPECT_EQ(shown(), QStringList{"A"});
+  EXPECT_TRUE(home.logged("SearchController.applyFilters error: "));
+}
+
+TEST_F(SearchControllerTest, DrawerAndCardHandlers) {
+  item({.code = "A"}, "01", "01");
+  auto& c = controller();
+  QStringList opened;
+  c.setProductOpener([&](const pos::Product& p) { opened << p.producto(); });
+  c.openEndDrawer();
+  EXPECT_TRUE(c.isDrawerOpen());
+  c.closeEndDrawer();
+  EXPECT_FALSE(c.isDrawerOpen());
+  c.goToProductScreen(c.products()->front());
+  EXPECT_EQ(opened, QStringList{"A"});
+  EXPECT_NEAR(SearchController::findAspectRatio(1280), (1280 - 58) / 2.0 / 255.0, 1e-12);
+}
+
+}  // namespace
