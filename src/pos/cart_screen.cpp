@@ -37,17 +37,6 @@
 namespace pos {
 namespace {
 
-QToolButton* iconButton(platform::IconGlyph glyph, const QColor& color, const QString& name, const QString& label) {
-  auto* button = new QToolButton;
-  button->setIcon(platform::Icons::icon(glyph, 22, color));
-  button->setIconSize(QSize(22, 22));
-  button->setAutoRaise(true);
-  button->setObjectName(name);
-  button->setAccessibleName(label);
-  button->setToolTip(label);
-  return button;
-}
-
 QLabel* iconLabel(platform::IconGlyph glyph, const QColor& color, int size) {
   auto* label = new QLabel;
   label->setPixmap(platform::Icons::pixmap(glyph, size, color));

@@ -3,6 +3,7 @@
 #include "ui/app_theme.h"
 
 #include <QLayout>
+#include <QToolButton>
 #include <QWidget>
 
 namespace pos {
@@ -12,6 +13,17 @@ void paintScreenBackground(QWidget* screen) {
   QPalette palette = screen->palette();
   palette.setColor(QPalette::Window, ui::AppTheme::shoppingTheme().scaffoldBackgroundColor);
   screen->setPalette(palette);
+}
+
+QToolButton* iconButton(platform::IconGlyph glyph, const QColor& color, const QString& name, const QString& label) {
+  auto* button = new QToolButton;
+  button->setIcon(platform::Icons::icon(glyph, 22, color));
+  button->setIconSize(QSize(22, 22));
+  button->setAutoRaise(true);
+  button->setObjectName(name);
+  button->setAccessibleName(label);
+  button->setToolTip(label);
+  return button;
 }
 
 void retireContent(QLayout* layout, QWidget* content) {

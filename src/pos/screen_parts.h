@@ -1,12 +1,21 @@
 #pragma once
 
+#include "platform/icons.h"
+
+#include <QColor>
+#include <QString>
+
 class QLayout;
+class QToolButton;
 class QWidget;
 
 namespace pos {
 
 // Fills the screen's background with the point-of-sale theme's scaffold colour.
 void paintScreenBackground(QWidget* screen);
+
+// A flat 22-pixel icon button named for tests and labelled for screen readers.
+QToolButton* iconButton(platform::IconGlyph glyph, const QColor& color, const QString& name, const QString& label);
 
 // Takes rebuilt content out of its layout at once (so it is no longer found
 // among the screen's children) and deletes it once the event that led to the

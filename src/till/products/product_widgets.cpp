@@ -8,17 +8,6 @@
 
 namespace till::productui {
 
-QToolButton* iconButton(platform::IconGlyph glyph, const QColor& color, const QString& name, const QString& label) {
-  auto* button = new QToolButton;
-  button->setIcon(platform::Icons::icon(glyph, 22, color));
-  button->setIconSize(QSize(22, 22));
-  button->setAutoRaise(true);
-  button->setObjectName(name);
-  button->setAccessibleName(label);
-  button->setToolTip(label);
-  return button;
-}
-
 QLabel* picture(const std::optional<QByteArray>& bytes, int width, int height, PictureFit fit) {
   auto* label = new QLabel;
   label->setFixedHeight(height);

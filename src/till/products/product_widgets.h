@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/icons.h"
+#include "pos/screen_parts.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -15,8 +16,7 @@ class QWidget;
 
 namespace till::productui {
 
-// A flat icon button with its objectName, accessible name and tool tip.
-QToolButton* iconButton(platform::IconGlyph glyph, const QColor& color, const QString& name, const QString& label);
+using pos::iconButton;  // the selling screens' icon button
 
 // The product's picture in a box `width` by `height`: cropped to fill it, or
 // fitted inside it; a light-grey box with the missing-image icon without one.
