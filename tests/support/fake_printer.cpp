@@ -28,7 +28,15 @@ FakePrinter::FakePrinter() {
   _port = _server.serverPort();
 }
 
-FakePrinter::~FakePrinter() { _server.close(); }
+FakePrinter::~FakePrinter() {
+  _server.close();
+  // The connections' sockets are the server's children and would report their
+  // disconnection after the recorded bytes are gone: silence and delete them first.
+  for (QTcpSocket* socket : _server.findChildren<QTcpSocket*>()) {
+    socket->disconnect(this);
+    delete socket;
+  }
+}
 
 QString FakePrinter::destination() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(_port); }
 
