@@ -7,6 +7,7 @@
 #include "platform/icons.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
+#include "ui/field_error.h"
 #include "ui/app_theme.h"
 #include "ui/my_button.h"
 #include "ui/my_text.h"
@@ -39,21 +40,6 @@ QLineEdit* makeField(const QString& objectName, const QString& hint, platform::I
                            .arg(theme.colorScheme.surface.name(), theme.colorScheme.onSurface.name(),
                                 theme.dividerColor.name()));
   return field;
-}
-
-QLabel* makeErrorLabel(const QString& objectName, const ui::ThemeData& theme, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(objectName);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colorScheme.error.name()));
-  label->setWordWrap(true);
-  label->hide();
-  return label;
-}
-
-void showError(QLabel* label, const std::optional<QString>& message) {
-  label->setText(message.value_or(QString()));
-  label->setAccessibleName(message.value_or(QString()));
-  label->setVisible(message.has_value());
 }
 
 }  // namespace
@@ -99,7 +85,7 @@ LoginScreen::LoginScreen(QWidget* parent)
 
   _login = makeField(QStringLiteral("ordersLoginField"), QStringLiteral("Login o ID"), platform::Icons::User, theme, form);
   column->addWidget(_login);
-  _loginError = makeErrorLabel(QStringLiteral("ordersLoginError"), theme, form);
+  _loginError = ui::makeFieldErrorLabel(QStringLiteral("ordersLoginError"), theme, form);
   column->addWidget(_loginError);
 
   _password = makeField(QStringLiteral("ordersPasswordField"), QStringLiteral("Clave de acceso"), platform::Icons::Lock,
@@ -109,7 +95,7 @@ LoginScreen::LoginScreen(QWidget* parent)
     if (auto* button = qobject_cast<QToolButton*>(object)) button->setObjectName(QStringLiteral("ordersShowPassword"));
   }
   column->addWidget(_password);
-  _passwordError = makeErrorLabel(QStringLiteral("ordersPasswordError"), theme, form);
+  _passwordError = ui::makeFieldErrorLabel(QStringLiteral("ordersPasswordError"), theme, form);
   column->addWidget(_passwordError);
 
   _remember = new QCheckBox(QStringLiteral("Recordar mis datos"), form);
@@ -175,8 +161,8 @@ void LoginScreen::rebuild() {
     if (auto* button = qobject_cast<QToolButton*>(object)) button->setAccessibleName(eyeName);
   }
   if (_remember->isChecked() != _controller->rememberMe) _remember->setChecked(_controller->rememberMe);
-  showError(_loginError, _controller->loginError());
-  showError(_passwordError, _controller->passwordError());
+  ui::showFieldError(_loginError, _controller->loginError());
+  ui::showFieldError(_passwordError, _controller->passwordError());
   const bool loading = _controller->isLoading();
   const QString label = loading ? QStringLiteral("INGRESANDO...") : QStringLiteral("INGRESAR");
   _buttonLabel->setText(label);

@@ -5,6 +5,7 @@
 #include "platform/icons.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
+#include "ui/field_error.h"
 #include "ui/app_theme.h"
 #include "ui/my_button.h"
 #include "ui/my_text.h"
@@ -39,21 +40,6 @@ QLineEdit* makeField(const QString& objectName, const QString& hint, platform::I
   field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; border: none; border-radius: 4px; padding: 4px 8px; }")
                            .arg(theme.cardColor.name()));
   return field;
-}
-
-QLabel* makeErrorLabel(const QString& objectName, const ui::ThemeData& theme, QWidget* parent) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(objectName);
-  label->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colorScheme.error.name()));
-  label->setWordWrap(true);
-  label->hide();
-  return label;
-}
-
-void showError(QLabel* label, const std::optional<QString>& message) {
-  label->setText(message.value_or(QString()));
-  label->setAccessibleName(message.value_or(QString()));
-  label->setVisible(message.has_value());
 }
 
 }  // namespace
@@ -99,7 +85,7 @@ LogInScreen::LogInScreen(QWidget* parent) : QWidget(parent), _controller(std::ma
   _loginId = makeField(QStringLiteral("loginIdField"), QStringLiteral("Id o Correo electrónico"), platform::Icons::Mail,
                        theme, content);
   column->addWidget(_loginId);
-  _loginIdError = makeErrorLabel(QStringLiteral("loginIdError"), theme, content);
+  _loginIdError = ui::makeFieldErrorLabel(QStringLiteral("loginIdError"), theme, content);
   column->addWidget(_loginIdError);
 
   // The password row moves sideways when the field shakes.
@@ -116,7 +102,7 @@ LogInScreen::LogInScreen(QWidget* parent) : QWidget(parent), _controller(std::ma
   }
   if (_eye) _eye->setObjectName(QStringLiteral("showPasswordButton"));
   column->addLayout(_passwordRow);
-  _passwordError = makeErrorLabel(QStringLiteral("passwordError"), theme, content);
+  _passwordError = ui::makeFieldErrorLabel(QStringLiteral("passwordError"), theme, content);
   column->addWidget(_passwordError);
 
   _remember = new QCheckBox(QStringLiteral("Recordar mis datos"), content);
@@ -196,8 +182,8 @@ void LogInScreen::rebuild() {
   _eyeAction->setToolTip(eyeName);
   if (_eye) _eye->setAccessibleName(eyeName);
   if (_remember->isChecked() != _controller->rememberMe) _remember->setChecked(_controller->rememberMe);
-  showError(_loginIdError, _controller->loginIdError);
-  showError(_passwordError, _controller->passwordError);
+  ui::showFieldError(_loginIdError, _controller->loginIdError);
+  ui::showFieldError(_passwordError, _controller->passwordError);
   if (_arrowShownForward != _controller->arrowForward) animateArrow(_controller->arrowForward);
 }
 
