@@ -24,6 +24,15 @@ void ApiClient::setUserAndCompany(const UserLogin& user, const CompanyCode& comp
   _applyHeader(QStringLiteral("cia_id"), company.value);
 }
 
+ApiClient::DefaultHeaders ApiClient::defaultHeaders() const {
+  return DefaultHeaders{_api->options().headers, _report->options().headers};
+}
+
+void ApiClient::restoreDefaultHeaders(const DefaultHeaders& headers) {
+  _api->options().headers = headers.api;
+  _report->options().headers = headers.report;
+}
+
 void ApiClient::_applyHeader(const QString& name, const QString& value) {
   _applyHeaderTo(*_api, name, value);
   _applyHeaderTo(*_report, name, value);

@@ -30,6 +30,15 @@ class ApiClient {
   // Sets the "usr_id" and "cia_id" default headers; an empty value removes its header.
   void setUserAndCompany(const UserLogin& user, const CompanyCode& company);
 
+  // The default headers of both clients, to put them back after a failed
+  // company switch.
+  struct DefaultHeaders {
+    Headers api;
+    Headers report;
+  };
+  DefaultHeaders defaultHeaders() const;
+  void restoreDefaultHeaders(const DefaultHeaders& headers);
+
   static constexpr Millis kTimeout{90000};
 
  private:

@@ -1,9 +1,11 @@
 #include "orders/dashboard_screen.h"
 
 #include "orders/money_text.h"
+#include "orders/orden_detail_screen.h"
 #include "orders/order_summary.h"
 #include "orders/orden_data.h"
 #include "orders/page_fill.h"
+#include "orders/screen_parts.h"
 #include "orders/session.h"
 #include "orders/status_colors.h"
 
@@ -34,53 +36,6 @@ namespace orders {
 
 namespace {
 
-DashboardScreen::DetailPage& detailPage() {
-  static DashboardScreen::DetailPage page;
-  return page;
-}
-
-// The modal progress of a manual send: neither a click outside nor Escape closes it.
-class SendingDialog : public QDialog {
- public:
-  explicit SendingDialog(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("ordersSendingDialog"));
-    setModal(true);
-    setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(24, 20, 24, 20);
-    row->setSpacing(16);
-    auto* bar = new QProgressBar(this);
-    bar->setRange(0, 0);
-    bar->setMaximumWidth(80);
-    row->addWidget(bar);
-    label = new QLabel(this);
-    label->setObjectName(QStringLiteral("ordersSendingText"));
-    row->addWidget(label);
-  }
-  void reject() override {}
-
-  QLabel* label = nullptr;
-};
-
-void clearLayout(QLayout* layout) {
-  while (QLayoutItem* item = layout->takeAt(0)) {
-    if (QWidget* widget = item->widget()) widget->deleteLater();
-    if (QLayout* inner = item->layout()) {
-      clearLayout(inner);
-      delete inner;
-    }
-    delete item;
-  }
-}
-
-QLabel* iconLabel(platform::IconGlyph glyph, int size, const QColor& color) {
-  auto* label = new QLabel();
-  label->setPixmap(platform::Icons::pixmap(glyph, size, color));
-  label->setFixedSize(size + 8, size + 8);
-  label->setAlignment(Qt::AlignCenter);
-  return label;
-}
-
 platform::IconGlyph rowIcon(const OrdenData& orden) {
   if (orden.isLocal) return orden.estado == QLatin1String("ENVIANDO") ? platform::Icons::Upload : platform::Icons::Receipt;
   if (orden.estado == QLatin1String("Procesado")) return platform::Icons::CheckCircle;
@@ -97,39 +52,7 @@ platform::IconGlyph estadoIcon(const QString& estado) {
   return platform::Icons::Receipt;
 }
 
-QLabel* badge(const QString& text, const QColor& color) {
-  auto* label = new QLabel(text);
-  label->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 4px; padding: 1px 6px;"
-                                      " font-size: 10px; font-weight: bold; }")
-                           .arg(color.name()));
-  return label;
-}
-
-QPushButton* actionButton(const QString& text, const QString& objectName, const QColor& color) {
-  auto* button = new QPushButton(text);
-  button->setObjectName(objectName);
-  button->setAccessibleName(text);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 4px;"
-                                       " padding: 4px 12px; font-weight: bold; }")
-                            .arg(color.name()));
-  return button;
-}
-
-QToolButton* iconButton(platform::IconGlyph glyph, const QString& name, const QString& objectName, const QColor& color) {
-  auto* button = new QToolButton();
-  button->setObjectName(objectName);
-  button->setAccessibleName(name);
-  button->setToolTip(name);
-  button->setAutoRaise(true);
-  button->setIcon(platform::Icons::icon(glyph, 20, color));
-  button->setIconSize(QSize(20, 20));
-  return button;
-}
-
 }  // namespace
-
-void DashboardScreen::setDetailPage(DetailPage page) { detailPage() = std::move(page); }
 
 DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ordersDashboardScreen"));
@@ -236,21 +159,27 @@ QCoro::Task<void> DashboardScreen::start() {
     co_return;
   }
   if (!self) co_return;
-  // A controller already registered under the tag (by an earlier page) is the one shown.
-  DashboardController& controller = platform::ServiceLocator::instance().put<DashboardController>(
-      std::make_shared<DashboardController>(database),
-      {.tag = QString::fromLatin1(DashboardController::kTag), .owner = this});
-  _controller = &controller;
-  connect(_controller, &DashboardController::changed, this, &DashboardScreen::rebuild);
+  // This page's own controller takes the tag over from an older page's, which
+  // lives on with its page until that one goes.
+  auto& locator = platform::ServiceLocator::instance();
+  const QString tag = QString::fromLatin1(DashboardController::kTag);
+  _controller = std::make_shared<DashboardController>(database);
+  locator.remove<DashboardController>(tag, true);
+  locator.put<DashboardController>(_controller, {.tag = tag, .owner = this});
+  connect(_controller.get(), &DashboardController::changed, this, &DashboardScreen::rebuild);
   rebuild();
   std::shared_ptr<backend::ApiService> api;
   try {
     api = platform::ProviderContainer::root().read(backend::apiServiceProvider);
   } catch (...) {
   }
-  co_await _controller->init(api);
-  if (!self || !_controller) co_return;
-  co_await _controller->cargarResumen();
+  // Kept alive here while this start-up awaits, whatever becomes of the page.
+  std::shared_ptr<DashboardController> controller = _controller;
+  auto starting = controller->init(api);
+  co_await std::move(starting);
+  if (!self) co_return;
+  auto summary = controller->cargarResumen();
+  co_await std::move(summary);
 }
 
 void DashboardScreen::refreshLogo() {
@@ -277,11 +206,7 @@ void DashboardScreen::rebuild() {
   showSending();
 
   if (!_controller || _controller->isLoading()) {
-    auto* spinner = new QProgressBar();
-    spinner->setObjectName(QStringLiteral("ordersLoading"));
-    spinner->setRange(0, 0);
-    spinner->setMaximumWidth(160);
-    spinner->setTextVisible(false);
+    QProgressBar* spinner = busyIndicator(160);
     _listColumn->addSpacing(24);
     _listColumn->addWidget(spinner, 0, Qt::AlignHCenter);
     return;
@@ -321,11 +246,7 @@ void DashboardScreen::rebuildSummary(QVBoxLayout* column) {
   if (_controller->cargandoResumen()) {
     auto* loading = new QWidget();
     auto* row = new QHBoxLayout(loading);
-    auto* spinner = new QProgressBar();
-    spinner->setRange(0, 0);
-    spinner->setMaximumWidth(48);
-    spinner->setTextVisible(false);
-    row->addWidget(spinner);
+    row->addWidget(busyIndicator(48));
     row->addWidget(ui::MyText::bodyMedium(QStringLiteral("Cargando resumen..."), {.muted = true}), 1);
     column->addWidget(new ui::MyCard(loading, 12));
     return;
@@ -433,8 +354,8 @@ QWidget* DashboardScreen::makeRow(const OrdenData& orden) {
     const QString estado = orden.estado;
     connect(ver, &QPushButton::clicked, this, [found, estado] {
       auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>();
-      if (!navigator || !detailPage()) return;
-      navigator->push(detailPage()(found.localId, found.empresaId, estado));
+      if (!navigator) return;
+      navigator->push(new OrdenDetailScreen(found.localId, found.empresaId, estado), QStringLiteral("orden_detail"));
     });
     actions->addWidget(ver);
     if (found.estado == QLatin1String("P")) {
@@ -478,8 +399,8 @@ QWidget* DashboardScreen::makeEmptyState() {
 void DashboardScreen::showSending() {
   const ManualOrderSend* sending = _controller ? _controller->sending() : nullptr;
   if (sending && sending->isSending()) {
-    if (!_sendingDialog) _sendingDialog = new SendingDialog(window());
-    static_cast<SendingDialog*>(_sendingDialog.data())->label->setText(sending->progressText());
+    if (!_sendingDialog) _sendingDialog = new ProgressDialog(QStringLiteral("ordersSendingDialog"), window());
+    _sendingDialog->setText(sending->progressText());
     _sendingDialog->show();
   } else if (_sendingDialog) {
     _sendingDialog->hide();

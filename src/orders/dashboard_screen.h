@@ -7,33 +7,32 @@
 
 #include <qcorotask.h>
 
-#include <functional>
+#include <memory>
 #include <set>
 
 class QLabel;
 class QLineEdit;
-class QDialog;
 class QToolButton;
 class QVBoxLayout;
 
 namespace orders {
 
+class ProgressDialog;
+
 
 // Tab 0 of the order area's shell: the company's orders (stored ones not yet
 // accepted, then the back end's), the summary by period and state, the
-// search box and each row's "Ver" and "Enviar". Shows the DashboardController
-// registered under "dashboard_controller", registering its own when there is none.
+// search box and each row's "Ver" (the order detail) and "Enviar". Each page
+// has its own DashboardController, registered under "dashboard_controller"
+// in place of an older page's, so that the shell and the order screen reach
+// the dashboard on screen.
 class DashboardScreen : public QWidget {
   Q_OBJECT
  public:
   explicit DashboardScreen(QWidget* parent = nullptr);
   ~DashboardScreen() override;
 
-  DashboardController* controller() const { return _controller; }
-
-  // Makes the order detail page that a row's "Ver" opens; set by the page that shows it.
-  using DetailPage = std::function<QWidget*(qint64 localId, const QString& empresaId, const QString& estado)>;
-  static void setDetailPage(DetailPage page);
+  DashboardController* controller() const { return _controller.get(); }
 
  private:
   QCoro::Task<void> start();
@@ -44,7 +43,7 @@ class DashboardScreen : public QWidget {
   void showSending();
   void refreshLogo();
 
-  QPointer<DashboardController> _controller;
+  std::shared_ptr<DashboardController> _controller;
   QLabel* _logo = nullptr;
   QToolButton* _refresh = nullptr;
   QLineEdit* _search = nullptr;
@@ -53,7 +52,7 @@ class DashboardScreen : public QWidget {
   QVBoxLayout* _bodyColumn = nullptr;
   QWidget* _list = nullptr;
   QVBoxLayout* _listColumn = nullptr;
-  QPointer<QDialog> _sendingDialog;
+  QPointer<ProgressDialog> _sendingDialog;
   std::set<QString> _expandedGroups;
 };
 

@@ -5,15 +5,24 @@
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
 
+#include <QMetaMethod>
+
 #include <algorithm>
 
 namespace orders {
 
+FullAppController::FullAppController(int initialTab)
+    : _currentIndex(std::clamp(initialTab, 0, kTabs - 1)), _tabIndex(_currentIndex) {}
+
 void FullAppController::handleTabSelection(int index) {
+  if (index < 0 || index >= kTabs) return;
+  const int settledBefore = _tabIndex;
   _tabIndex = index;
-  if (index == _currentIndex) return;
+  if (index == settledBefore && index == _currentIndex) return;
   _currentIndex = index;
-  if (index == Dashboard) {
+  // The last settled page tells a return to the dashboard, even when a swipe
+  // has already moved the mark there.
+  if (index == Dashboard && settledBefore != Dashboard) {
     if (auto* dashboard = platform::ServiceLocator::instance().tryFind<DashboardController>(
             QString::fromLatin1(DashboardController::kTag))) {
       dashboard->fetchOrdenes();
@@ -35,11 +44,11 @@ void FullAppController::handleTabAnimation(double value) {
 
 void FullAppController::moveToTab(int index) {
   if (index < 0 || index >= kTabs) return;
-  if (_tabIndex != index) {
-    _tabIndex = index;
-    emit changed();
+  if (isSignalConnected(QMetaMethod::fromSignal(&FullAppController::tabRequested))) {
+    emit tabRequested(index);
+  } else {
+    handleTabSelection(index);
   }
-  handleTabSelection(index);
 }
 
 void FullAppController::refreshDashboardForNewEmpresa() {

@@ -2,35 +2,39 @@
 
 #include "orders/full_app_controller.h"
 
-#include <QPointer>
 #include <QWidget>
 
-#include <vector>
+#include <memory>
 
-class QStackedWidget;
-class QToolButton;
+namespace ui {
+class IconTabBar;
+class SwipePages;
+}  // namespace ui
 
 namespace orders {
 
 // The order area's shell: the orders dashboard, the products flow and the
-// profile as three pages over a bar of three icon tabs. Its tab logic lives
-// in the FullAppController registered under "full_app_controller".
+// profile as three pages side by side (swiped, or chosen on the bar of three
+// icon tabs at the bottom). Its tab logic lives in its own FullAppController,
+// registered under "full_app_controller" while this is the newest shell.
 class ShoppingManagerFullApp : public QWidget {
   Q_OBJECT
  public:
-  explicit ShoppingManagerFullApp(QWidget* parent = nullptr);
+  explicit ShoppingManagerFullApp(int initialTab = FullAppController::Dashboard, QWidget* parent = nullptr);
+  ~ShoppingManagerFullApp() override;
 
+  // The page at rest.
   int currentPage() const;
-  FullAppController* controller() const { return _controller; }
+  FullAppController* controller() const { return _controller.get(); }
+  ui::SwipePages* pages() const { return _pages; }
+  ui::IconTabBar* bar() const { return _bar; }
 
  private:
   void rebuild();
-  void selectTab(int index);
-  QWidget* makeDashboard();
 
-  QPointer<FullAppController> _controller;
-  QStackedWidget* _pages = nullptr;
-  std::vector<QToolButton*> _bar;
+  std::shared_ptr<FullAppController> _controller;
+  ui::SwipePages* _pages = nullptr;
+  ui::IconTabBar* _bar = nullptr;
   int _dashboardGeneration = 0;
 };
 

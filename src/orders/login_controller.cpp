@@ -115,19 +115,33 @@ void LoginController::showError(const QString& message) {
   }
 }
 
-void LoginController::persistRememberedData() {
+void LoginController::persistRememberedData() { persistRememberedData(rememberMe, loginText, passwordText); }
+
+void LoginController::persistRememberedData(bool remember, const QString& login, const QString& password) {
+  bool passwordKept = true;
   for (platform::JsonFileStore* store : {&platform::KeyValueStore::instance(), &platform::PreferencesStore::instance()}) {
-    if (rememberMe) {
+    if (remember) {
       store->write(kRememberKey, true);
-      store->write(kLoginKey, loginText.trimmed().toStdString());
-      if (!store->writeSecret(kPasswordKey, passwordText)) {
-        throw std::runtime_error("no se pudo guardar la contraseña recordada");
-      }
+      store->write(kLoginKey, login.trimmed().toStdString());
+      if (passwordKept) passwordKept = store->writeSecret(kPasswordKey, password);
     } else {
       store->write(kRememberKey, false);
       store->remove(kLoginKey);
       store->remove(kPasswordKey);
     }
+  }
+  if (passwordKept) return;
+  // Never in clear: the password is forgotten in both stores, and the user is told once.
+  for (platform::JsonFileStore* store : {&platform::KeyValueStore::instance(), &platform::PreferencesStore::instance()}) {
+    store->remove(kPasswordKey);
+  }
+  platform::logLine(QStringLiteral("La clave no se puede proteger en este equipo: no se recuerda"));
+  if (auto* notices = platform::ServiceLocator::instance().tryFind<platform::Notices>()) {
+    notices->show(platform::Notice{.title = QStringLiteral("Recordar mis datos"),
+                                   .message = QStringLiteral("No se pudo guardar la clave de forma segura en este "
+                                                             "equipo: se recuerda solo el usuario."),
+                                   .position = platform::Notice::Position::Bottom,
+                                   .durationMs = 4000});
   }
 }
 
@@ -147,32 +161,50 @@ QCoro::Task<bool> LoginController::login(platform::ProviderContainer& container)
     co_return false;
   }
   QPointer<LoginController> self(this);
+  // What the login keeps once the screen may be gone.
   const QString login = loginText.trimmed();
+  const QString password = passwordText;
+  const bool remember = rememberMe;
+  backend::ApiClient* apiClient = _apiClient;
+  const auto screenShown = [&self] { return self && !self->_isDisposed; };
   try {
     co_await QCoro::sleepFor(std::chrono::milliseconds(300));
-    if (!self) co_return false;
-    if (!_apiClient) throw std::runtime_error("ApiClient no registrado");
-    backend::AuthService auth(*_apiClient);
-    auto call = auth.login(login, passwordText.trimmed(), QString::fromLatin1(backend::modules::kOrders), container);
+    if (!self) co_return false;  // closed before anything was sent
+    if (!apiClient) throw std::runtime_error("ApiClient no registrado");
+    backend::AuthService auth(*apiClient);
+    auto call = auth.login(login, password.trimmed(), QString::fromLatin1(backend::modules::kOrders), container);
     const bool accepted = co_await std::move(call);
-    if (!self) co_return accepted;  // the screen is gone: nothing more touches it
     if (!accepted) {
       showError(QStringLiteral("Usuario o clave incorrectos"));
-      finish();
+      if (screenShown()) finish();
       co_return false;
     }
   } catch (...) {
-    const QString text = errorText(std::current_exception());
-    showError(QStringLiteral("Error de conexión o autenticación: ") + text);
-    if (self && !_isDisposed) finish();
+    showError(QStringLiteral("Error de conexión o autenticación: ") + errorText(std::current_exception()));
+    if (screenShown()) finish();
     co_return false;
   }
-  auto rest = afterLogin(container, login);
-  co_return co_await std::move(rest);
+  try {
+    auto keeping = keepSession(container, login, password, remember);
+    co_await std::move(keeping);
+    if (screenShown()) {
+      auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>();
+      if (!navigator) throw std::runtime_error("Navigator no registrado");
+      QWidget* shell = _shellPage ? _shellPage() : nullptr;
+      if (!shell) throw std::runtime_error("la pantalla principal de órdenes no está disponible");
+      navigator->replace(shell, QString::fromLatin1(kShellRoute));
+    }
+  } catch (...) {
+    showError(QStringLiteral("Error de conexión o autenticación: ") + errorText(std::current_exception()));
+    if (screenShown()) finish();
+    co_return false;
+  }
+  if (screenShown()) finish();
+  co_return true;
 }
 
-QCoro::Task<bool> LoginController::afterLogin(platform::ProviderContainer& container, QString login) {
-  QPointer<LoginController> self(this);
+QCoro::Task<void> LoginController::keepSession(platform::ProviderContainer& container, QString login,
+                                               QString password, bool remember) {
   // Guarded: a failure here is logged and the login goes on.
   try {
     const backend::Json session = backend::AuthStorage::getUserData().value_or(backend::Json::object());
@@ -184,7 +216,6 @@ QCoro::Task<bool> LoginController::afterLogin(platform::ProviderContainer& conta
     values.nombres = sessionText(session, "usr_nombre");
     values.apellidos = sessionText(session, "usr_apellido");
     values.archivo = sessionPicture(session);
-    if (!self || _isDisposed) co_return true;
     try {
       std::shared_ptr<backend::ApiService> api = container.read(backend::apiServiceProvider);
       auto call = api->getParamsVendedor();
@@ -195,31 +226,14 @@ QCoro::Task<bool> LoginController::afterLogin(platform::ProviderContainer& conta
       platform::logLine(QStringLiteral("Error obteniendo parámetros de vendedor: ") +
                         errorText(std::current_exception()));
     }
-    if (!self || _isDisposed) co_return true;
     auto readDb = container.readAsync(db::appDatabaseProvider);
     std::shared_ptr<db::AppDatabase> database = co_await std::move(readDb);
     writeUserRow(*database, values);
   } catch (...) {
     platform::logLine(QStringLiteral("Post-login warning (no bloquea acceso): ") + errorText(std::current_exception()));
   }
-  if (!self) co_return true;
-  try {
-    persistRememberedData();
-    container.setState(backend::isLoggedInProvider, true);
-    if (!_isDisposed) {
-      auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>();
-      if (!navigator) throw std::runtime_error("Navigator no registrado");
-      QWidget* shell = _shellPage ? _shellPage() : nullptr;
-      if (!shell) throw std::runtime_error("la pantalla principal de órdenes no está disponible");
-      navigator->replace(shell, QString::fromLatin1(kShellRoute));
-    }
-  } catch (...) {
-    showError(QStringLiteral("Error de conexión o autenticación: ") + errorText(std::current_exception()));
-    if (self && !_isDisposed) finish();
-    co_return false;
-  }
-  if (self && !_isDisposed) finish();
-  co_return true;
+  persistRememberedData(remember, login, password);
+  container.setState(backend::isLoggedInProvider, true);
 }
 
 }  // namespace orders

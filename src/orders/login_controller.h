@@ -59,9 +59,16 @@ class LoginController : public QObject {
   // Fills the fields from the remembered login (key-value store first, then
   // the preferences store).
   void loadRememberedData();
-  // True when the back end accepted the login and nothing unguarded failed afterwards.
+  // True when the back end accepted the login and nothing unguarded failed
+  // afterwards. A screen closed while the login runs does not stop what
+  // outlives it (user row, remembered login, login state); only the steps
+  // that touch the screen are left out.
   QCoro::Task<bool> login(platform::ProviderContainer& container);
+  // Stores or forgets the remembered login. A password that the secret store
+  // cannot protect is not remembered (the login and the box are), and
+  // `persistRememberedData` says so in a notice.
   void persistRememberedData();
+  static void persistRememberedData(bool remember, const QString& login, const QString& password);
   void toggle();
   void setRememberMe(bool value);
   void onClose();
@@ -72,7 +79,10 @@ class LoginController : public QObject {
   void changed();
 
  private:
-  QCoro::Task<bool> afterLogin(platform::ProviderContainer& container, QString login);
+  // The steps after an accepted login that outlive the screen; never touches
+  // the controller.
+  static QCoro::Task<void> keepSession(platform::ProviderContainer& container, QString login, QString password,
+                                       bool remember);
   void finish();
 
   std::function<QWidget*()> _shellPage;

@@ -10,4 +10,8 @@ namespace orders {
 // 1234567.891 gives "1,234,567.89", 1000 gives "1,000.00".
 QString formatearValor(double value);
 
+// A number with at least one digit after the point, in its shortest exact
+// form: 2 gives "2.0", 2.5 gives "2.5".
+QString decimalText(double value);
+
 }  // namespace orders

@@ -1,6 +1,7 @@
 #include "orders/order_controller.h"
 
 #include "backend/api_service.h"
+#include "backend/session_events.h"
 #include "backend/sync/sync_log.h"
 #include "db/app_database.h"
 #include "orders/order_writer.h"
@@ -22,10 +23,14 @@ QString errorText(std::exception_ptr failure) { return backend::failureText(std:
 
 }  // namespace
 
+OrderController::OrderController() {
+  connect(&backend::SessionEvents::instance(), &backend::SessionEvents::sessionMoved, this, &OrderController::clearOrder);
+}
+
 OrderController& OrderController::registered() {
   auto& locator = platform::ServiceLocator::instance();
   if (OrderController* existing = locator.tryFind<OrderController>()) return *existing;
-  return locator.put<OrderController>(std::make_shared<OrderController>());
+  return locator.put<OrderController>(std::make_shared<OrderController>(), {.permanent = true});
 }
 
 // ---- Lines and pricing ----
@@ -47,11 +52,11 @@ QCoro::Task<void> OrderController::insertarDatosPruebaPrecios2(QString producto)
   }
 }
 
-QCoro::Task<void> OrderController::addProductToOrder(Product product) {
+QCoro::Task<bool> OrderController::addProductToOrder(Product product) {
   QPointer<OrderController> self(this);
   auto listing = insertarDatosPruebaPrecios2(product.producto);
   co_await std::move(listing);
-  if (!self) co_return;
+  if (!self) co_return false;
   auto found = std::find_if(_lines.begin(), _lines.end(),
                             [&](const LinePtr& l) { return l->product().producto == product.producto; });
   LinePtr line;
@@ -64,8 +69,9 @@ QCoro::Task<void> OrderController::addProductToOrder(Product product) {
   }
   auto pricing = aplicarPreciosEspeciales(line);
   co_await std::move(pricing);
-  if (!self) co_return;
+  if (!self) co_return false;
   emit changed();
+  co_return true;
 }
 
 QCoro::Task<void> OrderController::aplicarPreciosEspeciales(LinePtr line) {
@@ -122,9 +128,12 @@ void OrderController::removeProductFromOrder(const Product& product) {
   emit changed();
 }
 
-void OrderController::setCantidad(const LinePtr& line, double cantidad) {
+QCoro::Task<void> OrderController::setCantidad(LinePtr line, double cantidad) {
+  QPointer<OrderController> self(this);
   line->cantidad = cantidad;
-  emit changed();
+  auto pricing = aplicarPreciosEspeciales(line);
+  co_await std::move(pricing);
+  if (self) emit changed();
 }
 
 bool OrderController::mayEditDiscounts(const char* deniedLine) {

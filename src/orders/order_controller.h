@@ -36,16 +36,19 @@ struct OrdenInfo {
 // The one order being taken on this device: its lines and their pricing,
 // the customer's tax data and delivery points, and its saving into
 // `ordenes`/`ordenes1`. It lives in memory only until it is saved; it is
-// registered in the service locator by type (no tag) and outlives the order
-// and products screens. Emits `changed()` after every change the screens show.
+// registered in the service locator by type (no tag) for the whole run, so it
+// outlives the order and products screens and the shell. When the session
+// leaves its company (a company switch, a logout) the order is emptied.
+// Emits `changed()` after every change the screens show.
 class OrderController : public QObject {
   Q_OBJECT
  public:
   using LinePtr = std::shared_ptr<OrderLine>;
 
-  OrderController() = default;
+  OrderController();
 
-  // The controller registered without a tag, registering a new one when none is.
+  // The controller registered without a tag, registering a new one (for the
+  // whole run) when none is.
   static OrderController& registered();
 
   void setDb(std::shared_ptr<db::AppDatabase> database) { _db = std::move(database); }
@@ -54,16 +57,17 @@ class OrderController : public QObject {
   const std::shared_ptr<backend::ApiService>& apiService() const { return _apiService; }
 
   // ---- Lines and pricing ----
-  // Adds the product, or one more unit of its line, then prices the line by quantity range.
-  QCoro::Task<void> addProductToOrder(Product product);
+  // Adds the product, or one more unit of its line, then prices the line by
+  // quantity range. True when a line was added or raised.
+  QCoro::Task<bool> addProductToOrder(Product product);
   QCoro::Task<void> inc(LinePtr line);
   // One unit less; the line is removed when its quantity is no longer above 0.
   QCoro::Task<void> dec(LinePtr line);
   // Removes every line of the product's code.
   void removeProductFromOrder(const Product& product);
-  // Sets the quantity typed in the order screen; the line keeps its price
-  // until the next addition, inc or dec.
-  void setCantidad(const LinePtr& line, double cantidad);
+  // Sets the quantity typed in the order screen and prices the line by its
+  // quantity range at once.
+  QCoro::Task<void> setCantidad(LinePtr line, double cantidad);
   // Bonus units and manual discount; ignored without the discount permission.
   QCoro::Task<void> editarBonificacion(LinePtr line, double value);
   QCoro::Task<void> editarDescuentoManual(LinePtr line, double value);

@@ -18,8 +18,8 @@
 
 namespace orders {
 
-OrderScreenController::OrderScreenController(OrderController& order, ProductsFlowController& flow)
-    : _order(order), _flow(flow) {
+OrderScreenController::OrderScreenController(OrderController& order, ProductsFlowController& flow, QWidget* page)
+    : _order(order), _flow(flow), _page(page) {
   if (_flow.db()) _order.setDb(_flow.db());
 }
 
@@ -82,16 +82,18 @@ QCoro::Task<void> OrderScreenController::open() {
   if (self) emit changed();
 }
 
-bool OrderScreenController::procesarCambioCantidad(const QString& text, const OrderController::LinePtr& line) {
+QCoro::Task<bool> OrderScreenController::procesarCambioCantidad(QString text, OrderController::LinePtr line) {
   bool ok = false;
   const double value = text.trimmed().toDouble(&ok);
   if (!ok || !std::isfinite(value) || !(value > 0)) {
     notify(QStringLiteral("❌ Cantidad inválida. Debe ser un número mayor a 0."), statusColors::red(), 4000);
-    return false;
+    co_return false;
   }
-  _order.setCantidad(line, value);
-  emit changed();
-  return true;
+  QPointer<OrderScreenController> self(this);
+  auto pricing = _order.setCantidad(std::move(line), value);
+  co_await std::move(pricing);
+  if (self) emit changed();
+  co_return true;
 }
 
 QCoro::Task<bool> OrderScreenController::guardarOrden() {
@@ -101,6 +103,7 @@ QCoro::Task<bool> OrderScreenController::guardarOrden() {
   }
   if (_saving) co_return false;
   QPointer<OrderScreenController> self(this);
+  QPointer<QWidget> page = _page;
   // Both outlive the screen, which may close while the save runs.
   OrderController& order = _order;
   ProductsFlowController& flow = _flow;
@@ -139,7 +142,8 @@ QCoro::Task<bool> OrderScreenController::guardarOrden() {
          statusColors::green(), 2000);
   order.clearOrder();
   flow.limpiarClienteYProductos();
-  if (auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>()) navigator->pop();
+  auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>();
+  if (navigator && page && navigator->currentPage() == page) navigator->pop();
   co_return true;
 }
 

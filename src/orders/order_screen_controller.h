@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 #include <QString>
 
 #include <qcorotask.h>
@@ -21,7 +23,8 @@ class ProductsFlowController;
 class OrderScreenController : public QObject {
   Q_OBJECT
  public:
-  OrderScreenController(OrderController& order, ProductsFlowController& flow);
+  // `page`: the order screen, the page that a successful save closes.
+  OrderScreenController(OrderController& order, ProductsFlowController& flow, QWidget* page = nullptr);
 
   // The opening: the discount permission and, with a customer selected, its
   // tax data, descriptions and delivery points.
@@ -30,13 +33,13 @@ class OrderScreenController : public QObject {
   static QString empresaNombre();
 
   // The quantity dialog's text: a finite number above 0 becomes the line's
-  // quantity (not re-priced until the next + or −); anything else shows
+  // quantity, priced by its quantity range at once; anything else shows
   // "❌ Cantidad inválida. Debe ser un número mayor a 0." and changes nothing.
-  bool procesarCambioCantidad(const QString& text, const OrderController::LinePtr& line);
+  QCoro::Task<bool> procesarCambioCantidad(QString text, OrderController::LinePtr line);
 
   // Saves the order for the selected customer; on success refreshes the
   // dashboard, shows the total, empties the order and the customer choice
-  // and leaves the screen.
+  // and closes the order screen (only when it is still the page on top).
   QCoro::Task<bool> guardarOrden();
   bool isSaving() const { return _saving; }
 
@@ -53,6 +56,7 @@ class OrderScreenController : public QObject {
 
   OrderController& _order;
   ProductsFlowController& _flow;
+  QPointer<QWidget> _page;
   bool _saving = false;
   std::optional<QString> _terminoDescripcion;
   std::optional<QDateTime> _fechaVencimiento;

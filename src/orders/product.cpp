@@ -3,6 +3,7 @@
 #include "backend/sync/money_text.h"
 #include "db/app_database.h"
 #include "db/product_image.h"
+#include "orders/money_text.h"
 #include "orders/rounding.h"
 #include "orders/session.h"
 
@@ -25,6 +26,8 @@ Product Product::fromRows(const db::Producto& producto, const db::Precio& precio
   p.clase = producto.clase;
   p.impuesto = producto.impuesto;
   p.imagenBlob = std::move(image);
+  p.empresaId = producto.empresaId;
+  p.archivoImagen = producto.archivoImagen;
   return p;
 }
 
@@ -34,19 +37,6 @@ std::optional<QByteArray> Product::getImageBlob(db::AppDatabase& database, const
 }
 
 bool Product::isTaxed() const { return impuesto.toUpper() == QLatin1String("S"); }
-
-namespace {
-
-// A number with at least one digit after the point: 12 gives "12.0", 2.5 "2.5".
-QString decimalText(double value) {
-  QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-  if (!text.contains(QLatin1Char('.')) && !text.contains(QLatin1Char('e')) && std::isfinite(value)) {
-    text += QStringLiteral(".0");
-  }
-  return text;
-}
-
-}  // namespace
 
 QString Product::stockText() const {
   if (factor > 1 && existencia > factor) {

@@ -30,6 +30,9 @@ struct Product {
   QString clase;
   QString impuesto;     // tax flag ("S" when taxed)
   std::optional<QByteArray> imagenBlob;
+  // Where the picture is: the product's company and its `archivo_imagen`.
+  QString empresaId;
+  qint64 archivoImagen = 0;
 
   // Price and discount are rounded to four decimals; no stock row gives 0.
   static Product fromRows(const db::Producto& producto, const db::Precio& precio,

@@ -2,10 +2,12 @@
 
 #include "backend/api_service.h"
 #include "backend/connectivity_service.h"
+#include "backend/session_events.h"
 #include "backend/sync/sync_log.h"
 #include "backend/sync/sync_providers.h"
 #include "db/app_database.h"
 #include "db/db_instance.h"
+#include "orders/add_to_order.h"
 #include "orders/order_controller.h"
 #include "orders/session.h"
 #include "platform/log.h"
@@ -22,42 +24,16 @@ namespace {
 
 QString errorText(std::exception_ptr failure) { return backend::failureText(std::move(failure)); }
 
-const char* const kProductQuery[] = {
-    "SELECT productos.*, precios.precio, precios.descto, precios.codigo,",
-    "COALESCE((",
-    "SELECT existencia FROM stock",
-    "WHERE stock.empresa_id = productos.empresa_id",
-    "AND stock.producto = productos.producto",
-    "AND stock.bodega = ?",
-    "), 0) AS cantidad_stock",
-    "FROM productos",
-    "INNER JOIN precios",
-    "ON productos.empresa_id = precios.empresa_id",
-    "AND productos.producto = precios.producto",
-};
-
-const char* const kProductQueryTail[] = {
-    "AND (productos.servicio = 'S' OR COALESCE((",
-    "SELECT existencia FROM stock",
-    "WHERE stock.empresa_id = productos.empresa_id",
-    "AND stock.producto = productos.producto",
-    "AND stock.bodega = ?",
-    "), 0) > 0)",
-    "ORDER BY productos.producto ASC",
-};
-
-template <size_t N>
-QStringList linesOf(const char* const (&lines)[N]) {
-  QStringList out;
-  for (const char* l : lines) out << QString::fromLatin1(l);
-  return out;
-}
-
 }  // namespace
 
 ProductsFlowController::ProductsFlowController() {
   _debounce.setSingleShot(true);
   connect(&_debounce, &QTimer::timeout, this, [this] { filtrarClientes(_pendingSearch); });
+  _searchTimer.setSingleShot(true);
+  _searchTimer.setInterval(0);
+  connect(&_searchTimer, &QTimer::timeout, this, &ProductsFlowController::runSearch);
+  connect(&backend::SessionEvents::instance(), &backend::SessionEvents::sessionMoved, this,
+          &ProductsFlowController::reset);
 }
 
 ProductsFlowController& ProductsFlowController::registered() {
@@ -67,6 +43,7 @@ ProductsFlowController& ProductsFlowController::registered() {
 
 QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& order, platform::Ref ref) {
   QPointer<OrderController> orderGuard(&order);
+  const quint64 generation = _generation;
   try {
     auto readDb = ref.container().readAsync(db::appDatabaseProvider);
     std::shared_ptr<db::AppDatabase> database = co_await std::move(readDb);
@@ -74,6 +51,7 @@ QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& orde
     auto* connectivity = platform::ServiceLocator::instance().tryFind<backend::ConnectivityService>();
     auto starting = init(api, connectivity, database);
     co_await std::move(starting);
+    if (generation != _generation) co_return;  // reset meanwhile: the next start-up prepares it
     if (orderGuard) {
       orderGuard->setDb(database);
       orderGuard->setApiService(api);
@@ -86,8 +64,10 @@ QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& orde
       sync->setLastSyncTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
       auto cycle = sync->syncAll(ref);
       co_await std::move(cycle);
+      if (generation != _generation) co_return;
       auto reload = reloadClientes();
       co_await std::move(reload);
+      if (generation != _generation) co_return;
       if (_clientes.empty()) {
         _errorMessage = QStringLiteral(
             "No hay clientes sincronizados en la base local. Verifique conectividad y credenciales de "
@@ -96,6 +76,7 @@ QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& orde
       }
     }
   } catch (...) {
+    if (generation != _generation) co_return;
     _errorMessage = QStringLiteral("Error inicializando datos: ") + errorText(std::current_exception());
     emit changed();
   }
@@ -106,12 +87,14 @@ QCoro::Task<void> ProductsFlowController::init(std::shared_ptr<backend::ApiServi
                                                std::shared_ptr<db::AppDatabase> db) {
   if (_initialized) co_return;
   _initialized = true;
+  const quint64 generation = _generation;
   _apiService = std::move(apiService);
   _connectivityService = connectivityService;
   _db = std::move(db);
   checkCameraSupport();
   auto loading = cargarClientes();
   co_await std::move(loading);
+  if (generation != _generation) co_return;
   _isReady = true;
   emit changed();
 }
@@ -134,6 +117,7 @@ std::vector<ClienteInfo> ProductsFlowController::localClientes(const QString& co
 }
 
 QCoro::Task<void> ProductsFlowController::cargarClientes() {
+  const quint64 generation = _generation;
   emit changed();
   try {
     const QString company = sessionCompany().trimmed();
@@ -146,6 +130,7 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
     if (list.empty() && api) {
       auto call = api->getCatalogClientes();
       const backend::Json records = co_await std::move(call);
+      if (generation != _generation) co_return;
       std::map<QString, size_t> position;
       for (const auto& record : records) {
         std::optional<ClienteInfo> c = ClienteInfo::fromCatalogRecord(record, company);
@@ -161,6 +146,7 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
     if (list.empty() && api) {
       auto call = api->getListOrdenes(std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("200"));
       const backend::Json records = co_await std::move(call);
+      if (generation != _generation) co_return;
       std::set<QString> taken;
       for (const auto& record : records) {
         std::optional<ClienteInfo> c = ClienteInfo::fromOrderRecord(record, company);
@@ -171,6 +157,7 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
     _clientes = list;
     _clientesFiltrados = std::move(list);
   } catch (...) {
+    if (generation != _generation) co_return;
     _errorMessage = QStringLiteral("Error cargando clientes: ") + errorText(std::current_exception());
   }
   emit changed();
@@ -263,54 +250,20 @@ QCoro::Task<void> ProductsFlowController::obtenerBodegaDesdeAPI() {
   if (!_bodega) _bodega = QStringLiteral("01");
 }
 
-std::vector<Product> ProductsFlowController::queryProductos() {
-  const QString bodega = _bodega.value_or(QStringLiteral("01"));
-  const QString company = sessionCompany();
-  const QString search = _searchText.toLower().trimmed();
-  std::vector<db::SqlValue> args{bodega, company, _tipoPrecio.value_or(QStringLiteral("01"))};
-  QStringList conditions{QStringLiteral("productos.empresa_id = ?"), QStringLiteral("precios.codigo = ?")};
-  if (!search.isEmpty()) {
-    const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
-    for (int i = 0; i < 6; ++i) args.emplace_back(pattern);
-    conditions << QStringLiteral(
-        "(LOWER(productos.producto) LIKE ? OR LOWER(productos.descripcion) LIKE ? OR LOWER(productos.marca) LIKE ? OR "
-        "LOWER(productos.codbarra) LIKE ? OR LOWER(productos.codfabrica) LIKE ? OR LOWER(productos.conteo) LIKE ?)");
-  }
-  conditions << QStringLiteral("precios.precio > 0");
-  args.emplace_back(bodega);
-  QStringList sql = linesOf(kProductQuery);
-  sql << QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
-  sql << linesOf(kProductQueryTail);
-
-  std::vector<Product> list;
-  const auto rows = _db->rawSelect(sql.join(QLatin1Char('\n')), args, {&_db->productos(), &_db->precios(), &_db->stock()});
-  for (const auto& row : rows) {
-    const db::Producto producto = _db->productos().map(row);
-    const db::Precio precio = _db->precios().map(row);
-    if (!(precio.precio > 0)) continue;
-    const db::StockData stock{.empresaId = producto.empresaId,
-                              .producto = producto.producto,
-                              .bodega = bodega,
-                              .ubicacion = QString(),
-                              .existencia = row.readNullable<double>(QStringLiteral("cantidad_stock")).value_or(0.0),
-                              .comprometido = 0,
-                              .pedidos = 0,
-                              .costounit = 0,
-                              .costototal = 0,
-                              .fechacompra = QString(),
-                              .updatedAt = QDateTime::currentDateTime()};
-    auto image = Product::getImageBlob(*_db, producto.empresaId, producto.archivoImagen);
-    list.push_back(Product::fromRows(producto, precio, stock, std::move(image)));
-  }
-  return list;
+ProductScope ProductsFlowController::scope() const {
+  return ProductScope{.empresa = sessionCompany(),
+                      .tipoPrecio = _tipoPrecio.value_or(QStringLiteral("01")),
+                      .bodega = _bodega.value_or(QStringLiteral("01"))};
 }
 
 QCoro::Task<void> ProductsFlowController::buscarProductos() {
+  _searchTimer.stop();
   if (!_clienteSeleccionado || !_db) co_return;
   _isLoadingProductos = true;
   emit changed();
   try {
-    std::vector<Product> list = queryProductos();
+    std::vector<Product> list = ProductSearch::page(*_db, scope(), _searchText, ProductSearch::kPageSize, 0);
+    _hasMore = static_cast<int>(list.size()) == ProductSearch::kPageSize;
     _productos = list;
     _productosFiltrados = std::move(list);
   } catch (...) {
@@ -320,23 +273,63 @@ QCoro::Task<void> ProductsFlowController::buscarProductos() {
   emit changed();
 }
 
+void ProductsFlowController::loadMoreProductos() {
+  if (!_hasMore || !_clienteSeleccionado || !_db || _isLoadingProductos) return;
+  try {
+    const std::vector<Product> more = ProductSearch::page(*_db, scope(), _searchText, ProductSearch::kPageSize,
+                                                          static_cast<int>(_productos.size()));
+    _hasMore = static_cast<int>(more.size()) == ProductSearch::kPageSize;
+    _productos.insert(_productos.end(), more.begin(), more.end());
+    _productosFiltrados.insert(_productosFiltrados.end(), more.begin(), more.end());
+  } catch (...) {
+    _hasMore = false;
+    _errorMessage = QStringLiteral("Error buscando productos: ") + errorText(std::current_exception());
+  }
+  emit changed();
+}
+
+std::optional<QByteArray> ProductsFlowController::pictureOf(const Product& product) {
+  if (product.imagenBlob) return product.imagenBlob;
+  if (auto known = _pictures.find(product.producto); known != _pictures.end()) return known->second;
+  std::optional<QByteArray> bytes;
+  try {
+    if (_db) bytes = Product::getImageBlob(*_db, product.empresaId, product.archivoImagen);
+  } catch (...) {
+    platform::logLine(QStringLiteral("No se pudo leer la imagen de ") + product.producto + QStringLiteral(": ") +
+                      errorText(std::current_exception()));
+  }
+  _pictures.emplace(product.producto, bytes);
+  return bytes;
+}
+
+Product ProductsFlowController::withPicture(Product product) {
+  product.imagenBlob = pictureOf(product);
+  return product;
+}
+
 void ProductsFlowController::updateSearch(const QString& text) {
   _searchText = text.trimmed();
-  buscarProductos();
+  _searchTimer.start();
 }
+
+void ProductsFlowController::runSearch() { buscarProductos(); }
 
 QCoro::Task<void> ProductsFlowController::scanBarcode(QString code) {
   if (code.isEmpty()) co_return;
-  const auto match = std::find_if(_productos.begin(), _productos.end(),
-                                  [&](const Product& p) { return p.producto.startsWith(code); });
-  if (match == _productos.end()) {
+  std::optional<Product> match;
+  if (_clienteSeleccionado && _db) {
+    try {
+      match = ProductSearch::firstByCode(*_db, scope(), code);
+    } catch (...) {
+      platform::logLine(QStringLiteral("Error buscando por código: ") + errorText(std::current_exception()));
+    }
+  }
+  if (!match) {
     _errorMessage = QStringLiteral("Producto no encontrado para código: ") + code;
     emit changed();
     co_return;
   }
-  auto* order = platform::ServiceLocator::instance().tryFind<OrderController>();
-  if (!order) co_return;
-  auto adding = order->addProductToOrder(*match);
+  auto adding = addToOrder(withPicture(std::move(*match)));
   co_await std::move(adding);
 }
 
@@ -347,7 +340,34 @@ void ProductsFlowController::limpiarClienteYProductos() {
   _productosFiltrados.clear();
   _searchText.clear();
   _errorMessage.reset();
+  _hasMore = false;
   emit changed();
+}
+
+void ProductsFlowController::reset() {
+  ++_generation;
+  ++_selection;
+  _initialized = false;
+  _isReady = false;
+  _apiService.reset();
+  _connectivityService = nullptr;
+  _debounce.stop();
+  _searchTimer.stop();
+  _clientes.clear();
+  _clientesFiltrados.clear();
+  _isSearchingClientes = false;
+  _clienteSeleccionado.reset();
+  _tipoPrecio.reset();
+  _bodega.reset();
+  _searchText.clear();
+  _productos.clear();
+  _productosFiltrados.clear();
+  _hasMore = false;
+  _pictures.clear();
+  _isLoadingProductos = false;
+  _errorMessage.reset();
+  emit changed();
+  emit wasReset();
 }
 
 }  // namespace orders

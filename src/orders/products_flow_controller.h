@@ -2,6 +2,7 @@
 
 #include "orders/cliente_info.h"
 #include "orders/product.h"
+#include "orders/product_search.h"
 
 #include <QObject>
 #include <QString>
@@ -9,6 +10,7 @@
 
 #include <qcorotask.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -31,8 +33,10 @@ class OrderController;
 // The state behind the products tab of the order area: the company's
 // customers (searched in memory), the customer the order is for with its
 // price list, the salesperson's warehouse and the products that can be sold
-// to that customer. One controller serves the whole run: it is registered
-// once, permanent, under `kTag`.
+// to that customer, a page at a time (ProductSearch). One controller serves
+// the whole run: it is registered once, permanent, under `kTag`. When the
+// session leaves its company (a company switch, a logout) it starts over
+// (`reset`), and the products screen prepares it again.
 class ProductsFlowController : public QObject {
   Q_OBJECT
  public:
@@ -49,20 +53,33 @@ class ProductsFlowController : public QObject {
   // customer is known locally, one whole synchronisation and a reload.
   QCoro::Task<void> prepareForScreen(OrderController& order, platform::Ref ref);
 
-  // Runs once per run; later calls return at once.
+  // Runs once after the start or a reset; later calls return at once.
   QCoro::Task<void> init(std::shared_ptr<backend::ApiService> apiService,
                          backend::ConnectivityService* connectivityService, std::shared_ptr<db::AppDatabase> db);
   QCoro::Task<void> reloadClientes();
   // Filters the customers 400 ms after the last call; ignored before `init` finished.
   void buscarClientes(const QString& text);
   QCoro::Task<void> seleccionarCliente(ClienteInfo cliente);
-  // Sets the product search text and starts the product query.
+  // Sets the product search text and starts the product query. Changes that
+  // arrive together (typed while a query ran) start one query, for the last text.
   void updateSearch(const QString& text);
+  // The first page of the products for the customer and the search text.
   QCoro::Task<void> buscarProductos();
-  // Adds the first listed product whose code equals or begins with `code` to the order.
+  // The next page, appended; nothing when the last page was shorter.
+  void loadMoreProductos();
+  bool hasMoreProductos() const { return _hasMore; }
+  // The picture of a listed product, read the first time it is asked for.
+  std::optional<QByteArray> pictureOf(const Product& product);
+  // The product with its picture (as the order lines keep it).
+  Product withPicture(Product product);
+  // Adds the first product of the customer's list (by code) whose code
+  // equals or begins with `code` to the order.
   QCoro::Task<void> scanBarcode(QString code);
   // After a saved order: no customer, no products, no search text, no message.
   void limpiarClienteYProductos();
+  // Everything loaded for the company goes: customers, the customer chosen,
+  // warehouse, products and messages; `init` runs again at the next start.
+  void reset();
   // No camera can scan here: barcodes are typed into the barcode field.
   static bool checkCameraSupport() { return false; }
 
@@ -83,13 +100,16 @@ class ProductsFlowController : public QObject {
 
  signals:
   void changed();
+  // After `reset`: the products screen prepares the controller again.
+  void wasReset();
 
  private:
   QCoro::Task<void> cargarClientes();
   void filtrarClientes(const QString& text);
   QCoro::Task<void> obtenerBodegaDesdeAPI();
   std::vector<ClienteInfo> localClientes(const QString& company, int limit);
-  std::vector<Product> queryProductos();
+  ProductScope scope() const;
+  void runSearch();
 
   std::shared_ptr<db::AppDatabase> _db;
   std::shared_ptr<backend::ApiService> _apiService;
@@ -108,8 +128,12 @@ class ProductsFlowController : public QObject {
   std::vector<Product> _productos;
   std::vector<Product> _productosFiltrados;
   bool _isLoadingProductos = false;
+  bool _hasMore = false;
+  QTimer _searchTimer;  // collects the search changes of one turn of the event loop
+  std::map<QString, std::optional<QByteArray>> _pictures;  // by product code, once read
   std::optional<QString> _errorMessage;
   quint64 _selection = 0;  // the latest customer selection; older ones do not finish the loading
+  quint64 _generation = 0;  // grows at each reset; older loads drop their results
 };
 
 }  // namespace orders

@@ -1,8 +1,11 @@
 #include "orders/profile_controller.h"
 
 #include "backend/api_client.h"
+#include "backend/api_service.h"
 #include "backend/auth_storage.h"
 #include "backend/login_state.h"
+#include "backend/api_exception.h"
+#include "backend/session_events.h"
 #include "backend/sync/sync_log.h"
 #include "db/app_database.h"
 #include "platform/log.h"
@@ -11,6 +14,10 @@
 #include "platform/prompter.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
+#include "orders/full_app_controller.h"
+#include "ui/app_theme.h"
+#include "ui/empresa_sheet.h"
+#include "ui/password_prompt.h"
 
 #include <QPointer>
 
@@ -33,6 +40,10 @@ QString sessionName(const backend::Json& s) {
 }
 
 }  // namespace
+
+ProfileController::ProfileController() : _companySwitch(switchArea()) {
+  connect(&_companySwitch, &backend::CompanySwitch::changed, this, &ProfileController::changed);
+}
 
 QCoro::Task<void> ProfileController::init(std::shared_ptr<backend::ApiService> api,
                                           std::shared_ptr<db::AppDatabase> database) {
@@ -104,15 +115,17 @@ QCoro::Task<void> ProfileController::logout(platform::ProviderContainer& contain
   if (auto* client = locator.tryFind<backend::ApiClient>()) {
     try {
       client->setAuthToken();
+      client->setUserAndCompany(backend::UserLogin{}, backend::CompanyCode{});
     } catch (...) {
     }
   }
   try {
     backend::AuthStorage::clearAll();
+    // What was loaded for the company goes with the session.
+    backend::SessionEvents::instance().announceSessionMoved();
     // No session is left to synchronise: the background synchronisation stops.
     container.setState(backend::isLoggedInProvider, false);
     if (self) {
-      _empresas.clear();
       _empresaActual.reset();
       _nombreEmpresa.clear();
       _rucEmpresa.clear();
@@ -129,6 +142,82 @@ QCoro::Task<void> ProfileController::logout(platform::ProviderContainer& contain
     platform::logLine(QStringLiteral("[Profile] Error en logout: ") + backend::failureText(std::current_exception()));
     showSnack(QStringLiteral("Error"), QStringLiteral("No se pudo cerrar sesión"), true);
   }
+}
+
+// ---- Company switch ----
+
+backend::CompanySwitchArea ProfileController::switchArea() {
+  backend::CompanySwitchArea area;
+  area.choose = [](std::vector<EmpresaItem> empresas, QString currentId) -> QCoro::Task<std::optional<int>> {
+    auto* prompter = platform::ServiceLocator::instance().tryFind<platform::Prompter>();
+    if (!prompter) co_return std::nullopt;
+    auto asking = ui::EmpresaSheet::ask(*prompter, empresas, currentId, ui::AppTheme::shoppingManagerTheme());
+    co_return co_await std::move(asking);
+  };
+  area.askPassword = [] { return ui::promptForPassword(); };
+  area.notice = [](const QString& title, const QString& message, bool isError) { showSnack(title, message, isError); };
+  area.listFailed = [](std::exception_ptr failure) {
+    QString title = QStringLiteral("Error");
+    QString message = QStringLiteral("No se pudo cargar lista de empresas");
+    try {
+      std::rethrow_exception(failure);
+    } catch (const backend::ApiException& e) {
+      if (e.statusCode() == 401 || e.statusCode() == 403) {
+        title = QStringLiteral("Sesion expirada");
+        message = QStringLiteral("Tu sesion ya no es valida. Inicia sesion nuevamente.");
+      } else if (!e.message().isEmpty()) {
+        message = e.message();
+      }
+    } catch (...) {
+    }
+    showSnack(title, message, true);
+  };
+  area.enter = [this](EmpresaItem empresa) { return enter(std::move(empresa)); };
+  // The order area has no printer fields: a new company gets the defaults.
+  area.printerSetup = [] { return backend::PrinterSetup{QString(), QStringLiteral("9100"), QStringLiteral("mm80")}; };
+  area.afterSwitch = [this] { return goToDashboardAndReload(); };
+  return area;
+}
+
+QCoro::Task<void> ProfileController::enter(EmpresaItem empresa) {
+  _empresaActual = std::move(empresa);
+  loadLocalParametros();
+  emit changed();
+  co_return;
+}
+
+QCoro::Task<void> ProfileController::loadEmpresasFromService() {
+  auto loading = _companySwitch.loadEmpresasFromService(_api);
+  co_await std::move(loading);
+}
+
+QCoro::Task<void> ProfileController::showEmpresaSelector() {
+  auto selecting = _companySwitch.showEmpresaSelector(_api, platform::ProviderContainer::root());
+  co_await std::move(selecting);
+}
+
+QCoro::Task<bool> ProfileController::changeEmpresa(std::shared_ptr<backend::ApiService> api, QString userId,
+                                                   EmpresaItem empresa, QString password,
+                                                   platform::ProviderContainer& container) {
+  auto switching = _companySwitch.changeEmpresa(std::move(api), std::move(userId), std::move(empresa),
+                                                std::move(password), container);
+  co_return co_await std::move(switching);
+}
+
+QCoro::Task<void> ProfileController::goToDashboardAndReload() {
+  platform::ProviderContainer::root().invalidate(backend::apiServiceProvider);
+  try {
+    auto* shell = platform::ServiceLocator::instance().tryFind<FullAppController>(
+        QString::fromLatin1(FullAppController::kTag));
+    if (!shell) throw std::runtime_error("no hay pantalla principal de órdenes");
+    shell->moveToTab(FullAppController::Dashboard);
+    shell->refreshDashboardForNewEmpresa();
+    showSnack(QStringLiteral("Empresa cambiada"), QStringLiteral("Dashboard actualizado con la nueva empresa"));
+  } catch (...) {
+    showSnack(QStringLiteral("Error"),
+              QStringLiteral("No se pudo cambiar la empresa: ") + backend::failureText(std::current_exception()), true);
+  }
+  co_return;
 }
 
 }  // namespace orders

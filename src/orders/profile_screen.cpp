@@ -150,6 +150,9 @@ ProfileScreen::ProfileScreen(QWidget* parent) : QWidget(parent), _controller(std
   connect(logout, &QPushButton::clicked, this, [self] {
     if (self) self->_controller->logout(platform::ProviderContainer::root());
   });
+  connect(change, &QPushButton::clicked, this, [self] {
+    if (self) self->_controller->showEmpresaSelector();
+  });
   connect(_controller.get(), &ProfileController::changed, this, &ProfileScreen::rebuild);
   rebuild();
   QTimer::singleShot(0, this, [self] {

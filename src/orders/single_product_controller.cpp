@@ -1,15 +1,18 @@
 #include "orders/single_product_controller.h"
 
 #include "backend/sync/money_text.h"
+#include "orders/add_to_order.h"
 #include "orders/full_app_controller.h"
 #include "orders/login_controller.h"
+#include "orders/money_text.h"
 #include "orders/order_controller.h"
 #include "orders/products_flow_controller.h"
 #include "platform/log.h"
 #include "platform/navigator.h"
 #include "platform/notices.h"
 #include "platform/service_locator.h"
-#include "ui/app_theme.h"
+
+#include <QPointer>
 
 namespace orders {
 
@@ -31,24 +34,15 @@ QString SingleProductController::fraccionText(const Product& product) {
 
 QString SingleProductController::descuentoText(const Product& product) {
   if (!(product.descto > 0)) return QString();
-  QString value = QString::number(product.descto, 'g', QLocale::FloatingPointShortest);
-  if (!value.contains(QLatin1Char('.'))) value += QStringLiteral(".0");
-  return QStringLiteral(" - ") + value + QLatin1Char('%');
+  return QStringLiteral(" - ") + decimalText(product.descto) + QLatin1Char('%');
 }
 
-void SingleProductController::addToOrder(const Product& product) {
-  auto& locator = platform::ServiceLocator::instance();
-  if (auto* order = locator.tryFind<OrderController>()) order->addProductToOrder(product);
-  if (auto* notices = locator.tryFind<platform::Notices>()) {
-    const auto& scheme = ui::AppTheme::shoppingManagerTheme().colorScheme;
-    notices->show(platform::Notice{.title = QStringLiteral("Orden"),
-                                   .message = QLatin1Char('\'') + product.descripcion + QStringLiteral("' agregado."),
-                                   .position = platform::Notice::Position::Bottom,
-                                   .durationMs = 1500,
-                                   .background = scheme.primary,
-                                   .foreground = scheme.onPrimary});
-  }
-  emit changed();
+QCoro::Task<bool> SingleProductController::addToOrder(Product product) {
+  QPointer<SingleProductController> self(this);
+  auto adding = orders::addToOrder(std::move(product));
+  const bool added = co_await std::move(adding);
+  if (self) emit changed();
+  co_return added;
 }
 
 std::vector<Product> SingleProductController::similarProducts() const {

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <qcorotask.h>
+
 #include <functional>
 #include <vector>
 
@@ -32,8 +34,9 @@ class SingleProductController : public QObject {
   // " - 10.0%" when there is a list discount, else empty.
   static QString descuentoText(const Product& product);
 
-  // Adds the product to the registered order and shows "Orden" / "'<name>' agregado.".
-  void addToOrder(const Product& product);
+  // Adds the product to the registered order; "Orden" / "'<name>' agregado."
+  // only once a line was really added.
+  QCoro::Task<bool> addToOrder(Product product);
   // Other products of the class for the selected customer's price list.
   std::vector<Product> similarProducts() const;
   // Back one page; with nothing to go back to, the shell on its products tab.

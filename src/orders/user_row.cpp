@@ -27,7 +27,8 @@ void writeUserRow(db::AppDatabase& database, const UserRowValues& values) {
     database.upsert(t, row);
     return;
   }
-  row.caja = QString();
+  // The till that a point-of-sale login or a company switch stored stays:
+  // the till's offline sessions sell with it.
   database.update(t, t.login.eq(rows.front().read<QString>(QStringLiteral("login"))), row);
 }
 

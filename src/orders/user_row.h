@@ -21,7 +21,7 @@ struct UserRowValues {
 
 // Finds the row whatever the letter case of its login. A new row gets the
 // typed login, the placeholder PIN and phone and till "00"; an existing row
-// keeps its login, PIN and phone and gets an empty till.
+// keeps its login, PIN, phone and till.
 void writeUserRow(db::AppDatabase& database, const UserRowValues& values);
 
 }  // namespace orders

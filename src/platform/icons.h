@@ -94,6 +94,11 @@ class Icons {
   static constexpr IconGlyph Truck{0xE194};
   static constexpr IconGlyph Edit{0xE1F9};
   static constexpr IconGlyph Save{0xE14D};
+  static constexpr IconGlyph Note{0xE303};         // a sticky note
+  static constexpr IconGlyph LocationOff{0xE2A6};  // a crossed-out map pin
+  static constexpr IconGlyph CartPlus{0xE753};     // a cart with a plus
+  static constexpr IconGlyph Circle{0xE076};       // an empty circle
+  static constexpr IconGlyph Image{0xE0F6};
 
   // The glyph for a code point that a screen names. A code point without a
   // mapping is taken as a code point of the bundled font.

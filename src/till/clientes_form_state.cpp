@@ -1,7 +1,7 @@
 #include "till/clientes_form_state.h"
 
 #include "till/feedback.h"
-#include "till/start_data.h"
+#include "backend/start_data.h"
 
 #include "backend/auth_storage.h"
 #include "db/app_database.h"
@@ -16,7 +16,7 @@ namespace till {
 
 void ClientesFormState::initState(db::AppDatabase* database) {
   const backend::Json session = backend::AuthStorage::getUserData().value_or(backend::Json::object());
-  empresaId = StartData::text(session, "ciadefault");
+  empresaId = backend::StartData::text(session, "ciadefault");
   if (!database) database = platform::ServiceLocator::instance().tryFind<db::AppDatabase>();
   if (!database) {
     platform::logLine(QStringLiteral("ClientesForm: no hay base de datos"));
@@ -57,8 +57,8 @@ void ClientesFormState::loadDropdowns(db::AppDatabase& database) {
 void ClientesFormState::loadCajaYVendedor(db::AppDatabase& database) {
   try {
     const backend::Json session = backend::AuthStorage::getUserData().value_or(backend::Json::object());
-    const QString empresa = StartData::sessionFrom(session).empresa;
-    const QString login = StartData::text(session, "usr_id");
+    const QString empresa = backend::StartData::sessionFrom(session).empresa;
+    const QString login = backend::StartData::text(session, "usr_id");
     const db::UsuariosTable& users = database.usuarios();
     const auto user = database.select(users).where(users.login.eq(login)).getSingleOrNull();
     cajaUsuario = user ? user->caja : QString::fromLatin1(db::SessionTill::kDefaultTill);

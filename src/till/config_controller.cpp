@@ -1,21 +1,14 @@
 #include "till/config_controller.h"
 
-#include "till/empresa_sheet.h"
 #include "till/feedback.h"
 #include "till/settings_printers.h"
-#include "till/start_data.h"
-#include "till/start_data_check.h"
-#include "till/text_prompter.h"
 #include "till/till_routes.h"
 
 #include "backend/api_client.h"
 #include "backend/api_service.h"
-#include "backend/auth_service.h"
 #include "backend/auth_storage.h"
-#include "backend/module_codes.h"
-#include "backend/sync/sync_providers.h"
+#include "backend/start_data.h"
 #include "db/app_database.h"
-#include "db/db_instance.h"
 #include "db/company_parameters.h"
 #include "db/pin_digest.h"
 #include "platform/log.h"
@@ -23,6 +16,9 @@
 #include "platform/prompter.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
+#include "ui/app_theme.h"
+#include "ui/empresa_sheet.h"
+#include "ui/password_prompt.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -39,7 +35,7 @@ Json sessionMap() { return backend::AuthStorage::getUserData().value_or(Json::ob
 // The first of `keys` that the session holds with a non-empty text.
 QString sessionText(const Json& session, std::initializer_list<const char*> keys) {
   for (const char* key : keys) {
-    const QString value = StartData::text(session, key);
+    const QString value = backend::StartData::text(session, key);
     if (!value.isEmpty()) return value;
   }
   return {};
@@ -86,13 +82,15 @@ const QString kPrinterScheme = QStringLiteral("printer://");
 
 }  // namespace
 
-ConfigController::ConfigController() = default;
+ConfigController::ConfigController() : _companySwitch(_switchArea()) {
+  connect(&_companySwitch, &backend::CompanySwitch::changed, this, &ConfigController::changed);
+}
 
 QString ConfigController::defaultDestination() { return db::CompanyParameters::defaultDestination(); }
 
 QString ConfigController::_companyKey() const {
   if (empresaActual) return empresaActual->id;
-  return StartData::text(sessionMap(), "ciadefault");
+  return backend::StartData::text(sessionMap(), "ciadefault");
 }
 
 QCoro::Task<void> ConfigController::init(std::shared_ptr<backend::ApiService> api, std::shared_ptr<db::AppDatabase> db) {
@@ -101,9 +99,9 @@ QCoro::Task<void> ConfigController::init(std::shared_ptr<backend::ApiService> ap
   _db = std::move(db);
   try {
     const Json session = sessionMap();
-    const QString key = StartData::text(session, "ciadefault");
+    const QString key = backend::StartData::text(session, "ciadefault");
     if (!key.isEmpty()) {
-      empresaActual = EmpresaItem{key, sessionText(session, {"ciaruc"}),
+      empresaActual = backend::EmpresaItem{key, sessionText(session, {"ciaruc"}),
                                   sessionText(session, {"ciarazonsocial", "cianomcomp"}), QString()};
     }
     auto loading = loadLocalParametros();
@@ -146,9 +144,9 @@ QCoro::Task<void> ConfigController::loadLocalParametros() {
     co_return;
   }
   platform::logLine(QStringLiteral("[Config] Error tomando datos del getUserData..."));
-  nombreEmpresa = empresaActual ? empresaActual->name : sessionText(session, {"ciarazonsocial", "cianomcomp"});
+  nombreEmpresa = empresaActual ? empresaActual->nombre : sessionText(session, {"ciarazonsocial", "cianomcomp"});
   rucEmpresa = empresaActual ? empresaActual->ruc : sessionText(session, {"ciaruc"});
-  direccionEmpresa = empresaActual ? empresaActual->address : QString();
+  direccionEmpresa = empresaActual ? empresaActual->direccion : QString();
   ciudadEmpresa.clear();
   destination = defaultDestination();
   port = QStringLiteral("9100");
@@ -305,7 +303,7 @@ std::optional<QString> ConfigController::pinConfirmError(const QString& pin, con
 }
 
 QCoro::Task<void> ConfigController::updateUserPin() {
-  const QString login = StartData::text(sessionMap(), "usr_id");
+  const QString login = backend::StartData::text(sessionMap(), "usr_id");
   if (login.isEmpty()) {
     showNotice(QStringLiteral("Atención"), QStringLiteral("No hay usuario en sesión"));
     co_return;
@@ -357,7 +355,6 @@ QCoro::Task<void> ConfigController::logout() {
   }
   try {
     backend::AuthStorage::clearAll();
-    empresas.clear();
     empresaActual.reset();
     nombreEmpresa.clear();
     rucEmpresa.clear();
@@ -391,28 +388,39 @@ void ConfigController::_feedback(const QString& title, const QString& message, c
 
 // ---- Company switch ----
 
-QCoro::Task<void> ConfigController::loadEmpresasFromService() {
-  QPointer<ConfigController> self(this);
-  try {
-    if (!_api) throw std::runtime_error("sin servicio de la API");
-    auto fetching = _api->getEmpresasAcc();
-    const Json list = co_await std::move(fetching);
-    if (!self) co_return;
-    std::vector<EmpresaItem> items;
-    if (list.is_array()) {
-      for (const Json& map : list) items.push_back(EmpresaItem::fromMap(map));
+backend::CompanySwitchArea ConfigController::_switchArea() {
+  backend::CompanySwitchArea area;
+  area.choose = [](std::vector<backend::EmpresaItem> empresas,
+                   QString currentId) -> QCoro::Task<std::optional<int>> {
+    auto* prompter = platform::ServiceLocator::instance().tryFind<platform::Prompter>();
+    if (!prompter) co_return std::nullopt;
+    auto asking = ui::EmpresaSheet::ask(*prompter, empresas, currentId, ui::AppTheme::shoppingTheme());
+    co_return co_await std::move(asking);
+  };
+  area.askPassword = [] { return ui::promptForPassword(); };
+  area.notice = [](const QString& title, const QString& message, bool isError) {
+    showNotice(title, message, isError ? kErrorRed : QColor());
+  };
+  area.listFailed = [this](std::exception_ptr) {
+    _feedback(QStringLiteral("Error"), QStringLiteral("No se pudo cargar lista de empresas"), kErrorRed, true);
+  };
+  area.enter = [this](backend::EmpresaItem empresa) { return _enter(std::move(empresa)); };
+  area.printerSetup = [this] { return backend::PrinterSetup{destination, port, paper}; };
+  area.afterSwitch = []() -> QCoro::Task<void> {
+    if (auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>()) {
+      replaceAllWithPage(*navigator, routes::dataLoading);
     }
-    empresas = std::move(items);
-    emit changed();
-  } catch (const std::exception& e) {
-    platform::logLine(QStringLiteral("ConfigController.loadEmpresasFromService error: ") + errorText(e));
-    if (self) {
-      _feedback(QStringLiteral("Error"), QStringLiteral("No se pudo cargar lista de empresas"), kErrorRed, true);
-    }
-  }
+    co_return;
+  };
+  return area;
 }
 
-QCoro::Task<void> ConfigController::_enter(EmpresaItem empresa) {
+QCoro::Task<void> ConfigController::loadEmpresasFromService() {
+  auto loading = _companySwitch.loadEmpresasFromService(_api);
+  co_await std::move(loading);
+}
+
+QCoro::Task<void> ConfigController::_enter(backend::EmpresaItem empresa) {
   empresaActual = std::move(empresa);
   auto loading = loadLocalParametros();
   co_await std::move(loading);
@@ -420,177 +428,16 @@ QCoro::Task<void> ConfigController::_enter(EmpresaItem empresa) {
 }
 
 QCoro::Task<void> ConfigController::showEmpresaSelector() {
-  if (isSwitching) co_return;
-  QPointer<ConfigController> self(this);
-  isSwitching = true;
-  auto listing = loadEmpresasFromService();
-  co_await std::move(listing);
-  if (!self) co_return;
-
-  const QString current = StartData::text(sessionMap(), "ciadefault");
-  std::optional<int> chosen;
-  if (auto* prompter = platform::ServiceLocator::instance().tryFind<platform::Prompter>()) {
-    auto asking = EmpresaSheet::ask(*prompter, empresas, current);
-    chosen = co_await std::move(asking);
-  }
-  if (!self) co_return;
-  if (!chosen || *chosen >= static_cast<int>(empresas.size())) {
-    isSwitching = false;
-    co_return;
-  }
-  const EmpresaItem empresa = empresas[*chosen];
-
-  if (empresa.id == current) {
-    auto entering = _enter(empresa);
-    co_await std::move(entering);
-    if (!self) co_return;
-    showNotice(QStringLiteral("Empresa"), QStringLiteral("Ya estás en ") + empresa.name);
-    isSwitching = false;
-    co_return;
-  }
-
-  TextPrompt prompt;
-  prompt.title = QStringLiteral("Confirme su clave");
-  prompt.hint = QStringLiteral("Ingrese su clave de usuario");
-  prompt.obscured = true;
-  prompt.confirmLabel = QStringLiteral("Aceptar");
-  prompt.check = [](QString& text) -> std::optional<QString> {
-    text = text.trimmed();
-    return std::nullopt;
-  };
-  auto asking = textPrompter().ask(std::move(prompt));
-  const std::optional<QString> password = co_await std::move(asking);
-  if (!self) co_return;
-  if (!password || password->isEmpty()) {
-    showNotice(QStringLiteral("Atención"), QStringLiteral("Cambio de empresa cancelado"));
-    isSwitching = false;
-    co_return;
-  }
-
-  auto& container = platform::ProviderContainer::root();
-  auto switching = changeEmpresa(_api, StartData::text(sessionMap(), "usr_id"), empresa, *password, container);
-  const bool moved = co_await std::move(switching);
-  if (!self) co_return;
-  isSwitching = false;
-  if (!moved) {
-    showNotice(QStringLiteral("Error"), QStringLiteral("Clave incorrecta o error al cambiar"), kErrorRed);
-    co_return;
-  }
-  // Its first read starts the background synchronisation, which follows the login state.
-  container.read(backend::syncBackgroundManagerProvider);
-  if (auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>()) {
-    replaceAllWithPage(*navigator, routes::dataLoading);
-  }
+  auto selecting = _companySwitch.showEmpresaSelector(_api, platform::ProviderContainer::root());
+  co_await std::move(selecting);
 }
 
 QCoro::Task<bool> ConfigController::changeEmpresa(std::shared_ptr<backend::ApiService> api, QString userId,
-                                                  EmpresaItem empresa, QString password,
+                                                  backend::EmpresaItem empresa, QString password,
                                                   platform::ProviderContainer& container) {
-  QPointer<ConfigController> self(this);
-  if (StartData::text(sessionMap(), "ciadefault") == empresa.id) {
-    auto entering = _enter(empresa);
-    co_await std::move(entering);
-    co_return true;
-  }
-  auto& locator = platform::ServiceLocator::instance();
-  try {
-    auto* client = locator.tryFind<backend::ApiClient>();
-    if (!client || !api) throw std::runtime_error("sin cliente de la API");
-    backend::AuthService auth(*client);
-    auto authenticating = auth.login(userId, password, QString::fromLatin1(backend::modules::kTill), container);
-    if (!co_await std::move(authenticating)) co_return false;
-    if (!self) co_return false;
-
-    backend::AuthStorage::updateFields(Json{{"ciadefault", empresa.id.toStdString()},
-                                            {"cianomcomp", empresa.name.toStdString()},
-                                            {"ciarazonsocial", empresa.name.toStdString()},
-                                            {"ciaruc", empresa.ruc.toStdString()}});
-    try {
-      client->setUserAndCompany(backend::UserLogin{userId}, backend::CompanyCode{empresa.id});
-    } catch (const std::exception& e) {
-      platform::logLine(QStringLiteral("ConfigController.changeEmpresa headers: ") + errorText(e));
-    }
-
-    auto fetching = api->getDatosInicio(empresa.id);
-    const Json startData = co_await std::move(fetching);
-    if (!self) co_return false;
-    auto checking = startDataLetsIn(startData, nullptr);
-    if (!co_await std::move(checking)) co_return false;
-    if (!self) co_return false;
-
-    std::shared_ptr<db::AppDatabase> database = co_await container.readAsync(db::appDatabaseProvider);
-    if (!self || !database) co_return false;
-    const QDateTime now = QDateTime::currentDateTime();
-    try {
-      StartData::writeUser(*database, userId, StartData::currentSession(), startData, now,
-                           QString::fromLatin1(StartData::kSwitchPhonePlaceholder));
-    } catch (const std::exception& e) {
-      platform::logLine(QStringLiteral("ConfigController.changeEmpresa usuario: ") + errorText(e));
-      showNotice(QStringLiteral("Aviso"), QStringLiteral("No se pudo actualizar datos de usuario local"));
-    }
-    try {
-      StartData::writeTill(*database, empresa.id, startData, now);
-    } catch (const std::exception& e) {
-      platform::logLine(QStringLiteral("ConfigController.changeEmpresa caja: ") + errorText(e));
-      showNotice(QStringLiteral("Aviso"), QStringLiteral("No se pudo registrar la caja local"));
-    }
-    auto creating = _createCompanyRow(api, *database, empresa, container);
-    co_await std::move(creating);
-    if (!self) co_return false;
-
-    backend::AuthStorage::updateFields(Json{{"usr_id", userId.toStdString()},
-                                            {"ciadefault", empresa.id.toStdString()},
-                                            {"cianomcomp", empresa.name.toStdString()},
-                                            {"ciarazonsocial", empresa.name.toStdString()},
-                                            {"ciaruc", empresa.ruc.toStdString()}});
-    auto entering = _enter(empresa);
-    co_await std::move(entering);
-    co_return true;
-  } catch (const std::exception& e) {
-    platform::logLine(QStringLiteral("ConfigController.changeEmpresa error: ") + errorText(e));
-  }
-  co_return false;
-}
-
-QCoro::Task<void> ConfigController::_createCompanyRow(std::shared_ptr<backend::ApiService> api,
-                                                      db::AppDatabase& database, EmpresaItem empresa,
-                                                      platform::ProviderContainer& container) {
-  QPointer<ConfigController> self(this);
-  try {
-    if (readCompanyRow(database, empresa.id)) co_return;
-    auto fetching = api->getCompania(empresa.id);
-    const Json company = co_await std::move(fetching);
-    QByteArray logo;
-    const auto img = company.is_object() ? company.find("img") : company.end();
-    if (img != company.end() && img->is_number_integer() && img->get<qint64>() >= 1) {
-      auto service = container.read(backend::apiServiceProvider);
-      auto picture = service->getImagen(QString::number(img->get<qint64>()), QStringLiteral("S"));
-      const std::optional<QByteArray> bytes = co_await std::move(picture);
-      if (bytes) logo = *bytes;
-    }
-    if (!self) co_return;
-    // Identity from the company data, else the selector's entry; the printer
-    // set-up as the page shows it.
-    db::ParametrosCompanion row =
-        db::CompanyParameters::defaultRow(empresa.id, company, QString(), logo, QDateTime::currentDateTime());
-    const auto orEntry = [&company](const char* key, const QString& fallback) {
-      const QString value = db::CompanyParameters::text(company, key);
-      return value.isEmpty() ? fallback : value;
-    };
-    row.nombre = orEntry("cia_nomext", empresa.name);
-    row.nombrecomercial = orEntry("cia_nomcomp", empresa.name);
-    row.ruc = orEntry("cia_idt", empresa.ruc);
-    row.direccion = orEntry("cia_dir1", empresa.address);
-    row.templateIsAsset = false;
-    const QString target = destination.trimmed();
-    row.destination = target.isEmpty() ? defaultDestination() : target;
-    row.port = qint64(portOrDefault(port));
-    row.paper = paperOrDefault(paper);
-    database.insert(database.parametros(), row);
-  } catch (const std::exception& e) {
-    platform::logLine(QStringLiteral("ConfigController.changeEmpresa parametros: ") + errorText(e));
-    showNotice(QStringLiteral("Aviso"), QStringLiteral("No se pudieron crear parámetros locales"));
-  }
+  auto switching = _companySwitch.changeEmpresa(std::move(api), std::move(userId), std::move(empresa),
+                                                std::move(password), container);
+  co_return co_await std::move(switching);
 }
 
 }  // namespace till

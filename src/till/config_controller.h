@@ -1,6 +1,7 @@
 #pragma once
 
-#include "till/empresa_item.h"
+#include "backend/company_switch.h"
+#include "backend/empresa_item.h"
 
 #include <QColor>
 #include <QObject>
@@ -37,8 +38,7 @@ class ConfigController : public QObject {
   ConfigController();
 
   bool isLoading = true;
-  std::vector<EmpresaItem> empresas;
-  std::optional<EmpresaItem> empresaActual;
+  std::optional<backend::EmpresaItem> empresaActual;
   QString nombreEmpresa;
   QString rucEmpresa;
   QString direccionEmpresa;
@@ -55,7 +55,6 @@ class ConfigController : public QObject {
   QString pin;
   QString pinConfirm;
   bool obscurePin = true;
-  bool isSwitching = false;  // a company switch is running
 
   // "tcp://" + the default printer host + ":9100".
   static QString defaultDestination();
@@ -89,20 +88,23 @@ class ConfigController : public QObject {
   // Asks, then ends the session and returns to the point-of-sale entry page.
   QCoro::Task<void> logout();
 
-  // ---- Company switch ----
+  // ---- Company switch (backend::CompanySwitch) ----
   // The companies the user may enter, from the back end, in its order. A
   // failure keeps the list as it was and says so.
   QCoro::Task<void> loadEmpresasFromService();
+  const std::vector<backend::EmpresaItem>& empresas() const { return _companySwitch.empresas(); }
   // What "Cambiar" starts: the company list, the selector, the password, the
   // switch and, after it, the data-loading page in place of the whole page
   // stack. A second start while one runs is ignored.
   QCoro::Task<void> showEmpresaSelector();
+  bool isSwitching() const { return _companySwitch.isSwitching(); }
   // Logs in again with `password`, moves the session to `empresa` and writes
-  // its user, till and (when missing) parameters rows. True when the session
-  // is now in that company; the session keeps what earlier steps moved when a
-  // later one fails.
-  QCoro::Task<bool> changeEmpresa(std::shared_ptr<backend::ApiService> api, QString userId, EmpresaItem empresa,
-                                  QString password, platform::ProviderContainer& container);
+  // its user, till and (when missing) parameters rows; the new rows take the
+  // page's printer texts. True when the session is now in that company; a
+  // failure leaves the session as it was.
+  QCoro::Task<bool> changeEmpresa(std::shared_ptr<backend::ApiService> api, QString userId,
+                                  backend::EmpresaItem empresa, QString password,
+                                  platform::ProviderContainer& container);
 
  signals:
   void changed();
@@ -110,16 +112,14 @@ class ConfigController : public QObject {
  private:
   QString _companyKey() const;
   // Makes `empresa` the current company and reloads its texts.
-  QCoro::Task<void> _enter(EmpresaItem empresa);
-  // The company's `parametros` row when it has none (company data and logo
-  // from the back end, printer set-up from the page's texts).
-  QCoro::Task<void> _createCompanyRow(std::shared_ptr<backend::ApiService> api, db::AppDatabase& database,
-                                      EmpresaItem empresa, platform::ProviderContainer& container);
+  QCoro::Task<void> _enter(backend::EmpresaItem empresa);
+  backend::CompanySwitchArea _switchArea();
   void _feedback(const QString& title, const QString& message, const QColor& background = QColor(),
                  bool onPage = false);
 
   std::shared_ptr<backend::ApiService> _api;
   std::shared_ptr<db::AppDatabase> _db;
+  backend::CompanySwitch _companySwitch;
 };
 
 }  // namespace till

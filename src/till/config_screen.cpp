@@ -369,7 +369,7 @@ void ConfigScreen::rebuild() {
     const auto it = session.find(key);
     return it != session.end() && it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString();
   };
-  _companyName = retext(_companyName, c.empresaActual ? c.empresaActual->name : sessionText("ciarazonsocial"));
+  _companyName = retext(_companyName, c.empresaActual ? c.empresaActual->nombre : sessionText("ciarazonsocial"));
   _companyRuc = retext(_companyRuc, c.empresaActual ? c.empresaActual->ruc : sessionText("ciaruc"));
   setTextKeepingCursor(_nombre, c.nombreEmpresa);
   setTextKeepingCursor(_ruc, c.rucEmpresa);

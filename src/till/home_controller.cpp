@@ -1,7 +1,7 @@
 #include "till/home_controller.h"
 
 #include "till/feedback.h"
-#include "till/start_data.h"
+#include "backend/start_data.h"
 
 #include "backend/auth_storage.h"
 #include "backend/sync/sync_error_text.h"
@@ -53,7 +53,7 @@ QString ventaFiltroName(VentaFiltro filtro) {
 bool VentaItem::printable() const {
   if (estadoLabel == QLatin1String("Cerrada") || estadoLabel == QLatin1String("Enviada")) return true;
   const backend::Json json = HomeController::toJsonSafe(venta).value_or(backend::Json::object());
-  const QString status = StartData::text(json, "status");
+  const QString status = backend::StartData::text(json, "status");
   return status == QLatin1String("C") || status == QLatin1String("E");
 }
 
@@ -62,7 +62,7 @@ HomeController::HomeController(std::shared_ptr<db::AppDatabase> database) : db(s
 void HomeController::_readCompany() {
   const backend::Json session = sessionMap();
   ciadefault = session.contains("ciadefault") && !session.at("ciadefault").is_null()
-                   ? StartData::text(session, "ciadefault")
+                   ? backend::StartData::text(session, "ciadefault")
                    : QStringLiteral("000");
 }
 
@@ -96,7 +96,7 @@ QCoro::Task<void> HomeController::loadVentas() {
   isLoading = true;
   emit changed();
   _readCompany();
-  const QString login = StartData::text(sessionMap(), "usr_id");
+  const QString login = backend::StartData::text(sessionMap(), "usr_id");
   std::vector<VentaItem> built;
   try {
     if (!db) throw std::runtime_error("sin base de datos");
@@ -161,7 +161,7 @@ QCoro::Task<std::optional<QString>> HomeController::getCajaDescripcion() {
   _readCompany();
   const backend::Json session = sessionMap();
   if (!session.contains("usr_id") || session.at("usr_id").is_null()) co_return std::nullopt;
-  const QString login = StartData::text(session, "usr_id");
+  const QString login = backend::StartData::text(session, "usr_id");
   QString description;
   try {
     if (db) {
@@ -195,9 +195,9 @@ QCoro::Task<printing::PrintResult> HomeController::printVenta(db::VentaspData ve
     const std::optional<backend::Json> json = toJsonSafe(venta);
     QString caja = QStringLiteral("001");
     if (json && json->contains("caja") && !json->at("caja").is_null()) {
-      caja = StartData::text(*json, "caja");
+      caja = backend::StartData::text(*json, "caja");
     } else if (json && json->contains("codcaja") && !json->at("codcaja").is_null()) {
-      caja = StartData::text(*json, "codcaja");
+      caja = backend::StartData::text(*json, "codcaja");
     }
     if (!db) throw std::runtime_error("sin base de datos");
     // The database and the service stay alive through the job.
@@ -208,7 +208,7 @@ QCoro::Task<printing::PrintResult> HomeController::printVenta(db::VentaspData ve
     std::optional<qint64> id = venta.id;
     if (json && json->contains("id") && !json->at("id").is_null()) {
       bool ok = false;
-      const qint64 parsed = StartData::text(*json, "id").toLongLong(&ok);
+      const qint64 parsed = backend::StartData::text(*json, "id").toLongLong(&ok);
       id = ok ? std::optional<qint64>(parsed) : std::nullopt;
     }
     if (!id) {

@@ -3,7 +3,7 @@
 #include "till/home_controller.h"
 #include "till/page_style.h"
 #include "till/screen_parts.h"
-#include "till/start_data.h"
+#include "backend/start_data.h"
 
 #include "backend/auth_storage.h"
 #include "platform/icons.h"
@@ -209,7 +209,7 @@ void HomeScreen::rebuild() {
   const ui::ThemeData& theme = ui::AppTheme::shoppingTheme();
   const HomeController& c = *_controller;
   const backend::Json session = backend::AuthStorage::getUserData().value_or(backend::Json::object());
-  _tradeName = retext(_tradeName, StartData::text(session, "cianomcomp"));
+  _tradeName = retext(_tradeName, backend::StartData::text(session, "cianomcomp"));
   _title = retext(_title,
                   QStringLiteral("Ventas recientes (") + _cajaDescripcion + QStringLiteral(")"));
 

@@ -3,9 +3,9 @@
 #include "till/feedback.h"
 #include "till/offline_pin.h"
 #include "till/remembered_credentials.h"
-#include "till/start_data.h"
-#include "till/start_data_check.h"
-#include "till/text_prompter.h"
+#include "backend/start_data.h"
+#include "backend/start_data_check.h"
+#include "ui/text_prompter.h"
 #include "till/till_routes.h"
 #include "till/wait.h"
 
@@ -109,7 +109,7 @@ QCoro::Task<bool> LogInController::login(platform::ProviderContainer& container)
 
 QCoro::Task<bool> LogInController::_afterAuthentication(platform::ProviderContainer& container, QString loginId) {
   QPointer<LogInController> self(this);
-  const StartData::Session session = StartData::currentSession();
+  const backend::StartData::Session session = backend::StartData::currentSession();
   const QString failurePrefix = QStringLiteral("Error de conexión o autenticación: ");
 
   backend::Json answer;
@@ -125,13 +125,13 @@ QCoro::Task<bool> LogInController::_afterAuthentication(platform::ProviderContai
     showError(failurePrefix + failure);
     co_return false;
   }
-  auto checking = startDataLetsIn(answer, [](const QString& message) { showError(message); });
+  auto checking = backend::startDataLetsIn(answer, [](const QString& message) { showError(message); });
   if (!co_await std::move(checking)) co_return false;
 
   std::shared_ptr<db::AppDatabase> database;
   try {
     database = co_await container.readAsync(db::appDatabaseProvider);
-    StartData::writeUser(*database, loginId, session, answer, QDateTime::currentDateTime());
+    backend::StartData::writeUser(*database, loginId, session, answer, QDateTime::currentDateTime());
   } catch (const std::exception& e) {
     failure = errorText(e);
   }
@@ -153,7 +153,7 @@ QCoro::Task<bool> LogInController::_afterAuthentication(platform::ProviderContai
   }
 
   try {
-    StartData::writeTill(*database, session.empresa, answer, QDateTime::currentDateTime());
+    backend::StartData::writeTill(*database, session.empresa, answer, QDateTime::currentDateTime());
   } catch (const std::exception& e) {
     platform::logLine(QStringLiteral("Error al insertar en cajas: ") + errorText(e));
     showError(QStringLiteral("Error al insertar en cajas: ") + errorText(e));
@@ -195,13 +195,13 @@ void LogInController::showError(const QString& message) {
 
 QCoro::Task<void> LogInController::loginOfflinePin() {
   QPointer<LogInController> self(this);
-  TextPrompt prompt;
+  ui::TextPrompt prompt;
   prompt.title = QStringLiteral("Login offline por PIN");
   prompt.hint = QStringLiteral("PIN de usuario");
   prompt.obscured = true;
   prompt.numeric = true;
   prompt.check = [](QString& text) { return OfflinePin::checkEntry(text); };
-  auto asking = textPrompter().ask(std::move(prompt));
+  auto asking = ui::textPrompter().ask(std::move(prompt));
   const std::optional<QString> entered = co_await std::move(asking);
   if (!entered) co_return;
   const QString pin = entered->trimmed();

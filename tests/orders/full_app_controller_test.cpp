@@ -39,8 +39,36 @@ TEST_F(FullAppControllerTest, SelectingTheDashboardFromAnotherTabFetchesItsOrder
   const size_t before = fetches();
   shell.handleTabSelection(1);
   shell.handleTabSelection(0);
+  EXPECT_TRUE(dashboard->isLoading());
   ASSERT_TRUE(testsupport::waitUntil([&] { return fetches() == before + 1; }));
   EXPECT_EQ(fake.requestsTo(ordersPath("/getListOrdenes")).back().json()["query"], "");
+}
+
+TEST_F(FullAppControllerTest, ASwipeBackToTheDashboardFetchesItsOrders) {
+  fake.answer("POST", ordersPath("/getListOrdenes"), Reply::json(Json::array()));
+  auto dashboard = std::make_shared<orders::DashboardController>(database);
+  platform::ServiceLocator::instance().put<orders::DashboardController>(
+      dashboard, {.tag = orders::DashboardController::kTag});
+  runTask(dashboard->init(api));
+  shell.handleTabSelection(1);
+  size_t before = fetches();
+
+  // Products to dashboard: the mark moves half way, then the page settles.
+  shell.handleTabAnimation(0.6);
+  shell.handleTabAnimation(0.4);
+  EXPECT_EQ(shell.currentIndex(), 0);
+  shell.handleTabSelection(0);
+  EXPECT_TRUE(dashboard->isLoading());
+  ASSERT_TRUE(testsupport::waitUntil([&] { return fetches() == before + 1; }));
+
+  // A swipe that turns back settles where it started: no fetch starts.
+  shell.handleTabSelection(1);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !dashboard->isLoading(); }));
+  shell.handleTabAnimation(0.4);
+  shell.handleTabAnimation(0.9);
+  EXPECT_EQ(shell.currentIndex(), 1);
+  shell.handleTabSelection(1);
+  EXPECT_FALSE(dashboard->isLoading());
 }
 
 TEST_F(FullAppControllerTest, SwipesMoveTheMarkHalfWayAndCompanySwitchShowsANewDashboard) {

@@ -11,6 +11,7 @@
 #include "db/db_instance.h"
 #include "orders/login_controller.h"
 #include "platform/key_value_store.h"
+#include "platform/secret_store.h"
 #include "platform/service_locator.h"
 
 #include <QWidget>
@@ -87,7 +88,7 @@ TEST_F(LoginControllerTest, FirstLoginCreatesTheUserRowRemembersAndOpensTheShell
   }
 }
 
-TEST_F(LoginControllerTest, ALaterLoginInOtherLetterCaseUpdatesTheStoredRowAndForgetsTheLogin) {
+TEST_F(LoginControllerTest, ALaterLoginInOtherLetterCaseUpdatesTheStoredRowKeepsItsTillAndForgetsTheLogin) {
   appDb()->upsert(appDb()->usuarios(),
                   db::Usuario{.login = "CARLA", .nombres = "Old", .apellidos = "", .pin = "$argon2id$x",
                               .telefono = "099", .vendedor = "", .caja = "001", .supervisor = "", .empresaId = "009",
@@ -105,7 +106,7 @@ TEST_F(LoginControllerTest, ALaterLoginInOtherLetterCaseUpdatesTheStoredRowAndFo
   EXPECT_EQ(rows[0].login, "CARLA");
   EXPECT_EQ(rows[0].pin, "$argon2id$x");
   EXPECT_EQ(rows[0].telefono, "099");
-  EXPECT_EQ(rows[0].caja, "");
+  EXPECT_EQ(rows[0].caja, "001");  // the till a point-of-sale session stored stays
   EXPECT_EQ(rows[0].nombres, "Carla");
   EXPECT_EQ(rows[0].empresaId, "001");
   for (platform::JsonFileStore* store : {&platform::KeyValueStore::instance(), &platform::PreferencesStore::instance()}) {
@@ -183,12 +184,13 @@ TEST_F(LoginControllerTest, PostLoginFailuresDoNotBlockTheLogin) {
   EXPECT_TRUE(home.logged("Post-login warning (no bloquea acceso): "));
 }
 
-TEST_F(LoginControllerTest, PressingTwiceStartsOneLoginAndAClosedScreenIsNotTouched) {
+TEST_F(LoginControllerTest, PressingTwiceStartsOneLoginAndAClosedScreenStillKeepsTheSession) {
   fake.answer("POST", "/Seguridadweb/getLogin",
               Reply::json(Json{{"success", true}, {"idToken", "t"}, {"pKey", "p"}, {"ciadefault", "001"}})
                   .after(std::chrono::milliseconds(400)));
   controller->loginText = "carla";
   controller->passwordText = "secret1";
+  controller->rememberMe = true;
   std::optional<bool> first;
   auto running = [](LoginController& c, std::optional<bool>& out) -> QCoro::Task<void> {
     out = co_await c.login(platform::ProviderContainer::root());
@@ -199,7 +201,43 @@ TEST_F(LoginControllerTest, PressingTwiceStartsOneLoginAndAClosedScreenIsNotTouc
   ASSERT_TRUE(testsupport::waitUntil([&] { return first.has_value(); }, 10000));
   EXPECT_TRUE(*first);
   EXPECT_EQ(fake.requestsTo("/Seguridadweb/getLogin").size(), 1u);
+  // What outlives the screen is done; nothing touches the screen or navigates.
+  ASSERT_EQ(users().size(), 1u);
+  EXPECT_EQ(users()[0].vendedor, "Ana Vendedora");
+  EXPECT_TRUE(loggedIn());
+  EXPECT_EQ(platform::KeyValueStore::instance().readString(LoginController::kLoginKey), "carla");
   EXPECT_TRUE(navigator->history.isEmpty());
+}
+
+// Protects everything but the one password it cannot take.
+class PasswordRefusingStore : public platform::SecretStore {
+ public:
+  std::optional<QByteArray> protect(const QByteArray& clear) override {
+    if (clear == "secret1") return std::nullopt;
+    return QByteArray("sealed:") + clear.toBase64();
+  }
+  std::optional<QByteArray> unprotect(const QByteArray& sealed) override {
+    if (!sealed.startsWith("sealed:")) return std::nullopt;
+    return QByteArray::fromBase64(sealed.mid(7));
+  }
+};
+
+TEST_F(LoginControllerTest, APasswordTheSecretStoreCannotProtectIsNotRememberedAndTheLoginGoesOn) {
+  platform::KeyValueStore::instance().writeSecret(LoginController::kPasswordKey, "old-one");
+  platform::setSecretStore(std::make_unique<PasswordRefusingStore>());
+  controller->rememberMe = true;
+  ASSERT_TRUE(login("carla", "secret1"));
+  EXPECT_TRUE(loggedIn());
+  EXPECT_EQ(navigator->history, QStringList{"replace:/shopping-manager-full-app"});
+  for (platform::JsonFileStore* store : {&platform::KeyValueStore::instance(), &platform::PreferencesStore::instance()}) {
+    EXPECT_EQ(store->read(LoginController::kRememberKey), Json(true));
+    EXPECT_EQ(store->readString(LoginController::kLoginKey), "carla");
+    EXPECT_FALSE(store->hasData(LoginController::kPasswordKey));  // neither the new one nor an older one
+    EXPECT_FALSE(store->all().dump().find("secret1") != std::string::npos);
+  }
+  int told = 0;
+  for (const auto& n : notices->shown) told += n.title == "Recordar mis datos" ? 1 : 0;
+  EXPECT_EQ(told, 1);
 }
 
 TEST_F(LoginControllerTest, RememberedLoginIsReadFromEitherStore) {

@@ -34,7 +34,8 @@ class OrderScreenTest : public OrdersTest {
     platform::ServiceLocator::instance().put<platform::Navigator>(navigator);
     runTask(flow.init(api, nullptr, database));
     order.setApiService(api);
-    screen = std::make_unique<OrderScreenController>(order, flow);
+    page = new QWidget(&pageHolder);
+    screen = std::make_unique<OrderScreenController>(order, flow, page);
   }
   void chooseCustomerAndProduct() {
     runTask(flow.seleccionarCliente(flow.clientes().at(0)));
@@ -44,6 +45,8 @@ class OrderScreenTest : public OrdersTest {
   orders::ProductsFlowController flow;
   orders::OrderController order;
   std::shared_ptr<testsupport::RecordingNavigator> navigator;
+  QWidget pageHolder;       // keeps the order screen's page until a navigator takes it
+  QWidget* page = nullptr;
   std::unique_ptr<OrderScreenController> screen;
 };
 
@@ -62,7 +65,7 @@ TEST_F(OrderScreenTest, ASavedOrderIsListedShownEmptiedAndLeft) {
   platform::ServiceLocator::instance().put<orders::DashboardController>(dashboard,
                                                                         {.tag = orders::DashboardController::kTag});
   auto products = navigator->push(new QWidget, "products");
-  auto pushed = navigator->push(new QWidget, "order");
+  auto pushed = navigator->push(page, "order");
   ASSERT_TRUE(runTask(screen->guardarOrden()));
   EXPECT_EQ(notices->shown.back().message, "✅ Orden guardada exitosamente!\nTotal: $11.50");
   EXPECT_EQ(orders().size(), 1u);
@@ -70,7 +73,19 @@ TEST_F(OrderScreenTest, ASavedOrderIsListedShownEmptiedAndLeft) {
   EXPECT_TRUE(order.lines().empty());
   EXPECT_FALSE(flow.clienteSeleccionado().has_value());
   EXPECT_EQ(navigator->history.back(), "pop");
+  EXPECT_EQ(navigator->currentRouteName(), "products");
   EXPECT_FALSE(screen->isSaving());
+}
+
+TEST_F(OrderScreenTest, ASaveClosesOnlyItsOwnPage) {
+  chooseCustomerAndProduct();
+  auto products = navigator->push(new QWidget, "products");
+  auto pushed = navigator->push(page, "order");
+  auto other = navigator->push(new QWidget, "detail");  // opened over the order screen meanwhile
+  ASSERT_TRUE(runTask(screen->guardarOrden()));
+  EXPECT_EQ(orders().size(), 1u);
+  EXPECT_EQ(navigator->currentRouteName(), "detail");
+  EXPECT_FALSE(navigator->history.contains("pop"));
 }
 
 TEST_F(OrderScreenTest, RefusedSavesKeepTheOrder) {
@@ -90,12 +105,25 @@ TEST_F(OrderScreenTest, TypedQuantitiesMustBePositiveNumbers) {
   chooseCustomerAndProduct();
   const auto line = order.lines().at(0);
   for (const char* bad : {"0", "-1", "abc", "", "inf", "nan"}) {
-    EXPECT_FALSE(screen->procesarCambioCantidad(bad, line)) << bad;
+    EXPECT_FALSE(runTask(screen->procesarCambioCantidad(bad, line))) << bad;
     EXPECT_EQ(notices->shown.back().message, "❌ Cantidad inválida. Debe ser un número mayor a 0.");
     EXPECT_EQ(line->cantidad, 1);
   }
-  EXPECT_TRUE(screen->procesarCambioCantidad("2.5", line));
+  EXPECT_TRUE(runTask(screen->procesarCambioCantidad("2.5", line)));
   EXPECT_EQ(line->cantidad, 2.5);
+}
+
+TEST_F(OrderScreenTest, ATypedQuantityIsPricedByItsRangeAtOnce) {
+  addRange("A", 10, 20, 8.5, 5);
+  chooseCustomerAndProduct();
+  const auto line = order.lines().at(0);
+  EXPECT_EQ(line->precio, 10);
+  ASSERT_TRUE(runTask(screen->procesarCambioCantidad("12", line)));
+  EXPECT_EQ(line->precio, 8.5);
+  EXPECT_EQ(line->porcentajeDescuento, 5);
+  ASSERT_TRUE(runTask(screen->procesarCambioCantidad("30", line)));
+  EXPECT_EQ(line->precio, 10);
+  EXPECT_EQ(line->porcentajeDescuento, 0);
 }
 
 }  // namespace

@@ -1,18 +1,33 @@
 // The order area's pages for the screenshot program.
 #include "support/screenshot_registry.h"
 
+#include "order_area_data.h"
+
 #include "orders/dashboard_screen.h"
 #include "orders/full_app_screen.h"
 #include "orders/login_screen.h"
+#include "orders/orden_detail_screen.h"
+#include "orders/order_controller.h"
+#include "orders/order_line_card.h"
+#include "orders/order_screen.h"
+#include "orders/order_sheets.h"
+#include "orders/product_search.h"
+#include "orders/products_flow_controller.h"
+#include "orders/products_flow_screen.h"
 #include "orders/profile_screen.h"
+#include "orders/single_product_screen.h"
 #include "backend/auth_storage.h"
 #include "db/app_database.h"
 #include "db/db_instance.h"
 #include "platform/paths.h"
 #include "platform/provider_container.h"
+#include "platform/prompt_dialog.h"
 #include "ui/app_theme.h"
+#include "ui/empresa_sheet.h"
 
+#include <QHBoxLayout>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <qcorotask.h>
 
@@ -72,6 +87,133 @@ REGISTER_SCREENSHOT("orders-dashboard", [](bool dark) -> QWidget* {
 REGISTER_SCREENSHOT("orders-profile", [](bool dark) -> QWidget* {
   themed(dark);
   return new orders::ProfileScreen();
+});
+
+std::shared_ptr<db::AppDatabase> appDatabase() {
+  return QCoro::waitFor(platform::ProviderContainer::root().readAsync(db::appDatabaseProvider));
+}
+
+// The catalogue, once per run, and the products flow with its customer chosen.
+orders::ProductsFlowController& flowWithCustomer() {
+  backend::AuthStorage::setUserData(backend::Json{{"usr_id", "carla"},
+                                                  {"ciadefault", "001"},
+                                                  {"cianomcomp", "Distribuidora Andina"},
+                                                  {"ciarazonsocial", "Distribuidora Andina S.A."}});
+  auto database = appDatabase();
+  static const bool seeded = [&] {
+    orderstest::seedOrderArea(*database, true);
+    return true;
+  }();
+  Q_UNUSED(seeded);
+  auto& flow = orders::ProductsFlowController::registered();
+  QCoro::waitFor(flow.init(nullptr, nullptr, database));
+  if (!flow.clienteSeleccionado()) QCoro::waitFor(flow.seleccionarCliente(flow.clientes().at(0)));
+  orders::OrderController::registered().setDb(database);
+  return flow;
+}
+
+// The order of the customer: a quantity inside the range, a discounted product, notes.
+void orderInProgress() {
+  auto& flow = flowWithCustomer();
+  auto& order = orders::OrderController::registered();
+  if (!order.lines().empty()) return;
+  const auto products = orders::ProductSearch::page(*flow.db(), {"001", "01", "01"}, QString(), 10, 0);
+  for (const auto& product : products) {
+    if (product.producto == "A001" || product.producto == "B002" || product.producto == "E005") {
+      QCoro::waitFor(order.addProductToOrder(flow.withPicture(product)));
+    }
+  }
+  QCoro::waitFor(order.setCantidad(order.lines().at(0), 12));
+  QCoro::waitFor(order.verificarPermisosDescuentos());
+  QCoro::waitFor(order.editarDescuentoManual(order.lines().at(1), 3));
+  order.setNotas(QStringLiteral("Entregar en horario de la mañana."));
+}
+
+// A dialog's content as the window shows it: over the dimmed page, in a card.
+QWidget* overPage(QWidget* content, const QString& title = QString()) {
+  const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
+  auto* page = new QWidget();
+  page->setAutoFillBackground(true);
+  QPalette palette = page->palette();
+  palette.setColor(QPalette::Window, theme.scaffoldBackgroundColor.darker(160));
+  page->setPalette(palette);
+  auto* centre = new QVBoxLayout(page);
+  centre->addStretch(1);
+  auto* row = new QHBoxLayout();
+  row->addStretch(1);
+  platform::Dialog dialog;
+  dialog.title = title;
+  if (!title.isEmpty()) dialog.buttons = {QStringLiteral("Cancelar"), QStringLiteral("Actualizar")};
+  dialog.body = [content] { return content; };
+  auto* card = new platform::PromptDialog(dialog, nullptr);
+  card->setParent(page, Qt::Widget);
+  card->setAutoFillBackground(true);
+  row->addWidget(card);
+  row->addStretch(1);
+  centre->addLayout(row);
+  centre->addStretch(1);
+  return page;
+}
+
+REGISTER_SCREENSHOT("orders-products", [](bool dark) -> QWidget* {
+  themed(dark);
+  flowWithCustomer();
+  return new orders::ProductsFlowScreen();
+});
+
+REGISTER_SCREENSHOT("orders-order", [](bool dark) -> QWidget* {
+  themed(dark);
+  orderInProgress();
+  return new orders::OrderScreen();
+});
+
+REGISTER_SCREENSHOT("orders-order-detail", [](bool dark) -> QWidget* {
+  themed(dark);
+  seedOrders();
+  flowWithCustomer();
+  auto database = appDatabase();
+  database->rawExecute("UPDATE ordenes SET notas = 'Entregar en la bodega' WHERE id = 42");
+  database->upsert(database->ordenes1(),
+                   db::Ordenes1Data{.empresaId = "001", .id = 42, .linea = 2, .producto = "B002", .cantidad = 10,
+                                    .precio = 3.1, .descuento = 10, .subtotal = 31, .impuesto = QString("S"),
+                                    .porcentajeIva = 12, .updatedAt = QDateTime::currentDateTime()}
+                       .toCompanion());
+  return new orders::OrdenDetailScreen(42, "001", "PENDIENTE");
+});
+
+REGISTER_SCREENSHOT("orders-product-detail", [](bool dark) -> QWidget* {
+  themed(dark);
+  auto& flow = flowWithCustomer();
+  const auto found = orders::ProductSearch::firstByCode(*flow.db(), {"001", "01", "01"}, "B002");
+  return new orders::SingleProductScreen(flow.withPicture(*found));
+});
+
+REGISTER_SCREENSHOT("orders-notes-sheet", [](bool dark) -> QWidget* {
+  themed(dark);
+  return overPage(new orders::NotesSheet(QStringLiteral("Entregar en horario de la mañana.")));
+});
+
+REGISTER_SCREENSHOT("orders-delivery-sheet", [](bool dark) -> QWidget* {
+  themed(dark);
+  auto& flow = flowWithCustomer();
+  auto& order = orders::OrderController::registered();
+  QCoro::waitFor(order.cargarDirecciones(flow.clienteSeleccionado()->idt));
+  return overPage(orders::direccionesSheet(order, flow));
+});
+
+REGISTER_SCREENSHOT("orders-quantity-dialog", [](bool dark) -> QWidget* {
+  themed(dark);
+  return overPage(orders::OrderLineCard::quantityBody(QStringLiteral("Arroz Flor 2kg"), std::make_shared<QString>("2.5")),
+                  QStringLiteral("Editar Cantidad"));
+});
+
+REGISTER_SCREENSHOT("orders-company-sheet", [](bool dark) -> QWidget* {
+  themed(dark);
+  const std::vector<ui::EmpresaSheet::Entry> empresas = {
+      {"001", "0990011223001", "Distribuidora Andina S.A.", "Av. Las Américas"},
+      {"002", "0991122334001", "Comercial del Pacífico", "Calle 10 y Av. 3"},
+      {"003", "", "", "Sin dirección"}};
+  return overPage(new ui::EmpresaSheet(empresas, "001", ui::AppTheme::shoppingManagerTheme()));
 });
 
 }  // namespace

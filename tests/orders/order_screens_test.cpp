@@ -125,7 +125,7 @@ TEST_F(OrderScreensTest, EnviarShowsTheProgressDialogAndLeavesTheOrderSent) {
   QObject::connect(screen.controller(), &orders::DashboardController::changed, &screen, [&] {
     for (QDialog* dialog : screen.window()->findChildren<QDialog*>("ordersSendingDialog")) {
       if (!dialog->isVisible()) continue;
-      if (auto* text = dialog->findChild<QLabel*>("ordersSendingText")) shownWhileSending = text->text();
+      if (auto* text = dialog->findChild<QLabel*>("ordersSendingDialogText")) shownWhileSending = text->text();
     }
   });
   enviar->click();

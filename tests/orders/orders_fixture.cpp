@@ -2,6 +2,8 @@
 
 #include "backend/auth_storage.h"
 #include "backend/module_codes.h"
+#include "backend/sync/sync_service.h"
+#include "db/db_instance.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
 
@@ -9,6 +11,9 @@ namespace orderstest {
 
 void OrdersTest::SetUp() {
   BackendTest::SetUp();
+  // The pages' database and the synchronisation over it live in this test's home.
+  db::resetDbInstanceForTests();
+  backend::SyncService::resetInstanceForTests();
   database = std::make_shared<db::AppDatabase>(db::Connection::file(home.documents() + "/orders_test.db"));
   api = platform::ProviderContainer::root().read(backend::apiServiceProvider);
   notices = std::make_shared<testsupport::RecordingNotices>();
@@ -19,6 +24,8 @@ void OrdersTest::SetUp() {
 void OrdersTest::TearDown() {
   api.reset();
   BackendTest::TearDown();
+  db::resetDbInstanceForTests();
+  backend::SyncService::resetInstanceForTests();
 }
 
 std::string OrdersTest::ordersPath(const char* rest) { return std::string(backend::modules::kOrdersPath) + rest; }

@@ -4,8 +4,11 @@
 
 #include "backend/connectivity_service.h"
 #include "backend/login_state.h"
+#include "backend/session_events.h"
+#include "db/product_image.h"
 #include "db/db_instance.h"
 #include "orders/order_controller.h"
+#include "orders/product_search.h"
 #include "orders/products_flow_controller.h"
 #include "platform/service_locator.h"
 
@@ -126,9 +129,9 @@ TEST_F(ProductsFlowTest, ProductsListedForTheCustomer) {
 
   // A search in lower case finds capitals in the code, description or barcode.
   flow.updateSearch(" go ");
-  EXPECT_EQ(productCodes(), (QStringList{"GOOD"}));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return productCodes() == QStringList{"GOOD"}; }));
   flow.updateSearch("barserv");
-  EXPECT_EQ(productCodes(), (QStringList{"SERV"}));
+  EXPECT_TRUE(testsupport::waitUntil([&] { return productCodes() == QStringList{"SERV"}; }));
 
   // A customer of the local table without a price list matches only the empty code.
   database->rawExecute("UPDATE clientes SET tipo_precio = '' WHERE idt = '0911'");
@@ -173,14 +176,74 @@ TEST_F(ProductsFlowTest, BarcodeAddsTheFirstMatchingProductToTheOrder) {
   addCustomer("0911");
   addProduct("7861", 2);
   addProduct("7862", 3);
+  for (int i = 0; i < orders::ProductSearch::kPageSize; ++i) addProduct(QString("1%1").arg(i, 3, 10, QChar('0')), 1);
+  addProduct("9990", 4, 0, "S", 0.0);  // no stock: not sold to the customer
   init();
   runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  ASSERT_EQ(flow.productos().size(), size_t(orders::ProductSearch::kPageSize));  // the 786x are not on the first page
   runTask(flow.scanBarcode("786"));
   ASSERT_EQ(order.lines().size(), 1u);
   EXPECT_EQ(order.lines()[0]->product().producto, "7861");
-  runTask(flow.scanBarcode("999"));
-  EXPECT_EQ(flow.errorMessage(), QString("Producto no encontrado para código: 999"));
+  EXPECT_TRUE(notices->any("'Producto 7861' agregado."));
+  for (const char* code : {"999", "86"}) {  // no such code; a code is matched from its start only
+    runTask(flow.scanBarcode(code));
+    EXPECT_EQ(flow.errorMessage(), QString("Producto no encontrado para código: ") + code);
+  }
   EXPECT_EQ(order.lines().size(), 1u);
+}
+
+TEST_F(ProductsFlowTest, ProductsComeAPageAtATimeAndPicturesOnlyWhenShown) {
+  addCustomer("0911");
+  const int total = orders::ProductSearch::kPageSize + 5;
+  for (int i = 0; i < total; ++i) addProduct(QString("P%1").arg(i, 3, 10, QChar('0')), 1);
+  database->rawExecute("UPDATE productos SET archivo_imagen = 7 WHERE producto = 'P000'");
+  database->upsert(database->archivo(), db::ProductImage::companion("001", 7, QByteArray("PNG")));
+  init();
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  ASSERT_EQ(flow.productosFiltrados().size(), size_t(orders::ProductSearch::kPageSize));
+  EXPECT_TRUE(flow.hasMoreProductos());
+  EXPECT_FALSE(flow.productos()[0].imagenBlob.has_value());  // not read with the page
+  EXPECT_EQ(flow.pictureOf(flow.productos()[0]), QByteArray("PNG"));
+  database->rawExecute("DELETE FROM archivo");
+  EXPECT_EQ(flow.pictureOf(flow.productos()[0]), QByteArray("PNG"));  // read once
+  EXPECT_EQ(flow.pictureOf(flow.productos()[1]), std::nullopt);
+
+  flow.loadMoreProductos();
+  ASSERT_EQ(flow.productosFiltrados().size(), size_t(total));
+  EXPECT_EQ(flow.productosFiltrados().back().producto, QString("P%1").arg(total - 1, 3, 10, QChar('0')));
+  EXPECT_FALSE(flow.hasMoreProductos());
+  flow.loadMoreProductos();
+  EXPECT_EQ(flow.productosFiltrados().size(), size_t(total));
+
+  // Changes that arrive together run one search, for the last text.
+  int searches = 0;
+  QObject::connect(&flow, &ProductsFlowController::changed, [&] { searches += flow.isLoadingProductos() ? 1 : 0; });
+  flow.updateSearch("P0");
+  flow.updateSearch("P03");
+  flow.updateSearch("P034");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return productCodes() == QStringList{"P034"}; }));
+  EXPECT_EQ(searches, 1);
+}
+
+TEST_F(ProductsFlowTest, AMovedSessionStartsTheFlowOver) {
+  addCustomer("0911");
+  addProduct("A", 2);
+  init();
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  ASSERT_FALSE(flow.productos().empty());
+  int resets = 0;
+  QObject::connect(&flow, &ProductsFlowController::wasReset, [&] { ++resets; });
+  backend::SessionEvents::instance().announceSessionMoved();
+  EXPECT_EQ(resets, 1);
+  EXPECT_TRUE(flow.clientes().empty());
+  EXPECT_FALSE(flow.clienteSeleccionado().has_value());
+  EXPECT_TRUE(flow.productos().empty());
+  EXPECT_FALSE(flow.isReady());
+  // The next start-up loads the company of the session.
+  addCustomer("0922", "IVA", "A", "002");
+  setSession("002");
+  init();
+  EXPECT_EQ(idts(flow.clientes()), QStringList{"0922"});
 }
 
 TEST_F(ProductsFlowTest, ScreenStartUpSynchronisesWhenNoCustomerIsKnown) {

@@ -1,8 +1,11 @@
 // The profile tab: the company data shown and the logout to the launcher.
 #include "orders_fixture.h"
 
+#include "backend/api_client.h"
 #include "backend/auth_storage.h"
 #include "backend/login_state.h"
+#include "orders/order_controller.h"
+#include "orders/products_flow_controller.h"
 #include "orders/profile_controller.h"
 #include "platform/service_locator.h"
 
@@ -75,6 +78,18 @@ TEST_F(ProfileControllerTest, LogoutAsksThenLeavesOnlyTheLauncher) {
   navigator->registerPage("homes", [] { return new QWidget; });
   backend::AuthStorage::setToken("tok");
   platform::ProviderContainer::root().setState(backend::isLoggedInProvider, true);
+  auto client = std::make_shared<backend::ApiClient>();
+  platform::ServiceLocator::instance().put<backend::ApiClient>(client);
+  client->setUserAndCompany(backend::UserLogin{"Vendedor1"}, backend::CompanyCode{"001"});
+  // An order in progress for a chosen customer.
+  addCustomer("0911");
+  addProduct("A", 10);
+  auto& flow = orders::ProductsFlowController::registered();
+  runTask(flow.init(api, nullptr, database));
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  auto& order = orders::OrderController::registered();
+  order.setDb(database);
+  runTask(order.addProductToOrder(flow.productos().at(0)));
   ProfileController profile;
   runTask(profile.init(api, database));
 
@@ -82,6 +97,8 @@ TEST_F(ProfileControllerTest, LogoutAsksThenLeavesOnlyTheLauncher) {
   runTask(profile.logout(platform::ProviderContainer::root()));
   EXPECT_TRUE(backend::AuthStorage::getUserData().has_value());
   EXPECT_TRUE(navigator->history.isEmpty());
+  EXPECT_EQ(order.lines().size(), 1u);
+  EXPECT_TRUE(client->api().options().headers.contains("cia_id"));
   ASSERT_EQ(prompter->asked.size(), 1u);
   EXPECT_EQ(prompter->asked[0].title, "Cerrar sesión");
   EXPECT_EQ(prompter->asked[0].buttons, (QStringList{"Cancelar", "Cerrar sesión"}));
@@ -95,6 +112,14 @@ TEST_F(ProfileControllerTest, LogoutAsksThenLeavesOnlyTheLauncher) {
   EXPECT_EQ(navigator->history, QStringList{"replaceAll:homes"});
   EXPECT_FALSE(profile.empresaActual().has_value());
   EXPECT_EQ(shown(profile), (QStringList{"", "", "", ""}));
+  // Nothing of the session is left behind: identity headers, products flow, order.
+  for (backend::HttpClient* http : {&client->api(), &client->report()}) {
+    EXPECT_FALSE(http->options().headers.contains("usr_id"));
+    EXPECT_FALSE(http->options().headers.contains("cia_id"));
+  }
+  EXPECT_TRUE(order.lines().empty());
+  EXPECT_FALSE(flow.clienteSeleccionado().has_value());
+  EXPECT_TRUE(flow.clientes().empty());
 }
 
 TEST_F(ProfileControllerTest, ALogoutThatCannotReachTheLauncherSaysSo) {

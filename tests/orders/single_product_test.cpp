@@ -100,11 +100,17 @@ TEST_F(SingleProductTest, AddingShowsTheNoticeAndBackFallsBackToTheShell) {
   shown.descripcion = "Producto B";
   SingleProductController detail(shown, [] { return new QWidget; });
   EXPECT_EQ(SingleProductController::tagFor(shown), "single_product_controller_B");
-  detail.addToOrder(shown);
+  EXPECT_TRUE(runTask(detail.addToOrder(shown)));
   ASSERT_EQ(orders::OrderController::registered().lines().size(), 1u);
   EXPECT_EQ(notices->shown.back().title, "Orden");
   EXPECT_EQ(notices->shown.back().message, "'Producto B' agregado.");
   EXPECT_EQ(notices->shown.back().durationMs, 1500);
+
+  // Without an order to add to, nothing is said to be added.
+  platform::ServiceLocator::instance().remove<orders::OrderController>({}, true);
+  notices->shown.clear();
+  EXPECT_FALSE(runTask(detail.addToOrder(shown)));
+  EXPECT_TRUE(notices->shown.empty());
 
   auto products = navigator->push(new QWidget, "products");
   auto details = navigator->push(new QWidget, "detail");

@@ -5,7 +5,7 @@
 #include "backend/auth_storage.h"
 #include "db/pin_digest.h"
 #include "till/clientes_form_state.h"
-#include "till/start_data.h"
+#include "backend/start_data.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -32,7 +32,7 @@ class ClientesFormTest : public TillTest {
   }
   void addTill(const char* caja, const char* tipoPrecio) {
     Json answer{{"pvtcodigo", caja}, {"tipoprecio", tipoPrecio}};
-    till::StartData::writeTill(database(), QStringLiteral("001"), answer, QDateTime::currentDateTime());
+    backend::StartData::writeTill(database(), QStringLiteral("001"), answer, QDateTime::currentDateTime());
   }
 };
 

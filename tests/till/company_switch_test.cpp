@@ -7,11 +7,12 @@
 #include "backend/api_service.h"
 #include "backend/auth_service.h"
 #include "backend/auth_storage.h"
+#include "backend/start_data.h"
 #include "db/company_parameters.h"
 #include "db/pin_digest.h"
 #include "till/config_controller.h"
-#include "till/empresa_item.h"
-#include "till/empresa_sheet.h"
+#include "backend/empresa_item.h"
+#include "ui/empresa_sheet.h"
 
 #include <QPushButton>
 
@@ -21,7 +22,7 @@ namespace tilltest {
 namespace {
 
 using till::ConfigController;
-using till::EmpresaItem;
+using backend::EmpresaItem;
 
 TEST(EmpresaItemFromMap, FirstPresentKeyOfEachField) {
   const struct {
@@ -39,8 +40,8 @@ TEST(EmpresaItemFromMap, FirstPresentKeyOfEachField) {
       {Json::array(), {"", "", "", ""}},
   };
   for (const auto& c : cases) EXPECT_EQ(EmpresaItem::fromMap(c.map), c.item) << c.map.dump();
-  EXPECT_EQ(till::EmpresaSheet::badgeText(QStringLiteral("otra")), QStringLiteral("O"));
-  EXPECT_EQ(till::EmpresaSheet::badgeText(QString()), QStringLiteral("?"));
+  EXPECT_EQ(ui::EmpresaSheet::badgeText(QStringLiteral("otra")), QStringLiteral("O"));
+  EXPECT_EQ(ui::EmpresaSheet::badgeText(QString()), QStringLiteral("?"));
 }
 
 class CompanySwitchTest : public TillTest {
@@ -87,13 +88,13 @@ TEST_F(CompanySwitchTest, TheCurrentCompanyIsOnlyReloaded) {
   auto controller = opened();
   prompter->answers = {0};
   runTask(controller->showEmpresaSelector());
-  ASSERT_EQ(controller->empresas.size(), 2u);
-  EXPECT_EQ(controller->empresas[1], (EmpresaItem{"002", "0992", "Otra S.A.", "Calle 2"}));
+  ASSERT_EQ(controller->empresas().size(), 2u);
+  EXPECT_EQ(controller->empresas()[1], (EmpresaItem{"002", "0992", "Otra S.A.", "Calle 2"}));
   EXPECT_TRUE(notices->any(QStringLiteral("Ya estás en Demo S.A.")));
-  EXPECT_EQ(controller->empresaActual->address, QStringLiteral("Av. 1"));
+  EXPECT_EQ(controller->empresaActual->direccion, QStringLiteral("Av. 1"));
   EXPECT_TRUE(fake.requestsTo("/Seguridadweb/getLogin").empty());
   EXPECT_TRUE(texts->asked.isEmpty());
-  EXPECT_FALSE(controller->isSwitching);
+  EXPECT_FALSE(controller->isSwitching());
 
   // The selector's cards: one per company, the session's marked "Actual".
   ASSERT_EQ(prompter->asked.size(), 1u);
@@ -180,7 +181,7 @@ TEST_F(CompanySwitchTest, SwitchMovesTheSessionWritesTheRowsAndReloads) {
   EXPECT_EQ(controller->empresaActual->id, QStringLiteral("002"));
   EXPECT_EQ(controller->nombreEmpresa, QStringLiteral("Otra Sociedad"));
   EXPECT_TRUE(movedToDataLoading());
-  EXPECT_FALSE(controller->isSwitching);
+  EXPECT_FALSE(controller->isSwitching());
 }
 
 TEST_F(CompanySwitchTest, ANewUserGetsThePlaceholdersAndAStoredRowStays) {
@@ -205,22 +206,20 @@ TEST_F(CompanySwitchTest, ANewUserGetsThePlaceholdersAndAStoredRowStays) {
   EXPECT_TRUE(navigator->history.isEmpty());  // the page change is the selector's
 }
 
-TEST_F(CompanySwitchTest, RefusalsEndWithTheErrorNotice) {
+TEST_F(CompanySwitchTest, RefusalsEndWithTheErrorNoticeAndTheSessionAsItWas) {
   const struct {
     const char* name;
     Json login;
     Json start;
-    const char* dialog;  // nullptr: none
-    bool sessionMoved;
+    const char* dialog;
   } cases[] = {
-      {"login refused", Json{{"success", false}, {"titulo", "Acceso"}, {"mensaje", "Clave errada"}}, Json(), "Acceso",
-       false},
+      {"login refused", Json{{"success", false}, {"titulo", "Acceso"}, {"mensaje", "Clave errada"}}, Json(), "Acceso"},
       {"start data refused", Json(), Json{{"success", false}, {"titulo", "Sin permiso"}, {"mensaje", "No autorizado"}},
-       "Sin permiso", true},
-      {"no till", Json(), Json{{"success", true}, {"pvtcodigo", "   "}}, "Acceso denegado", true},
+       "Sin permiso"},
+      {"no till", Json(), Json{{"success", true}, {"pvtcodigo", "   "}}, "Acceso denegado"},
   };
   for (const auto& c : cases) {
-    backend::AuthStorage::setUserData(Json{{"usr_id", "ana"}, {"ciadefault", "001"}});
+    backend::AuthStorage::setUserData(Json{{"usr_id", "ana"}, {"ciadefault", "001"}, {"cianomcomp", "Demo"}});
     if (!c.login.is_null()) fake.answer("POST", "/Seguridadweb/getLogin", Reply::json(c.login));
     if (!c.start.is_null()) fake.answer("GET", "/Cxcp25/getDatosInicio", Reply::json(c.start));
     auto controller = opened();
@@ -230,9 +229,10 @@ TEST_F(CompanySwitchTest, RefusalsEndWithTheErrorNotice) {
     texts->answers = {QStringLiteral("secreto1")};
     runTask(controller->showEmpresaSelector());
     EXPECT_TRUE(notices->any(QStringLiteral("Clave incorrecta o error al cambiar"))) << c.name;
+    EXPECT_TRUE(notices->any(QStringLiteral("Se sigue trabajando en Demo"))) << c.name;
     ASSERT_EQ(prompter->asked.size(), 2u) << c.name;
     EXPECT_EQ(prompter->asked[1].title, QString::fromLatin1(c.dialog)) << c.name;
-    EXPECT_EQ(session().at("ciadefault") == "002", c.sessionMoved) << c.name;
+    EXPECT_EQ(session().at("ciadefault"), "001") << c.name;
     EXPECT_EQ(controller->empresaActual->id, QStringLiteral("001")) << c.name;
     EXPECT_FALSE(movedToDataLoading()) << c.name;
     EXPECT_TRUE(database().select(database().cajas()).get().empty()) << c.name;
@@ -241,26 +241,62 @@ TEST_F(CompanySwitchTest, RefusalsEndWithTheErrorNotice) {
   }
 }
 
+TEST_F(CompanySwitchTest, AFailureAfterTheNewLoginLeavesTheTillOnTheOldCompany) {
+  backend::AuthStorage::setToken(QStringLiteral("old-token"));
+  backend::AuthStorage::setPkey(QStringLiteral("old-key"));
+  auto& client = platform::ServiceLocator::instance().find<backend::ApiClient>();
+  client.setUserAndCompany(backend::UserLogin{"ana"}, backend::CompanyCode{"001"});
+  fake.answer("GET", "/Cxcp25/getDatosInicio",
+              Reply::json(Json{{"success", false}, {"titulo", "Sin permiso"}, {"mensaje", "No autorizado"}}));
+  auto controller = opened();
+  prompter->answers = {1, 0};
+  texts->answers = {QStringLiteral("secreto1")};
+  runTask(controller->showEmpresaSelector());
+  ASSERT_EQ(fake.requestsTo("/Seguridadweb/getLogin").size(), 1u);  // the new login did happen
+
+  // Session and headers are those of before the switch, the page shows that company.
+  const Json kept = session();
+  EXPECT_EQ(kept.at("ciadefault"), "001");
+  EXPECT_EQ(kept.at("cianomcomp"), "Demo");
+  EXPECT_EQ(kept.at("ciarazonsocial"), "Demo S.A.");
+  EXPECT_EQ(backend::AuthStorage::getToken(), QString("old-token"));
+  EXPECT_EQ(backend::AuthStorage::getPkey(), QString("old-key"));
+  for (backend::HttpClient* http : {&client.api(), &client.report()}) {
+    EXPECT_EQ(http->options().headers.value("cia_id"), QString("001"));
+    EXPECT_EQ(http->options().headers.value("usr_id"), QString("ana"));
+  }
+  EXPECT_EQ(controller->empresaActual->id, QStringLiteral("001"));
+  EXPECT_EQ(controller->nombreEmpresa, QStringLiteral("Demo S.A."));
+  EXPECT_EQ(backend::StartData::currentSession().empresa, QStringLiteral("001"));  // what the till sells for
+  EXPECT_TRUE(notices->any(QStringLiteral("Se sigue trabajando en Demo")));
+
+  // The next call of the till goes out for the old company.
+  auto api = platform::ProviderContainer::root().read(backend::apiServiceProvider);
+  fake.clearLog();
+  runTask(api->getDatosInicio(QStringLiteral("001")));
+  EXPECT_EQ(fake.requestsTo("/Cxcp25/getDatosInicio").at(0).header("cia_id"), "001");
+}
+
 TEST_F(CompanySwitchTest, ListFailureKeepsTheListAndASecondStartIsIgnored) {
   auto controller = opened();
   runTask(controller->loadEmpresasFromService());
-  ASSERT_EQ(controller->empresas.size(), 2u);
+  ASSERT_EQ(controller->empresas().size(), 2u);
   fake.answer("POST", "/Seguridadweb/getEmpresasAcc", Reply::json(Json{{"error", "x"}}, 403));
   prompter->answers = {-1};
   runTask(controller->showEmpresaSelector());
   EXPECT_TRUE(notices->any(QStringLiteral("No se pudo cargar lista de empresas")));
-  EXPECT_EQ(controller->empresas.size(), 2u);
+  EXPECT_EQ(controller->empresas().size(), 2u);
   EXPECT_EQ(prompter->asked.size(), 1u);  // the selector opens all the same
 
   // While one switch runs, "Cambiar" starts no other.
   fake.clearLog();
   prompter->answers = {-1, -1};
   auto first = controller->showEmpresaSelector();
-  EXPECT_TRUE(controller->isSwitching);
+  EXPECT_TRUE(controller->isSwitching());
   runTask(controller->showEmpresaSelector());
   runTask(std::move(first));
   EXPECT_EQ(fake.requestsTo("/Seguridadweb/getEmpresasAcc").size(), 1u);
-  EXPECT_FALSE(controller->isSwitching);
+  EXPECT_FALSE(controller->isSwitching());
 }
 
 }  // namespace

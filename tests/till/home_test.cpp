@@ -10,7 +10,7 @@
 #include "till/full_app.h"
 #include "till/home_controller.h"
 #include "till/home_screen.h"
-#include "till/start_data.h"
+#include "backend/start_data.h"
 #include "till/till_pages.h"
 
 #include <QLabel>
@@ -138,7 +138,7 @@ TEST_F(HomeTest, TillDescriptionAndReprint) {
   HomeController controller(shared());
   EXPECT_EQ(testsupport::runTask(controller.getCajaDescripcion()), QStringLiteral("Sin caja activa"));
   database().upsert(database().cajas(),
-                    till::StartData::tillRow(QStringLiteral("001"),
+                    backend::StartData::tillRow(QStringLiteral("001"),
                                              Json{{"pvtcodigo", "001"}, {"pvtdescrip", "Caja principal"}},
                                              QDateTime::currentDateTime()));
   EXPECT_EQ(testsupport::runTask(controller.getCajaDescripcion()), QStringLiteral("Caja principal"));

@@ -2,14 +2,14 @@
 #include "till_fixture.h"
 
 #include "db/pin_digest.h"
-#include "till/start_data.h"
+#include "backend/start_data.h"
 
 #include <gtest/gtest.h>
 
 namespace tilltest {
 namespace {
 
-using till::StartData;
+using backend::StartData;
 
 TEST(StartDataValues, SecuencialIsNineCharactersFromTheRight) {
   const struct {
@@ -25,36 +25,36 @@ TEST(StartDataValues, SecuencialIsNineCharactersFromTheRight) {
   for (const auto& c : cases) {
     Json answer = Json::object();
     if (!c.nodocmto.is_null()) answer["nodocmto"] = c.nodocmto;
-    EXPECT_EQ(StartData::secuencialOf(answer), QString::fromLatin1(c.expected)) << c.nodocmto.dump();
+    EXPECT_EQ(backend::StartData::secuencialOf(answer), QString::fromLatin1(c.expected)) << c.nodocmto.dump();
   }
 }
 
 TEST(StartDataValues, AmountsTakeNumbersOnly) {
-  EXPECT_DOUBLE_EQ(StartData::amountOf(Json{{"v", 12}}, "v"), 12.0);
-  EXPECT_DOUBLE_EQ(StartData::amountOf(Json{{"v", 12.5}}, "v"), 12.5);
-  EXPECT_DOUBLE_EQ(StartData::amountOf(Json::object(), "v"), 0.0);
-  EXPECT_DOUBLE_EQ(StartData::amountOf(Json{{"v", nullptr}}, "v"), 0.0);
-  EXPECT_THROW(StartData::amountOf(Json{{"v", "12"}}, "v"), std::invalid_argument);
-  EXPECT_THROW(StartData::amountOf(Json{{"v", true}}, "v"), std::invalid_argument);
+  EXPECT_DOUBLE_EQ(backend::StartData::amountOf(Json{{"v", 12}}, "v"), 12.0);
+  EXPECT_DOUBLE_EQ(backend::StartData::amountOf(Json{{"v", 12.5}}, "v"), 12.5);
+  EXPECT_DOUBLE_EQ(backend::StartData::amountOf(Json::object(), "v"), 0.0);
+  EXPECT_DOUBLE_EQ(backend::StartData::amountOf(Json{{"v", nullptr}}, "v"), 0.0);
+  EXPECT_THROW(backend::StartData::amountOf(Json{{"v", "12"}}, "v"), std::invalid_argument);
+  EXPECT_THROW(backend::StartData::amountOf(Json{{"v", true}}, "v"), std::invalid_argument);
 }
 
 TEST(StartDataValues, RefusalAndTill) {
-  EXPECT_FALSE(StartData::refused(Json::object()));  // a missing "success" is a success
-  EXPECT_FALSE(StartData::refused(Json{{"success", true}}));
-  EXPECT_TRUE(StartData::refused(Json{{"success", false}}));
-  EXPECT_TRUE(StartData::hasTill(Json{{"pvtcodigo", "002"}}));
-  EXPECT_FALSE(StartData::hasTill(Json{{"pvtcodigo", "   "}}));
-  EXPECT_FALSE(StartData::hasTill(Json{{"pvtcodigo", nullptr}}));
-  EXPECT_FALSE(StartData::hasTill(Json::object()));
+  EXPECT_FALSE(backend::StartData::refused(Json::object()));  // a missing "success" is a success
+  EXPECT_FALSE(backend::StartData::refused(Json{{"success", true}}));
+  EXPECT_TRUE(backend::StartData::refused(Json{{"success", false}}));
+  EXPECT_TRUE(backend::StartData::hasTill(Json{{"pvtcodigo", "002"}}));
+  EXPECT_FALSE(backend::StartData::hasTill(Json{{"pvtcodigo", "   "}}));
+  EXPECT_FALSE(backend::StartData::hasTill(Json{{"pvtcodigo", nullptr}}));
+  EXPECT_FALSE(backend::StartData::hasTill(Json::object()));
 }
 
 TEST(StartDataValues, SessionDefaults) {
-  const StartData::Session empty = StartData::sessionFrom(Json::object());
+  const backend::StartData::Session empty = backend::StartData::sessionFrom(Json::object());
   EXPECT_EQ(empty.empresa, QStringLiteral("000"));
   EXPECT_EQ(empty.nombres, QString());
   EXPECT_EQ(empty.archivo, 0);
-  const StartData::Session full =
-      StartData::sessionFrom(Json{{"ciadefault", "007"}, {"usr_nombre", "Ana"}, {"usr_apellido", "Paz"}, {"archivo", "15"}});
+  const backend::StartData::Session full =
+      backend::StartData::sessionFrom(Json{{"ciadefault", "007"}, {"usr_nombre", "Ana"}, {"usr_apellido", "Paz"}, {"archivo", "15"}});
   EXPECT_EQ(full.empresa, QStringLiteral("007"));
   EXPECT_EQ(full.apellidos, QStringLiteral("Paz"));
   EXPECT_EQ(full.archivo, 15);
@@ -67,7 +67,7 @@ TEST_F(StartDataRowsTest, TillRowTakesEveryColumnAndMissingTextsAreEmpty) {
                     {"nodocmto", 77},       {"bodega", "03"},         {"impporcentaje", 15},  {"recporcentaje", 2.5},
                     {"maxVlrCF", 50.0},     {"tipoprecio", "02"},     {"moneda", "USD"}};
   const QDateTime now = QDateTime::currentDateTime();
-  StartData::writeTill(database(), QStringLiteral("001"), answer, now);
+  backend::StartData::writeTill(database(), QStringLiteral("001"), answer, now);
   const auto rows = database().select(database().cajas()).get();
   ASSERT_EQ(rows.size(), 1u);
   const db::Caja& row = rows[0];
@@ -86,7 +86,7 @@ TEST_F(StartDataRowsTest, TillRowTakesEveryColumnAndMissingTextsAreEmpty) {
   // A second answer for the same till replaces the row.
   Json again = answer;
   again["pvtdescrip"] = "Caja dos";
-  StartData::writeTill(database(), QStringLiteral("001"), again, now);
+  backend::StartData::writeTill(database(), QStringLiteral("001"), again, now);
   const auto after = database().select(database().cajas()).get();
   ASSERT_EQ(after.size(), 1u);
   EXPECT_EQ(after[0].descripcion, QStringLiteral("Caja dos"));
@@ -94,14 +94,14 @@ TEST_F(StartDataRowsTest, TillRowTakesEveryColumnAndMissingTextsAreEmpty) {
 
 TEST_F(StartDataRowsTest, SecondLoginKeepsPinAndPhoneAndRewritesTheRest) {
   const QDateTime now = QDateTime::currentDateTime();
-  StartData::Session first{QStringLiteral("001"), QStringLiteral("Ana"), QStringLiteral("Paz"), 4};
-  StartData::writeUser(database(), QStringLiteral("ana"), first,
+  backend::StartData::Session first{QStringLiteral("001"), QStringLiteral("Ana"), QStringLiteral("Paz"), 4};
+  backend::StartData::writeUser(database(), QStringLiteral("ana"), first,
                        Json{{"pvtcodigo", "001"}, {"vendedor", "V1"}, {"supervisor", "S1"}}, now);
   auto rows = database().select(database().usuarios()).get();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].pin, QString::fromLatin1(db::PinDigest::kPlaceholder));
-  EXPECT_EQ(rows[0].telefono, QString::fromLatin1(StartData::kPhonePlaceholder));
-  EXPECT_EQ(QString::fromLatin1(StartData::kPhonePlaceholder).size(), 5);
+  EXPECT_EQ(rows[0].telefono, QString::fromLatin1(backend::StartData::kPhonePlaceholder));
+  EXPECT_EQ(QString::fromLatin1(backend::StartData::kPhonePlaceholder).size(), 5);
 
   // The cashier chose a PIN and a phone was set meanwhile.
   db::UsuariosCompanion chosen;
@@ -109,8 +109,8 @@ TEST_F(StartDataRowsTest, SecondLoginKeepsPinAndPhoneAndRewritesTheRest) {
   chosen.telefono = QStringLiteral("0991234567");
   database().update(database().usuarios(), database().usuarios().login.eq(QStringLiteral("ana")), chosen);
 
-  StartData::Session second{QStringLiteral("009"), QStringLiteral("Ana María"), QStringLiteral("Paz"), 8};
-  StartData::writeUser(database(), QStringLiteral("ana"), second,
+  backend::StartData::Session second{QStringLiteral("009"), QStringLiteral("Ana María"), QStringLiteral("Paz"), 8};
+  backend::StartData::writeUser(database(), QStringLiteral("ana"), second,
                        Json{{"pvtcodigo", "005"}, {"vendedor", "V2"}, {"supervisor", "S2"}}, now);
   rows = database().select(database().usuarios()).get();
   ASSERT_EQ(rows.size(), 1u);

@@ -5,7 +5,7 @@
 
 #include "platform/service_locator.h"
 #include "till/offline_pin.h"
-#include "till/text_prompt_dialog.h"
+#include "ui/text_prompt_dialog.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,12 +17,12 @@
 
 namespace {
 
-using till::TextPromptDialog;
+using ui::TextPromptDialog;
 
 class TextPromptDialogTest : public testsupport::HomeTest {
  protected:
-  till::TextPrompt pinPrompt() {
-    till::TextPrompt prompt;
+  ui::TextPrompt pinPrompt() {
+    ui::TextPrompt prompt;
     prompt.title = QStringLiteral("Login offline por PIN");
     prompt.hint = QStringLiteral("PIN de usuario");
     prompt.obscured = true;
@@ -58,7 +58,7 @@ TEST_F(TextPromptDialogTest, RefusedEntryStaysOpenAndAGoodOneClosesTrimmed) {
 }
 
 TEST_F(TextPromptDialogTest, CancelGivesNoText) {
-  till::DialogTextPrompter prompter;
+  ui::DialogTextPrompter prompter;
   auto asking = prompter.ask(pinPrompt());
   QWidget* shown = nullptr;
   ASSERT_TRUE(testsupport::waitUntil([&] {

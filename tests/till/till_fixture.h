@@ -9,7 +9,7 @@
 #include "backend/api_client.h"
 #include "db/db_instance.h"
 #include "platform/service_locator.h"
-#include "till/text_prompter.h"
+#include "support/scripted_text_prompter.h"
 #include "till/till_routes.h"
 
 #include <deque>
@@ -22,32 +22,7 @@ using backendtest::Json;
 using backendtest::Reply;
 using testsupport::runTask;
 
-// Answers each prompt with the next scripted text (none: cancelled). A text
-// that the prompt's check refuses is recorded and the next one is tried, as
-// a cashier typing again in the dialog that stayed open.
-class ScriptedTextPrompter : public till::TextPrompter {
- public:
-  QCoro::Task<std::optional<QString>> ask(till::TextPrompt prompt) override {
-    asked.push_back(prompt.title);
-    while (!answers.empty()) {
-      std::optional<QString> next = answers.front();
-      answers.pop_front();
-      if (!next) co_return std::nullopt;
-      QString text = *next;
-      if (prompt.check) {
-        if (auto refusal = prompt.check(text)) {
-          refusals.push_back(*refusal);
-          continue;
-        }
-      }
-      co_return text;
-    }
-    co_return std::nullopt;
-  }
-  std::deque<std::optional<QString>> answers;
-  QStringList asked;
-  QStringList refusals;
-};
+using testsupport::ScriptedTextPrompter;
 
 class TillTest : public backendtest::BackendTest {
  protected:
@@ -59,7 +34,7 @@ class TillTest : public backendtest::BackendTest {
     locator.put<platform::Notices>(notices, {.permanent = true});
     locator.put<platform::Prompter>(prompter, {.permanent = true});
     locator.put<platform::Navigator>(navigator, {.permanent = true});
-    locator.put<till::TextPrompter>(texts, {.permanent = true});
+    locator.put<ui::TextPrompter>(texts, {.permanent = true});
     navigator->registerPage(till::routes::dataLoading, [] { return new QWidget(); });
   }
   void TearDown() override {

@@ -45,7 +45,7 @@ QWidget* settingsPage(bool dark) {
   auto* page = new till::ConfigScreen(nullptr, false);
   till::ConfigController& c = page->controller();
   c.isLoading = false;
-  c.empresaActual = till::EmpresaItem{"001", "0991234567001", "Comercial Demo S.A.", "Av. Amazonas 123"};
+  c.empresaActual = backend::EmpresaItem{"001", "0991234567001", "Comercial Demo S.A.", "Av. Amazonas 123"};
   c.nombreEmpresa = QStringLiteral("Comercial Demo S.A.");
   c.rucEmpresa = QStringLiteral("0991234567001");
   c.direccionEmpresa = QStringLiteral("Av. Amazonas 123");

@@ -47,6 +47,8 @@ std::shared_ptr<SyncService> SyncService::create(std::shared_ptr<db::AppDatabase
 
 std::shared_ptr<SyncService> SyncService::instance() { return instanceSlot(); }
 
+void SyncService::resetInstanceForTests() { instanceSlot().reset(); }
+
 SyncService::SyncService(std::shared_ptr<db::AppDatabase> database, std::shared_ptr<HttpClient> httpClient)
     : _httpClient(std::move(httpClient)), _db(std::move(database)), _store(std::make_unique<SyncStore>(*_db)) {
   qRegisterMetaType<SyncProgress>();

@@ -42,6 +42,9 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
                                              std::shared_ptr<HttpClient> httpClient);
   // The one service, or none.
   static std::shared_ptr<SyncService> instance();
+  // Forgets the process's service, so that the next `create` makes one over
+  // the database then in use (tests only).
+  static void resetInstanceForTests();
   ~SyncService() override;
 
   // Reads the company and the interval, resets orders left "E" by an

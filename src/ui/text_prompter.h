@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-namespace till {
+namespace ui {
 
 // A modal dialog that asks for one line of text (the offline PIN, the
 // password of a company switch).
@@ -35,4 +35,4 @@ class TextPrompter {
 // the active window.
 TextPrompter& textPrompter();
 
-}  // namespace till
+}  // namespace ui

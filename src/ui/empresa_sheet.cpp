@@ -1,9 +1,9 @@
-#include "till/empresa_sheet.h"
+#include "ui/empresa_sheet.h"
 
 #include "platform/icons.h"
 #include "platform/prompter.h"
-#include "ui/app_theme.h"
 #include "ui/my_text.h"
+#include "ui/theme_data.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -13,13 +13,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace till {
+namespace ui {
 
 namespace {
 
 const QColor kCurrentGreen(0x2E, 0x7D, 0x32);
 
-QLabel* badge(const QString& name, const ui::ThemeData& theme, QWidget* parent) {
+QLabel* badge(const QString& name, const ThemeData& theme, QWidget* parent) {
   auto* label = new QLabel(EmpresaSheet::badgeText(name), parent);
   label->setAlignment(Qt::AlignCenter);
   label->setFixedSize(40, 40);
@@ -28,10 +28,10 @@ QLabel* badge(const QString& name, const ui::ThemeData& theme, QWidget* parent) 
   return label;
 }
 
-QPushButton* card(const EmpresaItem& empresa, bool current, int index, const ui::ThemeData& theme, QWidget* parent) {
+QPushButton* card(const EmpresaSheet::Entry& empresa, bool current, int index, const ThemeData& theme, QWidget* parent) {
   auto* button = new QPushButton(parent);
   button->setObjectName(QStringLiteral("empresaCard%1").arg(index));
-  button->setAccessibleName(current ? empresa.name + QStringLiteral(" (Actual)") : empresa.name);
+  button->setAccessibleName(current ? empresa.nombre + QStringLiteral(" (Actual)") : empresa.nombre);
   button->setFlat(true);
   button->setCursor(Qt::PointingHandCursor);
   QColor hover = theme.colorScheme.primary;
@@ -42,22 +42,22 @@ QPushButton* card(const EmpresaItem& empresa, bool current, int index, const ui:
   auto* row = new QHBoxLayout(button);
   row->setContentsMargins(8, 8, 8, 8);
   row->setSpacing(12);
-  row->addWidget(badge(empresa.name, theme, button));
+  row->addWidget(badge(empresa.nombre, theme, button));
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
   auto* title = new QHBoxLayout();
   title->setSpacing(6);
-  title->addWidget(ui::MyText::titleSmall(empresa.name, 600, {.maxLines = 1, .overflow = ui::TextOverflow::ellipsis}),
+  title->addWidget(MyText::titleSmall(empresa.nombre, 600, {.maxLines = 1, .overflow = TextOverflow::ellipsis}),
                    1);
   if (current) {
     auto* mark = new QLabel(button);
     mark->setPixmap(platform::Icons::pixmap(platform::Icons::CheckCircle, 16, kCurrentGreen));
     title->addWidget(mark);
-    title->addWidget(ui::MyText::labelMedium(QStringLiteral("Actual"), 600, {.color = kCurrentGreen}));
+    title->addWidget(MyText::labelMedium(QStringLiteral("Actual"), 600, {.color = kCurrentGreen}));
   }
   texts->addLayout(title);
-  texts->addWidget(ui::MyText::bodySmall(empresa.ruc + QStringLiteral(" • ") + empresa.address,
-                                         {.muted = true, .maxLines = 1, .overflow = ui::TextOverflow::ellipsis}));
+  texts->addWidget(MyText::bodySmall(empresa.ruc + QStringLiteral(" • ") + empresa.direccion,
+                                         {.muted = true, .maxLines = 1, .overflow = TextOverflow::ellipsis}));
   row->addLayout(texts, 1);
   button->setMinimumHeight(row->sizeHint().height());
   // The card's labels let the tap through to the button.
@@ -71,14 +71,14 @@ QString EmpresaSheet::badgeText(const QString& name) {
   return name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper();
 }
 
-EmpresaSheet::EmpresaSheet(const std::vector<EmpresaItem>& empresas, const QString& currentId, QWidget* parent)
+EmpresaSheet::EmpresaSheet(const std::vector<Entry>& empresas, const QString& currentId, const ThemeData& theme,
+                           QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("empresaSheet"));
-  const ui::ThemeData& theme = ui::AppTheme::shoppingTheme();
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   if (empresas.empty()) {
-    auto* none = ui::MyText::bodyMedium(QStringLiteral("No hay empresas disponibles"), {.textAlign = Qt::AlignCenter});
+    auto* none = MyText::bodyMedium(QStringLiteral("No hay empresas disponibles"), {.textAlign = Qt::AlignCenter});
     none->setObjectName(QStringLiteral("empresaSheetEmpty"));
     outer->addWidget(none);
     return;
@@ -112,13 +112,13 @@ EmpresaSheet::EmpresaSheet(const std::vector<EmpresaItem>& empresas, const QStri
   });
 }
 
-QCoro::Task<std::optional<int>> EmpresaSheet::ask(platform::Prompter& prompter, std::vector<EmpresaItem> empresas,
-                                                  QString currentId) {
+QCoro::Task<std::optional<int>> EmpresaSheet::ask(platform::Prompter& prompter, std::vector<Entry> empresas,
+                                                  QString currentId, const ThemeData& theme) {
   platform::Dialog dialog;
   dialog.dismissible = true;
   const int count = static_cast<int>(empresas.size());
-  dialog.body = [empresas = std::move(empresas), currentId]() -> QWidget* {
-    return new EmpresaSheet(empresas, currentId);
+  dialog.body = [empresas = std::move(empresas), currentId, theme]() -> QWidget* {
+    return new EmpresaSheet(empresas, currentId, theme);
   };
   auto asking = prompter.ask(std::move(dialog));
   const int index = co_await std::move(asking);
@@ -126,4 +126,4 @@ QCoro::Task<std::optional<int>> EmpresaSheet::ask(platform::Prompter& prompter, 
   co_return index;
 }
 
-}  // namespace till
+}  // namespace ui

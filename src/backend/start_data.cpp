@@ -1,4 +1,4 @@
-#include "till/start_data.h"
+#include "backend/start_data.h"
 
 #include "backend/auth_storage.h"
 #include "db/app_database.h"
@@ -6,18 +6,18 @@
 
 #include <stdexcept>
 
-namespace till {
+namespace backend {
 
 namespace {
 
-const StartData::Json* valueAt(const StartData::Json& map, const char* key) {
+const Json* valueAt(const Json& map, const char* key) {
   if (!map.is_object()) return nullptr;
   const auto it = map.find(key);
   if (it == map.end() || it->is_null()) return nullptr;
   return &*it;
 }
 
-qint64 integerOf(const StartData::Json* value) {
+qint64 integerOf(const Json* value) {
   if (!value) return 0;
   if (value->is_number_integer()) return value->get<qint64>();
   if (value->is_number_float()) return static_cast<qint64>(value->get<double>());
@@ -32,7 +32,7 @@ qint64 integerOf(const StartData::Json* value) {
 }  // namespace
 
 StartData::Session StartData::currentSession() {
-  return sessionFrom(backend::AuthStorage::getUserData().value_or(Json::object()));
+  return sessionFrom(AuthStorage::getUserData().value_or(Json::object()));
 }
 
 StartData::Session StartData::sessionFrom(const Json& map) {
@@ -53,7 +53,7 @@ bool StartData::hasTill(const Json& answer) { return !text(answer, "pvtcodigo").
 
 QString StartData::text(const Json& answer, const char* key) {
   const Json* value = valueAt(answer, key);
-  return value ? backend::jsonText(*value) : QString();
+  return value ? jsonText(*value) : QString();
 }
 
 QString StartData::secuencialOf(const Json& answer) {
@@ -65,7 +65,7 @@ double StartData::amountOf(const Json& answer, const char* key) {
   const Json* value = valueAt(answer, key);
   if (!value) return 0.0;
   if (value->is_number()) return value->get<double>();
-  throw std::invalid_argument(std::string("\"") + key + "\" no es un número: " + backend::jsonText(*value).toStdString());
+  throw std::invalid_argument(std::string("\"") + key + "\" no es un número: " + jsonText(*value).toStdString());
 }
 
 db::CajasCompanion StartData::tillRow(const QString& empresa, const Json& answer, const QDateTime& now) {
@@ -130,4 +130,4 @@ void StartData::writeTill(db::AppDatabase& database, const QString& empresa, con
   database.upsert(database.cajas(), tillRow(empresa, answer, now));
 }
 
-}  // namespace till
+}  // namespace backend

@@ -1,7 +1,6 @@
-#include "till/text_prompt_dialog.h"
+#include "ui/text_prompt_dialog.h"
 
-#include "till/feedback.h"
-
+#include "platform/notices.h"
 #include "platform/service_locator.h"
 
 #include <QApplication>
@@ -17,7 +16,7 @@
 
 #include <memory>
 
-namespace till {
+namespace ui {
 
 TextPromptDialog::TextPromptDialog(TextPrompt prompt, QWidget* parent) : QDialog(parent), _prompt(std::move(prompt)) {
   setObjectName(QStringLiteral("textPromptDialog"));
@@ -73,7 +72,9 @@ void TextPromptDialog::confirm() {
     if (const std::optional<QString> refusal = _prompt.check(text)) {
       _message->setText(*refusal);
       _message->show();
-      showNotice(QString(), *refusal);
+      if (auto* notices = platform::ServiceLocator::instance().tryFind<platform::Notices>()) {
+        notices->show(platform::Notice{.message = *refusal});
+      }
       return;
     }
   }
@@ -106,4 +107,4 @@ TextPrompter& textPrompter() {
   return fallback;
 }
 
-}  // namespace till
+}  // namespace ui

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "till/text_prompter.h"
+#include "ui/text_prompter.h"
 
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 
-namespace till {
+namespace ui {
 
 // The dialog of a TextPrompt: title, one field, cancel and confirm buttons.
 // A refusal of the prompt's check shows its message under the field (and as
@@ -33,4 +33,4 @@ class DialogTextPrompter : public TextPrompter {
   QCoro::Task<std::optional<QString>> ask(TextPrompt prompt) override;
 };
 
-}  // namespace till
+}  // namespace ui

@@ -11,7 +11,7 @@ namespace db {
 class AppDatabase;
 }
 
-namespace till {
+namespace backend {
 
 // The back end's start data of a till (the answer of
 // ApiService::getDatosInicio) and how it becomes the cashier's `usuarios`
@@ -19,7 +19,6 @@ namespace till {
 // login and the company switch) goes through here.
 class StartData {
  public:
-  using Json = backend::Json;
 
   // What a new `usuarios` row holds in `telefono` until the user is edited:
   // rows of the login, and rows of a company switch.
@@ -68,4 +67,4 @@ class StartData {
   static void writeTill(db::AppDatabase& database, const QString& empresa, const Json& answer, const QDateTime& now);
 };
 
-}  // namespace till
+}  // namespace backend

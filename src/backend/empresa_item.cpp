@@ -1,12 +1,12 @@
-#include "till/empresa_item.h"
+#include "backend/empresa_item.h"
 
-#include "till/start_data.h"
+#include "backend/start_data.h"
 
-namespace till {
+namespace backend {
 
 namespace {
 
-QString firstPresent(const backend::Json& map, std::initializer_list<const char*> keys) {
+QString firstPresent(const Json& map, std::initializer_list<const char*> keys) {
   for (const char* key : keys) {
     const auto it = map.find(key);
     if (it != map.end() && !it->is_null()) return StartData::text(map, key);
@@ -16,11 +16,11 @@ QString firstPresent(const backend::Json& map, std::initializer_list<const char*
 
 }  // namespace
 
-EmpresaItem EmpresaItem::fromMap(const backend::Json& map) {
+EmpresaItem EmpresaItem::fromMap(const Json& map) {
   if (!map.is_object()) return {};
   return EmpresaItem{firstPresent(map, {"id", "cia_id", "ciaid"}), firstPresent(map, {"idt", "cia_idt", "ruc"}),
                      firstPresent(map, {"razon", "cia_nomext", "nomext", "nombre"}),
                      firstPresent(map, {"direccion", "cia_dir1", "cia_direccion"})};
 }
 
-}  // namespace till
+}  // namespace backend

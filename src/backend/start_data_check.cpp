@@ -1,11 +1,11 @@
-#include "till/start_data_check.h"
+#include "backend/start_data_check.h"
 
-#include "till/start_data.h"
+#include "backend/start_data.h"
 
 #include "platform/prompter.h"
 #include "platform/service_locator.h"
 
-namespace till {
+namespace backend {
 
 QCoro::Task<bool> showOkDialog(QString title, QString message) {
   auto* prompter = platform::ServiceLocator::instance().tryFind<platform::Prompter>();
@@ -19,7 +19,7 @@ QCoro::Task<bool> showOkDialog(QString title, QString message) {
   co_return true;
 }
 
-QCoro::Task<bool> startDataLetsIn(backend::Json answer, std::function<void(const QString&)> noDialog) {
+QCoro::Task<bool> startDataLetsIn(Json answer, std::function<void(const QString&)> noDialog) {
   QString title;
   QString message;
   if (StartData::refused(answer)) {
@@ -39,4 +39,4 @@ QCoro::Task<bool> startDataLetsIn(backend::Json answer, std::function<void(const
   co_return false;
 }
 
-}  // namespace till
+}  // namespace backend

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace till {
+namespace backend {
 
 // Whether the start data of a till (the answer of getDatosInicio) let the
 // cashier in. A refusal ("success" false) shows a dialog with the answer's
@@ -16,10 +16,10 @@ namespace till {
 // Each dialog has one "OK" and is awaited until closed. Without a dialog host
 // the message goes to `noDialog` instead. Both ways into a session through
 // the back end (the login and the company switch) check here.
-QCoro::Task<bool> startDataLetsIn(backend::Json answer, std::function<void(const QString&)> noDialog);
+QCoro::Task<bool> startDataLetsIn(Json answer, std::function<void(const QString&)> noDialog);
 
 // A modal dialog with `title`, `message` and one "OK"; false when no dialog
 // host is registered.
 QCoro::Task<bool> showOkDialog(QString title, QString message);
 
-}  // namespace till
+}  // namespace backend

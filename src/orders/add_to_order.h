@@ -1,0 +1,15 @@
+#pragma once
+
+#include "orders/product.h"
+
+#include <qcorotask.h>
+
+namespace orders {
+
+// "Agregar a la orden" of the product list and of the product detail: adds
+// the product to the registered order and, once a line was really added or
+// raised, shows "Orden" / "'<name>' agregado." for 1.5 seconds. False (and no
+// notice) when no order is registered or nothing was added.
+QCoro::Task<bool> addToOrder(Product product);
+
+}  // namespace orders

@@ -1,0 +1,207 @@
+#include "orders/customer_search_selection.h"
+
+#include "orders/screen_parts.h"
+
+#include "backend/sync/money_text.h"
+#include "ui/app_theme.h"
+#include "ui/my_container.h"
+#include "ui/my_text.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace orders {
+
+namespace {
+
+QString rgba(QColor color, int alpha) {
+  color.setAlpha(alpha);
+  return QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue()).arg(color.alpha());
+}
+
+}  // namespace
+
+CustomerSearchSelection::CustomerSearchSelection(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ordersCustomerSearchSelection"));
+  const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  column->addWidget(ui::MyText::titleMedium(QStringLiteral("Selección del cliente"), 600));
+  _search = new QLineEdit(this);
+  _search->setObjectName(QStringLiteral("ordersCustomerSearch"));
+  _search->setPlaceholderText(QStringLiteral("Buscar por nombre o NUI"));
+  _search->setAccessibleName(QStringLiteral("Buscar por nombre o NUI"));
+  _search->setMinimumHeight(36);
+  _search->addAction(platform::Icons::icon(platform::Icons::Search, 18, theme.colorScheme.onSurfaceVariant),
+                     QLineEdit::LeadingPosition);
+  _search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                                        " border-radius: 8px; padding: 2px 8px; }")
+                             .arg(theme.colorScheme.surface.name(), theme.colorScheme.onSurface.name(),
+                                  theme.dividerColor.name()));
+  column->addWidget(_search);
+  _slot = new QVBoxLayout();
+  _slot->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(_slot);
+
+  connect(_search, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (!_showResults) _showResults = true;
+    rebuild();
+    emit searched(text);
+  });
+  connect(qApp, &QApplication::focusChanged, this, &CustomerSearchSelection::onFocusChange);
+  rebuild();
+}
+
+CustomerSearchSelection::~CustomerSearchSelection() = default;
+
+void CustomerSearchSelection::setInputs(Inputs inputs) {
+  _inputs = std::move(inputs);
+  rebuild();
+}
+
+void CustomerSearchSelection::onFocusChange() {
+  QWidget* focus = QApplication::focusWidget();
+  const bool focused = focus && (focus == _search || isAncestorOf(focus));
+  if (focused == _isFocused) return;
+  _isFocused = focused;
+  if (focus == _search) _showResults = true;  // losing the focus keeps it
+  rebuild();
+}
+
+void CustomerSearchSelection::selectCustomer(const ClienteInfo& cliente) {
+  _showResults = false;
+  emit clienteSelected(cliente);
+  _search->clear();
+  emit searched(QString());
+  if (QWidget* focus = QApplication::focusWidget(); focus && (focus == _search || isAncestorOf(focus))) {
+    focus->clearFocus();
+  }
+  _isFocused = false;
+  rebuild();
+}
+
+void CustomerSearchSelection::rebuild() {
+  if (!_isFocused && _inputs.clienteSeleccionado && !_search->text().isEmpty()) _search->clear();
+  clearLayout(_slot);
+  _resultsShown = _showResults && (_isFocused || !_search->text().trimmed().isEmpty());
+  if (_resultsShown) {
+    _slot->addWidget(buildSearchResults());
+  } else if (_inputs.clienteSeleccionado) {
+    _slot->addWidget(buildSelectedCustomerCard(*_inputs.clienteSeleccionado));
+  } else {
+    _slot->addWidget(buildPrompt());
+  }
+}
+
+QWidget* CustomerSearchSelection::buildPrompt() {
+  const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
+  QColor muted = theme.colorScheme.onSurface;
+  muted.setAlphaF(0.6);
+  auto* text = ui::MyText::bodyMedium(QStringLiteral("Busque y seleccione un cliente"),
+                                      {.color = muted, .textAlign = Qt::AlignCenter});
+  auto* prompt = new ui::MyContainer(text, {.paddingAll = 16,
+                                            .color = QColor(Qt::transparent),
+                                            .borderRadiusAll = 4,
+                                            .bordered = true,
+                                            .borderColor = theme.dividerColor,
+                                            .onTap = [this] {
+                                              _showResults = true;
+                                              _search->setFocus(Qt::OtherFocusReason);
+                                              rebuild();
+                                            }});
+  prompt->setObjectName(QStringLiteral("ordersCustomerPrompt"));
+  prompt->setAccessibleName(QStringLiteral("Busque y seleccione un cliente"));
+  return prompt;
+}
+
+QWidget* CustomerSearchSelection::buildSelectedCustomerCard(const ClienteInfo& cliente) {
+  const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
+  const QColor container =
+      theme.colorScheme.primaryContainer.isValid() ? theme.colorScheme.primaryContainer : theme.colorScheme.primary;
+  auto* card = new QWidget();
+  card->setObjectName(QStringLiteral("ordersSelectedCustomer"));
+  card->setAccessibleName(cliente.nombreMostrar());
+  card->setAttribute(Qt::WA_StyledBackground, true);
+  card->setStyleSheet(QStringLiteral("#ordersSelectedCustomer { background: %1; border-radius: 4px; }")
+                          .arg(rgba(container, 51)));
+  auto* column = new QVBoxLayout(card);
+  column->setContentsMargins(12, 10, 12, 10);
+  column->setSpacing(4);
+  auto* top = new QHBoxLayout();
+  top->setSpacing(8);
+  top->addWidget(ui::MyText::titleMedium(cliente.idt, 700));
+  auto* chosen = ui::MyText::labelSmall(QStringLiteral("Seleccionado"), theme.colorScheme.onPrimary);
+  chosen->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 1px 6px;")
+                            .arg(theme.colorScheme.primary.name()));
+  top->addWidget(chosen);
+  top->addStretch(1);
+  top->addWidget(iconLabel(platform::Icons::CheckCircle, 20, theme.colorScheme.primary));
+  column->addLayout(top);
+  column->addWidget(ui::MyText::bodyLarge(cliente.nombreMostrar()));
+  if (!cliente.email.isEmpty()) column->addWidget(ui::MyText::bodySmall(cliente.email));
+  QColor soft = theme.colorScheme.onSurface;
+  soft.setAlphaF(0.7);
+  column->addWidget(ui::MyText::bodyMedium(QStringLiteral("Vendedor: ") + cliente.vendedor, {.color = soft}));
+  column->addWidget(divider(theme));
+  auto* money = new QHBoxLayout();
+  money->addWidget(ui::MyText::bodyMedium(QStringLiteral("Cupo: $") + backend::fixedText(cliente.cupo, 2)));
+  money->addStretch(1);
+  money->addWidget(ui::MyText::bodyMedium(QStringLiteral("Saldo: $") + backend::fixedText(cliente.consumo, 2)));
+  column->addLayout(money);
+  return card;
+}
+
+QWidget* CustomerSearchSelection::buildSearchResults() {
+  const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
+  if (_inputs.isSearching) {
+    auto* waiting = new QWidget();
+    auto* row = new QHBoxLayout(waiting);
+    row->addWidget(busyIndicator(120), 0, Qt::AlignCenter);
+    return waiting;
+  }
+  if (_inputs.clientes.empty()) {
+    auto* none = ui::MyText::bodyMedium(QStringLiteral("No se encontraron clientes."), {.textAlign = Qt::AlignCenter});
+    none->setObjectName(QStringLiteral("ordersNoCustomers"));
+    return none;
+  }
+  auto* list = new QWidget();
+  auto* column = new QVBoxLayout(list);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  for (int i = 0; i < static_cast<int>(_inputs.clientes.size()); ++i) {
+    const ClienteInfo cliente = _inputs.clientes[i];
+    auto* texts = new QWidget();
+    auto* lines = new QVBoxLayout(texts);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    lines->addWidget(ui::MyText::bodyLarge(cliente.nombreMostrar()));
+    lines->addWidget(ui::MyText::bodySmall(QStringLiteral("RUC o NUI: ") + cliente.idt, {.muted = true}));
+    auto* entry = new ui::MyContainer(texts, {.padding = QMargins(12, 8, 12, 8),
+                                              .color = QColor(Qt::transparent),
+                                              .enableBorderRadius = false,
+                                              .onTap = [this, cliente] { selectCustomer(cliente); }});
+    entry->setObjectName(QStringLiteral("ordersCustomerResult%1").arg(i));
+    entry->setAccessibleName(cliente.nombreMostrar());
+    if (i > 0) column->addWidget(divider(theme));
+    column->addWidget(entry);
+  }
+  column->addStretch(1);
+  auto* scroll = new QScrollArea();
+  scroll->setObjectName(QStringLiteral("ordersCustomerResults"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->viewport()->setAutoFillBackground(false);
+  scroll->setWidget(list);
+  scroll->setMaximumHeight(400);
+  scroll->setMinimumHeight(std::min(400, list->sizeHint().height()));
+  return scroll;
+}
+
+}  // namespace orders

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "orders/order_controller.h"
+
+#include <QWidget>
+
+#include <qcorotask.h>
+
+#include <memory>
+
+class QLineEdit;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace orders {
+
+class OrderScreenController;
+
+// How wide the order screen is laid out.
+enum class OrderLayout { narrow, widePortrait, wideLandscape };
+
+// One line of the order screen: the picture, the name, the price and its
+// special price and discounts, the manual-discount and bonus fields while the
+// company allows them, and the quantity controls with the line total. The
+// fields keep what is typed in them; `refresh` redraws everything else.
+class OrderLineCard : public QWidget {
+  Q_OBJECT
+ public:
+  OrderLineCard(OrderController::LinePtr line, OrderController& order, OrderScreenController& screen,
+                OrderLayout layout, bool permission, int index, QWidget* parent = nullptr);
+
+  void refresh();
+  const OrderController::LinePtr& line() const { return _line; }
+
+  // The quantity dialog's first text: the exact quantity, shortest form (2.5, 3).
+  static QString quantityText(double cantidad);
+  // "Precio: $12.50 x 2.5 = $31.25"
+  static QString priceText(const OrderLine& line);
+  // The quantity dialog's content: the product, the "Cantidad" field holding
+  // `text` (kept up to date with what is typed); Enter closes the dialog as
+  // "Actualizar" does.
+  static QWidget* quantityBody(const QString& descripcion, std::shared_ptr<QString> text);
+
+ private:
+  QCoro::Task<void> editarCantidad();
+  QLineEdit* numberField(const QString& label, const QString& suffix, const QString& objectName, double value,
+                         QLayout* into);
+
+  OrderController::LinePtr _line;
+  OrderController& _order;
+  OrderScreenController& _screen;
+  OrderLayout _layout;
+  bool _permission;
+  QVBoxLayout* _prices = nullptr;
+  QVBoxLayout* _discountTotal = nullptr;
+  QHBoxLayout* _quantityBox = nullptr;
+  QVBoxLayout* _total = nullptr;
+};
+
+}  // namespace orders

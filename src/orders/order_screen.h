@@ -1,0 +1,79 @@
+#pragma once
+
+#include "orders/order_controller.h"
+#include "orders/order_line_card.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QPlainTextEdit;
+class QVBoxLayout;
+
+namespace orders {
+
+class OrderScreenController;
+class ProductsFlowController;
+class ProgressDialog;
+
+// The order being taken, for the customer chosen in the products flow: its
+// lines with prices, discounts and quantity controls, the customer's data,
+// the delivery point and the notes, the totals and the save. Narrow windows
+// (600 wide or less) show one column with circular buttons for the delivery
+// points, the notes and the save; wider ones add the delivery-point and notes
+// sections, and a wide landscape window shows two panels. The order itself
+// lives in the run's OrderController.
+class OrderScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit OrderScreen(QWidget* parent = nullptr);
+  ~OrderScreen() override;
+
+  OrderScreenController& screenController() const { return *_screen; }
+  OrderLayout layoutKind() const { return _kind; }
+  static OrderLayout layoutFor(const QSize& size);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void rebuild();
+  void buildBody();
+  void refreshSlots();
+  QWidget* clienteSection();
+  QWidget* totalsSection();
+  QWidget* notasSection();
+  QWidget* bottomBar();
+  QWidget* tabletHeader();
+  QWidget* saveButton(bool block);
+  QWidget* emptyLines();
+  void guardarOrden();
+  void showSaving();
+
+  OrderController& _order;
+  ProductsFlowController& _flow;
+  std::unique_ptr<OrderScreenController> _screen;
+  OrderLayout _kind = OrderLayout::narrow;
+  // What the body was built for; a change rebuilds it, anything else only
+  // refreshes its parts.
+  bool _builtPermission = false;
+  std::vector<OrderController::LinePtr> _builtLines;
+  bool _built = false;
+  bool _totalsOpen = false;
+  QVBoxLayout* _page = nullptr;
+  QVBoxLayout* _titleSlot = nullptr;
+  QWidget* _body = nullptr;
+  QVBoxLayout* _bottomSlot = nullptr;
+  QVBoxLayout* _clienteSlot = nullptr;
+  QVBoxLayout* _totalsSlot = nullptr;
+  QVBoxLayout* _headerSlot = nullptr;
+  QVBoxLayout* _saveSlot = nullptr;
+  QVBoxLayout* _notesCountSlot = nullptr;
+  QPlainTextEdit* _notes = nullptr;
+  std::vector<OrderLineCard*> _cards;
+  QPointer<ProgressDialog> _savingDialog;
+};
+
+}  // namespace orders

@@ -1,0 +1,109 @@
+#include "orders/product_search.h"
+
+#include "db/app_database.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+namespace orders {
+
+namespace {
+
+// The listing: the price of the scope's list, the stock of its warehouse.
+const char* const kSelect[] = {
+    "SELECT productos.*, precios.precio, precios.descto, precios.codigo,",
+    "COALESCE((",
+    "SELECT existencia FROM stock",
+    "WHERE stock.empresa_id = productos.empresa_id",
+    "AND stock.producto = productos.producto",
+    "AND stock.bodega = ?",
+    "), 0) AS cantidad_stock",
+    "FROM productos",
+    "INNER JOIN precios",
+    "ON productos.empresa_id = precios.empresa_id",
+    "AND productos.producto = precios.producto",
+};
+
+// Services, or goods with stock in the warehouse.
+const char* const kSellable[] = {
+    "AND (productos.servicio = 'S' OR COALESCE((",
+    "SELECT existencia FROM stock",
+    "WHERE stock.empresa_id = productos.empresa_id",
+    "AND stock.producto = productos.producto",
+    "AND stock.bodega = ?",
+    "), 0) > 0)",
+    "ORDER BY productos.producto ASC",
+};
+
+template <size_t N>
+QStringList linesOf(const char* const (&lines)[N]) {
+  QStringList out;
+  for (const char* l : lines) out << QString::fromLatin1(l);
+  return out;
+}
+
+// The statement over the scope with `extra` conditions (and their arguments)
+// before the price condition, then LIMIT and OFFSET.
+std::vector<Product> run(db::AppDatabase& database, const ProductScope& scope, const QStringList& extra,
+                         const std::vector<db::SqlValue>& extraArgs, int limit, int offset) {
+  std::vector<db::SqlValue> args{scope.bodega, scope.empresa, scope.tipoPrecio};
+  QStringList conditions{QStringLiteral("productos.empresa_id = ?"), QStringLiteral("precios.codigo = ?")};
+  conditions << extra;
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  conditions << QStringLiteral("precios.precio > 0");
+  args.emplace_back(scope.bodega);
+  args.emplace_back(qint64(limit));
+  args.emplace_back(qint64(offset));
+  QStringList sql = linesOf(kSelect);
+  sql << QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
+  sql << linesOf(kSellable);
+  sql << QStringLiteral("LIMIT ? OFFSET ?");
+
+  std::vector<Product> list;
+  const auto rows =
+      database.rawSelect(sql.join(QLatin1Char('\n')), args, {&database.productos(), &database.precios(), &database.stock()});
+  list.reserve(rows.size());
+  for (const auto& row : rows) {
+    const db::Producto producto = database.productos().map(row);
+    const db::Precio precio = database.precios().map(row);
+    if (!(precio.precio > 0)) continue;
+    const db::StockData stock{.empresaId = producto.empresaId,
+                              .producto = producto.producto,
+                              .bodega = scope.bodega,
+                              .ubicacion = QString(),
+                              .existencia = row.readNullable<double>(QStringLiteral("cantidad_stock")).value_or(0.0),
+                              .comprometido = 0,
+                              .pedidos = 0,
+                              .costounit = 0,
+                              .costototal = 0,
+                              .fechacompra = QString(),
+                              .updatedAt = QDateTime::currentDateTime()};
+    list.push_back(Product::fromRows(producto, precio, stock, std::nullopt));
+  }
+  return list;
+}
+
+}  // namespace
+
+std::vector<Product> ProductSearch::page(db::AppDatabase& database, const ProductScope& scope, const QString& text,
+                                         int limit, int offset) {
+  const QString search = text.toLower().trimmed();
+  if (search.isEmpty()) return run(database, scope, {}, {}, limit, offset);
+  const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
+  return run(database, scope,
+             {QStringLiteral("(LOWER(productos.producto) LIKE ? OR LOWER(productos.descripcion) LIKE ? OR "
+                             "LOWER(productos.marca) LIKE ? OR LOWER(productos.codbarra) LIKE ? OR "
+                             "LOWER(productos.codfabrica) LIKE ? OR LOWER(productos.conteo) LIKE ?)")},
+             std::vector<db::SqlValue>(6, db::SqlValue(pattern)), limit, offset);
+}
+
+std::optional<Product> ProductSearch::firstByCode(db::AppDatabase& database, const ProductScope& scope,
+                                                  const QString& code) {
+  if (code.isEmpty()) return std::nullopt;
+  std::vector<Product> found = run(database, scope, {QStringLiteral("substr(productos.producto, 1, ?) = ?")},
+                                   {qint64(code.size()), code}, 1, 0);
+  if (found.empty()) return std::nullopt;
+  return std::move(found.front());
+}
+
+}  // namespace orders

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QWidget>
+
+#include <qcorotask.h>
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+
+namespace orders {
+
+class CustomerSearchSelection;
+class OrderController;
+class ProductsFlowController;
+struct Product;
+
+// Tab 1 of the order area's shell: the customer choice and, once a customer
+// is chosen, the product search with its barcode field, an information banner
+// and the products that can be sold to the customer, a page at a time (more
+// as the list is scrolled to its end). Each row adds its product to the order
+// or opens its detail; the floating button opens the order screen. The data
+// live in the run's ProductsFlowController, which this page prepares after
+// its first frame and again after the controller was reset.
+class ProductsFlowScreen : public QWidget {
+  Q_OBJECT
+ public:
+  explicit ProductsFlowScreen(QWidget* parent = nullptr);
+  ~ProductsFlowScreen() override;
+
+  ProductsFlowController& controller() const { return *_controller; }
+  bool isInitializing() const { return _isInitializing; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QCoro::Task<void> initController();
+  void rebuild();
+  void rebuildProducts();
+  QWidget* productRow(const Product& product, int index);
+  void goToOrder();
+  void openProduct(const Product& product);
+  void placeFloatingButton();
+
+  ProductsFlowController* _controller;
+  OrderController* _orderController;
+  bool _isInitializing = true;
+  QStackedWidget* _states = nullptr;
+  QWidget* _titleBar = nullptr;
+  QString _titleCompany;
+  CustomerSearchSelection* _clienteSection = nullptr;
+  QWidget* _searchBar = nullptr;
+  QLineEdit* _searchField = nullptr;
+  QLineEdit* _barcodeField = nullptr;
+  QLabel* _banner = nullptr;
+  QScrollArea* _listScroll = nullptr;
+  QVBoxLayout* _listColumn = nullptr;
+  QToolButton* _orderButton = nullptr;
+  // What the list shows, so that a next page only adds its rows.
+  int _shownRows = 0;
+  QString _shownKey;
+};
+
+}  // namespace orders

@@ -1,0 +1,172 @@
+#include "orders/screen_parts.h"
+
+#include "ui/my_text.h"
+#include "ui/theme_data.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace orders {
+
+ProgressDialog::ProgressDialog(const QString& objectName, QWidget* parent) : QDialog(parent) {
+  setObjectName(objectName);
+  setModal(true);
+  setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(24, 20, 24, 20);
+  row->setSpacing(16);
+  row->addWidget(busyIndicator(80));
+  _label = new QLabel(this);
+  _label->setObjectName(objectName + QStringLiteral("Text"));
+  row->addWidget(_label);
+}
+
+void ProgressDialog::setText(const QString& text) {
+  _label->setText(text);
+  setAccessibleName(text);
+}
+
+QLabel* iconLabel(platform::IconGlyph glyph, int size, const QColor& color) {
+  auto* label = new QLabel();
+  label->setPixmap(platform::Icons::pixmap(glyph, size, color));
+  label->setFixedSize(size + 8, size + 8);
+  label->setAlignment(Qt::AlignCenter);
+  return label;
+}
+
+QLabel* badge(const QString& text, const QColor& color) {
+  auto* label = new QLabel(text);
+  label->setStyleSheet(QStringLiteral("QLabel { color: white; background: %1; border-radius: 4px; padding: 1px 6px;"
+                                      " font-size: 10px; font-weight: bold; }")
+                           .arg(color.name()));
+  return label;
+}
+
+QPushButton* actionButton(const QString& text, const QString& objectName, const QColor& color) {
+  auto* button = new QPushButton(text);
+  button->setObjectName(objectName);
+  button->setAccessibleName(text);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 4px;"
+                                       " padding: 4px 12px; font-weight: bold; }"
+                                       " QPushButton:disabled { background: #9E9E9E; }")
+                            .arg(color.name()));
+  return button;
+}
+
+QToolButton* iconButton(platform::IconGlyph glyph, const QString& name, const QString& objectName, const QColor& color,
+                        int size) {
+  auto* button = new QToolButton();
+  button->setObjectName(objectName);
+  button->setAccessibleName(name);
+  button->setToolTip(name);
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setIcon(platform::Icons::icon(glyph, size, color));
+  button->setIconSize(QSize(size, size));
+  return button;
+}
+
+QProgressBar* busyIndicator(int width) {
+  auto* spinner = new QProgressBar();
+  spinner->setObjectName(QStringLiteral("ordersLoading"));
+  spinner->setAccessibleName(QStringLiteral("Cargando"));
+  spinner->setRange(0, 0);
+  spinner->setMaximumWidth(width);
+  spinner->setTextVisible(false);
+  return spinner;
+}
+
+void clearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* widget = item->widget()) {
+      widget->hide();
+      widget->deleteLater();
+    }
+    if (QLayout* inner = item->layout()) {
+      clearLayout(inner);
+      delete inner;  // a layout is its own item
+      continue;
+    }
+    delete item;
+  }
+}
+
+QWidget* titleBar(const QString& company, const QString& title, const ui::ThemeData& theme) {
+  auto* bar = new QWidget();
+  bar->setObjectName(QStringLiteral("ordersTitleBar"));
+  auto* column = new QVBoxLayout(bar);
+  column->setContentsMargins(16, 12, 16, 8);
+  column->setSpacing(0);
+  if (!company.isNull()) {
+    column->addWidget(ui::MyText::bodySmall(
+        company, {.color = theme.colorScheme.onSurface, .muted = true, .maxLines = 1, .overflow = ui::TextOverflow::ellipsis}));
+  }
+  column->addWidget(ui::MyText::titleLarge(
+      title, 700, {.color = theme.colorScheme.onSurface, .maxLines = 1, .overflow = ui::TextOverflow::ellipsis}));
+  return bar;
+}
+
+QWidget* divider(const ui::ThemeData& theme) {
+  auto* line = new QFrame();
+  line->setFrameShape(QFrame::HLine);
+  line->setFixedHeight(1);
+  line->setStyleSheet(QStringLiteral("QFrame { background: %1; border: none; }").arg(theme.dividerColor.name()));
+  return line;
+}
+
+PictureView::PictureView(const std::optional<QByteArray>& bytes, int radius, PictureLook look, QWidget* parent)
+    : QWidget(parent), _radius(radius), _look(std::move(look)) {
+  const bool hasBytes = bytes && !bytes->isEmpty();
+  if (hasBytes && !_picture.loadFromData(*bytes)) _broken = true;
+  setAccessibleName(hasPicture() ? QStringLiteral("Imagen del producto") : QStringLiteral("Sin imagen"));
+}
+
+void PictureView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  _shown = QPixmap();
+}
+
+void PictureView::paintEvent(QPaintEvent*) {
+  if (_shown.isNull() || _shown.size() != size()) {
+    const int width = std::max(1, this->width());
+    const int height = std::max(1, this->height());
+    _shown = QPixmap(width, height);
+    _shown.fill(Qt::transparent);
+    QPainter painter(&_shown);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(0, 0, width, height), _radius, _radius);
+    painter.setClipPath(box);
+    if (!_picture.isNull()) {
+      const QPixmap cropped = _picture.scaled(width, height, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+      painter.drawPixmap((width - cropped.width()) / 2, (height - cropped.height()) / 2, cropped);
+    } else {
+      painter.fillRect(QRect(0, 0, width, height), _broken ? _look.brokenBackground : _look.missingBackground);
+      const int side = std::max(8, static_cast<int>(std::min(width, height) * _look.iconShare));
+      const QPixmap icon = platform::Icons::pixmap(_broken ? _look.broken : _look.missing, side,
+                                                   _broken ? _look.brokenColor : _look.missingColor);
+      painter.drawPixmap((width - side) / 2, (height - side) / 2, icon);
+    }
+  }
+  QPainter(this).drawPixmap(0, 0, _shown);
+}
+
+PictureView* productPicture(const std::optional<QByteArray>& bytes, int width, int height, int radius,
+                            const PictureLook& look) {
+  auto* view = new PictureView(bytes, radius, look);
+  view->setFixedSize(width, height);
+  return view;
+}
+
+}  // namespace orders

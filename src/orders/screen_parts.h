@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/icons.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QDialog>
+#include <QPixmap>
+#include <QString>
+
+#include <optional>
+
+class QLabel;
+class QLayout;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace ui {
+struct ThemeData;
+}
+
+namespace orders {
+
+// The pieces the order area's pages are built from.
+
+// A modal progress over the window while a long step runs: a progress bar
+// and a text. Neither a click outside nor Escape closes it.
+class ProgressDialog : public QDialog {
+  Q_OBJECT
+ public:
+  ProgressDialog(const QString& objectName, QWidget* parent);
+  void setText(const QString& text);
+  void reject() override {}
+
+ private:
+  QLabel* _label;
+};
+
+// A label showing `glyph` centred in a square of `size` + 8.
+QLabel* iconLabel(platform::IconGlyph glyph, int size, const QColor& color);
+// A small rounded badge in white on `color`.
+QLabel* badge(const QString& text, const QColor& color);
+// A filled button with white bold text.
+QPushButton* actionButton(const QString& text, const QString& objectName, const QColor& color);
+// A flat icon button with a tooltip, named for tests and screen readers.
+QToolButton* iconButton(platform::IconGlyph glyph, const QString& name, const QString& objectName, const QColor& color,
+                        int size = 20);
+// An indeterminate progress bar, the pages' loading indicator.
+QProgressBar* busyIndicator(int width);
+// Empties a layout; its widgets go once the event that led here has returned.
+void clearLayout(QLayout* layout);
+// A page's title bar: the company's trade name small and muted over `title`.
+QWidget* titleBar(const QString& company, const QString& title, const ui::ThemeData& theme);
+// A thin horizontal line in the divider colour.
+QWidget* divider(const ui::ThemeData& theme);
+
+// How a product's picture box looks without a picture.
+struct PictureLook {
+  platform::IconGlyph missing;    // no picture
+  platform::IconGlyph broken;     // bytes that are not a picture
+  QColor missingBackground;
+  QColor brokenBackground;
+  QColor missingColor;
+  QColor brokenColor;
+  double iconShare = 0.5;         // icon size as a share of the side
+};
+// A product's picture cropped to fill its box (rounded corners), or the
+// look's icon on its background.
+class PictureView : public QWidget {
+  Q_OBJECT
+ public:
+  PictureView(const std::optional<QByteArray>& bytes, int radius, PictureLook look, QWidget* parent = nullptr);
+  bool hasPicture() const { return !_picture.isNull(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QPixmap _picture;
+  bool _broken = false;
+  int _radius;
+  PictureLook _look;
+  QPixmap _shown;  // drawn for the current size
+};
+
+// A PictureView of a fixed size.
+PictureView* productPicture(const std::optional<QByteArray>& bytes, int width, int height, int radius,
+                            const PictureLook& look);
+
+}  // namespace orders

@@ -1,0 +1,104 @@
+// Widgets of the products flow and the order screen driven as a user would:
+// a customer chosen once per tap, the product list a page at a time, and the
+// quantity dialog holding the exact quantity.
+#include "orders_fixture.h"
+#include "screen_finder.h"
+
+#include "orders/customer_search_selection.h"
+#include "orders/order_controller.h"
+#include "orders/order_line_card.h"
+#include "orders/order_screen_controller.h"
+#include "orders/product_search.h"
+#include "orders/products_flow_controller.h"
+#include "orders/products_flow_screen.h"
+#include "platform/service_locator.h"
+
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orderstest {
+namespace {
+
+using testsupport::waitUntil;
+
+class OrderWidgetsTest : public OrdersTest {};
+
+TEST_F(OrderWidgetsTest, ACustomerIsChosenOncePerTap) {
+  orders::CustomerSearchSelection box;
+  box.resize(480, 600);
+  box.show();
+  orders::ClienteInfo ana{.idt = "0911", .nombreRazonsocial = "Ana S.A."};
+  orders::ClienteInfo luis{.idt = "0922", .nombreRazonsocial = "Luis", .nombreComercial = "Ferretería Luis"};
+  box.setInputs({{ana, luis}, false, std::nullopt});
+  QStringList chosen;
+  QObject::connect(&box, &orders::CustomerSearchSelection::clienteSelected,
+                   [&](const orders::ClienteInfo& c) { chosen << c.idt; });
+  EXPECT_FALSE(box.resultsShown());
+  ASSERT_TRUE(clickShown("ordersCustomerPrompt"));  // opens the list
+  ASSERT_TRUE(waitUntil([&] { return box.resultsShown() && findVisible<QWidget>("ordersCustomerResult1"); }));
+  QWidget* entry = findVisible<QWidget>("ordersCustomerResult1");
+  EXPECT_EQ(entry->accessibleName(), "Ferretería Luis");  // the trade name when there is one
+  QTest::mousePress(entry, Qt::LeftButton);
+  EXPECT_TRUE(chosen.isEmpty());  // not on pointer-down
+  QTest::mouseRelease(entry, Qt::LeftButton);
+  EXPECT_EQ(chosen, QStringList{"0922"});
+  EXPECT_FALSE(box.resultsShown());
+  QApplication::processEvents();
+  EXPECT_EQ(chosen, QStringList{"0922"});
+}
+
+TEST_F(OrderWidgetsTest, TheProductListShowsAPageAndMoreWhenScrolledToItsEnd) {
+  addCustomer("0911");
+  const int total = orders::ProductSearch::kPageSize + 7;
+  for (int i = 0; i < total; ++i) addProduct(QString("P%1").arg(i, 3, 10, QChar('0')), 1);
+  auto& flow = orders::ProductsFlowController::registered();
+  runTask(flow.init(api, nullptr, database));
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  orders::ProductsFlowScreen screen;
+  screen.resize(480, 800);
+  screen.show();
+  ASSERT_TRUE(waitUntil([&] { return !screen.isInitializing() && findVisible<QWidget>("ordersProductRow0"); }));
+  const auto rows = [&] {
+    int count = 0;
+    while (findVisible<QWidget>(QString("ordersProductRow%1").arg(count).toLatin1().constData())) ++count;
+    return count;
+  };
+  EXPECT_EQ(rows(), orders::ProductSearch::kPageSize);
+  auto* list = visible<QScrollArea>("ordersProductList");
+  list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+  ASSERT_TRUE(waitUntil([&] { return rows() == total; }));
+  EXPECT_FALSE(flow.hasMoreProductos());
+}
+
+TEST_F(OrderWidgetsTest, TheQuantityDialogHoldsTheExactQuantity) {
+  auto prompter = std::make_shared<testsupport::RecordingPrompter>();
+  platform::ServiceLocator::instance().put<platform::Prompter>(prompter);
+  addCustomer("0911");
+  addProduct("A", 10);
+  orders::ProductsFlowController flow;
+  runTask(flow.init(api, nullptr, database));
+  orders::OrderController order;
+  order.setDb(database);
+  runTask(order.addProductToOrder(orders::ProductSearch::page(*database, {"001", "01", "01"}, QString(), 1, 0).at(0)));
+  const auto line = order.lines().at(0);
+  line->cantidad = 2.5;
+  orders::OrderScreenController screen(order, flow);
+  orders::OrderLineCard card(line, order, screen, orders::OrderLayout::narrow, false, 0);
+  card.show();
+  ASSERT_TRUE(clickShown("ordersLineQuantity0"));
+  ASSERT_TRUE(waitUntil([&] { return !prompter->asked.empty(); }));
+  EXPECT_EQ(prompter->asked[0].title, "Editar Cantidad");
+  EXPECT_EQ(prompter->asked[0].buttons, (QStringList{"Cancelar", "Actualizar"}));
+  std::unique_ptr<QWidget> body(prompter->asked[0].body());
+  auto* field = body->findChild<QLineEdit*>("ordersQuantityField");
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(field->text(), "2.5");
+  EXPECT_EQ(orders::OrderLineCard::quantityText(3), "3");
+}
+
+}  // namespace
+}  // namespace orderstest

@@ -1,0 +1,42 @@
+#pragma once
+
+// Finds a shown widget by its objectName among all windows (pages and dialogs).
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace orderstest {
+
+template <class T>
+T* findVisible(const char* name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    if (top->objectName() == QLatin1String(name) && top->isVisible()) {
+      if (auto* self = qobject_cast<T*>(top)) return self;
+    }
+    for (T* found : top->findChildren<T*>(QString::fromLatin1(name))) {
+      if (found->isVisible()) return found;
+    }
+  }
+  return nullptr;
+}
+
+// As findVisible, and a test failure when there is none.
+template <class T>
+T* visible(const char* name) {
+  T* found = findVisible<T>(name);
+  EXPECT_NE(found, nullptr) << name;
+  return found;
+}
+
+// Clicks the shown widget named `name` in its centre; false when none is shown.
+inline bool clickShown(const char* name) {
+  QWidget* widget = findVisible<QWidget>(name);
+  if (!widget) return false;
+  QTest::mouseClick(widget, Qt::LeftButton);
+  return true;
+}
+
+}  // namespace orderstest
