@@ -36,13 +36,14 @@ QCoro::Task<ChannelValue> MethodChannel::invokeMethod(QString method, ChannelVal
   auto promise = std::make_shared<QPromise<MethodReply>>();
   QFuture<MethodReply> future = promise->future();
   promise->start();
-  const MethodResult result([promise](MethodReply reply) {
-    promise->addResult(std::move(reply));
-    promise->finish();
-  });
-  if (!ChannelRegistry::instance().call(channel, MethodCall{method.toStdString(), std::move(arguments)}, result)) {
-    throw missingPlugin(method, _name);
-  }
+  // The result is handed over, not kept: a handler that drops it unanswered
+  // must be the last to hold it, so that the call still gets its reply.
+  const bool handled = ChannelRegistry::instance().call(channel, MethodCall{method.toStdString(), std::move(arguments)},
+                                                        MethodResult([promise](MethodReply reply) {
+                                                          promise->addResult(std::move(reply));
+                                                          promise->finish();
+                                                        }));
+  if (!handled) throw missingPlugin(method, _name);
   const MethodReply reply = co_await future;
   if (reply.kind == MethodReply::Kind::NotImplemented) throw missingPlugin(method, _name);
   if (reply.kind == MethodReply::Kind::Error) {

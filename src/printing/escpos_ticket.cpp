@@ -3,6 +3,7 @@
 #include "printing/escpos_generator.h"
 #include "printing/ticket_markup.h"
 
+#include <vector>
 
 namespace printing {
 namespace {

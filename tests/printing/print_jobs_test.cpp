@@ -129,9 +129,9 @@ TEST_F(PrintJobs, CopiesAreOpenToTheirOwnerAlone) {
     SCOPED_TRACE(setting.toStdString());
     if (!setting.isEmpty()) qputenv("VEXTORA_TICKET_COPY_DIR", setting.toUtf8());
     const QString copy = RenderedCopy::pathFor("ticket_15.txt");
-    if (!setting.isEmpty()) EXPECT_EQ(copy, configured + "/ticket_15.txt");
     // A copy left earlier with wider rights is replaced by an owner-only one.
     if (!setting.isEmpty()) {
+      EXPECT_EQ(copy, configured + "/ticket_15.txt");
       ASSERT_TRUE(QDir().mkpath(configured));
       ASSERT_TRUE(QFile::setPermissions(configured, QFile::Permissions(0x7755)));
       writeFile(copy, "old");
@@ -250,6 +250,7 @@ TEST_F(PrintJobs, CopyReplacesAPlantedLinkInsteadOfWritingThroughIt) {
   const QString victim = elsewhere.filePath("victim.txt");
   writeFile(victim, "keep me");
   const QString copy = RenderedCopy::pathFor("ticket_15.txt");
+  ASSERT_TRUE(QDir().mkpath(RenderedCopy::folder()));
   ASSERT_TRUE(QFile::link(victim, copy));
 
   EXPECT_EQ(RenderedCopy::save("nuevo", copy), copy);

@@ -14,7 +14,8 @@ TEST(Resources, TheIconIsTheOneWindowsAndQtTakeForEveryWindow) {
   HINSTANCE self = GetModuleHandleW(nullptr);
   // Qt's window class loads "IDI_ICON1" for the title bar and the taskbar;
   // group 101 is the program's icon as well.
-  for (const wchar_t* name : {L"IDI_ICON1", MAKEINTRESOURCEW(101)}) {
+  const wchar_t* const names[] = {L"IDI_ICON1", MAKEINTRESOURCEW(101)};
+  for (const wchar_t* name : names) {
     EXPECT_NE(FindResourceW(self, name, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */), nullptr);
     HANDLE icon = LoadImageW(self, name, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE);
     EXPECT_NE(icon, nullptr);

@@ -21,11 +21,17 @@ bool connected(FILE* stream) {
 }
 
 // Points the stream at the console's device, unless it already reaches
-// something (a redirection to a file stays).
-void reopen(FILE* stream, const char* device, const char* mode) {
+// something (a redirection to a file stays). A C runtime that will not reopen
+// a stream that was never open (msvcrt) still gets the console under the
+// stream's descriptor.
+void reopen(FILE* stream, int descriptor, const char* device, const char* mode) {
   if (connected(stream)) return;
   FILE* unused = nullptr;
-  freopen_s(&unused, device, mode, stream);
+  if (freopen_s(&unused, device, mode, stream) == 0) return;
+  FILE* console = nullptr;
+  if (fopen_s(&console, device, mode) != 0 || !console) return;
+  _dup2(_fileno(console), descriptor);
+  fclose(console);
 }
 
 }  // namespace
@@ -40,9 +46,9 @@ bool attachConsole() {
 }
 
 void reopenStandardStreams() {
-  reopen(stdin, "CONIN$", "r");
-  reopen(stdout, "CONOUT$", "w");
-  reopen(stderr, "CONOUT$", "w");
+  reopen(stdin, 0, "CONIN$", "r");
+  reopen(stdout, 1, "CONOUT$", "w");
+  reopen(stderr, 2, "CONOUT$", "w");
   std::ios::sync_with_stdio();
   std::cout.clear();
   std::cerr.clear();
