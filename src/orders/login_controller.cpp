@@ -15,9 +15,9 @@
 #include "platform/navigator.h"
 #include "platform/notices.h"
 #include "platform/service_locator.h"
+#include "platform/wait.h"
 
 #include <QPointer>
-#include <qcorotimer.h>
 
 #include <chrono>
 #include <cmath>
@@ -168,7 +168,7 @@ QCoro::Task<bool> LoginController::login(platform::ProviderContainer& container)
   backend::ApiClient* apiClient = _apiClient;
   const auto screenShown = [&self] { return self && !self->_isDisposed; };
   try {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+    co_await platform::waitFor(std::chrono::milliseconds(300));
     if (!self) co_return false;  // closed before anything was sent
     if (!apiClient) throw std::runtime_error("ApiClient no registrado");
     backend::AuthService auth(*apiClient);

@@ -28,6 +28,7 @@ QString errorText(std::exception_ptr failure) { return backend::failureText(std:
 
 ProductsFlowController::ProductsFlowController() {
   _debounce.setSingleShot(true);
+  _debounce.setTimerType(Qt::PreciseTimer);
   connect(&_debounce, &QTimer::timeout, this, [this] { filtrarClientes(_pendingSearch); });
   _searchTimer.setSingleShot(true);
   _searchTimer.setInterval(0);
