@@ -32,17 +32,8 @@ CustomerSearchSelection::CustomerSearchSelection(QWidget* parent) : QWidget(pare
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   column->addWidget(ui::MyText::titleMedium(QStringLiteral("Selección del cliente"), 600));
-  _search = new QLineEdit(this);
-  _search->setObjectName(QStringLiteral("ordersCustomerSearch"));
-  _search->setPlaceholderText(QStringLiteral("Buscar por nombre o NUI"));
-  _search->setAccessibleName(QStringLiteral("Buscar por nombre o NUI"));
-  _search->setMinimumHeight(36);
-  _search->addAction(platform::Icons::icon(platform::Icons::Search, 18, theme.colorScheme.onSurfaceVariant),
-                     QLineEdit::LeadingPosition);
-  _search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                                        " border-radius: 8px; padding: 2px 8px; }")
-                             .arg(theme.colorScheme.surface.name(), theme.colorScheme.onSurface.name(),
-                                  theme.dividerColor.name()));
+  _search = searchField(QStringLiteral("ordersCustomerSearch"), QStringLiteral("Buscar por nombre o NUI"),
+                        QStringLiteral("Buscar por nombre o NUI"), 36, theme, this);
   column->addWidget(_search);
   _slot = new QVBoxLayout();
   _slot->setContentsMargins(0, 0, 0, 0);
@@ -66,6 +57,8 @@ void CustomerSearchSelection::setInputs(Inputs inputs) {
 
 void CustomerSearchSelection::onFocusChange() {
   QWidget* focus = QApplication::focusWidget();
+  // The window going inactive (or closing) keeps the field's focus within it.
+  if (!focus && !QApplication::activeWindow()) return;
   const bool focused = focus && (focus == _search || isAncestorOf(focus));
   if (focused == _isFocused) return;
   _isFocused = focused;
@@ -191,14 +184,9 @@ QWidget* CustomerSearchSelection::buildSearchResults() {
     column->addWidget(entry);
   }
   column->addStretch(1);
-  auto* scroll = new QScrollArea();
+  QScrollArea* scroll = scrollOver(list);
   scroll->setObjectName(QStringLiteral("ordersCustomerResults"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setWidget(list);
   scroll->setMaximumHeight(400);
   scroll->setMinimumHeight(std::min(400, list->sizeHint().height()));
   return scroll;

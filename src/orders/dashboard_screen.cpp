@@ -97,17 +97,8 @@ DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent) {
   column->setSpacing(12);
 
   // The search field stays while the rows come and go, so typing keeps its focus.
-  _search = new QLineEdit(content);
-  _search->setObjectName(QStringLiteral("ordersSearchField"));
-  _search->setPlaceholderText(QStringLiteral("Buscar órdenes (mín. 4 caracteres)..."));
-  _search->setAccessibleName(QStringLiteral("Buscar órdenes"));
-  _search->setMinimumHeight(40);
-  _search->addAction(platform::Icons::icon(platform::Icons::Search, 18, theme.colorScheme.onSurfaceVariant),
-                     QLineEdit::LeadingPosition);
-  _search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                                        " border-radius: 8px; padding: 2px 8px; }")
-                             .arg(theme.colorScheme.surface.name(), theme.colorScheme.onSurface.name(),
-                                  theme.dividerColor.name()));
+  _search = searchField(QStringLiteral("ordersSearchField"), QStringLiteral("Buscar órdenes (mín. 4 caracteres)..."),
+                        QStringLiteral("Buscar órdenes"), 40, theme, content);
   _clearSearch = iconButton(platform::Icons::Close, QStringLiteral("Limpiar búsqueda"),
                             QStringLiteral("ordersClearSearch"), theme.colorScheme.onSurfaceVariant);
   auto* searchRow = new QHBoxLayout();

@@ -188,12 +188,8 @@ void OrdenDetailScreen::rebuild() {
   column->addWidget(linesCard());
   column->addWidget(totalsCard());
   column->addStretch(1);
-  auto* scroll = new QScrollArea();
+  QScrollArea* scroll = scrollOver(content);
   scroll->setObjectName(QStringLiteral("ordersDetailContent"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setWidget(content);
   _bodySlot->addWidget(scroll);
 }
 

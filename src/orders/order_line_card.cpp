@@ -68,13 +68,7 @@ OrderLineCard::OrderLineCard(OrderController::LinePtr line, OrderController& ord
 
   const int side = layout == OrderLayout::narrow ? 48 : layout == OrderLayout::widePortrait ? 64 : 60;
   row->addWidget(productPicture(_line->product().imagenBlob, side, side, 6,
-                                PictureLook{.missing = platform::Icons::Package,
-                                            .broken = platform::Icons::ImageMissing,
-                                            .missingBackground = QColor(Qt::transparent),
-                                            .brokenBackground = QColor(Qt::transparent),
-                                            .missingColor = statusColors::grey(),
-                                            .brokenColor = statusColors::grey(),
-                                            .iconShare = 0.6}),
+                                plainPictureLook(0.6)),
                  0, Qt::AlignTop);
 
   auto* info = new QVBoxLayout();

@@ -30,16 +30,6 @@ namespace orders {
 
 namespace {
 
-QScrollArea* scrollOver(QWidget* content) {
-  auto* scroll = new QScrollArea();
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  content->setAutoFillBackground(false);
-  scroll->setWidget(content);
-  return scroll;
-}
 
 QVBoxLayout* slot(QVBoxLayout* into) {
   auto* slot = new QVBoxLayout();
@@ -163,7 +153,7 @@ void OrderScreen::buildBody() {
   _headerSlot = _saveSlot = _notesCountSlot = nullptr;
 
   auto* body = new QWidget(this);
-  _page->replaceWidget(_body, body);
+  delete _page->replaceWidget(_body, body);
   _body->hide();
   _body->deleteLater();
   _body = body;

@@ -182,11 +182,7 @@ void DeliveryPoints::rebuild() {
       listColumn->addWidget(card);
     }
     listColumn->addStretch(1);
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(list);
+    QScrollArea* scroll = scrollOver(list);
     const int limit = _compact ? 150 : 400;
     scroll->setMaximumHeight(limit);
     scroll->setMinimumHeight(std::min(limit, list->sizeHint().height()));

@@ -182,11 +182,16 @@ ProductsFlowScreen::ProductsFlowScreen(QWidget* parent)
   };
   connect(byCode, &QAction::triggered, this, [this, scan] { scan(_barcodeField->text()); });
   connect(_barcodeField, &QLineEdit::returnPressed, this, [this, scan] { scan(_barcodeField->text()); });
-  connect(_listScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-    if (value >= _listScroll->verticalScrollBar()->maximum() - kMoreMargin && _controller->hasMoreProductos()) {
+  // The next page comes when the list is scrolled near its end, or when the
+  // shown rows do not fill the list, so that there is nothing to scroll.
+  const auto moreWhenAtTheEnd = [this] {
+    const QScrollBar* bar = _listScroll->verticalScrollBar();
+    if (bar->value() >= bar->maximum() - kMoreMargin && _controller->hasMoreProductos()) {
       _controller->loadMoreProductos();
     }
-  });
+  };
+  connect(_listScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, moreWhenAtTheEnd);
+  connect(_listScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, moreWhenAtTheEnd);
   connect(_controller, &ProductsFlowController::changed, this, &ProductsFlowScreen::rebuild);
   connect(_controller, &ProductsFlowController::wasReset, this, [this] {
     _isInitializing = true;
@@ -227,7 +232,7 @@ void ProductsFlowScreen::rebuild() {
     // Another company (after a switch): the title bar is made anew.
     _titleCompany = company;
     QWidget* title = titleBar(company, QStringLiteral("Productos"), theme);
-    _titleBar->parentWidget()->layout()->replaceWidget(_titleBar, title);
+    delete _titleBar->parentWidget()->layout()->replaceWidget(_titleBar, title);
     _titleBar->deleteLater();
     _titleBar = title;
   }

@@ -1,5 +1,6 @@
 #include "orders/screen_parts.h"
 
+#include "orders/status_colors.h"
 #include "ui/my_text.h"
 #include "ui/theme_data.h"
 
@@ -7,10 +8,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -167,6 +170,47 @@ PictureView* productPicture(const std::optional<QByteArray>& bytes, int width, i
   auto* view = new PictureView(bytes, radius, look);
   view->setFixedSize(width, height);
   return view;
+}
+
+QScrollArea* scrollOver(QWidget* content, Qt::Orientation scrolls) {
+  auto* scroll = new QScrollArea();
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  if (scrolls == Qt::Vertical) {
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  } else {
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  }
+  scroll->viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  scroll->setWidget(content);
+  return scroll;
+}
+
+QLineEdit* searchField(const QString& objectName, const QString& placeholder, const QString& accessibleName,
+                       int minimumHeight, const ui::ThemeData& theme, QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  field->setObjectName(objectName);
+  field->setPlaceholderText(placeholder);
+  field->setAccessibleName(accessibleName);
+  field->setMinimumHeight(minimumHeight);
+  field->addAction(platform::Icons::icon(platform::Icons::Search, 18, theme.colorScheme.onSurfaceVariant),
+                   QLineEdit::LeadingPosition);
+  field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                                      " border-radius: 8px; padding: 2px 8px; }")
+                           .arg(theme.colorScheme.surface.name(), theme.colorScheme.onSurface.name(),
+                                theme.dividerColor.name()));
+  return field;
+}
+
+PictureLook plainPictureLook(double iconShare) {
+  return PictureLook{.missing = platform::Icons::Package,
+                     .broken = platform::Icons::ImageMissing,
+                     .missingBackground = QColor(Qt::transparent),
+                     .brokenBackground = QColor(Qt::transparent),
+                     .missingColor = statusColors::grey(),
+                     .brokenColor = statusColors::grey(),
+                     .iconShare = iconShare};
 }
 
 }  // namespace orders

@@ -12,6 +12,8 @@
 
 class QLabel;
 class QLayout;
+class QLineEdit;
+class QScrollArea;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
@@ -55,6 +57,12 @@ void clearLayout(QLayout* layout);
 QWidget* titleBar(const QString& company, const QString& title, const ui::ThemeData& theme);
 // A thin horizontal line in the divider colour.
 QWidget* divider(const ui::ThemeData& theme);
+// A frameless scroll area over `content`, both letting the page's background
+// through; it scrolls only the way `scrolls` says.
+QScrollArea* scrollOver(QWidget* content, Qt::Orientation scrolls = Qt::Vertical);
+// A rounded search field with the search icon in front.
+QLineEdit* searchField(const QString& objectName, const QString& placeholder, const QString& accessibleName,
+                       int minimumHeight, const ui::ThemeData& theme, QWidget* parent = nullptr);
 
 // How a product's picture box looks without a picture.
 struct PictureLook {
@@ -66,6 +74,8 @@ struct PictureLook {
   QColor brokenColor;
   double iconShare = 0.5;         // icon size as a share of the side
 };
+// The look of a line's or a card's small picture: grey icons on the page's background.
+PictureLook plainPictureLook(double iconShare);
 // A product's picture cropped to fill its box (rounded corners), or the
 // look's icon on its background.
 class PictureView : public QWidget {

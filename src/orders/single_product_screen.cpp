@@ -127,12 +127,7 @@ SingleProductScreen::SingleProductScreen(Product product, QWidget* parent)
   column->addLayout(_similarSlot);
   column->addStretch(1);
 
-  auto* scroll = new QScrollArea();
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setWidget(content);
-  page->addWidget(scroll, 1);
+  page->addWidget(scrollOver(content), 1);
 
   connect(_controller.get(), &SingleProductController::changed, this, &SingleProductScreen::rebuild);
   rebuild();
@@ -163,13 +158,7 @@ QWidget* SingleProductScreen::similarProductsList() {
   cards->setSpacing(12);
   for (int i = 0; i < static_cast<int>(similar.size()); ++i) cards->addWidget(similarCard(similar[i], i));
   cards->addStretch(1);
-  auto* scroll = new QScrollArea();
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  row->setAutoFillBackground(false);
-  scroll->setWidget(row);
+  QScrollArea* scroll = scrollOver(row, Qt::Horizontal);
   scroll->setFixedHeight(280);
   return scroll;
 }
@@ -181,13 +170,7 @@ QWidget* SingleProductScreen::similarCard(const Product& product, int index) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
   column->addWidget(productPicture(product.imagenBlob, 184, 140, 6,
-                                   PictureLook{.missing = platform::Icons::Package,
-                                               .broken = platform::Icons::ImageMissing,
-                                               .missingBackground = QColor(Qt::transparent),
-                                               .brokenBackground = QColor(Qt::transparent),
-                                               .missingColor = statusColors::grey(),
-                                               .brokenColor = statusColors::grey(),
-                                               .iconShare = 0.4}));
+                                   plainPictureLook(0.4)));
   auto* name = ui::MyText::bodyMedium(product.descripcion, {.fontWeight = 700, .maxLines = 2,
                                                             .overflow = ui::TextOverflow::ellipsis});
   name->setWordWrap(true);

@@ -1,6 +1,8 @@
 #pragma once
 
 // Finds a shown widget by its objectName among all windows (pages and dialogs).
+#include "support/run_task.h"
+
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
@@ -32,9 +34,11 @@ T* visible(const char* name) {
 }
 
 // Clicks the shown widget named `name` in its centre; false when none is shown.
+// A widget a page has just put in a shown layout appears once the events
+// queued for it have run, so it is waited for.
 inline bool clickShown(const char* name) {
-  QWidget* widget = findVisible<QWidget>(name);
-  if (!widget) return false;
+  QWidget* widget = nullptr;
+  if (!testsupport::waitUntil([&] { return (widget = findVisible<QWidget>(name)) != nullptr; })) return false;
   QTest::mouseClick(widget, Qt::LeftButton);
   return true;
 }
