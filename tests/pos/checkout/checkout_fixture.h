@@ -8,8 +8,11 @@
 #include "pos/checkout/checkout_state.h"
 
 #include "../pos_fixture.h"
+#include "support/fake_printer.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace checkouttest {
 
@@ -20,6 +23,9 @@ class CheckoutTest : public postest::PosTest {
   CheckoutTest() {
     user("001");
     till("001", 0);
+    // Tickets stay on this machine: a port where nothing listens unless a test sets a printer.
+    const quint16 nowhere = testsupport::FakePrinter::closedPort();
+    printerAt(QStringLiteral("tcp://127.0.0.1:%1").arg(nowhere), nowhere);
     controller.onInit();
     QObject::connect(&controller, &pos::CheckOutController::pageRequested,
                      [this](int page) { controller.onPageChanged(page); });
@@ -33,6 +39,14 @@ class CheckoutTest : public postest::PosTest {
                            .ctamayor = QString::fromLatin1(ctamayor), .estado = QString::fromLatin1(estado),
                            .updatedAt = kWhen};
     database->upsert(database->formasPago(), row.toCompanion());
+  }
+
+  // The company's ticket printer at `destination` (80 mm, the invoice template).
+  void printerAt(const QString& destination, int port) {
+    db::Parametro params{.empresa = "001", .nombrecomercial = "Tienda Sol", .destination = destination,
+                         .port = port, .paper = "mm80", .templatePath = "invoice.txt", .templateIsAsset = true,
+                         .updatedSync = kWhen, .updatedAt = kWhen};
+    database->upsert(database->parametros(), params.toCompanion());
   }
 
   void cliente(const char* idt, const char* nombre, double cupo = 0, double consumo = 0, const char* cta = "",
@@ -50,6 +64,16 @@ class CheckoutTest : public postest::PosTest {
   std::vector<db::Ventasp2Data> payments(qint64 venta) {
     const auto& t = database->ventasp2();
     return database->select(t).where(t.empresaId.eq("001") && t.id.eq(venta)).orderBy({t.linea.asc()}).get();
+  }
+  // The sale's payment rows: these forms and amounts, numbered from 1.
+  void expectPayments(qint64 venta, const std::vector<std::pair<const char*, double>>& expected) {
+    const auto rows = payments(venta);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].linea, qint64(i + 1));
+      EXPECT_EQ(rows[i].formaspago, QString::fromLatin1(expected[i].first));
+      EXPECT_EQ(rows[i].monto, expected[i].second);
+    }
   }
   double existencia(const char* code) {
     const auto& t = database->stock();
