@@ -23,19 +23,18 @@ class CheckoutTest : public postest::PosTest {
   CheckoutTest() {
     user("001");
     till("001", 0);
-    // Tickets stay on this machine: a port where nothing listens unless a test sets a printer.
-    const quint16 nowhere = testsupport::FakePrinter::closedPort();
-    printerAt(QStringLiteral("tcp://127.0.0.1:%1").arg(nowhere), nowhere);
+    // Tickets go to a printer on this machine unless a test sets another.
+    printerAt(defaultPrinter.destination(), defaultPrinter.port());
     controller.onInit();
     QObject::connect(&controller, &pos::CheckOutController::pageRequested,
                      [this](int page) { controller.onPageChanged(page); });
   }
 
   void form(const char* codigo, const char* indicador, const char* ctamayor = "", const char* estado = "A",
-            const char* descripcion = nullptr) {
+            const char* descripcion = nullptr, double recargo = 0) {
     db::FormasPagoData row{.empresaId = "001", .codigo = QString::fromLatin1(codigo),
                            .descripcion = QString::fromUtf8(descripcion ? descripcion : codigo),
-                           .indicador = QString::fromLatin1(indicador), .recargo = 0,
+                           .indicador = QString::fromLatin1(indicador), .recargo = recargo,
                            .ctamayor = QString::fromLatin1(ctamayor), .estado = QString::fromLatin1(estado),
                            .updatedAt = kWhen};
     database->upsert(database->formasPago(), row.toCompanion());
@@ -102,6 +101,7 @@ class CheckoutTest : public postest::PosTest {
     return texts;
   }
 
+  testsupport::FakePrinter defaultPrinter;
   pos::CheckOutController controller;
 
  private:

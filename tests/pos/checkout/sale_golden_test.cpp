@@ -40,8 +40,7 @@ TEST_F(SaleGolden, CartToCommitToTicketBytes) {
   const pos::Product p2 = product("P002", 2.50, 0, 50, 1, false);
   const pos::Product p3 = product("P003", 24.00, 0, 30, 12, true);
   rango("P002", 5, 10, 2.20, 5);
-  form("T1", "T", "", "A", "Tarjeta");
-  formaPago("T1", "T", 5);
+  form("T1", "T", "", "A", "Tarjeta", 5);
   form("EF", "E", "", "A", "Efectivo");
 
   ASSERT_TRUE(cart().agregarProductoAlCarrito(p1, Cart::caja(), 3));
@@ -52,6 +51,7 @@ TEST_F(SaleGolden, CartToCommitToTicketBytes) {
                    [] { db::VentaspCompanion c; c.fecha = kWhen; return c; }());  // the ticket's date
   expectTotals({47.20, 3.66, 4.65, 48.19});
 
+  controller.nextPage();  // "Proceder al pago"
   // The card's 5 % first eats the discounts, then raises the undiscounted price.
   state().chooseForm(QStringLiteral("T1"));
   expectTotals({47.40, 1.50, 4.90, 50.80});  // 4.905 and 50.805 are held just below the tie
