@@ -11,7 +11,7 @@
 namespace pos {
 
 void followFade(QWidget* widget, QVariantAnimation* fade) {
-  if (!widget || !fade || fade->state() != QAbstractAnimation::Running) return;
+  if (!widget || !fade || fade->state() == QAbstractAnimation::Stopped) return;
   auto* effect = new QGraphicsOpacityEffect(widget);
   effect->setOpacity(fade->currentValue().toDouble());
   widget->setGraphicsEffect(effect);
@@ -23,6 +23,9 @@ void followFade(QWidget* widget, QVariantAnimation* fade) {
 PayButtonContent::PayButtonContent(const QString& caption, const QColor& color, QVariantAnimation* animation,
                                    QWidget* parent)
     : QWidget(parent) {
+  setObjectName(QStringLiteral("payButtonContent"));
+  // As wide as the button, so that the icon travels over all of it.
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addStretch();

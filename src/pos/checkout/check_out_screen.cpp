@@ -315,17 +315,18 @@ QWidget* CheckOutScreen::buildTabs() {
   int i = 0;
   for (const CheckOutController::Tab& tab : _controller->tabs()) {
     const bool current = i == _controller->currentPage();
+    const bool reachable = _controller->canShowPage(i);
+    const QColor ink = current ? colors.onPrimary : reachable ? colors.onSurface : theme().disabledColor;
     auto* cell = new QToolButton;
     cell->setObjectName(QStringLiteral("checkoutTab_%1").arg(i));
     cell->setAccessibleName(tab.name);
     cell->setText(tab.name);
     cell->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    cell->setIcon(platform::Icons::icon(tab.icon, 22, current ? colors.onPrimary : colors.primary));
+    cell->setIcon(platform::Icons::icon(tab.icon, 22, current || !reachable ? ink : colors.primary));
     cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     cell->setStyleSheet(QStringLiteral("QToolButton { border-radius: 8px; padding: 6px; background: %1; color: %2; }")
-                            .arg(current ? colors.primary.name() : QStringLiteral("transparent"),
-                                 current ? colors.onPrimary.name() : colors.onSurface.name()));
-    cell->setEnabled(_controller->canShowPage(i));
+                            .arg(current ? colors.primary.name() : QStringLiteral("transparent"), ink.name()));
+    cell->setEnabled(reachable);
     connect(cell, &QToolButton::clicked, this, [this, i] { _controller->onPageChanged(i, true); });
     l->addWidget(cell, current ? 4 : 3);
     ++i;

@@ -138,7 +138,9 @@ TEST_F(CashCloseScreen, AFieldThatIsNotAnAmountStopsTheCloseUntilMended) {
   proveedor->clear();
   QTest::keyClicks(proveedor, "1,250.50");
   QTest::mouseClick(child<QAbstractButton>(screen, "cierreProcesar"), Qt::LeftButton);
-  ASSERT_TRUE(testsupport::waitUntil([&] { return fake.requestsTo("/Cxcp25/Cierre").size() == 1; }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return notices->shown.size() == 2; }));
+  EXPECT_EQ(notices->shown.back().message, "Cierre procesado correctamente");
+  ASSERT_EQ(fake.requestsTo("/Cxcp25/Cierre").size(), 1u);
   EXPECT_EQ(fake.requestsTo("/Cxcp25/Cierre")[0].json()["txtproveedor"], 1250.5);
 }
 
