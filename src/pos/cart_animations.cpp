@@ -24,8 +24,6 @@ PayButtonContent::PayButtonContent(const QString& caption, const QColor& color, 
                                    QWidget* parent)
     : QWidget(parent) {
   setObjectName(QStringLiteral("payButtonContent"));
-  // As wide as the button, so that the icon travels over all of it.
-  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addStretch();
@@ -55,11 +53,24 @@ void PayButtonContent::resizeEvent(QResizeEvent* event) {
   _placeIcon();
 }
 
+void PayButtonContent::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  _placeIcon();
+}
+
 void PayButtonContent::_placeIcon() {
+  // The button centres this content at its own width: the icon lives on the
+  // button, so that it can travel over all of it.
+  QWidget* host = parentWidget() ? parentWidget() : this;
+  if (_icon->parentWidget() != host) {
+    _icon->setParent(host);
+    _icon->show();
+  }
   layout()->activate();
   const QRect slot = _iconSlot->geometry();
-  const QPoint home(slot.left(), slot.top() + (slot.height() - kIconSize) / 2);
+  const QPoint home = mapTo(host, QPoint(slot.left(), slot.top() + (slot.height() - kIconSize) / 2));
   _icon->move(home + QPoint(qRound(_offset.x() * kIconSize), qRound(_offset.y() * kIconSize)));
+  _icon->raise();
 }
 
 }  // namespace pos

@@ -28,11 +28,12 @@ class PayButtonContent : public QWidget {
   PayButtonContent(const QString& caption, const QColor& color, QVariantAnimation* animation,
                    QWidget* parent = nullptr);
 
-  // Where the icon stands now, in this widget.
+  // Where the icon stands now, on the button.
   QPoint iconPosition() const;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   void _placeIcon();
