@@ -163,11 +163,12 @@ QString elideLines(const QString& text, const QFont& font, int width, int maxLin
   return lines.join(QLatin1Char('\n'));
 }
 
-}  // namespace
-
-bool MyText::elides() const {
-  return _options.overflow == TextOverflow::ellipsis && _options.maxLines && *_options.maxLines >= 1;
+// Cut to its lines with "…" at the end of the last (maxLines and ellipsis given).
+bool elides(const MyTextOptions& options) {
+  return options.overflow == TextOverflow::ellipsis && options.maxLines && *options.maxLines >= 1;
 }
+
+}  // namespace
 
 void MyText::updateShownText() {
   if (singleLine() && _options.overflow == TextOverflow::ellipsis) {
@@ -177,7 +178,7 @@ void MyText::updateShownText() {
   }
   // Two or more lines with an ellipsis: the last line shown ends in "…".
   const int width = contentsRect().width();
-  const QString shown = elides() && width > 0 ? elideLines(_text, font(), width, *_options.maxLines) : _text;
+  const QString shown = elides(_options) && width > 0 ? elideLines(_text, font(), width, *_options.maxLines) : _text;
   if (_style.height && !singleLine()) {
     // A line-height factor needs the rich-text layout; the text itself stays literal.
     setTextFormat(Qt::RichText);
@@ -210,7 +211,7 @@ void MyText::changeEvent(QEvent* event) {
 
 void MyText::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
-  if (singleLine() || (elides() && event->size().width() != event->oldSize().width())) updateShownText();
+  if (singleLine() || (elides(_options) && event->size().width() != event->oldSize().width())) updateShownText();
 }
 
 }  // namespace ui

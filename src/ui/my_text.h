@@ -72,8 +72,6 @@ class MyText : public QLabel {
   void applyStyle();
   void updateShownText();
   bool singleLine() const;
-  // Cut to its lines with "…" at the end of the last (maxLines and ellipsis given).
-  bool elides() const;
 
   QString _text;
   MyTextType _type;
