@@ -90,7 +90,9 @@ TEST_F(OfflinePinTest, ThePinIsCheckedAgainstTheCashierInTheLoginField) {
       EXPECT_EQ(session(), before) << c.login << " " << c.pin;
       EXPECT_FALSE(openedDataLoading()) << c.login << " " << c.pin;
     }
-    if (c.notice) EXPECT_TRUE(notices->any(QString::fromUtf8(c.notice))) << c.login << " " << c.pin;
+    if (c.notice) {
+      EXPECT_TRUE(notices->any(QString::fromUtf8(c.notice))) << c.login << " " << c.pin;
+    }
     PinLock::instance().recordSuccess();
   }
 }
