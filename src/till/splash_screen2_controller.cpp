@@ -116,6 +116,8 @@ QCoro::Task<bool> SplashScreen2Controller::goToFullApp() {
   if (auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>()) {
     opened = navigator->currentRouteName() == routes::fullApp || replaceWithPage(*navigator, routes::fullApp);
   }
+  // The page, and this controller with it, may be gone with the navigation.
+  if (!self) co_return opened;
   emit changed();
   emit finished(opened);
   co_return opened;

@@ -209,6 +209,9 @@ class UnreachablePrinter {
 TEST_F(HomeTest, AReprintWaitingForItsPrinterOutlivesTheList) {
   printing::NetworkPrinter::setTimeouts({.connect = std::chrono::milliseconds(300)});
   UnreachablePrinter printer;
+  addUser("ana", "Ana", "", "001", QStringLiteral("73591"));
+  database().upsert(database().cajas(), till::StartData::tillRow(QStringLiteral("001"), Json{{"pvtcodigo", "001"}},
+                                                                 QDateTime::currentDateTime()));
   db::ParametrosCompanion params =
       db::CompanyParameters::defaultRow(QStringLiteral("001"), Json::object(), QString(), QByteArray(), QDateTime::currentDateTime());
   params.destination = printer.destination();
@@ -219,7 +222,9 @@ TEST_F(HomeTest, AReprintWaitingForItsPrinterOutlivesTheList) {
   testsupport::runTask(controller->loadVentas());
   ASSERT_EQ(controller->ventas.size(), 1u);
   auto printing = controller->printVenta(controller->ventas[0].venta);
-  ASSERT_FALSE(printing.isReady());  // waiting for the printer
+  if (printing.isReady()) {
+    FAIL() << "not waiting for the printer: " << testsupport::runTask(std::move(printing)).message.toStdString();
+  }
   // The cashier logs out (or switches company) meanwhile: the list and its controller go.
   controller.reset();
   const printing::PrintResult result = testsupport::runTask(std::move(printing));

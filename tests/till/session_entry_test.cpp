@@ -239,11 +239,13 @@ TEST_F(FullAppScreenTest, BarButtonsAndTheCartJumpMoveTheTabs) {
   EXPECT_EQ(shell.currentTab(), 2);
 }
 
-// Sends a left-button mouse event to `target` at `local`, as a pointer held down on it does.
-void mouse(QWidget* target, QEvent::Type type, QPoint local) {
+// Sends a left-button mouse event to `target` at `at` (in `frame`'s
+// coordinates, which stay put while the pages move), as a held pointer does.
+void mouse(QWidget* frame, QWidget* target, QEvent::Type type, QPoint at) {
   const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
   const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent event(type, QPointF(local), QPointF(target->mapToGlobal(local)), button, held, Qt::NoModifier);
+  const QPoint global = frame->mapToGlobal(at);
+  QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
   QApplication::sendEvent(target, &event);
 }
 
@@ -274,25 +276,25 @@ TEST_F(FullAppScreenTest, SwipingBetweenPagesMovesTheHighlightHalfWay) {
   QWidget* page = shell.tabs().page(1);
   const int width = shell.tabs().width();
   const QPoint start(width / 2 + 100, 300);
-  mouse(page, QEvent::MouseButtonPress, start);
-  mouse(page, QEvent::MouseMove, start - QPoint(width * 4 / 10, 0));
+  mouse(&shell, page, QEvent::MouseButtonPress, start);
+  mouse(&shell, page, QEvent::MouseMove, start - QPoint(width * 4 / 10, 0));
   EXPECT_EQ(shell.controller().currentIndex, 1);  // not half-way yet
   EXPECT_TRUE(shell.tabs().page(2)->isVisible());  // the next page comes into view
-  mouse(page, QEvent::MouseMove, start - QPoint(width * 6 / 10, 0));
+  mouse(&shell, page, QEvent::MouseMove, start - QPoint(width * 6 / 10, 0));
   EXPECT_EQ(shell.controller().currentIndex, 2);  // past the middle: the cart is highlighted
   EXPECT_EQ(shell.currentTab(), 1);               // while the drag goes on
-  mouse(page, QEvent::MouseMove, start - QPoint(width * 3 / 10, 0));
+  mouse(&shell, page, QEvent::MouseMove, start - QPoint(width * 3 / 10, 0));
   EXPECT_EQ(shell.controller().currentIndex, 1);  // back below it
-  mouse(page, QEvent::MouseMove, start - QPoint(width * 7 / 10, 0));
-  mouse(page, QEvent::MouseButtonRelease, start - QPoint(width * 7 / 10, 0));
+  mouse(&shell, page, QEvent::MouseMove, start - QPoint(width * 7 / 10, 0));
+  mouse(&shell, page, QEvent::MouseButtonRelease, start - QPoint(width * 7 / 10, 0));
   EXPECT_EQ(shell.currentTab(), 2);  // let go past the middle: it settles on the cart
   ASSERT_TRUE(testsupport::waitUntil([&] { return shell.tabs().position() == 2.0; }));
   EXPECT_EQ(shell.controller().currentIndex, 2);
   EXPECT_FALSE(shell.tabs().page(1)->isVisible());
 
   // A tap is no swipe: nothing moves.
-  mouse(shell.tabs().page(2), QEvent::MouseButtonPress, start);
-  mouse(shell.tabs().page(2), QEvent::MouseButtonRelease, start);
+  mouse(&shell, shell.tabs().page(2), QEvent::MouseButtonPress, start);
+  mouse(&shell, shell.tabs().page(2), QEvent::MouseButtonRelease, start);
   EXPECT_EQ(shell.currentTab(), 2);
   EXPECT_EQ(shell.tabs().position(), 2.0);
 }
