@@ -5,8 +5,8 @@ class QWidget;
 namespace platform {
 
 // What the application's page frame gives to the windows and overlays that
-// belong to it but live outside its widget tree (dialogs, notices): its text
-// scale (applied by the frame to every widget marked here) and its width limit.
+// belong to it but live outside its widget tree (dialogs, notices): its width
+// limit. The mark also names them for whatever else the frame gives.
 class FrameHints {
  public:
   static constexpr const char* kFramedProperty = "vxPageFramed";

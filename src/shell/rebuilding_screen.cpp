@@ -27,12 +27,6 @@ void RebuildingScreen::scheduleRebuild() {
 
 void RebuildingScreen::rebuildNow() {
   _pending = false;
-  // The keyboard focus stays on the control of the same name (a toggle of the
-  // theme or the direction rebuilds the screen it sits on).
-  QString focused;
-  if (QWidget* focus = window()->focusWidget(); _content && focus && _content->isAncestorOf(focus)) {
-    focused = focus->objectName();
-  }
   auto* next = new QWidget(this);
   next->setObjectName(QStringLiteral("screenContent"));
   build(next);
@@ -45,9 +39,6 @@ void RebuildingScreen::rebuildNow() {
   }
   _content = next;
   next->show();
-  if (!focused.isEmpty()) {
-    if (auto* again = next->findChild<QWidget*>(focused)) again->setFocus(Qt::OtherFocusReason);
-  }
 }
 
 }  // namespace shell

@@ -1,7 +1,5 @@
 #include "shell/text_scaler.h"
 
-#include "platform/frame_hints.h"
-
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -47,41 +45,22 @@ void TextScaler::setScale(double scale) {
   applyToRoot();
   const QList<QWidget*> widgets = _root->findChildren<QWidget*>();
   for (QWidget* widget : widgets) applyTo(widget);
-  // The dialogs and notices open now.
-  const QList<QWidget*> all = QApplication::allWidgets();
-  for (QWidget* widget : all) {
-    if (platform::FrameHints::isMarked(widget)) {
-      applyBaseFont(widget);
-      for (QWidget* child : widget->findChildren<QWidget*>()) applyTo(child);
-    }
-  }
 }
 
 bool TextScaler::isBelowRoot(const QWidget* widget) const {
   return _root && widget != _root && _root->isAncestorOf(widget);
 }
 
-bool TextScaler::isScaled(const QWidget* widget) const {
-  if (isBelowRoot(widget)) return true;
-  for (const QWidget* w = widget; w; w = w->parentWidget()) {
-    if (platform::FrameHints::isMarked(w)) return true;
-  }
-  return false;
-}
-
-void TextScaler::applyBaseFont(QWidget* widget) {
+void TextScaler::applyToRoot() {
+  if (!_root) return;
   _applying = true;
   const QFont base = QApplication::font();
-  widget->setFont(scaled(base, sizeOf(base), _scale));
+  _root->setFont(scaled(base, sizeOf(base), _scale));
   _applying = false;
 }
 
-void TextScaler::applyToRoot() {
-  if (_root) applyBaseFont(_root);
-}
-
 void TextScaler::applyTo(QWidget* widget) {
-  if (!widget->testAttribute(Qt::WA_SetFont) || widget == _root || platform::FrameHints::isMarked(widget)) return;
+  if (!widget->testAttribute(Qt::WA_SetFont) || widget == _root) return;
   const QVariant stored = widget->property(kBaseSize);
   const QVariant applied = widget->property(kAppliedSize);
   const double current = sizeOf(widget->font());
@@ -102,11 +81,7 @@ bool TextScaler::eventFilter(QObject* watched, QEvent* event) {
   if ((type == QEvent::Polish || type == QEvent::Show || type == QEvent::FontChange) && !_applying &&
       watched->isWidgetType()) {
     auto* widget = static_cast<QWidget*>(watched);
-    if (platform::FrameHints::isMarked(widget) && !isBelowRoot(widget)) {
-      if (type != QEvent::FontChange) applyBaseFont(widget);
-    } else if (isScaled(widget)) {
-      applyTo(widget);
-    }
+    if (isBelowRoot(widget)) applyTo(widget);
   }
   return QObject::eventFilter(watched, event);
 }

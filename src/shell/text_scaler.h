@@ -11,8 +11,6 @@ namespace shell {
 // (which widgets without a font of their own inherit) and each font that a
 // widget set for itself (the kit's texts) are drawn at `scale` times the size
 // they were given. The scale replaces any earlier one; it is not multiplied.
-// Dialogs and notices marked with platform::FrameHints belong to the root
-// too, although they live outside its widget tree: they are scaled alike.
 class TextScaler : public QObject {
   Q_OBJECT
  public:
@@ -30,12 +28,7 @@ class TextScaler : public QObject {
 
  private:
   bool isBelowRoot(const QWidget* widget) const;
-  // Below the root, or in a marked dialog or notice.
-  bool isScaled(const QWidget* widget) const;
   void applyTo(QWidget* widget);
-  // A widget whose own font is the application's font at the scale: the root,
-  // and each marked dialog or notice.
-  void applyBaseFont(QWidget* widget);
   void applyToRoot();
 
   QPointer<QWidget> _root;

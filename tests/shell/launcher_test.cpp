@@ -115,22 +115,6 @@ TEST_F(LauncherTest, DirectionRowFlipsTheDirectionAndOffersTheOtherOne) {
   EXPECT_FALSE(platform::PreferencesStore::instance().read("text_direction").has_value());
 }
 
-TEST_F(LauncherTest, TogglingByKeyboardKeepsTheFocusOnTheToggle) {
-  shell::HomesScreen* launcher = showLauncher();
-  click(launcher, "drawerButton");
-  for (const char* name : {"drawerThemeRow", "drawerDirectionRow"}) {
-    QAbstractButton* row = find(launcher, QString::fromLatin1(name));
-    ASSERT_NE(row, nullptr) << name;
-    row->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(row, Qt::Key_Space);
-    shelltest::settle();
-    QWidget* focus = launcher->window()->focusWidget();
-    ASSERT_NE(focus, nullptr) << name;
-    EXPECT_EQ(focus->objectName(), QString::fromLatin1(name));
-    EXPECT_TRUE(focus->isVisibleTo(launcher)) << name;  // the rebuilt control, not the old one
-  }
-}
-
 TEST_F(LauncherTest, ScrimClosesTheDrawer) {
   shell::HomesScreen* launcher = showLauncher();
   click(launcher, "drawerButton");

@@ -171,15 +171,11 @@ TEST_F(MyAppTest, PageFrameCentresTheContentAndScalesItsText) {
   EXPECT_DOUBLE_EQ(root->frame().metrics().textScale, 1.0);
 }
 
-// A font's size as one number: pixels, or points.
-double sizeOf(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF(); }
-
-TEST_F(MyAppTest, DialogsAndNoticesTakeTheFramesTextScaleAndWidthLimitAndShowPlainText) {
+TEST_F(MyAppTest, DialogsAndNoticesKeepWithinTheFramesWidthLimitAndShowPlainText) {
   auto root = makeRoot(false);
   root->resize(1300, 1600);  // portrait: scale 1.15, content at most 1000 wide
   root->show();
   shelltest::settle();
-  const double base = sizeOf(QApplication::font());
   const QString markup = QStringLiteral("<b>Sin conexión</b> <a href=\"http://x\">aquí</a>");
 
   platform::ToastNotices notices(root.get());
@@ -190,13 +186,12 @@ TEST_F(MyAppTest, DialogsAndNoticesTakeTheFramesTextScaleAndWidthLimitAndShowPla
   shelltest::settle();
   auto* message = root->findChild<QLabel*>(QStringLiteral("noticeMessage"));
   ASSERT_NE(message, nullptr);
-  EXPECT_NEAR(sizeOf(message->font()), base * 1.15, 0.6);
   EXPECT_EQ(message->textFormat(), Qt::PlainText);  // a back-end text is shown as written
 
   platform::DialogPrompter prompter(root.get());
   platform::Dialog dialog;
   dialog.title = QStringLiteral("Aviso");
-  dialog.message = markup + QString(400, QLatin1Char('x'));
+  dialog.message = markup + QString(QStringLiteral(" una línea larga")).repeated(60);
   dialog.buttons = {QStringLiteral("OK")};
   auto asking = prompter.ask(dialog);
   shelltest::settle();
@@ -207,7 +202,6 @@ TEST_F(MyAppTest, DialogsAndNoticesTakeTheFramesTextScaleAndWidthLimitAndShowPla
   auto* text = shown->findChild<QLabel*>(QStringLiteral("dialogMessage"));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->textFormat(), Qt::PlainText);
-  EXPECT_NEAR(sizeOf(text->font()), base * 1.15, 0.6);
   shown->findChild<QPushButton*>(QStringLiteral("dialogButton0"))->click();
   EXPECT_EQ(runTask(std::move(asking)), 0);
 }
