@@ -94,7 +94,11 @@ CartScreen::CartScreen(QWidget* parent) : QWidget(parent), _controller(CartContr
   barLayout->setContentsMargins(8, 8, 8, 8);
   auto* menuButton = iconButton(platform::Icons::Menu, theme.colorScheme.onSurface, QStringLiteral("cartMenu"),
                                 QStringLiteral("Menú del carrito"));
-  menuButton->setPopupMode(QToolButton::InstantPopup);
+  // As a split button its menu and the menu's items are in the accessibility
+  // tree (screen readers, test drivers); a press anywhere opens the menu all the same.
+  menuButton->setPopupMode(QToolButton::MenuButtonPopup);
+  menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-button { width: 0px; border: none; }"));
+  connect(menuButton, &QToolButton::clicked, menuButton, &QToolButton::showMenu);
   auto* menu = new QMenu(menuButton);
   menu->setObjectName(QStringLiteral("cartMenuList"));
   const QColor iconColor = theme.colorScheme.onSurface;

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -129,6 +130,7 @@ CheckOutScreen::CheckOutScreen(QWidget* parent) : QWidget(parent) {
   connect(_controller.get(), &CheckOutController::changed, this, &CheckOutScreen::rebuild);
   connect(_state, &CheckoutState::changed, this, &CheckOutScreen::rebuild);
   connect(_state, &CheckoutState::cashCleared, this, [this] {
+    const QSignalBlocker quiet(_cashField);  // already cleared in the state
     _cashField->clear();
     _changeField->clear();
   });
@@ -370,7 +372,8 @@ QWidget* CheckOutScreen::paymentInfo() {
   auto* fields = new QHBoxLayout;
   _cashField = field(QStringLiteral("valorEfectivo"), QStringLiteral("Valor efectivo"));
   _cashField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  connect(_cashField, &QLineEdit::textEdited, this, [this](const QString& t) {
+  // textChanged, not textEdited: text set through the accessibility interface counts as typed.
+  connect(_cashField, &QLineEdit::textChanged, this, [this](const QString& t) {
     const QString kept = PaymentCheck::filterCashText(t);
     if (kept != t) _cashField->setText(kept);
     _state->setCash(PaymentCheck::parseAmount(kept));
