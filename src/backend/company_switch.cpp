@@ -60,6 +60,12 @@ Json identity(const QString& userId, const EmpresaItem& empresa, bool withUser) 
 
 CompanySwitch::CompanySwitch(CompanySwitchArea area, QObject* parent) : QObject(parent), _area(std::move(area)) {}
 
+void CompanySwitch::clearEmpresas() {
+  if (_empresas.empty()) return;
+  _empresas.clear();
+  emit changed();
+}
+
 QCoro::Task<void> CompanySwitch::loadEmpresasFromService(std::shared_ptr<ApiService> api) {
   QPointer<CompanySwitch> self(this);
   try {

@@ -65,6 +65,8 @@ class CompanySwitch : public QObject {
 
   const std::vector<EmpresaItem>& empresas() const { return _empresas; }
   bool isSwitching() const { return _switching; }
+  // Forgets the list (at a logout).
+  void clearEmpresas();
 
   // The companies the user may enter, in the back end's order. A failure
   // keeps the list as it was and goes to the area's `listFailed`.

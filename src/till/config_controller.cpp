@@ -1,6 +1,7 @@
 #include "till/config_controller.h"
 
 #include "till/feedback.h"
+#include "till/offline_pin.h"
 #include "till/settings_printers.h"
 #include "till/till_routes.h"
 
@@ -8,6 +9,9 @@
 #include "backend/api_service.h"
 #include "backend/auth_storage.h"
 #include "backend/start_data.h"
+#include "backend/login_state.h"
+#include "backend/module_codes.h"
+#include "backend/sync/sync_providers.h"
 #include "db/app_database.h"
 #include "db/company_parameters.h"
 #include "db/pin_digest.h"
@@ -293,6 +297,8 @@ std::optional<QString> ConfigController::pinError(const QString& pin) {
   if (pin.size() != 4) return QStringLiteral("El PIN debe tener 4 dígitos");
   static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
   if (!fourDigits.match(pin).hasMatch()) return QStringLiteral("El PIN debe ser numérico");
+  // The offline login refuses this one PIN outright, so it cannot be chosen either.
+  if (pin == QLatin1String(OfflinePin::kRefusedPin)) return OfflinePin::refusedMessage();
   return std::nullopt;
 }
 
@@ -355,6 +361,9 @@ QCoro::Task<void> ConfigController::logout() {
   }
   try {
     backend::AuthStorage::clearAll();
+    // Logged out: the background synchronisation stops.
+    platform::ProviderContainer::root().setState(backend::isLoggedInProvider, false);
+    _companySwitch.clearEmpresas();
     empresaActual.reset();
     nombreEmpresa.clear();
     rucEmpresa.clear();

@@ -1,13 +1,34 @@
 #include "ui/swipe_pages.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
 
 namespace ui {
+
+namespace {
+
+// Controls that drag sideways themselves: selecting text, moving a slider or a
+// scroll bar.
+bool dragsItself(QWidget* widget, const QWidget* pages) {
+  for (QWidget* w = widget; w && w != pages; w = w->parentWidget()) {
+    if (qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w) ||
+        qobject_cast<QAbstractSlider*>(w) || qobject_cast<QAbstractSpinBox*>(w)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 SwipePages::SwipePages(QWidget* parent) : QWidget(parent), _animation(new QVariantAnimation(this)) {
   setObjectName(QStringLiteral("swipePages"));
@@ -50,7 +71,7 @@ void SwipePages::animateTo(int index, bool animated) {
   if (_pages.empty()) return;
   index = std::clamp(index, 0, count() - 1);
   _animation->stop();
-  _target = index;
+  setTarget(index);
   if (!animated || !isVisible() || _position == index) {
     setPosition(index);
     const bool moved = _current != index;
@@ -61,6 +82,12 @@ void SwipePages::animateTo(int index, bool animated) {
   _animation->setStartValue(_position);
   _animation->setEndValue(double(index));
   _animation->start();
+}
+
+void SwipePages::setTarget(int index) {
+  if (index == _target) return;
+  _target = index;
+  emit currentChanged(index);
 }
 
 void SwipePages::setPosition(double position) {
@@ -108,7 +135,7 @@ bool SwipePages::eventFilter(QObject* watched, QEvent* event) {
   const QPoint global = mouse->globalPosition().toPoint();
 
   if (type == QEvent::MouseButtonPress) {
-    if (mouse->button() != Qt::LeftButton) return false;
+    if (mouse->button() != Qt::LeftButton || dragsItself(widget, this)) return false;
     _pressed = true;
     _dragging = false;
     _pressGlobal = global;

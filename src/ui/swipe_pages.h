@@ -14,9 +14,11 @@ namespace ui {
 // them with the pointer and, when released, they settle on the nearest page,
 // or on the neighbour once the drag went a quarter of the width. `animateTo`
 // moves there by code. While they move, `positionChanged` tells the position
-// in pages (0.0 for the first); `settled` tells the page they came to rest on.
-// A drag that starts on a button or a field takes the press away from it, so
-// that nothing is clicked by a swipe.
+// in pages (0.0 for the first); `currentChanged` tells the page they are on or
+// moving to, as soon as it changes; `settled` tells the page they came to rest
+// on. A drag that starts on a button takes the press away from it, so that
+// nothing is clicked by a swipe; controls that drag sideways themselves (text
+// fields, sliders, spin boxes) keep their drags.
 class SwipePages : public QWidget {
   Q_OBJECT
  public:
@@ -31,6 +33,8 @@ class SwipePages : public QWidget {
 
   // The page at rest (the last settled one).
   int currentIndex() const { return _current; }
+  // The page they are on or moving to.
+  int targetIndex() const { return _target; }
   double position() const { return _position; }
   // Moves to `index` with an animation, or at once when `animated` is false.
   void animateTo(int index, bool animated = true);
@@ -39,6 +43,7 @@ class SwipePages : public QWidget {
 
  signals:
   void positionChanged(double position);
+  void currentChanged(int index);
   void settled(int index);
 
  protected:
@@ -47,6 +52,7 @@ class SwipePages : public QWidget {
 
  private:
   void setPosition(double position);
+  void setTarget(int index);
   void layoutPages();
   void finishDrag();
 
