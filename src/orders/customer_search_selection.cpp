@@ -32,7 +32,7 @@ CustomerSearchSelection::CustomerSearchSelection(QWidget* parent) : QWidget(pare
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   column->addWidget(ui::MyText::titleMedium(QStringLiteral("Selección del cliente"), 600));
-  _search = searchField(QStringLiteral("ordersCustomerSearch"), QStringLiteral("Buscar por nombre o NUI"),
+  _search = orders::searchField(QStringLiteral("ordersCustomerSearch"), QStringLiteral("Buscar por nombre o NUI"),
                         QStringLiteral("Buscar por nombre o NUI"), 36, theme, this);
   column->addWidget(_search);
   _slot = new QVBoxLayout();

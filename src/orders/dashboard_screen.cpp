@@ -97,7 +97,7 @@ DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent) {
   column->setSpacing(12);
 
   // The search field stays while the rows come and go, so typing keeps its focus.
-  _search = searchField(QStringLiteral("ordersSearchField"), QStringLiteral("Buscar órdenes (mín. 4 caracteres)..."),
+  _search = orders::searchField(QStringLiteral("ordersSearchField"), QStringLiteral("Buscar órdenes (mín. 4 caracteres)..."),
                         QStringLiteral("Buscar órdenes"), 40, theme, content);
   _clearSearch = iconButton(platform::Icons::Close, QStringLiteral("Limpiar búsqueda"),
                             QStringLiteral("ordersClearSearch"), theme.colorScheme.onSurfaceVariant);

@@ -182,16 +182,11 @@ ProductsFlowScreen::ProductsFlowScreen(QWidget* parent)
   };
   connect(byCode, &QAction::triggered, this, [this, scan] { scan(_barcodeField->text()); });
   connect(_barcodeField, &QLineEdit::returnPressed, this, [this, scan] { scan(_barcodeField->text()); });
-  // The next page comes when the list is scrolled near its end, or when the
-  // shown rows do not fill the list, so that there is nothing to scroll.
-  const auto moreWhenAtTheEnd = [this] {
-    const QScrollBar* bar = _listScroll->verticalScrollBar();
-    if (bar->value() >= bar->maximum() - kMoreMargin && _controller->hasMoreProductos()) {
+  connect(_listScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+    if (value >= _listScroll->verticalScrollBar()->maximum() - kMoreMargin && _controller->hasMoreProductos()) {
       _controller->loadMoreProductos();
     }
-  };
-  connect(_listScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, moreWhenAtTheEnd);
-  connect(_listScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, moreWhenAtTheEnd);
+  });
   connect(_controller, &ProductsFlowController::changed, this, &ProductsFlowScreen::rebuild);
   connect(_controller, &ProductsFlowController::wasReset, this, [this] {
     _isInitializing = true;

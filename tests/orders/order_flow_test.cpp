@@ -186,7 +186,7 @@ TEST_F(OrderFlowTest, AWholeOrderTakenSavedListedShownAndSentOnce) {
   }));
   EXPECT_EQ(detail->controller().numeroOrden(), "000001");
   EXPECT_EQ(detail->controller().lineas().size(), 2u);
-  ASSERT_NE(findVisible<QWidget>("ordersDetailLine1"), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return findVisible<QWidget>("ordersDetailLine1") != nullptr; }));
   ASSERT_TRUE(clickShown("ordersBack"));
   ASSERT_TRUE(waitUntil([&] { return navigator->currentPage() == shell; }));
 

@@ -37,6 +37,9 @@ TEST_F(OrderWidgetsTest, ACustomerIsChosenOncePerTap) {
   QStringList chosen;
   QObject::connect(&box, &orders::CustomerSearchSelection::clienteSelected,
                    [&](const orders::ClienteInfo& c) { chosen << c.idt; });
+  // The window's activation may have put the focus in the search field.
+  QApplication::processEvents();
+  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
   EXPECT_FALSE(box.resultsShown());
   ASSERT_TRUE(clickShown("ordersCustomerPrompt"));  // opens the list
   ASSERT_TRUE(waitUntil([&] { return box.resultsShown() && findVisible<QWidget>("ordersCustomerResult1"); }));
@@ -74,23 +77,6 @@ TEST_F(OrderWidgetsTest, TheProductListShowsAPageAndMoreWhenScrolledToItsEnd) {
   EXPECT_EQ(rows(), orders::ProductSearch::kPageSize);
   bar->setValue(bar->maximum());
   ASSERT_TRUE(waitUntil([&] { return rows() == total; }));
-  EXPECT_FALSE(flow.hasMoreProductos());
-}
-
-TEST_F(OrderWidgetsTest, AFirstPageThatDoesNotFillTheListBringsTheNext) {
-  // Nothing to scroll: the next page must come all the same.
-  addCustomer("0911");
-  const int total = orders::ProductSearch::kPageSize + 3;
-  for (int i = 0; i < total; ++i) addProduct(QString("P%1").arg(i, 3, 10, QChar('0')), 1);
-  auto& flow = orders::ProductsFlowController::registered();
-  runTask(flow.init(api, nullptr, database));
-  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
-  orders::ProductsFlowScreen screen;
-  screen.resize(480, 12000);
-  screen.show();
-  ASSERT_TRUE(waitUntil([&] { return !screen.isInitializing() && findVisible<QWidget>("ordersProductRow0"); }));
-  ASSERT_EQ(visible<QScrollArea>("ordersProductList")->verticalScrollBar()->maximum(), 0);
-  ASSERT_TRUE(waitUntil([&] { return flow.productosFiltrados().size() == static_cast<size_t>(total); }));
   EXPECT_FALSE(flow.hasMoreProductos());
 }
 

@@ -6,6 +6,7 @@
 #include "theme_fixture.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -74,4 +75,35 @@ TEST_F(UiTest, SwipePagesMoveWithADragAndNeverClickWhatItStartedOn) {
   drag(&pages, 100, 390);  // nothing before the first page
   ASSERT_TRUE(testsupport::waitUntil([&] { return pages.position() == 0.0; }));
   EXPECT_EQ(pages.currentIndex(), 0);
+}
+
+TEST_F(UiTest, SwipePagesLeaveTextDragsToTheFieldAndTellTheTargetFirst) {
+  ui::SwipePages pages;
+  pages.resize(400, 300);
+  auto* first = new QWidget;
+  auto* column = new QVBoxLayout(first);
+  auto* field = new QLineEdit(QStringLiteral("un texto largo para seleccionar"));
+  column->addWidget(field);
+  pages.addPage(first);
+  pages.addPage(new QWidget);
+  pages.show();
+  QStringList events;
+  QObject::connect(&pages, &ui::SwipePages::currentChanged, [&](int i) { events << QStringLiteral("current %1").arg(i); });
+  QObject::connect(&pages, &ui::SwipePages::settled, [&](int i) { events << QStringLiteral("settled %1").arg(i); });
+
+  // Selecting text by dragging across the field does not move the pages.
+  const QPoint start(field->width() - 10, field->height() / 2);
+  send(field, QEvent::MouseButtonPress, start, Qt::LeftButton);
+  for (int dx = 10; dx <= 200; dx += 10) send(field, QEvent::MouseMove, start - QPoint(dx, 0), Qt::LeftButton);
+  send(field, QEvent::MouseButtonRelease, start - QPoint(200, 0), Qt::NoButton);
+  EXPECT_EQ(pages.position(), 0.0);
+  EXPECT_TRUE(field->hasSelectedText());
+  EXPECT_TRUE(events.isEmpty());
+
+  // The page being moved to is known when the move starts, the rest when it ends.
+  pages.animateTo(1);
+  EXPECT_EQ(pages.targetIndex(), 1);
+  EXPECT_EQ(pages.currentIndex(), 0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return pages.currentIndex() == 1; }));
+  EXPECT_EQ(events, (QStringList{"current 1", "settled 1"}));
 }
