@@ -1,6 +1,7 @@
 // The three uploads: every kind of answer and the state letters it leaves.
 #include "sync_fixture.h"
 
+#include "backend/http_client_provider.h"
 #include "backend/sync/customer_upload.h"
 #include "backend/sync/order_upload.h"
 #include "backend/sync/sale_upload.h"
@@ -199,6 +200,28 @@ TEST_F(SyncUpload, AFailedSaleIsRetriedInTheNextCycle) {
   runCycle();
   EXPECT_EQ(sale("001", 1).estado, "E");
   EXPECT_EQ(fake.requestsTo(fakebackend::kSaleUploadPath).size(), 2u);
+}
+
+TEST_F(SyncUpload, ARecordTheBackEndTookBeforeDroppingTheLineIsPostedOnce) {
+  // The service's own client carries the whole chain, retries included.
+  backend::configureCommonInterceptors(*http, backend::SessionHeaderHook::Identity::KeepWhenMissing);
+  addLocalCatalogue("001");
+  addLocalCustomer("001", "0922222222", "", "P");
+  addOrder("001", 1);
+  addClosedSale("001", 1);
+  for (const char* path : {fakebackend::kCustomerUploadPath, fakebackend::kOrderUploadPath,
+                           fakebackend::kSaleUploadPath}) {
+    fake.answer("POST", path, Reply::dropped());
+  }
+  runCycle();
+  for (const char* path : {fakebackend::kCustomerUploadPath, fakebackend::kOrderUploadPath,
+                           fakebackend::kSaleUploadPath}) {
+    EXPECT_EQ(fake.requestsTo(path).size(), 1u) << path;
+  }
+  EXPECT_EQ(customer("001", "0922222222").estado, "#");
+  EXPECT_EQ(order("001", 1).estado, "P");
+  EXPECT_EQ(sale("001", 1).estado, "#");
+  EXPECT_EQ(sale("001", 1).errormsg, kNoConnection);
 }
 
 }  // namespace
