@@ -1,5 +1,7 @@
 #include "http_client.h"
 
+#include "one_shot_body.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -40,6 +42,8 @@ FailureKind kindOfNetworkError(QNetworkReply::NetworkError error) {
       return FailureKind::ConnectionTimeout;
     case QNetworkReply::OperationCanceledError:
       return FailureKind::Cancel;
+    case QNetworkReply::ContentReSendError:  // the connection closed and the body cannot be sent again
+      return FailureKind::ConnectionError;
     default:
       return FailureKind::Unknown;
   }
@@ -162,8 +166,20 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
     payload = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
   }
   const QByteArray verb = request.method.toUpper().toUtf8();
-  QNetworkReply* raw = verb == "GET" && payload.isEmpty() ? _manager->get(netRequest)
-                                                          : _manager->sendCustomRequest(netRequest, verb, payload);
+  QNetworkReply* raw = nullptr;
+  if (verb == "GET" && payload.isEmpty()) {
+    raw = _manager->get(netRequest);
+  } else if (verb == "GET" || verb == "HEAD") {
+    raw = _manager->sendCustomRequest(netRequest, verb, payload);
+  } else {
+    // A request that may book something goes out once: when its connection
+    // closes before the answer, the failure reaches the caller.
+    netRequest.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    netRequest.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+    auto* body = new OneShotBody(payload);
+    raw = _manager->sendCustomRequest(netRequest, verb, body);
+    body->setParent(raw);
+  }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
 
   const Millis connectTimeout = request.connectTimeout.value_or(_options.connectTimeout);
@@ -216,10 +232,12 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
       connectedNow();
     }
   });
-  QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 bytesSent, qint64 bytesTotal) {
+  // Measured against the body's own size: for a streamed body Qt does not
+  // know the total and reports the bytes so far as both values.
+  QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 bytesSent, qint64) {
     if (sent || bytesSent <= 0) return;
     connectedNow();
-    if (bytesTotal > 0 && bytesSent >= bytesTotal) {
+    if (bytesSent >= payload.size()) {
       startReceiving();
     } else if (sendTimeout.count() > 0) {
       sendTimer.start(sendTimeout);  // the longest pause while the body goes out

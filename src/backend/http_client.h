@@ -24,7 +24,10 @@ struct BaseOptions {
 // An HTTP client over QNetworkAccessManager. Each request runs through the
 // interceptor chain; every answer outside 200..299 fails with the kind
 // "bad response" and carries the answer; time-outs are kept by our own timers.
-// TLS certificate checks are always on: no TLS error is ever ignored.
+// A request other than GET is sent once: Qt may not send it again by itself
+// when its connection closes before the answer (only the retry interceptor
+// decides on repeats). TLS certificate checks are always on: no TLS error is
+// ever ignored.
 // Requests are started and finish on the thread that made the client.
 class HttpClient {
  public:

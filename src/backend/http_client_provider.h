@@ -17,8 +17,9 @@ BaseOptions createBaseOptions(const QString& baseUrl, Millis timeout);
 // ApiInterceptor and the retry interceptor, in that order.
 void configureCommonInterceptors(HttpClient& client, SessionHeaderHook::Identity identity);
 
-// Time-outs of the provider clients, and the raised value the
-// synchronisation uses while it downloads its large tables.
+// Time-outs of the provider clients, and the longer ones that the
+// synchronisation gives its requests for the six large tables (on those
+// requests alone; the clients keep theirs).
 inline constexpr Millis kServiceTimeout{40000};
 inline constexpr Millis kLargeDownloadTimeout{180000};
 

@@ -45,14 +45,7 @@ QCoro::Task<std::optional<Response>> RetryInterceptor::onError(const HttpFailure
   QCoro::Task<void> pause = _pause ? _pause(wait) : platform::waitFor(wait);
   co_await std::move(pause);
 
-  RequestOptions again;
-  again.method = failed.method;
-  again.path = failed.path;
-  again.query = failed.query;
-  again.body = failed.body;
-  again.headers = failed.headers;
-  again.responseType = failed.responseType;
-  again.extra = failed.extra;
+  RequestOptions again = failed;
   again.extra[QString::fromLatin1(kRetryCountKey)] = count + 1;
   try {
     Response response = co_await _client.fetch(std::move(again));

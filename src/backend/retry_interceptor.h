@@ -13,8 +13,10 @@ class HttpClient;
 // most twice, after 1 and then 2 seconds. A request is repeated only when it
 // cannot have been booked by the back end: after a connection time-out or a
 // connection error before the request was sent whole, for every method; after
-// a receive time-out or a later connection error only for a GET. When every
-// repeat fails, the caller gets the first failure.
+// a receive time-out or a later connection error only for a GET. A repeat is
+// the failed request whole (its own time-outs and cancel token included) with
+// the retry count raised. When every repeat fails, the caller gets the first
+// failure.
 class RetryInterceptor : public Interceptor {
  public:
   explicit RetryInterceptor(HttpClient& client);

@@ -2,6 +2,7 @@
 
 #include "backend/auth_storage.h"
 #include "db/app_database.h"
+#include "db/document_sequence.h"
 #include "db/pin_digest.h"
 
 #include <stdexcept>
@@ -57,8 +58,8 @@ QString StartData::text(const Json& answer, const char* key) {
 }
 
 QString StartData::secuencialOf(const Json& answer) {
-  const QString padded = text(answer, "nodocmto").rightJustified(9, QLatin1Char('0'));
-  return padded.right(9);
+  const Json* value = valueAt(answer, "nodocmto");
+  return db::DocumentSequence::fromStartData(value ? *value : Json());
 }
 
 double StartData::amountOf(const Json& answer, const char* key) {

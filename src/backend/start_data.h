@@ -44,7 +44,9 @@ class StartData {
   // A text column's value: a text as it stands, any other value in its text
   // form, missing or null as the empty text.
   static QString text(const Json& answer, const char* key);
-  // "nodocmto" as text, left-padded with "0" to 9 characters, then its last 9.
+  // "nodocmto" as the till's document sequence (db::DocumentSequence): its
+  // text, or a number's plain decimal form, left-padded with "0" to 9
+  // characters, then its last 9.
   static QString secuencialOf(const Json& answer);
   // A percentage or amount: an integer or real number, 0 when missing or
   // null. Throws std::invalid_argument for a value of another kind.

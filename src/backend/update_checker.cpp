@@ -139,12 +139,14 @@ QCoro::Task<void> UpdateChecker::_check(QPointer<QObject> screen) {
   dialog.buttons = mandatory ? QStringList{downloadLabel} : QStringList{QStringLiteral("Más tarde"), downloadLabel};
   dialog.dismissible = !mandatory;
   const int downloadIndex = static_cast<int>(dialog.buttons.size()) - 1;
-  // The download button leaves the dialog up: it is shown again until closed.
-  while (screen) {
-    const int chosen = co_await prompter->ask(dialog);
-    if (chosen != downloadIndex) break;
+  // The download button opens the browser and leaves the dialog up.
+  dialog.onPress = [downloadIndex, download](int pressed) {
+    if (pressed != downloadIndex) return false;
     openDownload(download);
-  }
+    return true;
+  };
+  auto asking = prompter->ask(std::move(dialog));
+  co_await std::move(asking);
 }
 
 }  // namespace backend

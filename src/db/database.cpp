@@ -40,7 +40,24 @@ void Database::openHandle() {
     throw SqliteError(message + " (opening " + path.toStdString() + ")", rc);
   }
   sqlite3_extended_result_codes(_db, 1);
+  // Another connection's lock (a second program on the file) is waited for
+  // rather than failing the statement at once.
+  sqlite3_busy_timeout(_db, static_cast<int>(_connection.busyTimeout().count()));
 }
+
+namespace {
+// A lock held by another connection: the statement may succeed later.
+bool isLockedOut(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const SqliteError& e) {
+    const int primary = e.code() & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+  } catch (...) {
+  }
+  return false;
+}
+}  // namespace
 
 void Database::ensureOpen() {
   if (_ready || _opening) return;
@@ -61,7 +78,12 @@ void Database::ensureOpen() {
     runSchemaSteps(version);
   } catch (...) {
     _opening = false;
-    _schemaFailure = std::current_exception();
+    // A lock is no fault of the file: the next statement opens it again.
+    if (isLockedOut(std::current_exception())) {
+      closeHandle();
+    } else {
+      _schemaFailure = std::current_exception();
+    }
     throw;
   }
   _opening = false;
@@ -323,7 +345,10 @@ qint64 Database::runWrite(const WriteRef& write) {
 // ---- Transactions ----
 
 void Database::begin() {
-  if (_transactionDepth == 0) execute("BEGIN", {});
+  // IMMEDIATE: the write lock is taken (or waited for) at the start. A
+  // deferred transaction that reads before it writes would fail at once on
+  // another connection's lock, without waiting.
+  if (_transactionDepth == 0) execute("BEGIN IMMEDIATE", {});
   else execute("SAVEPOINT vx_" + std::to_string(_transactionDepth), {});
   ++_transactionDepth;
 }

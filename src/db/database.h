@@ -65,7 +65,10 @@ struct IsQCoroTask<QCoro::Task<T>> : std::true_type {};
 // synchronously on the calling (UI) thread. The connection is opened, and
 // the schema steps run, by the first statement; a failure to open fails that
 // statement and the next one tries again, while a failure in the schema steps
-// fails every later statement with the same error.
+// fails every later statement with the same error (but another connection's
+// lock, which the next statement tries again). A statement waits up to the
+// connection's busy time-out for another connection's lock; transactions take
+// the write lock when they begin.
 class Database {
  public:
   explicit Database(Connection connection);

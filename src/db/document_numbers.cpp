@@ -25,10 +25,8 @@ qint64 nextCarttempId(AppDatabase& database, const QString& empresaId) {
 }
 
 qint64 nextOrdenId(AppDatabase& database, const QString& empresaId) {
-  const std::optional<ResultRow> row = database.rawSelectSingleOrNull(
-      QStringLiteral("SELECT COALESCE(MAX(id), 0) + 1 as siguiente_id FROM ordenes WHERE empresa_id = ?"), {empresaId},
-      {&database.ordenes()});
-  return row ? row->readNullable<qint64>(QStringLiteral("siguiente_id")).value_or(1) : 1;
+  return maxPlusOne(database, QStringLiteral("SELECT MAX(id) as maxid FROM ordenes WHERE empresa_id = ?"), {empresaId},
+                    QStringLiteral("maxid"), {&database.ordenes()});
 }
 
 QString nextOrdenNumero(AppDatabase& database, const QString& empresaId) {

@@ -159,8 +159,10 @@ bool companionEquals(const Companion& a, const Companion& b) {
 
 // Converts date-times to Unix seconds for binding. A local date-time costs a
 // time-zone lookup, so the last local wall time and its seconds are kept:
-// rows written together mostly share their stamps. Use one memo per batch,
-// never across an event-loop turn (the time zone may change in between).
+// rows written together mostly share their stamps. The wall time alone is no
+// key: in the hour repeated when daylight saving ends it names two instants,
+// which the date-time's daylight-saving flag tells apart. Use one memo per
+// batch, never across an event-loop turn (the time zone may change in between).
 class SecondsMemo {
  public:
   SqlValue operator()(const QDateTime& v) {
@@ -168,10 +170,12 @@ class SecondsMemo {
     if (v.timeSpec() != Qt::LocalTime) return SqlValue(v);
     const qint64 day = v.date().toJulianDay();
     const int ms = v.time().msecsSinceStartOfDay();
-    if (!_has || day != _day || ms != _ms) {
+    const bool daylight = v.isDaylightTime();
+    if (!_has || day != _day || ms != _ms || daylight != _daylight) {
       _has = true;
       _day = day;
       _ms = ms;
+      _daylight = daylight;
       _seconds = toUnixSeconds(v);
     }
     return SqlValue(_seconds);
@@ -181,6 +185,7 @@ class SecondsMemo {
   bool _has = false;
   qint64 _day = 0;
   int _ms = 0;
+  bool _daylight = false;
   qint64 _seconds = 0;
 };
 

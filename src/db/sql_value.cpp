@@ -52,7 +52,18 @@ double readReal(const SqlValue& v) {
   throw ReadError(QStringLiteral("Cannot read %1 as a real").arg(v.describe()));
 }
 
-bool readBoolean(const SqlValue& v) { return readInteger(v) != 0; }
+bool readBoolean(const SqlValue& v) {
+  // 0 is false; any other stored value is true (a number by its value, so
+  // 0.5 is true; a text that reads as a number likewise; any other text).
+  if (v.isInteger()) return v.integer() != 0;
+  if (v.isReal()) return v.real() != 0.0;
+  if (v.isText()) {
+    bool ok = false;
+    const double number = v.text().trimmed().toDouble(&ok);
+    return !ok || number != 0.0;
+  }
+  return true;
+}
 
 QDateTime readDateTime(const SqlValue& v) { return QDateTime::fromSecsSinceEpoch(readInteger(v), Qt::LocalTime); }
 

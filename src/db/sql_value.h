@@ -60,7 +60,8 @@ class SqlValue {
 };
 
 // Reading rules of stored values (a NULL is handled by the caller). Each
-// throws ReadError when the value cannot be read as the type.
+// throws ReadError when the value cannot be read as the type; a flag reads
+// every stored value (0 is false, anything else true).
 QString readText(const SqlValue& v);
 qint64 readInteger(const SqlValue& v);
 double readReal(const SqlValue& v);

@@ -1,35 +1,15 @@
 #include "orders/order_writer.h"
 
 #include "db/app_database.h"
+#include "db/document_numbers.h"
 
 namespace orders {
-namespace {
-
-qint64 nextValue(db::AppDatabase& database, const char* sql, const char* column, const QString& company) {
-  const auto row = database.rawSelectSingleOrNull(QString::fromLatin1(sql), {company}, {&database.ordenes()});
-  if (!row) return 1;
-  return row->readNullable<qint64>(QString::fromLatin1(column)).value_or(1);
-}
-
-}  // namespace
-
-qint64 OrderWriter::nextNoorden(db::AppDatabase& database, const QString& company) {
-  return nextValue(database,
-                   "SELECT COALESCE(MAX(CAST(noorden AS INTEGER)), 0) + 1 as siguiente_orden FROM ordenes "
-                   "WHERE empresa_id = ?",
-                   "siguiente_orden", company);
-}
-
-qint64 OrderWriter::nextId(db::AppDatabase& database, const QString& company) {
-  return nextValue(database, "SELECT COALESCE(MAX(id), 0) + 1 as siguiente_id FROM ordenes WHERE empresa_id = ?",
-                   "siguiente_id", company);
-}
 
 OrderWriter::Written OrderWriter::write(db::AppDatabase& database, const OrderToWrite& order) {
   return database.transaction([&] {
     Written written;
-    written.noorden = QString::number(nextNoorden(database, order.company));
-    written.id = nextId(database, order.company);
+    written.noorden = db::nextOrdenNumero(database, order.company);
+    written.id = db::nextOrdenId(database, order.company);
 
     db::OrdenesCompanion header;
     header.empresaId = order.company;

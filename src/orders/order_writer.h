@@ -37,12 +37,6 @@ class OrderWriter {
   };
   // Throws on any failure; nothing is stored then.
   static Written write(db::AppDatabase& database, const OrderToWrite& order);
-
-  // The next order number of the company: the numeric maximum of `noorden`
-  // (SQLite's integer reading of the text) + 1, 1 for the first.
-  static qint64 nextNoorden(db::AppDatabase& database, const QString& company);
-  // The next `id` of the company, 1 for the first.
-  static qint64 nextId(db::AppDatabase& database, const QString& company);
 };
 
 }  // namespace orders

@@ -56,7 +56,10 @@ PromptDialog::PromptDialog(const Dialog& dialog, QWidget* parent) : QDialog(pare
     button->setObjectName(QStringLiteral("dialogButton%1").arg(i));
     button->setAccessibleName(dialog.buttons[i]);
     button->setAutoDefault(false);
-    connect(button, &QPushButton::clicked, this, [this, i] { done(i); });
+    connect(button, &QPushButton::clicked, this, [this, i, onPress = dialog.onPress] {
+      if (onPress && onPress(i)) return;
+      done(i);
+    });
     buttons->addWidget(button);
   }
   layout->addLayout(buttons);

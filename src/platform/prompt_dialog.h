@@ -7,7 +7,7 @@
 namespace platform {
 
 // The modal dialog that DialogPrompter shows. Its result is the index of the
-// button pressed, or -1.
+// button pressed (unless the dialog's `onPress` keeps it open), or -1.
 class PromptDialog : public QDialog {
   Q_OBJECT
  public:

@@ -18,6 +18,9 @@ struct Dialog {
   QStringList buttons;              // left to right
   bool dismissible = true;          // a click outside or Escape closes it with -1
   std::function<QWidget*()> body;   // optional custom content, shown under the message
+  // Called with the index of a pressed button before the dialog closes; when
+  // it returns true the button has done its work and the dialog stays open.
+  std::function<bool(int)> onPress;
 };
 
 class Prompter {

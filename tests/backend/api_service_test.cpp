@@ -199,6 +199,22 @@ TEST_F(ApiServiceTest, SaveOrdenAnswers) {
   EXPECT_THROW(runTask(service().saveOrden(payload)), backend::HttpFailure);
 }
 
+TEST_F(ApiServiceTest, APostTheBackEndTookBeforeDroppingTheLineArrivesOnce) {
+  // The cash close, and the order area's manual send.
+  fake.answer("POST", "/Cxcp25/Cierre", Reply::dropped());
+  EXPECT_THROW(runTask(service().procesarCierre(Json{{"caja", "001"}})), NetworkException);
+  EXPECT_EQ(fake.requestsTo("/Cxcp25/Cierre").size(), 1u);
+
+  fake.answer("POST", "/Cxcp30/saveRegistro", Reply::dropped());
+  try {
+    runTask(service().saveOrden(Json{{"tipousr", "2"}}));
+    ADD_FAILURE() << "no failure";
+  } catch (const backend::HttpFailure& failure) {
+    EXPECT_EQ(failure.kind(), backend::FailureKind::ConnectionError) << failure.toString().toStdString();
+  }
+  EXPECT_EQ(fake.requestsTo("/Cxcp30/saveRegistro").size(), 1u);
+}
+
 class EmpresasAccTest : public ApiServiceTest {
  protected:
   void SetUp() override {

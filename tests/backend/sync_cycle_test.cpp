@@ -84,6 +84,8 @@ TEST_F(SyncCycle, LastSyncTimeReadsSecondsMillisecondsAndDateTexts) {
     database->rawExecute(QStringLiteral("UPDATE parametros SET updated_sync = %1 WHERE empresa = '001'").arg(c.stored));
     EXPECT_EQ(service->getLastSyncTime(), c.expected) << c.stored;
   }
+  EXPECT_EQ(home.logLines().filter("updated_sync en formato no soportado").size(), 1)
+      << home.logLines().join('\n').toStdString();  // logged once, where it is read
   EXPECT_TRUE(home.logged("[SYNC SERVICE] updated_sync en formato no soportado: ayer"));
 
   // The year-2000 text becomes milliseconds below 10^12, read back as seconds
@@ -239,6 +241,24 @@ TEST_F(SyncCycle, LargeEntitiesGetLongTimeoutsOnTheirOwnRequests) {
   EXPECT_EQ(http->options().receiveTimeout, backend::kServiceTimeout);
   EXPECT_TRUE(backend::isLargeEndpoint("Precios2"));
   EXPECT_FALSE(backend::isLargeEndpoint("tipoPrecio"));
+}
+
+TEST_F(SyncCycle, ARepeatedLargeDownloadKeepsItsLongTimeouts) {
+  backend::configureCommonInterceptors(*http, backend::SessionHeaderHook::Identity::KeepWhenMissing);
+  http->options().receiveTimeout = backend::Millis(300);  // the back end answers the products later than this
+  addLocalCatalogue("001");
+  const auto product = fakebackend::Json::array(
+      {db::Producto{.empresaId = "001", .producto = "P9", .updatedAt = QDateTime::currentDateTime()}.toJson()});
+  Reply cut = Reply::json(fakebackend::Json{{"success", true}, {"registros", product}});
+  cut.closeMidway = true;  // the first connection drops halfway through the answer
+  fake.script("GET", std::string(fakebackend::kCataloguePrefix) + "productos",
+              {cut, Reply::json(fakebackend::Json{{"success", true}, {"registros", product}}).after(
+                        std::chrono::milliseconds(900))});
+  runCycle();
+  EXPECT_EQ(fake.requestsTo(std::string(fakebackend::kCataloguePrefix) + "productos").size(), 2u);
+  auto& t = database->productos();
+  EXPECT_EQ(database->select(t).where(t.producto.eq(QStringLiteral("P9"))).get().size(), 1u);
+  EXPECT_TRUE(home.logged("[SYNC SERVICE] Sincronización COMPLETA y fecha actualizada"));
 }
 
 TEST_F(SyncCycle, DownloadLogsNeverHoldTheWholeBody) {

@@ -2,15 +2,24 @@
 // the provider that follows the login state.
 #include "sync_fixture.h"
 
+#include "backend/api_service.h"
 #include "backend/auth_storage.h"
 #include "backend/login_state.h"
 #include "backend/sync/sync_providers.h"
+#include "db/order_claim.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+
 namespace synctest {
 namespace {
+
+using fakebackend::Reply;
 
 class SyncLifecycle : public SyncFixture {
  protected:
@@ -127,6 +136,32 @@ TEST_F(SyncLifecycle, AnOrderLeftBeingSentIsSentAfterTheNextStart) {
   EXPECT_TRUE(home.logged("órdenes en estado E de un envío interrumpido vuelven a P"));
   EXPECT_EQ(fake.requestsTo(fakebackend::kOrderUploadPath).size(), 1u);
   EXPECT_EQ(order("001", 9).estado, "X");
+}
+
+TEST_F(SyncLifecycle, AnOrderBeingSentWhenTheServiceStartsIsPostedOnce) {
+  addLocalCatalogue("001");
+  addOrder("001", 9);
+  // The order area's "Enviar": the claim shared with the synchronisation, then
+  // its post, which the back end answers only once the cycle is over.
+  auto cycleOver = std::make_shared<std::promise<void>>();
+  std::shared_future<void> over = cycleOver->get_future().share();
+  auto posts = std::make_shared<std::atomic<int>>(0);
+  fake.on("POST", fakebackend::kOrderUploadPath, [over, posts](const fakebackend::LoggedRequest&) {
+    if (++*posts == 1) over.wait_for(std::chrono::seconds(20));
+    return Reply::json(fakebackend::Json{{"success", true}, {"documento", "4711"}});
+  });
+  ASSERT_TRUE(db::OrderClaims::claim(*database, "001", 9));
+  backend::ApiService api(http, http);
+  auto sending = api.saveOrden(fakebackend::Json{{"tipousr", "2"}});
+  ASSERT_TRUE(testsupport::waitUntil([&] { return *posts == 1; }));
+
+  start();
+  waitIdle();
+  EXPECT_EQ(order("001", 9).estado, "E");  // still the manual send's
+  cycleOver->set_value();
+  testsupport::runTask(std::move(sending));
+  EXPECT_EQ(fake.requestsTo(fakebackend::kOrderUploadPath).size(), 1u);
+  db::OrderClaims::accept(*database, "001", 9, "4711");
 }
 
 TEST_F(SyncLifecycle, BackgroundManagerFollowsTheLoginState) {

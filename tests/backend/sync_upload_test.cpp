@@ -1,6 +1,7 @@
 // The three uploads: every kind of answer and the state letters it leaves.
 #include "sync_fixture.h"
 
+#include "backend/http_client_provider.h"
 #include "backend/sync/customer_upload.h"
 #include "backend/sync/order_upload.h"
 #include "backend/sync/sale_upload.h"
@@ -199,6 +200,58 @@ TEST_F(SyncUpload, AFailedSaleIsRetriedInTheNextCycle) {
   runCycle();
   EXPECT_EQ(sale("001", 1).estado, "E");
   EXPECT_EQ(fake.requestsTo(fakebackend::kSaleUploadPath).size(), 2u);
+}
+
+TEST_F(SyncUpload, ARecordTheBackEndTookBeforeDroppingTheLineIsPostedOnce) {
+  // The service's own client carries the whole chain, retries included.
+  backend::configureCommonInterceptors(*http, backend::SessionHeaderHook::Identity::KeepWhenMissing);
+  addLocalCatalogue("001");
+  addLocalCustomer("001", "0922222222", "", "P");
+  addOrder("001", 1);
+  addClosedSale("001", 1);
+  for (const char* path : {fakebackend::kCustomerUploadPath, fakebackend::kOrderUploadPath,
+                           fakebackend::kSaleUploadPath}) {
+    fake.answer("POST", path, Reply::dropped());
+  }
+  runCycle();
+  for (const char* path : {fakebackend::kCustomerUploadPath, fakebackend::kOrderUploadPath,
+                           fakebackend::kSaleUploadPath}) {
+    EXPECT_EQ(fake.requestsTo(path).size(), 1u) << path;
+  }
+  EXPECT_EQ(customer("001", "0922222222").estado, "#");
+  EXPECT_EQ(order("001", 1).estado, "P");
+  EXPECT_EQ(sale("001", 1).estado, "#");
+  EXPECT_EQ(sale("001", 1).errormsg, kNoConnection);
+}
+
+TEST_F(SyncUpload, ARecordTheBackEndAcceptedIsNotPostedAgainWhenItsStateCannotBeStored) {
+  addLocalCatalogue("001");
+  addLocalCustomer("001", "0922222222", "", "P");
+  addOrder("001", 1);
+  addClosedSale("001", 1);
+  // The local write of each accepted state fails, as on a full disk.
+  for (const char* sql : {"CREATE TRIGGER no_a BEFORE UPDATE ON clientes WHEN NEW.estado = 'A' "
+                          "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END",
+                          "CREATE TRIGGER no_x BEFORE UPDATE ON ordenes WHEN NEW.estado = 'X' "
+                          "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END",
+                          "CREATE TRIGGER no_e BEFORE UPDATE ON ventasp WHEN NEW.estado = 'E' "
+                          "BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"}) {
+    database->rawExecute(QString::fromUtf8(sql));
+  }
+  runCycle();
+  runCycle();
+  for (const char* path : {fakebackend::kCustomerUploadPath, fakebackend::kOrderUploadPath,
+                           fakebackend::kSaleUploadPath}) {
+    EXPECT_EQ(fake.requestsTo(path).size(), 1u) << path;
+  }
+  EXPECT_EQ(customer("001", "0922222222").estado, "P");
+  EXPECT_EQ(order("001", 1).estado, "E");  // held for the rest of the run
+  EXPECT_EQ(sale("001", 1).estado, "P");
+  for (const char* line : {"Cliente 0922222222 aceptado por el servidor, pero no se pudo guardar su estado",
+                           "Orden 1 aceptada por el servidor, pero no se pudo guardar su estado",
+                           "Venta 1 aceptada por el servidor, pero no se pudo guardar su estado"}) {
+    EXPECT_TRUE(home.logged(QString::fromUtf8(line))) << line;
+  }
 }
 
 }  // namespace

@@ -85,7 +85,8 @@ TEST_F(UpdateCheckerTest, OffersANewerVersionOrBuild) {
 TEST_F(UpdateCheckerTest, OptionalUpdateDialogOpensTheDownloadAndStaysUp) {
   prompter->answers = {1, 1, 0};  // download twice, then "Más tarde"
   check(Reply::jsonAsText(Json{{"version", "1.0.3"}, {"downloadUrl", " https://d.invalid/a.exe "}}));
-  ASSERT_EQ(prompter->asked.size(), 3u);
+  ASSERT_EQ(prompter->asked.size(), 1u) << "the dialog closed and opened again";
+  EXPECT_TRUE(prompter->answers.empty());
   const auto& dialog = prompter->asked[0];
   EXPECT_EQ(dialog.title, QStringLiteral("Actualización disponible"));
   EXPECT_EQ(dialog.message, QStringLiteral("Hay una nueva versión de Vextora Desktop disponible."));
@@ -102,7 +103,7 @@ TEST_F(UpdateCheckerTest, MandatoryWindowsManifestCannotBeDismissed) {
                          {"downloadUrl", "https://d.invalid/linux"},
                          {"notes", "  Arreglos importantes  "},
                          {"windows", Json{{"downloadUrl", "https://d.invalid/win.exe"}, {"mandatory", "TRUE"}}}}));
-  ASSERT_GE(prompter->asked.size(), 1u);
+  ASSERT_EQ(prompter->asked.size(), 1u);
   const auto& dialog = prompter->asked[0];
   EXPECT_EQ(dialog.buttons, QStringList{QStringLiteral("Descargar actualización")});
   EXPECT_FALSE(dialog.dismissible);

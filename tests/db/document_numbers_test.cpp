@@ -81,18 +81,27 @@ TEST_F(DocumentNumbersTest, OrderSaveNumbersAndInsertsAsOneUnit) {
   EXPECT_TRUE(database.select(database.ordenes1()).get().empty());
 }
 
-TEST_F(DocumentNumbersTest, OrderClaimChangesAPendingOrderOnce) {
+TEST_F(DocumentNumbersTest, OrderClaimChangesAPendingOrderOnceAndOnlyUnheldClaimsAreReleased) {
   order(1, "1");
   order(2, "2", "X");
+  order(3, "3", "E");  // left by a send that an earlier run never finished
   const QDateTime later = at("2024-05-02T08:00:00");
-  EXPECT_TRUE(claimOrden(database, "001", 1, later));
-  EXPECT_FALSE(claimOrden(database, "001", 1, later));
-  EXPECT_FALSE(claimOrden(database, "001", 2, later));
+  EXPECT_TRUE(OrderClaims::claim(database, "001", 1, later));
+  EXPECT_FALSE(OrderClaims::claim(database, "001", 1, later));
+  EXPECT_FALSE(OrderClaims::claim(database, "001", 2, later));
   auto& t = database.ordenes();
+  auto estado = [&](qint64 id) { return database.select(t).where(t.id.eq(id)).getSingle().estado; };
   const Ordene claimed = database.select(t).where(t.id.eq(1)).getSingle();
   EXPECT_EQ(claimed.estado, "E");
   EXPECT_EQ(claimed.updatedAt, later);
-  EXPECT_EQ(database.select(t).where(t.id.eq(2)).getSingle().estado, "X");
+  EXPECT_EQ(estado(2), "X");
+
+  EXPECT_EQ(OrderClaims::releaseInterrupted(database, "001"), 1);
+  EXPECT_EQ(estado(1), "E");  // held by this run's send
+  EXPECT_EQ(estado(3), "P");
+  EXPECT_TRUE(OrderClaims::restore(database, "001", 1));
+  EXPECT_FALSE(OrderClaims::restore(database, "001", 1));  // only from "E"
+  EXPECT_EQ(estado(1), "P");
 }
 
 }  // namespace

@@ -2,10 +2,17 @@
 // left by older versions.
 #include "db_test_support.h"
 
+#include "db/document_numbers.h"
+
 #include <QDir>
 #include <QFile>
 
 #include <sqlite3.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -247,21 +254,86 @@ TEST_F(SchemaTest, FileThatIsNoDatabaseFailsEachStatementUntilItIsReplaced) {
   EXPECT_NO_THROW(database.select(database.ventasp()).get());
 }
 
-TEST_F(SchemaTest, LockedFileFailsTheStatementAndTheNextOneTriesAgain) {
-  makeFile({});
-  sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(path().toUtf8().constData(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-  AppDatabase database{Connection::file(path())};
-  try {
-    database.select(database.ventasp()).get();
-    ADD_FAILURE() << "no failure while locked";
-  } catch (const SqliteError& e) {
-    EXPECT_TRUE(e.message().contains("locked")) << e.message().toStdString();
+// Another process's connection to the same file, holding a write lock.
+class OtherWriter {
+ public:
+  // `lock` is "IMMEDIATE" (writers wait, readers go on) or "EXCLUSIVE" (everyone waits).
+  OtherWriter(const QString& path, const char* lock) {
+    EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &_db), SQLITE_OK);
+    const std::string begin = std::string("BEGIN ") + lock;
+    EXPECT_EQ(sqlite3_exec(_db, begin.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(_db, "INSERT INTO other VALUES (1)", nullptr, nullptr, nullptr), SQLITE_OK);
   }
-  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
-  sqlite3_close(other);
-  EXPECT_NO_THROW(database.select(database.ventasp()).get());
+  ~OtherWriter() {
+    if (_releaser.joinable()) _releaser.join();
+    release();
+  }
+  // Commits after `hold` on a thread of its own.
+  void releaseAfter(std::chrono::milliseconds hold) {
+    _releaser = std::thread([this, hold] {
+      std::this_thread::sleep_for(hold);
+      release();
+    });
+  }
+  void release() {
+    std::lock_guard lock(_mutex);
+    if (!_db) return;
+    sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(_db);
+    _db = nullptr;
+  }
+
+ private:
+  std::mutex _mutex;
+  sqlite3* _db = nullptr;
+  std::thread _releaser;
+};
+
+TEST_F(SchemaTest, AWriteLockHeldForASecondIsWaitedFor) {
+  // The opening of a new file, a plain write, and a transaction that reads
+  // before it writes, each while another connection writes for a second.
+  makeFile({"CREATE TABLE other (a)"});
+  AppDatabase database{Connection::file(path())};
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"opening", [&] { database.select(database.ventasp()).get(); }},
+      {"insert", [&] { database.insert(database.ventasp1(), Ventasp1Companion::insert({.empresaId = "001", .id = 1,
+                                                                                         .linea = 1, .producto = "P1",
+                                                                                         .updatedAt = at("2024-05-01T10:00:00")})); }},
+      {"read, then write", [&] {
+         database.transaction([&] {
+           const qint64 linea = nextVentaLinea(database, "001", 1);
+           database.insert(database.ventasp1(), Ventasp1Companion::insert({.empresaId = "001", .id = 1, .linea = linea,
+                                                                           .producto = "P2",
+                                                                           .updatedAt = at("2024-05-01T10:00:00")}));
+         });
+       }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    OtherWriter other(path(), "IMMEDIATE");
+    other.releaseAfter(std::chrono::seconds(1));
+    EXPECT_NO_THROW(step());
+  }
+  EXPECT_EQ(database.select(database.ventasp1()).get().size(), 2u);
+}
+
+TEST_F(SchemaTest, ALockLongerThanTheBusyTimeOutFailsTheStatementAndTheNextOneTriesAgain) {
+  for (const char* lock : {"EXCLUSIVE", "IMMEDIATE"}) {  // met while reading the version, or in the schema steps
+    SCOPED_TRACE(lock);
+    QFile::remove(path());
+    makeFile({"CREATE TABLE other (a)"});
+    AppDatabase database{Connection::file(path()).withBusyTimeout(std::chrono::milliseconds(100))};
+    {
+      OtherWriter other(path(), lock);
+      try {
+        database.select(database.ventasp()).get();
+        ADD_FAILURE() << "no failure while locked";
+      } catch (const SqliteError& e) {
+        EXPECT_TRUE(e.message().contains("locked")) << e.message().toStdString();
+      }
+    }
+    EXPECT_NO_THROW(database.select(database.ventasp()).get());
+  }
 }
 
 TEST_F(SchemaTest, FailedSchemaStepFailsEveryLaterStatementAndKeepsTheVersion) {

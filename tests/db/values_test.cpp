@@ -43,6 +43,24 @@ TEST_F(ValuesTest, DateTimeDropsMillisecondsAndKeepsTheInstantAcrossTimeZones) {
   EXPECT_EQ(row.toJson()["updatedAt"], writtenMs - 750);
 }
 
+TEST_F(ValuesTest, ABatchStoresEachInstantOfTheRepeatedHourAsItself) {
+  dbtest::TimeZoneScope tz("Europe/Madrid");
+  // 02:30 summer time, then 02:30 winter time an hour later (27 October 2024).
+  const QDateTime summer = QDateTime::fromSecsSinceEpoch(1729989000, Qt::LocalTime);
+  const QDateTime winter = QDateTime::fromSecsSinceEpoch(1729992600, Qt::LocalTime);
+  ASSERT_EQ(summer.time(), winter.time());
+  database.batch([&](Batch& b) {
+    b.insert(database.ventasp1(), line(1, summer));
+    b.insert(database.ventasp1(), line(2, winter));
+    b.insert(database.ventasp1(), line(3, summer));
+  });
+  std::vector<qint64> stored;
+  for (const ResultRow& row : database.rawSelect("SELECT updated_at FROM ventasp1 ORDER BY linea")) {
+    stored.push_back(row.read<qint64>("updated_at"));
+  }
+  EXPECT_EQ(stored, (std::vector<qint64>{1729989000, 1729992600, 1729989000}));
+}
+
 TEST_F(ValuesTest, StoredValuesReadByTheColumnType) {
   struct Case {
     const char* column;
@@ -67,11 +85,19 @@ TEST_F(ValuesTest, StoredValuesReadByTheColumnType) {
   }
 }
 
-TEST_F(ValuesTest, BooleanOutsideZeroAndOneReadsTrueButTheCheckRefusesWritingIt) {
-  database.rawExecute("PRAGMA ignore_check_constraints = ON");
-  storeRaw("impuesto", 2);
-  database.rawExecute("PRAGMA ignore_check_constraints = OFF");
-  EXPECT_EQ(database.select(database.ventasp1()).getSingle().impuesto, true);
+TEST_F(ValuesTest, BooleanOtherThanZeroReadsTrueButTheCheckRefusesWritingIt) {
+  // Values another program may have left in a flag column.
+  const std::vector<std::pair<SqlValue, bool>> cases = {
+      {2, true}, {-1, true}, {0.5, true}, {0.0, false}, {"2", true}, {"0", false}, {"S", true},
+  };
+  for (const auto& [stored, expected] : cases) {
+    SCOPED_TRACE(stored.describe().toStdString());
+    database.rawExecute("DELETE FROM ventasp1");
+    database.rawExecute("PRAGMA ignore_check_constraints = ON");
+    storeRaw("impuesto", stored);
+    database.rawExecute("PRAGMA ignore_check_constraints = OFF");
+    EXPECT_EQ(database.select(database.ventasp1()).getSingle().impuesto, expected);
+  }
   EXPECT_THROW(database.rawExecute("UPDATE ventasp1 SET impuesto = 2"), SqliteError);
 }
 

@@ -83,6 +83,20 @@ TEST_F(HomeTest, DialogAnswersWithThePressedButtonOrMinusOne) {
             1);
   EXPECT_EQ(askAndAct(confirm, [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }), -1);
 
+  // A button that does its work in place leaves the dialog up.
+  int opened = 0;
+  platform::Dialog update{.title = "Actualización disponible", .buttons = {"Más tarde", "Descargar actualización"}};
+  update.onPress = [&](int pressed) { return pressed == 1 && ++opened > 0; };
+  EXPECT_EQ(askAndAct(update,
+                      [](QDialog* d) {
+                        QTest::mouseClick(d->findChild<QPushButton*>("dialogButton1"), Qt::LeftButton);
+                        QCoreApplication::processEvents();
+                        EXPECT_TRUE(d->isVisible());
+                        QTest::mouseClick(d->findChild<QPushButton*>("dialogButton0"), Qt::LeftButton);
+                      }),
+            0);
+  EXPECT_EQ(opened, 1);
+
   // Not dismissible: Escape is ignored, a button still answers. A custom body is shown.
   platform::Dialog pin{.title = "PIN", .buttons = {"Aceptar"}, .dismissible = false, .body = [] {
                          auto* field = new QLineEdit();

@@ -15,13 +15,17 @@ bool RecordingNotices::any(const QString& fragment) const {
 }
 
 QCoro::Task<int> RecordingPrompter::ask(platform::Dialog dialog) {
+  const std::function<bool(int)> onPress = dialog.onPress;
   asked.push_back(std::move(dialog));
-  int answer = -1;
-  if (!answers.empty()) {
-    answer = answers.front();
+  // Each answer is a press; one that the dialog handles in place leaves it up
+  // for the next. With no answer left the dialog is dismissed.
+  while (!answers.empty()) {
+    const int answer = answers.front();
     answers.pop_front();
+    if (answer >= 0 && onPress && onPress(answer)) continue;
+    co_return answer;
   }
-  co_return answer;
+  co_return -1;
 }
 
 RecordingNavigator::~RecordingNavigator() {

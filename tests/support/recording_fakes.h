@@ -26,6 +26,8 @@ class RecordingNotices : public platform::Notices {
 // Answers each dialog with the next scripted button index (default -1).
 class RecordingPrompter : public platform::Prompter {
  public:
+  // Records the dialog and answers with the next of `answers`; an answer that
+  // the dialog's `onPress` handles in place is pressed and the next one taken.
   QCoro::Task<int> ask(platform::Dialog dialog) override;
   std::vector<platform::Dialog> asked;
   std::deque<int> answers;

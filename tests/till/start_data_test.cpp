@@ -17,6 +17,7 @@ TEST(StartDataValues, SecuencialIsNineCharactersFromTheRight) {
     const char* expected;
   } cases[] = {
       {123, "000000123"},
+      {1234.0, "000001234"},  // a whole number sent as a real
       {"45", "000000045"},
       {nullptr, "000000000"},
       {"12345678901", "345678901"},

@@ -4,6 +4,8 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,6 +19,25 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
+}
+
+// Closes the connection that carries `request` at once, before the server
+// writes any answer to it: the socket is the one whose two ends are the
+// request's local and remote ports.
+void dropConnection(const httplib::Request& request) {
+  for (int fd = 0; fd < 4096; ++fd) {
+    sockaddr_storage local{}, remote{};
+    socklen_t localLength = sizeof local, remoteLength = sizeof remote;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0) continue;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLength) != 0) continue;
+    if (local.ss_family != AF_INET || remote.ss_family != AF_INET) continue;
+    const auto* l = reinterpret_cast<const sockaddr_in*>(&local);
+    const auto* r = reinterpret_cast<const sockaddr_in*>(&remote);
+    if (ntohs(l->sin_port) == request.local_port && ntohs(r->sin_port) == request.remote_port) {
+      ::shutdown(fd, SHUT_RDWR);
+      return;
+    }
+  }
 }
 
 std::string stripPrefix(const std::string& path) {
@@ -36,6 +57,11 @@ Reply Reply::text(std::string body, int status) { return Reply{status, std::move
 Reply Reply::empty(int status) { return Reply{status, std::string(), kJsonContentType}; }
 Reply Reply::malformed(int status) { return Reply{status, "{\"success\": tru", kJsonContentType}; }
 Reply Reply::bytes(std::string data, int status) { return Reply{status, std::move(data), "application/octet-stream"}; }
+Reply Reply::dropped() {
+  Reply reply;
+  reply.dropUnanswered = true;
+  return reply;
+}
 Reply Reply::after(std::chrono::milliseconds wait) const {
   Reply copy = *this;
   copy.delay = wait;
@@ -97,6 +123,10 @@ bool FakeBackend::start(const std::string& host, int port) {
       res.status = 503;
       return;
     }
+    if (reply.dropUnanswered) {
+      dropConnection(req);
+      return;
+    }
     res.status = reply.status;
     if (reply.closeMidway) {
       // Announce the whole length, send half of it, then drop the connection.
@@ -128,7 +158,16 @@ bool FakeBackend::start(const std::string& host, int port) {
     return false;
   }
   _host = host;
-  _thread = std::thread([server = _server.get()] { server->listen_after_bind(); });
+  _thread = std::thread([server = _server.get()] {
+    // A write to a connection the client (or a fault mode) has closed must
+    // fail, not raise SIGPIPE: the server's worker threads, started from
+    // here, inherit this mask.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    server->listen_after_bind();
+  });
   while (!_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   return true;
 }

@@ -40,6 +40,7 @@ struct Reply {
   std::vector<std::pair<std::string, std::string>> headers;  // set on the answer as they stand
   std::chrono::milliseconds delay{0};  // wait before answering (past a client's time-out)
   bool closeMidway = false;            // send part of the body, then close the connection
+  bool dropUnanswered = false;         // take the request, then close the connection before any answer byte
 
   static Reply json(const Json& value, int status = 200);
   // The JSON text sent as a plain text answer (content type text/plain).
@@ -50,6 +51,10 @@ struct Reply {
   static Reply empty(int status);
   static Reply malformed(int status = 200);  // declared JSON, is not
   static Reply bytes(std::string data, int status = 200);
+  // The request is taken (logged, its handler run) and the connection closed
+  // without a single byte of an answer, as a back end that books a record and
+  // then drops the line.
+  static Reply dropped();
   Reply after(std::chrono::milliseconds wait) const;
 };
 

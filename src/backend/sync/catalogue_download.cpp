@@ -1,6 +1,7 @@
 #include "backend/sync/catalogue_download.h"
 
 #include "backend/http_client.h"
+#include "backend/http_client_provider.h"
 #include "backend/sync/date_text.h"
 #include "backend/sync/format_exception.h"
 #include "backend/sync/sync_log.h"
@@ -9,13 +10,11 @@
 
 #include <QSet>
 
-#include <chrono>
 #include <stdexcept>
 
 namespace backend {
 namespace {
 
-constexpr std::chrono::seconds kLargeTimeout{180};
 // The longest part of a downloaded body that goes to the log.
 constexpr int kLoggedBodyPrefix = 200;
 
@@ -37,12 +36,13 @@ QCoro::Task<void> CatalogueDownload::syncTabla(const std::optional<QDateTime>& s
   request.method = QStringLiteral("GET");
   request.path = QStringLiteral("/CatalogosService/") + endpoint;
   if (stamp) request.query.emplace_back(QStringLiteral("time_stamp"), *stamp);
-  // The long time-outs go on this request alone; the shared client keeps its own.
+  // The long time-outs go on this request alone (and on its repeats); the
+  // shared client keeps its own.
   const bool large = isLargeEndpoint(endpoint);
   if (large) {
-    request.connectTimeout = kLargeTimeout;
-    request.sendTimeout = kLargeTimeout;
-    request.receiveTimeout = kLargeTimeout;
+    request.connectTimeout = kLargeDownloadTimeout;
+    request.sendTimeout = kLargeDownloadTimeout;
+    request.receiveTimeout = kLargeDownloadTimeout;
     syncLog(QStringLiteral("Timeouts aumentados para ") + endpoint);
   }
   struct RestoreLog {

@@ -17,6 +17,7 @@ QCoro::Task<void> CustomerUpload::run() {
   }
   for (const db::Cliente& customer : pending) {
     std::exception_ptr failure;
+    bool accepted = false;
     try {
       const QString path = QStringLiteral("/Cxcp11/saveRegistro");
       std::optional<Json> body = customerPayload(customer);
@@ -27,7 +28,8 @@ QCoro::Task<void> CustomerUpload::run() {
         continue;
       }
       const Json answer = uploadAnswerObject(response, false);
-      if (answerAccepted(answer, true)) {
+      accepted = answerAccepted(answer, true);
+      if (accepted) {
         const QString code = answerText(answer, "codigo").value_or(QString());
         _context.store.writeCustomerState(customer, QStringLiteral("A"), code);
         syncLog(QStringLiteral("Cliente enviado correctamente. Actualizado cliente=%1 estado=A for idt=%2")
@@ -43,7 +45,12 @@ QCoro::Task<void> CustomerUpload::run() {
     } catch (...) {
       failure = std::current_exception();
     }
-    if (failure) {
+    if (failure && accepted) {
+      // The back end has the customer: posting it again would create it twice.
+      _context.store.keepAccepted(customer);
+      syncLogAcceptedUnstored(QStringLiteral("Cliente %1 aceptado").arg(customer.idt), failure);
+      _context.progress();
+    } else if (failure) {
       try {
         _context.store.writeCustomerState(customer, QStringLiteral("#"), std::nullopt);
       } catch (...) {

@@ -18,6 +18,7 @@ QCoro::Task<void> OrderUpload::run() {
   for (const db::Ordene& order : pending) {
     const QString id = QString::number(order.id);
     std::exception_ptr failure;
+    bool accepted = false;
     try {
       if (!_context.store.claimOrder(order)) {
         syncLog(QStringLiteral("Orden %1 ya está siendo enviada o ya fue enviada. Se omite.").arg(id));
@@ -39,7 +40,8 @@ QCoro::Task<void> OrderUpload::run() {
         continue;
       }
       const Json answer = uploadAnswerObject(response, true);
-      if (answerAccepted(answer, false)) {
+      accepted = answerAccepted(answer, false);
+      if (accepted) {
         const QString documento = answerText(answer, "documento").value_or(QString());
         _context.store.acceptOrder(order, documento);
         syncLog(QStringLiteral("Orden enviada correctamente. ID=%1, NoOrden=%2, Documento=%3")
@@ -53,7 +55,11 @@ QCoro::Task<void> OrderUpload::run() {
     } catch (...) {
       failure = std::current_exception();
     }
-    if (failure) {
+    if (failure && accepted) {
+      // The back end has the order; it stays held for the rest of the run, so nothing posts it again.
+      syncLogAcceptedUnstored(QStringLiteral("Orden %1 aceptada").arg(id), failure);
+      _context.progress();
+    } else if (failure) {
       // A failing restore leaves the upload: the remaining orders wait for the next cycle.
       _context.store.restoreOrder(order);
       syncLog(QStringLiteral("Excepción enviando orden %1: %2").arg(id, failureWithTrace(failure)));

@@ -22,6 +22,7 @@ QCoro::Task<void> SaleUpload::run() {
   for (const db::VentaspData& sale : pending) {
     const QString id = QString::number(sale.id);
     std::exception_ptr failure;
+    bool accepted = false;
     try {
       const auto lines = store.saleLines(company, sale.id);
       const auto payments = store.salePayments(company, sale.id);
@@ -41,7 +42,7 @@ QCoro::Task<void> SaleUpload::run() {
         continue;
       }
       const Json answer = uploadAnswerObject(response, true);
-      const bool accepted = answerAccepted(answer, true);
+      accepted = answerAccepted(answer, true);
       const QString message =
           sanitizeSyncError(answerText(answer, "mensaje") ? answerText(answer, "mensaje")
                                                            : answerText(answer, "descripcion"));
@@ -56,7 +57,12 @@ QCoro::Task<void> SaleUpload::run() {
     } catch (...) {
       failure = std::current_exception();
     }
-    if (failure) {
+    if (failure && accepted) {
+      // The back end has the sale: posting it again would book it twice.
+      store.keepAccepted(sale);
+      syncLogAcceptedUnstored(QStringLiteral("Venta %1 aceptada").arg(id), failure);
+      _context.progress();
+    } else if (failure) {
       try {
         store.writeSaleState(sale, QStringLiteral("#"), friendlySyncError(failure));
       } catch (...) {

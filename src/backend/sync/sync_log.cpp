@@ -22,6 +22,11 @@ QString typeName(const std::type_info& type) {
 
 void syncLog(const QString& text) { platform::logLine(QStringLiteral("[SYNC SERVICE] ") + text); }
 
+void syncLogAcceptedUnstored(const QString& record, std::exception_ptr failure) {
+  syncLog(record + QStringLiteral(" por el servidor, pero no se pudo guardar su estado: ") + failureWithTrace(failure) +
+          QStringLiteral("\nNo se reenviará en esta sesión."));
+}
+
 QString failureText(std::exception_ptr failure) {
   try {
     if (failure) std::rethrow_exception(failure);

@@ -9,6 +9,9 @@ namespace backend {
 
 // Writes "[SYNC SERVICE] " followed by `text`.
 void syncLog(const QString& text);
+// The line of a record the back end accepted while its new state could not
+// be stored (`record`: "Venta 5 aceptada"); it is not posted again in this run.
+void syncLogAcceptedUnstored(const QString& record, std::exception_ptr failure);
 
 // The text form of a failure (what() of a standard exception).
 QString failureText(std::exception_ptr failure);

@@ -108,9 +108,8 @@ QCoro::Task<void> SyncService::initInterval() {
 
 void SyncService::releaseInterruptedOrders() {
   // An order left "E" by a send that the process did not finish would never be
-  // picked again; at the first start for a company nothing else is sending.
-  if (_releasedCompanies.contains(_ciadefault)) return;
-  _releasedCompanies.insert(_ciadefault);
+  // picked again. An order that a send of this run holds ("Enviar" on the
+  // order area's dashboard, awaiting its answer) stays as it is.
   try {
     const int released = _store->releaseSendingOrders(_ciadefault);
     if (released > 0) {
@@ -197,12 +196,7 @@ void SyncService::setLastSyncTime(const QDateTime& time) {
 
 std::optional<QDateTime> SyncService::lastSyncTimeOf(const QString& company) {
   syncLog(QStringLiteral("Buscando último tiempo de sincronización"));
-  std::optional<QDateTime> time = db::SyncSchedule::readLastSync(*_db, company);
-  if (!time) {
-    const QString text = _store->updatedSyncText(company).value_or(QString()).trimmed();
-    if (!text.isEmpty()) syncLog(QStringLiteral("updated_sync en formato no soportado: ") + text);
-  }
-  return time;
+  return db::SyncSchedule::readLastSync(*_db, company);  // logs an unreadable value itself
 }
 
 void SyncService::setLastSyncTimeOf(const QString& company, const QDateTime& time) {

@@ -8,7 +8,6 @@
 
 #include <QDateTime>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <qcorotask.h>
@@ -47,9 +46,9 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   static void resetInstanceForTests();
   ~SyncService() override;
 
-  // Reads the company and the interval, resets orders left "E" by an
-  // interrupted send, launches one cycle and creates the timer when there is
-  // none. Completes once the cycle has been launched.
+  // Reads the company and the interval, puts back to "P" the orders left "E"
+  // by a send no longer running, launches one cycle and creates the timer
+  // when there is none. Completes once the cycle has been launched.
   QCoro::Task<void> startBackgroundSync(platform::Ref ref);
   QCoro::Task<void> initInterval();
   void pause();
@@ -101,7 +100,6 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   bool _disposed = false;
   QString _ciadefault = QStringLiteral("000");
   std::optional<platform::Ref> _timerRef;
-  QSet<QString> _releasedCompanies;
   std::unique_ptr<SyncStore> _store;
 };
 

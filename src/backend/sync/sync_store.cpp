@@ -1,20 +1,8 @@
 #include "backend/sync/sync_store.h"
 
+#include "db/order_claim.h"
+
 namespace backend {
-namespace {
-
-const QString kSending = QStringLiteral("E");
-const QString kPending = QStringLiteral("P");
-
-}  // namespace
-
-std::optional<QString> SyncStore::updatedSyncText(const QString& company) {
-  const auto row = _db.rawSelectSingleOrNull(
-      QStringLiteral("SELECT CAST(updated_sync AS TEXT) AS updated_sync_txt FROM parametros WHERE empresa = ? LIMIT 1"),
-      {company}, {&_db.parametros()});
-  if (!row) return std::nullopt;
-  return row->readNullable<QString>(QStringLiteral("updated_sync_txt"));
-}
 
 std::vector<qint64> SyncStore::catalogueCounts(const QString& company) {
   std::vector<qint64> counts;
@@ -49,11 +37,16 @@ std::optional<db::Cliente> SyncStore::customerByIdt(const QString& company, cons
 
 std::vector<db::Cliente> SyncStore::pendingCustomers(const QString& company) {
   auto& t = _db.clientes();
-  return _db.select(t)
-      .where(t.empresaId.eq(company) && (t.cliente.isNull() || t.cliente.eq(QString())) &&
-             (t.estado.eq(QStringLiteral("P")) || t.estado.eq(QStringLiteral("#"))))
-      .get();
+  std::vector<db::Cliente> pending =
+      _db.select(t)
+          .where(t.empresaId.eq(company) && (t.cliente.isNull() || t.cliente.eq(QString())) &&
+                 (t.estado.eq(QStringLiteral("P")) || t.estado.eq(QStringLiteral("#"))))
+          .get();
+  std::erase_if(pending, [&](const db::Cliente& c) { return _acceptedCustomers.count({c.empresaId, c.idt}) > 0; });
+  return pending;
 }
+
+void SyncStore::keepAccepted(const db::Cliente& customer) { _acceptedCustomers.insert({customer.empresaId, customer.idt}); }
 
 void SyncStore::writeCustomerState(const db::Cliente& customer, const QString& letter,
                                    const std::optional<QString>& code) {
@@ -67,35 +60,18 @@ void SyncStore::writeCustomerState(const db::Cliente& customer, const QString& l
 
 std::vector<db::Ordene> SyncStore::pendingOrders(const QString& company) {
   auto& t = _db.ordenes();
-  return _db.select(t).where(t.empresaId.eq(company) && t.estado.eq(kPending)).get();
+  return _db.select(t).where(t.empresaId.eq(company) && t.estado.eq(QStringLiteral("P"))).get();
 }
-
-namespace {
-
-int moveOrder(db::AppDatabase& database, const QString& company, std::optional<qint64> id, const QString& from,
-              const QString& to) {
-  db::OrdenesCompanion companion;
-  companion.estado = to;
-  companion.updatedAt = QDateTime::currentDateTime();
-  auto& t = database.ordenes();
-  db::Condition where = t.empresaId.eq(company) && t.estado.eq(from);
-  if (id) where = where && t.id.eq(*id);
-  return database.update(t, where, companion);
-}
-
-}  // namespace
 
 bool SyncStore::claimOrder(const db::Ordene& order) {
-  return moveOrder(_db, order.empresaId, order.id, kPending, kSending) > 0;
+  return db::OrderClaims::claim(_db, order.empresaId, order.id);
 }
 
 bool SyncStore::restoreOrder(const db::Ordene& order) {
-  return moveOrder(_db, order.empresaId, order.id, kSending, kPending) > 0;
+  return db::OrderClaims::restore(_db, order.empresaId, order.id);
 }
 
-int SyncStore::releaseSendingOrders(const QString& company) {
-  return moveOrder(_db, company, std::nullopt, kSending, kPending);
-}
+int SyncStore::releaseSendingOrders(const QString& company) { return db::OrderClaims::releaseInterrupted(_db, company); }
 
 std::vector<db::Ordenes1Data> SyncStore::orderLines(const db::Ordene& order) {
   auto& t = _db.ordenes1();
@@ -103,21 +79,21 @@ std::vector<db::Ordenes1Data> SyncStore::orderLines(const db::Ordene& order) {
 }
 
 void SyncStore::acceptOrder(const db::Ordene& order, const QString& documento) {
-  db::OrdenesCompanion companion;
-  companion.estado = QStringLiteral("X");
-  companion.updatedAt = QDateTime::currentDateTime();
-  if (!documento.isEmpty()) companion.noorden = documento;
-  auto& t = _db.ordenes();
-  _db.update(t, t.empresaId.eq(order.empresaId) && t.id.eq(order.id), companion);
+  db::OrderClaims::accept(_db, order.empresaId, order.id, documento);
 }
 
 std::vector<db::VentaspData> SyncStore::pendingSales(const QString& company) {
   auto& t = _db.ventasp();
-  return _db.select(t)
-      .where(t.empresaId.eq(company) && (t.estado.eq(QStringLiteral("P")) || t.estado.eq(QStringLiteral("#"))) &&
-             t.status.eq(QStringLiteral("C")))
-      .get();
+  std::vector<db::VentaspData> pending =
+      _db.select(t)
+          .where(t.empresaId.eq(company) && (t.estado.eq(QStringLiteral("P")) || t.estado.eq(QStringLiteral("#"))) &&
+                 t.status.eq(QStringLiteral("C")))
+          .get();
+  std::erase_if(pending, [&](const db::VentaspData& v) { return _acceptedSales.count({v.empresaId, v.id}) > 0; });
+  return pending;
 }
+
+void SyncStore::keepAccepted(const db::VentaspData& sale) { _acceptedSales.insert({sale.empresaId, sale.id}); }
 
 std::vector<db::Ventasp1Data> SyncStore::saleLines(const QString& company, qint64 id) {
   auto& t = _db.ventasp1();

@@ -1,8 +1,8 @@
 #pragma once
 
 // Every read and write of the synchronisation on the local database, in one
-// place: the company parameters it keeps, the catalogue counts, the product
-// images and the pending customers, orders and sales with their state letters.
+// place: the catalogue counts, the product images and the pending customers,
+// orders and sales with their state letters.
 #include "db/app_database.h"
 
 #include <QByteArray>
@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <optional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace backend {
@@ -20,8 +22,6 @@ class SyncStore {
 
   db::AppDatabase& database() { return _db; }
 
-  // The stored last-synchronisation value of the company as text.
-  std::optional<QString> updatedSyncText(const QString& company);
   // Rows of the company in `clientes`, `productos` and `precios`.
   std::vector<qint64> catalogueCounts(const QString& company);
 
@@ -32,27 +32,35 @@ class SyncStore {
   // The customer of `idt` in the company, or none.
   std::optional<db::Cliente> customerByIdt(const QString& company, const QString& idt);
 
-  // Customers created here and not yet accepted.
+  // Customers created here and not yet accepted (but those of
+  // `keepAccepted`).
   std::vector<db::Cliente> pendingCustomers(const QString& company);
   void writeCustomerState(const db::Cliente& customer, const QString& letter, const std::optional<QString>& code);
 
-  // Orders.
+  // Orders, through the claims shared with the order area's manual send.
   std::vector<db::Ordene> pendingOrders(const QString& company);
   bool claimOrder(const db::Ordene& order);    // "P" -> "E"; false when someone else holds it
   bool restoreOrder(const db::Ordene& order);  // "E" -> "P"
-  int releaseSendingOrders(const QString& company);  // every "E" order of the company -> "P"
+  int releaseSendingOrders(const QString& company);  // "E" orders no send of this run holds -> "P"
   std::vector<db::Ordenes1Data> orderLines(const db::Ordene& order);
-  void acceptOrder(const db::Ordene& order, const QString& documento);
+  void acceptOrder(const db::Ordene& order, const QString& documento);  // failing, the order stays held
 
-  // Sales.
+  // Sales pending or failed (but those of `keepAccepted`).
   std::vector<db::VentaspData> pendingSales(const QString& company);
   std::vector<db::Ventasp1Data> saleLines(const QString& company, qint64 id);
   std::vector<db::Ventasp2Data> salePayments(const QString& company, qint64 id);
   std::optional<QString> tillWarehouse(const QString& company, const QString& caja);
   void writeSaleState(const db::VentaspData& sale, const QString& letter, const QString& text);
 
+  // A customer or sale the back end accepted while its new state could not
+  // be stored: it is not posted again as long as this store lives (the run).
+  void keepAccepted(const db::Cliente& customer);
+  void keepAccepted(const db::VentaspData& sale);
+
  private:
   db::AppDatabase& _db;
+  std::set<std::pair<QString, QString>> _acceptedCustomers;  // company, idt
+  std::set<std::pair<QString, qint64>> _acceptedSales;       // company, id
 };
 
 }  // namespace backend
