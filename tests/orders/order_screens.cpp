@@ -207,13 +207,15 @@ REGISTER_SCREENSHOT("orders-quantity-dialog", [](bool dark) -> QWidget* {
                   QStringLiteral("Editar Cantidad"));
 });
 
+std::vector<ui::EmpresaSheet::Entry> sampleEmpresas() {
+  return {{"001", "0990011223001", "Distribuidora Andina S.A.", "Av. Las Américas"},
+          {"002", "0991122334001", "Comercial del Pacífico", "Calle 10 y Av. 3"},
+          {"003", "", "", "Sin dirección"}};
+}
+
 REGISTER_SCREENSHOT("orders-company-sheet", [](bool dark) -> QWidget* {
   themed(dark);
-  const std::vector<ui::EmpresaSheet::Entry> empresas = {
-      {"001", "0990011223001", "Distribuidora Andina S.A.", "Av. Las Américas"},
-      {"002", "0991122334001", "Comercial del Pacífico", "Calle 10 y Av. 3"},
-      {"003", "", "", "Sin dirección"}};
-  return overPage(new ui::EmpresaSheet(empresas, "001", ui::AppTheme::shoppingManagerTheme()));
+  return overPage(new ui::EmpresaSheet(sampleEmpresas(), "001", ui::AppTheme::shoppingManagerTheme()));
 });
 
 }  // namespace
