@@ -285,9 +285,12 @@ std::vector<Product> ProductsFlowController::queryProductos() {
   std::vector<Product> list;
   const auto rows = _db->rawSelect(sql.join(QLatin1Char('\n')), args, {&_db->productos(), &_db->precios(), &_db->stock()});
   for (const auto& row : rows) {
-    const db::Producto producto = _db->productos().map(row);
-    const db::Precio precio = _db->precios().map(row);
-    if (!(precio.precio > 0)) continue;
+    // A row that cannot be read is left out (and logged), not the whole result.
+    const std::optional<db::Producto> read = _db->productos().mapOrSkip(row);
+    const std::optional<db::Precio> price = read ? _db->precios().mapOrSkip(row) : std::nullopt;
+    if (!price || !(price->precio > 0)) continue;
+    const db::Producto& producto = *read;
+    const db::Precio& precio = *price;
     const db::StockData stock{.empresaId = producto.empresaId,
                               .producto = producto.producto,
                               .bodega = bodega,

@@ -107,7 +107,9 @@ Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
   const qint64 id = venta->id;
 
   const auto& l = database.ventasp1();
-  const auto lineas = database.select(l).where(l.empresaId.eq(empresa) && l.id.eq(id)).orderBy({l.linea.asc()}).get();
+  // A line that cannot be read refuses the commit: its stock would not move.
+  const auto lineas =
+      database.select(l).where(l.empresaId.eq(empresa) && l.id.eq(id)).orderBy({l.linea.asc()}).getAllOrFail();
   QStringList sinPrecio;
   for (const db::Ventasp1Data& line : lineas) {
     if (line.precio <= 0) sinPrecio << line.producto;
@@ -165,7 +167,7 @@ Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
   // Stock of the till's warehouse; a line the stock cannot cover leaves it as it is.
   const auto& st = database.stock();
   for (const db::Ventasp1Data& line : lineas) {
-    const double q = line.cantidad * line.numfra;
+    const double q = SaleCommit::stockQuantity(line);
     const auto where = st.empresaId.eq(empresa) && st.bodega.eq(bodega) && st.producto.eq(line.producto);
     const auto row = database.select(st).where(where).getSingleOrNull();
     if (!row || row->existencia < q) continue;
@@ -195,6 +197,8 @@ Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
 }
 
 }  // namespace
+
+double SaleCommit::stockQuantity(const db::Ventasp1Data& line) { return line.cantidad * line.numfra; }
 
 SaleCommit::Outcome SaleCommit::commit(CartController& cart, const Request& request) {
   return cart.db().transaction([&] { return commitIn(cart, request); });

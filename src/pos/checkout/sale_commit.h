@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/tables/ventasp1.h"
 #include "pos/checkout/payment_check.h"
 
 #include <QDateTime>
@@ -43,6 +44,9 @@ class SaleCommit {
   };
 
   static Outcome commit(CartController& cart, const Request& request);
+
+  // What one line of a committed sale takes from the stock of the till's warehouse.
+  static double stockQuantity(const db::Ventasp1Data& line);
 };
 
 }  // namespace pos
