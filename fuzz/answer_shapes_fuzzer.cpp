@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::quietLog();
+  fuzz::setUp();
   return 0;
 }
 

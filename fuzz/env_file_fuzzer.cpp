@@ -5,7 +5,7 @@
 #include "backend/app_config.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::quietLog();
+  fuzz::setUp();
   return 0;
 }
 

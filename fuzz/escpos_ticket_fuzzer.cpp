@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::quietLog();
+  fuzz::setUp();
   return 0;
 }
 

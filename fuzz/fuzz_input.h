@@ -1,9 +1,10 @@
 #pragma once
 
-// What every fuzz target shares: the input as bytes, text and JSON, and a
-// silent log.
+// What every fuzz target shares: the input as bytes, text, JSON or a file,
+// and a set-up that keeps the run quiet and away from the user's folders.
 #include "platform/json_nesting.h"
 #include "platform/log.h"
+#include "platform/paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,9 +36,14 @@ struct Input {
   Input rest() const { return size ? Input{data + 1, size - 1} : *this; }
 };
 
-// Log lines would flood the fuzzer's output.
-inline void quietLog() {
+// Every target starts here: log lines would flood the fuzzer's output, and
+// nothing may touch the user's own folders (the secret key lives in one).
+inline void setUp() {
   platform::setLogSink([](const QString&) {});
+  static QTemporaryDir home;
+  platform::Paths::setDocumentsDir(home.filePath(QStringLiteral("documents")));
+  platform::Paths::setAppSupportDir(home.filePath(QStringLiteral("support")));
+  platform::Paths::setConfigDir(home.filePath(QStringLiteral("config")));
 }
 
 // The input as the file `name` in a folder of the run, which holds nothing

@@ -29,7 +29,7 @@ void money(double value) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::quietLog();
+  fuzz::setUp();
   return 0;
 }
 

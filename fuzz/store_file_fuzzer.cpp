@@ -5,7 +5,7 @@
 #include "platform/json_file_store.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::quietLog();
+  fuzz::setUp();
   return 0;
 }
 

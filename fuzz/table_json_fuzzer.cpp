@@ -1,5 +1,6 @@
-// Catalogue records: a list of records for one of the 17 downloaded tables
-// (the first byte picks it) stored the way the synchronisation stores them:
+// Catalogue records: a list of records (or one record) for one of the 17
+// downloaded tables (the first byte picks it) stored the way the
+// synchronisation stores them:
 // each record read by its row's JSON reader, checked, and upserted in one
 // batch into an in-memory database; bad records are skipped.
 #include "fuzz_input.h"
@@ -14,7 +15,7 @@ db::AppDatabase* database = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::quietLog();
+  fuzz::setUp();
   database = new db::AppDatabase(db::Connection::memory());
   return 0;
 }
@@ -23,8 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fuzz::Input input{data, size};
   const QStringList& keys = backend::tablasASincronizar();
   const backend::TablaSyncConfig& config = backend::obtenerConfigTabla(keys.at(input.pick() % keys.size()));
-  fuzz::Json records = input.rest().json();
-  if (!records.is_array()) records = fuzz::Json::array({std::move(records)});
+  // Parsed as the download parses an answer: not JSON fails the entity before
+  // any record is read; the nesting of each record is checked by the store.
+  const std::string_view text = input.rest().bytes();
+  fuzz::Json records = fuzz::Json::parse(text.begin(), text.end(), nullptr, false);
+  if (records.is_discarded()) return 0;
+  if (!records.is_array()) {
+    fuzz::Json list = fuzz::Json::array();
+    list.push_back(std::move(records));  // moved, not copied: copying recurses
+    records = std::move(list);
+  }
   try {
     const backend::RecordsOutcome outcome = config.store(*database, records, config.endpoint);
     // Every record is either stored or skipped with its reason.

@@ -1,4 +1,5 @@
 #include "platform/key_value_store.h"
+#include "platform/secret_store.h"
 
 #include "support/temp_home.h"
 
