@@ -191,9 +191,12 @@ void seedCatalogue(db::AppDatabase& database) {
   storeCatalogue(database, 0);
 }
 
-void runWork(db::AppDatabase& database, std::uint32_t seed, int maxSteps) {
+void runWork(db::AppDatabase& database, std::uint32_t seed, int maxSteps, const std::function<void()>& afterStep) {
   Work work(database, seed);
-  for (int i = 0; i < maxSteps; ++i) work.step();
+  for (int i = 0; i < maxSteps; ++i) {
+    work.step();
+    afterStep();
+  }
 }
 
 QStringList brokenInvariants(db::AppDatabase& database, WorkDone* done) {
@@ -232,7 +235,7 @@ QStringList brokenInvariants(db::AppDatabase& database, WorkDone* done) {
       broken << QStringLiteral("sale %1: paid %2, change %3, net %4").arg(sale.id).arg(paid).arg(sale.cambio).arg(sale.neto);
     }
     for (const db::Ventasp1Data& line : database.select(l).where(l.empresaId.eq(sale.empresaId) && l.id.eq(sale.id)).getAllOrFail()) {
-      sold[line.producto] += pos::SaleCommit::stockQuantity(line);
+      sold[line.producto] += pos::SaleCommit::stockQuantity(database, sale.empresaId, line);
     }
   }
   for (const db::StockData& stock : database.select(database.stock()).getAllOrFail()) {

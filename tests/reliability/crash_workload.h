@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 
 namespace db {
 class AppDatabase;
@@ -22,9 +23,9 @@ inline constexpr double kInitialStock = 1.0e6;
 // The till, user, payment forms, products, prices and stock of the work.
 void seedCatalogue(db::AppDatabase& database);
 
-// Runs the work until the process is killed, or for `maxSteps` steps. The
-// steps follow `seed`.
-void runWork(db::AppDatabase& database, std::uint32_t seed, int maxSteps);
+// Runs the work until the process is killed, or for `maxSteps` steps, calling
+// `afterStep` after each one. The steps follow `seed`.
+void runWork(db::AppDatabase& database, std::uint32_t seed, int maxSteps, const std::function<void()>& afterStep);
 
 // What a database holds after the work stopped.
 struct WorkDone {

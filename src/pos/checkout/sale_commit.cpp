@@ -167,7 +167,7 @@ Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
   // Stock of the till's warehouse; a line the stock cannot cover leaves it as it is.
   const auto& st = database.stock();
   for (const db::Ventasp1Data& line : lineas) {
-    const double q = SaleCommit::stockQuantity(line);
+    const double q = SaleCommit::stockQuantity(database, empresa, line);
     const auto where = st.empresaId.eq(empresa) && st.bodega.eq(bodega) && st.producto.eq(line.producto);
     const auto row = database.select(st).where(where).getSingleOrNull();
     if (!row || row->existencia < q) continue;
@@ -198,7 +198,9 @@ Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
 
 }  // namespace
 
-double SaleCommit::stockQuantity(const db::Ventasp1Data& line) { return line.cantidad * line.numfra; }
+double SaleCommit::stockQuantity(db::AppDatabase&, const QString&, const db::Ventasp1Data& line) {
+  return line.cantidad * line.numfra;
+}
 
 SaleCommit::Outcome SaleCommit::commit(CartController& cart, const Request& request) {
   return cart.db().transaction([&] { return commitIn(cart, request); });

@@ -10,6 +10,10 @@
 #include <optional>
 #include <vector>
 
+namespace db {
+class AppDatabase;
+}
+
 namespace pos {
 
 class CartController;
@@ -45,8 +49,10 @@ class SaleCommit {
 
   static Outcome commit(CartController& cart, const Request& request);
 
-  // What one line of a committed sale takes from the stock of the till's warehouse.
-  static double stockQuantity(const db::Ventasp1Data& line);
+  // What one line of a committed sale takes from the stock of the till's
+  // warehouse (before the stock's floor); the rule may read the line's
+  // product of `empresa`.
+  static double stockQuantity(db::AppDatabase& database, const QString& empresa, const db::Ventasp1Data& line);
 };
 
 }  // namespace pos
