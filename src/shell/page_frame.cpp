@@ -2,6 +2,8 @@
 
 #include "shell/text_scaler.h"
 
+#include "platform/frame_hints.h"
+
 #include <QResizeEvent>
 
 namespace shell {
@@ -39,6 +41,8 @@ void PageFrame::place() {
   const PageFrameMetrics next = pageFrameMetrics(width(), height());
   const bool scaleChanged = next.textScale != _metrics.textScale;
   _metrics = next;
+  // Dialogs and notices opened from now on keep within the same limit.
+  platform::FrameHints::setWidthLimit(qMin(width(), _metrics.widthLimit));
   if (_page) {
     const int pageWidth = qMax(0, qMin(width(), _metrics.widthLimit));
     _page->setGeometry((width() - pageWidth) / 2, 0, pageWidth, height());

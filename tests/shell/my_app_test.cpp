@@ -2,8 +2,10 @@
 
 #include "db/db_instance.h"
 #include "fake_sync_control.h"
+#include "platform/dialog_prompter.h"
 #include "platform/key_value_store.h"
 #include "platform/paths.h"
+#include "platform/toast_notices.h"
 #include "platform/stack_navigator.h"
 #include "shell/app_setting_screen.h"
 #include "shell/my_app.h"
@@ -12,6 +14,9 @@
 #include "support/run_task.h"
 
 #include <QAbstractScrollArea>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QScroller>
 #include <QMainWindow>
@@ -188,6 +193,41 @@ TEST_F(MyAppTest, PageFrameCentresTheContentAndScalesItsText) {
   EXPECT_EQ(stack->geometry(), QRect(0, 0, 700, 900));
   EXPECT_EQ(heading->font().pixelSize(), 14);
   EXPECT_DOUBLE_EQ(root->frame().metrics().textScale, 1.0);
+}
+
+TEST_F(MyAppTest, DialogsAndNoticesKeepWithinTheFramesWidthLimitAndShowPlainText) {
+  auto root = makeRoot(false);
+  root->resize(1300, 1600);  // portrait: scale 1.15, content at most 1000 wide
+  root->show();
+  shelltest::settle();
+  const QString markup = QStringLiteral("<b>Sin conexión</b> <a href=\"http://x\">aquí</a>");
+
+  platform::ToastNotices notices(root.get());
+  platform::Notice notice;
+  notice.title = QStringLiteral("Error");
+  notice.message = markup;
+  notices.show(notice);
+  shelltest::settle();
+  auto* message = root->findChild<QLabel*>(QStringLiteral("noticeMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->textFormat(), Qt::PlainText);  // a back-end text is shown as written
+
+  platform::DialogPrompter prompter(root.get());
+  platform::Dialog dialog;
+  dialog.title = QStringLiteral("Aviso");
+  dialog.message = markup + QString(QStringLiteral(" una línea larga")).repeated(60);
+  dialog.buttons = {QStringLiteral("OK")};
+  auto asking = prompter.ask(dialog);
+  shelltest::settle();
+  auto* shown = root->findChild<QDialog*>(QStringLiteral("dialog"));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_LE(shown->maximumWidth(), 1000);
+  EXPECT_LE(shown->width(), 1000);
+  auto* text = shown->findChild<QLabel*>(QStringLiteral("dialogMessage"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->textFormat(), Qt::PlainText);
+  shown->findChild<QPushButton*>(QStringLiteral("dialogButton0"))->click();
+  EXPECT_EQ(runTask(std::move(asking)), 0);
 }
 
 TEST_F(MyAppTest, MouseDragScrollsListsWhereThePlatformAsksForIt) {

@@ -6,8 +6,11 @@
 #include "till/full_app.h"
 #include "till/home_controller.h"
 #include "till/home_screen.h"
+#include "till/log_in_controller.h"
 #include "till/log_in_screen.h"
 #include "till/splash_screen.h"
+#include "till/splash_screen2.h"
+#include "till/splash_screen2_controller.h"
 #include "ui/app_theme.h"
 
 #include <QScrollArea>
@@ -26,6 +29,26 @@ void themed(bool dark) {
 REGISTER_SCREENSHOT("till-login", [](bool dark) -> QWidget* {
   themed(dark);
   return new till::LogInScreen();
+});
+
+// The login page while the PIN login is locked.
+REGISTER_SCREENSHOT("till-login-locked", [](bool dark) -> QWidget* {
+  themed(dark);
+  auto* page = new till::LogInScreen();
+  page->controller().pinLockedUntil = QDateTime(QDate(2026, 3, 5), QTime(14, 8, 9));
+  emit page->controller().changed();
+  return page;
+});
+
+// The data-loading page after a failed read.
+REGISTER_SCREENSHOT("till-data-loading-failed", [](bool dark) -> QWidget* {
+  themed(dark);
+  auto* page = new till::SplashScreen2(nullptr, false);
+  auto* controller = new till::SplashScreen2Controller(nullptr);
+  controller->setParent(page);
+  controller->failure = QStringLiteral("database disk image is malformed");
+  page->bind(controller);
+  return page;
 });
 
 REGISTER_SCREENSHOT("till-welcome", [](bool dark) -> QWidget* {

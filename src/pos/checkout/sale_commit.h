@@ -49,9 +49,8 @@ class SaleCommit {
 
   static Outcome commit(CartController& cart, const Request& request);
 
-  // What one line of a committed sale takes from the stock of the till's
-  // warehouse (before the stock's floor); the rule may read the line's
-  // product of `empresa`.
+  // The fractions one line of a committed sale takes from the stock of the
+  // till's warehouse, before the stock's floor at 0 (stock counts fractions).
   static double stockQuantity(db::AppDatabase& database, const QString& empresa, const db::Ventasp1Data& line);
 };
 
