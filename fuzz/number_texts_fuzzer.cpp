@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 1: {  // the cash close: the cashier's amounts and the back end's close data and report
       const QStringList lines = rest.text().split(QLatin1Char('\n'));
       pos::CloseAmounts amounts;
-      amounts.valor = pos::amountFromText(lines.value(0));
-      amounts.txtProveedor = pos::amountFromText(lines.value(1));
+      // A text that is no amount is refused by the screen; the rest are sent.
+      amounts.valor = pos::amountFromText(lines.value(0)).value_or(0.0);
+      amounts.txtProveedor = pos::amountFromText(lines.value(1)).value_or(0.0);
       const fuzz::Json answer = fuzz::Input{rest.data, rest.size}.json();
       const pos::CloseData closeData = pos::CloseData::fromAnswer(answer);
       (void)closeData.hasDocuments();
