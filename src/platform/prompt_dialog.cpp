@@ -2,6 +2,7 @@
 
 #include "frame_hints.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +27,8 @@ PromptDialog::PromptDialog(const Dialog& dialog, QWidget* parent) : QDialog(pare
     title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setAccessibleName(dialog.title);
-    QFont font = title->font();
+    // Its size is given, as the kit's texts give theirs: the frame scales it.
+    QFont font = QApplication::font();
     font.setPointSizeF(font.pointSizeF() * 1.25);
     font.setWeight(QFont::DemiBold);
     title->setFont(font);

@@ -25,6 +25,9 @@ QLabel* textLabel(const QString& objectName, const QString& text, const QString&
   label->setAccessibleName(text);
   label->setWordWrap(true);
   label->setStyleSheet(style);
+  // A label with a style sheet of its own does not take its parent's font:
+  // it takes the frame's text scale itself.
+  FrameHints::markFramed(label);
   return label;
 }
 

@@ -33,7 +33,8 @@ TextPromptDialog::TextPromptDialog(TextPrompt prompt, QWidget* parent) : QDialog
   auto* title = new QLabel(_prompt.title, this);
   title->setTextFormat(Qt::PlainText);
   title->setObjectName(QStringLiteral("textPromptTitle"));
-  QFont font = title->font();
+  // Its size is given, as the kit's texts give theirs: the frame scales it.
+  QFont font = QApplication::font();
   font.setPointSizeF(font.pointSizeF() * 1.25);
   font.setWeight(QFont::DemiBold);
   title->setFont(font);

@@ -195,11 +195,15 @@ TEST_F(MyAppTest, PageFrameCentresTheContentAndScalesItsText) {
   EXPECT_DOUBLE_EQ(root->frame().metrics().textScale, 1.0);
 }
 
-TEST_F(MyAppTest, DialogsAndNoticesKeepWithinTheFramesWidthLimitAndShowPlainText) {
+// A font's size as one number: pixels, or points.
+double sizeOf(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF(); }
+
+TEST_F(MyAppTest, DialogsAndNoticesTakeTheFramesTextScaleAndWidthLimitAndShowPlainText) {
   auto root = makeRoot(false);
   root->resize(1300, 1600);  // portrait: scale 1.15, content at most 1000 wide
   root->show();
   shelltest::settle();
+  const double base = sizeOf(QApplication::font());
   const QString markup = QStringLiteral("<b>Sin conexión</b> <a href=\"http://x\">aquí</a>");
 
   platform::ToastNotices notices(root.get());
@@ -210,6 +214,11 @@ TEST_F(MyAppTest, DialogsAndNoticesKeepWithinTheFramesWidthLimitAndShowPlainText
   shelltest::settle();
   auto* message = root->findChild<QLabel*>(QStringLiteral("noticeMessage"));
   ASSERT_NE(message, nullptr);
+  EXPECT_NEAR(sizeOf(message->font()), base * 1.15, 0.6);
+  auto* title = root->findChild<QLabel*>(QStringLiteral("noticeTitle"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_NEAR(sizeOf(title->font()), base * 1.15, 0.6);
+  EXPECT_EQ(title->font().weight(), QFont::DemiBold);  // the notice's own style still holds
   EXPECT_EQ(message->textFormat(), Qt::PlainText);  // a back-end text is shown as written
 
   platform::DialogPrompter prompter(root.get());
@@ -226,8 +235,20 @@ TEST_F(MyAppTest, DialogsAndNoticesKeepWithinTheFramesWidthLimitAndShowPlainText
   auto* text = shown->findChild<QLabel*>(QStringLiteral("dialogMessage"));
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->textFormat(), Qt::PlainText);
+  EXPECT_NEAR(sizeOf(text->font()), base * 1.15, 0.6);
+  auto* heading = shown->findChild<QLabel*>(QStringLiteral("dialogTitle"));
+  ASSERT_NE(heading, nullptr);
+  EXPECT_NEAR(sizeOf(heading->font()), base * 1.25 * 1.15, 0.6);  // its own size, scaled once
   shown->findChild<QPushButton*>(QStringLiteral("dialogButton0"))->click();
   EXPECT_EQ(runTask(std::move(asking)), 0);
+
+  root->resize(1700, 1000);  // landscape and wide: 1.25 for what opens next
+  shelltest::settle();
+  notices.show(notice);
+  shelltest::settle();
+  message = root->findChild<QLabel*>(QStringLiteral("noticeMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_NEAR(sizeOf(message->font()), base * 1.25, 0.6);
 }
 
 TEST_F(MyAppTest, MouseDragScrollsListsWhereThePlatformAsksForIt) {

@@ -1,6 +1,7 @@
 // The till's pages for the screenshot program.
 #include "support/screenshot_registry.h"
 
+#include "backend/auth_storage.h"
 #include "till/config_controller.h"
 #include "till/config_screen.h"
 #include "till/full_app.h"
@@ -40,10 +41,14 @@ REGISTER_SCREENSHOT("till-login-locked", [](bool dark) -> QWidget* {
   return page;
 });
 
-// The data-loading page after a failed read.
+// The data-loading page after a failed read, greeting the cashier of the
+// session by name as it does after a login.
 REGISTER_SCREENSHOT("till-data-loading-failed", [](bool dark) -> QWidget* {
   themed(dark);
+  const std::optional<backend::Json> before = backend::AuthStorage::getUserData();
+  backend::AuthStorage::updateFields(backend::Json{{"usr_nombre", "Ana"}, {"usr_apellido", "Mora"}});
   auto* page = new till::SplashScreen2(nullptr, false);
+  backend::AuthStorage::setUserData(before.value_or(backend::Json::object()));
   auto* controller = new till::SplashScreen2Controller(nullptr);
   controller->setParent(page);
   controller->failure = QStringLiteral("database disk image is malformed");
