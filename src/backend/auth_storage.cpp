@@ -1,5 +1,6 @@
 #include "auth_storage.h"
 
+#include "platform/json_nesting.h"
 #include "platform/key_value_store.h"
 
 #include <QStringList>
@@ -45,7 +46,7 @@ std::optional<Json> AuthStorage::getUserData() {
     if (!stored) return std::nullopt;
     if (stored->is_object()) return *stored;
     if (stored->is_string()) {
-      Json decoded = Json::parse(stored->get<std::string>(), nullptr, false);
+      Json decoded = platform::parseJson(stored->get_ref<const std::string&>());
       if (decoded.is_object()) return decoded;
     }
   } catch (...) {

@@ -56,7 +56,8 @@ bool isTransportError(QNetworkReply::NetworkError error) {
 
 std::optional<Json> decodeBody(const QByteArray& bytes, ResponseType type, const QString& contentType) {
   if (type == ResponseType::Bytes || bytes.isEmpty()) return std::nullopt;
-  if (type == ResponseType::Json && contentType.contains(QStringLiteral("json"), Qt::CaseInsensitive)) {
+  if (type == ResponseType::Json && isJsonContentType(contentType)) {
+    // A body nested too deeply to be handled safely is malformed: it arrives as a text.
     Json parsed = parseJson(bytes);
     if (!parsed.is_discarded()) return parsed;
   }

@@ -46,6 +46,10 @@ Headers Headers::merged(const Headers& over) const {
   return result;
 }
 
+bool isJsonContentType(const QString& contentType) {
+  return contentType.contains(QStringLiteral("json"), Qt::CaseInsensitive);
+}
+
 QString failureKindName(FailureKind kind) {
   switch (kind) {
     case FailureKind::ConnectionTimeout: return QStringLiteral("connectionTimeout");

@@ -78,6 +78,10 @@ struct RequestOptions {
   QUrl url;
 };
 
+// Whether a Content-Type names JSON ("application/json;charset=UTF-8"): only
+// such answers are decoded as JSON.
+bool isJsonContentType(const QString& contentType);
+
 struct Response {
   int statusCode = 0;
   std::optional<Json> data;  // decoded body: a map or list for JSON, a text otherwise; absent when empty

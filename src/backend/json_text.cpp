@@ -1,5 +1,7 @@
 #include "json_text.h"
 
+#include "platform/json_nesting.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -53,7 +55,7 @@ QString jsonText(const Json& value) {
 }
 
 Json parseJson(const QByteArray& text) {
-  return Json::parse(text.constData(), text.constData() + text.size(), nullptr, false);
+  return platform::parseJson(std::string_view(text.constData(), static_cast<size_t>(text.size())));
 }
 
 }  // namespace backend

@@ -12,7 +12,8 @@ using Json = nlohmann::ordered_json;
 // "null", a whole number without decimals and a real with at least one.
 QString jsonText(const Json& value);
 
-// Parses `text` as JSON; a discarded value when it is not JSON.
+// Parses `text` as JSON; a discarded value when it is not JSON or nests
+// deeper than platform::kMaxJsonNesting (a malformed answer).
 Json parseJson(const QByteArray& text);
 
 QString toQString(const std::string& text);

@@ -1,5 +1,7 @@
 #include "response_shapes.h"
 
+#include "platform/json_nesting.h"
+
 namespace backend::shapes {
 namespace {
 
@@ -18,7 +20,7 @@ Json mapItems(const Json& list, bool keepNonMaps) {
 QString messageFromBody(const Json& body, int status) {
   const QString httpStatus = QStringLiteral("HTTP ") + QString::number(status);
   if (body.is_string()) {
-    const Json decoded = Json::parse(body.get<std::string>(), nullptr, false);
+    const Json decoded = platform::parseJson(body.get_ref<const std::string&>());
     if (decoded.is_object()) {
       for (const char* key : {"message", "msg"}) {
         if (decoded.contains(key)) return jsonText(decoded.at(key));
@@ -48,7 +50,7 @@ QString messageFromBody(const Json& body, int status) {
 
 Json tryParseJsonIfString(const Json& value) {
   if (!value.is_string()) return value;
-  Json decoded = Json::parse(value.get<std::string>(), nullptr, false);
+  Json decoded = platform::parseJson(value.get_ref<const std::string&>());
   return decoded.is_discarded() ? value : decoded;
 }
 

@@ -3,6 +3,7 @@
 #include "app_config.h"
 #include "url_opener.h"
 
+#include "platform/json_nesting.h"
 #include "platform/log.h"
 #include "platform/prompter.h"
 #include "platform/service_locator.h"
@@ -93,7 +94,7 @@ Json UpdateChecker::_asMap(const std::optional<Json>& body) {
   if (!body) return Json::object();
   if (body->is_object()) return *body;
   if (body->is_string()) {
-    Json decoded = Json::parse(body->get<std::string>(), nullptr, false);
+    Json decoded = platform::parseJson(body->get_ref<const std::string&>());
     if (decoded.is_discarded()) throw std::runtime_error("manifest is not JSON");
     return decoded.is_object() ? decoded : Json::object();
   }

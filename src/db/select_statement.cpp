@@ -34,7 +34,9 @@ JoinedSelect::JoinedSelect(Database& database, const TableDef& first, std::vecto
   _limit = limit;
 }
 
-std::vector<JoinedRow> JoinedSelect::get() const {
+std::vector<JoinedRow> JoinedSelect::get() const { return rows(false); }
+
+std::vector<JoinedRow> JoinedSelect::rows(bool strict) const {
   std::vector<const TableDef*> tables{_first};
   for (const Join& j : _joins) tables.push_back(j.table);
 
@@ -55,17 +57,23 @@ std::vector<JoinedRow> JoinedSelect::get() const {
   sql += tail(args);
 
   _database->ensureOpen();
-  const std::vector<ResultRow> rows = _database->query(sql, args);
+  const std::vector<ResultRow> results = _database->query(sql, args);
   std::vector<JoinedRow> out;
-  out.reserve(rows.size());
-  for (const ResultRow& r : rows) {
+  out.reserve(results.size());
+  for (const ResultRow& r : results) {
     JoinedRow joined;
     size_t column = 0;
-    for (const TableDef* t : tables) {
-      bool anyValue = false;
-      for (size_t i = 0; i < t->columns().size(); ++i) anyValue = anyValue || !r.values()[column + i].isNull();
-      column += t->columns().size();
-      joined.add(t, anyValue ? t->mapAny(r, t->aliasedName()) : std::any());
+    try {
+      for (const TableDef* t : tables) {
+        bool anyValue = false;
+        for (size_t i = 0; i < t->columns().size(); ++i) anyValue = anyValue || !r.values()[column + i].isNull();
+        column += t->columns().size();
+        joined.add(t, anyValue ? t->mapAny(r, t->aliasedName()) : std::any());
+      }
+    } catch (const ReadError& e) {
+      if (strict) throw;
+      TableDef::logLeftOut(e);
+      continue;
     }
     out.push_back(std::move(joined));
   }
@@ -73,7 +81,7 @@ std::vector<JoinedRow> JoinedSelect::get() const {
 }
 
 std::optional<JoinedRow> JoinedSelect::getSingleOrNull() const {
-  std::vector<JoinedRow> rows = get();
+  std::vector<JoinedRow> rows = this->rows(true);
   if (rows.size() > 1) throw StateError(QStringLiteral("Expected at most one joined row, got %1").arg(rows.size()));
   if (rows.empty()) return std::nullopt;
   return std::move(rows.front());

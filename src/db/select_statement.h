@@ -66,10 +66,16 @@ class JoinedSelect : public Refinable<JoinedSelect> {
   JoinedSelect(Database& database, const TableDef& first, std::vector<Join> joins, std::optional<Condition> where,
                std::vector<OrderingTerm> order, std::optional<int> limit);
 
+  // Every joined row; one that cannot be read is left out with a log line.
   std::vector<JoinedRow> get() const;
+  // Every joined row; fails (ReadError) when one cannot be read.
+  std::vector<JoinedRow> getAllOrFail() const { return rows(true); }
+  // Fails (ReadError) when the row cannot be read.
   std::optional<JoinedRow> getSingleOrNull() const;
 
  private:
+  std::vector<JoinedRow> rows(bool strict) const;
+
   Database* _database;
   const TableDef* _first;
   std::vector<Join> _joins;
@@ -85,19 +91,17 @@ class SelectStatement : public Refinable<SelectStatement<T>> {
 
   SelectStatement(Database& database, const T& table) : _database(&database), _table(&table) {}
 
-  std::vector<Row> get() const {
-    std::vector<SqlValue> args;
-    const std::string sql = "SELECT * FROM " + detail::fromClause(*_table) + Base::tail(args);
-    _database->ensureOpen();
-    const std::vector<ResultRow> rows = _database->query(sql, args);
-    std::vector<Row> out;
-    out.reserve(rows.size());
-    for (const ResultRow& r : rows) out.push_back(_table->map(r));
-    return out;
-  }
+  // Every row, for lists and searches: a row that cannot be read (a value of
+  // the wrong kind written by another program) is left out with a log line
+  // naming its table and key, so that it never hides the rest of its table.
+  std::vector<Row> get() const { return rows(false); }
+  // Every row, for the rows a write stands on (the lines of a sale being
+  // committed or sent): fails (ReadError naming the table and key) when one
+  // cannot be read. The single-row forms below read the same way.
+  std::vector<Row> getAllOrFail() const { return rows(true); }
   // None for no row, the row for one; fails (StateError) for more than one.
   std::optional<Row> getSingleOrNull() const {
-    std::vector<Row> rows = get();
+    std::vector<Row> rows = getAllOrFail();
     if (rows.size() > 1) {
       throw StateError(QStringLiteral("Expected at most one row of \"%1\", got %2").arg(_table->aliasedName()).arg(rows.size()));
     }
@@ -111,7 +115,7 @@ class SelectStatement : public Refinable<SelectStatement<T>> {
   }
   // The first row in the statement's order, or none.
   std::optional<Row> getFirstOrNull() const {
-    std::vector<Row> rows = (Base::_limit ? *this : Base::limit(1)).get();
+    std::vector<Row> rows = (Base::_limit ? *this : Base::limit(1)).getAllOrFail();
     if (rows.empty()) return std::nullopt;
     return std::move(rows.front());
   }
@@ -122,6 +126,23 @@ class SelectStatement : public Refinable<SelectStatement<T>> {
 
  private:
   friend Base;
+  std::vector<Row> rows(bool strict) const {
+    std::vector<SqlValue> args;
+    const std::string sql = "SELECT * FROM " + detail::fromClause(*_table) + Base::tail(args);
+    _database->ensureOpen();
+    const std::vector<ResultRow> results = _database->query(sql, args);
+    std::vector<Row> out;
+    out.reserve(results.size());
+    for (const ResultRow& r : results) {
+      if (strict) {
+        out.push_back(_table->map(r));
+      } else if (auto row = _table->mapOrSkip(r)) {
+        out.push_back(std::move(*row));
+      }
+    }
+    return out;
+  }
+
   Database* _database;
   const T* _table;
 };

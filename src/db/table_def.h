@@ -43,6 +43,12 @@ class TableDef {
   // The row reader, giving the row object as std::any (joined selects).
   virtual std::any mapAny(const ResultRow& data, const QString& prefix) const = 0;
 
+  // The failure of a row that cannot be read, naming this table and the
+  // row's key: Row of "ventasp" (empresa_id 001, id 5) cannot be read: ...
+  ReadError unreadableRow(const ResultRow& data, const QString& prefix, const ReadError& cause) const;
+  // Logs that a row that cannot be read is left out of a list.
+  static void logLeftOut(const ReadError& failure);
+
   // Same table class and same aliased name.
   bool operator==(const TableDef& other) const;
   size_t hashCode() const;
@@ -67,9 +73,26 @@ class TableOf : public TableDef {
   using Companion = CompanionT;
   using TableDef::TableDef;
 
-  // Reads one row under an optional table prefix; fails (ReadError) on a
-  // NULL in a not-null column or a value of the wrong kind.
-  Row map(const ResultRow& data, const QString& tablePrefix = {}) const { return rowFromResult<Row>(data, tablePrefix); }
+  // Reads one row under an optional table prefix; fails (ReadError naming the
+  // table and the row's key) on a NULL in a not-null column or a value of the
+  // wrong kind (written by another program).
+  Row map(const ResultRow& data, const QString& tablePrefix = {}) const {
+    try {
+      return rowFromResult<Row>(data, tablePrefix);
+    } catch (const ReadError& e) {
+      throw unreadableRow(data, tablePrefix, e);
+    }
+  }
+  // The same for lists and searches: a row that cannot be read is none, and
+  // left out with a log line, so that it never hides the rest of its table.
+  std::optional<Row> mapOrSkip(const ResultRow& data, const QString& tablePrefix = {}) const {
+    try {
+      return map(data, tablePrefix);
+    } catch (const ReadError& e) {
+      logLeftOut(e);
+      return std::nullopt;
+    }
+  }
   std::any mapAny(const ResultRow& data, const QString& prefix) const override { return map(data, prefix); }
 
   IntegrityReport validateIntegrity(const Companion& companion, bool isInserting = false) const {

@@ -76,7 +76,9 @@ std::vector<OrdenData> DashboardController::getOrdenesPendientes(const std::opti
     sql += QStringLiteral(" ORDER BY id DESC LIMIT ") + QString::number(kMaxLocalOrders);
     auto& ordenes = _db->ordenes();
     for (const auto& row : _db->rawSelect(sql, args, {&ordenes})) {
-      const db::Ordene order = ordenes.map(row);
+      const std::optional<db::Ordene> read = ordenes.mapOrSkip(row);  // left out (and logged)
+      if (!read) continue;
+      const db::Ordene& order = *read;
       QString nombre = order.cliente;
       try {
         auto& c = _db->clientes();

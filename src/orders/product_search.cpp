@@ -64,9 +64,12 @@ std::vector<Product> run(db::AppDatabase& database, const ProductScope& scope, c
       database.rawSelect(sql.join(QLatin1Char('\n')), args, {&database.productos(), &database.precios(), &database.stock()});
   list.reserve(rows.size());
   for (const auto& row : rows) {
-    const db::Producto producto = database.productos().map(row);
-    const db::Precio precio = database.precios().map(row);
-    if (!(precio.precio > 0)) continue;
+    // A row that cannot be read is left out (and logged), not the whole result.
+    const std::optional<db::Producto> read = database.productos().mapOrSkip(row);
+    const std::optional<db::Precio> price = read ? database.precios().mapOrSkip(row) : std::nullopt;
+    if (!price || !(price->precio > 0)) continue;
+    const db::Producto& producto = *read;
+    const db::Precio& precio = *price;
     const db::StockData stock{.empresaId = producto.empresaId,
                               .producto = producto.producto,
                               .bodega = scope.bodega,

@@ -1,5 +1,6 @@
 #include "json_file_store.h"
 
+#include "json_nesting.h"
 #include "log.h"
 #include "secret_store.h"
 
@@ -17,6 +18,7 @@ void JsonFileStore::load(const QString& path) {
   _path = path;
   _data = Json::object();
   _loaded = true;
+  _unreadableSecretLogged = false;
   QFile file(path);
   if (!file.exists()) return;
   if (!file.open(QIODevice::ReadOnly)) {
@@ -25,7 +27,8 @@ void JsonFileStore::load(const QString& path) {
   }
   const QByteArray bytes = file.readAll();
   file.close();
-  Json parsed = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+  // Nested too deeply to be written back out safely counts as unreadable too.
+  Json parsed = parseJson(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
   if (!parsed.is_discarded() && parsed.is_object()) {
     _data = std::move(parsed);
     return;
@@ -82,7 +85,16 @@ std::optional<QString> JsonFileStore::readSecret(const std::string& key) const {
   if (it == _data.end() || !it->is_string()) return std::nullopt;
   const QByteArray sealed = QByteArray::fromBase64(QByteArray::fromStdString(it->get<std::string>()));
   const auto clear = secretStore().unprotect(sealed);
-  if (!clear) return std::nullopt;
+  if (!clear) {
+    // Sealed under another key (the key file was replaced) or damaged: said
+    // once, so that a session that seems forgotten has a reason in the log.
+    if (!_unreadableSecretLogged) {
+      _unreadableSecretLogged = true;
+      logLine(QStringLiteral("[%1] stored secrets cannot be read with the current secret key; they read as absent")
+                  .arg(_label));
+    }
+    return std::nullopt;
+  }
   return QString::fromUtf8(*clear);
 }
 

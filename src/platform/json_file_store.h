@@ -8,8 +8,9 @@
 namespace platform {
 
 // A map of JSON values held in memory and written out, atomically, as one JSON
-// file after every change. A file that cannot be read is renamed aside (its
-// bytes are kept), the store starts empty and a log line says so.
+// file after every change. A file that cannot be read (not a JSON object, or
+// nested deeper than kMaxJsonNesting) is renamed aside (its bytes are kept),
+// the store starts empty and a log line says so.
 class JsonFileStore {
  public:
   using Json = nlohmann::ordered_json;
@@ -33,7 +34,8 @@ class JsonFileStore {
   bool erase();
 
   // Secrets: stored only in protected form (see SecretStore). A value that
-  // cannot be unprotected reads as absent.
+  // cannot be unprotected reads as absent; the first such read after a load
+  // is logged.
   bool writeSecret(const std::string& key, const QString& clear);
   std::optional<QString> readSecret(const std::string& key) const;
 
@@ -46,6 +48,7 @@ class JsonFileStore {
   QString _path;
   Json _data = Json::object();
   bool _loaded = false;
+  mutable bool _unreadableSecretLogged = false;
 };
 
 }  // namespace platform

@@ -27,14 +27,19 @@ namespace platform {
 // A type with a member `onStart()` has it called once, right after its first
 // registration. Registering a key that is already registered keeps the
 // existing object and returns it.
+// How an object is registered (ServiceLocator::Options). Declared outside the
+// class so that its defaults can serve as default arguments of the class's
+// own members (clang requires it).
+struct ServiceLocatorOptions {
+  QString tag;
+  bool permanent = false;
+  QObject* owner = nullptr;
+};
+
 class ServiceLocator : public QObject {
   Q_OBJECT
  public:
-  struct Options {
-    QString tag;
-    bool permanent = false;
-    QObject* owner = nullptr;
-  };
+  using Options = ServiceLocatorOptions;
 
   static ServiceLocator& instance();
 

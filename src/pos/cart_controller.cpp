@@ -347,8 +347,10 @@ void CartController::_persistirLineasEnBD() {
     const double taxRate = db::SessionTill::vatPercentOf(
         _db.select(cajas).where(cajas.empresaId.eq(empresa) && cajas.caja.eq(caja)).getSingleOrNull());
 
+    // Numbering and removals stand on every stored line: one that cannot be
+    // read refuses the write rather than being numbered over.
     const db::Ventasp1Table& lines = _db.ventasp1();
-    const auto stored = _db.select(lines).where(lines.empresaId.eq(empresa) && lines.id.eq(ventaId)).get();
+    const auto stored = _db.select(lines).where(lines.empresaId.eq(empresa) && lines.id.eq(ventaId)).getAllOrFail();
     QSet<QString> storedCodes;
     qint64 maxLinea = 0;
     for (const auto& row : stored) {
@@ -394,7 +396,8 @@ void CartController::_actualizarCabeceraVenta() {
   const QString empresa = SaleSession::empresa();
   const db::Ventasp1Table& lines = _db.ventasp1();
   double sum = 0.0;
-  for (const auto& row : _db.select(lines).where(lines.empresaId.eq(empresa) && lines.id.eq(*_activeVentaId)).get()) {
+  for (const auto& row :
+       _db.select(lines).where(lines.empresaId.eq(empresa) && lines.id.eq(*_activeVentaId)).getAllOrFail()) {
     sum += row.total;
   }
   db::VentaspCompanion header;

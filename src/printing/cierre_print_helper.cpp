@@ -5,6 +5,7 @@
 #include "printing/ticket_markup.h"
 
 #include "db/value_text.h"
+#include "platform/json_nesting.h"
 
 #include <cmath>
 #include <utility>
@@ -55,7 +56,7 @@ const QString CierrePrintHelper::kBuiltInTemplate = QStringLiteral(
 Json CierrePrintHelper::ensureMap(const Json& value) {
   if (value.is_object()) return value;
   if (value.is_string()) {
-    Json decoded = Json::parse(value.get<std::string>(), nullptr, false);
+    Json decoded = platform::parseJson(value.get_ref<const std::string&>());
     if (decoded.is_object()) return decoded;
   }
   return Json::object();

@@ -1,6 +1,7 @@
 #include "printing/json_values.h"
 
 #include "db/value_text.h"
+#include "platform/json_nesting.h"
 
 #include <charconv>
 #include <cmath>
@@ -74,7 +75,7 @@ std::optional<Json> lookupValue(const Json& source, const std::string& key) {
     const bool looksLikeJson = (text.startsWith(QLatin1Char('{')) && text.endsWith(QLatin1Char('}'))) ||
                                (text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']')));
     if (!looksLikeJson) return std::nullopt;
-    const Json decoded = Json::parse(text.toStdString(), nullptr, false);
+    const Json decoded = platform::parseJson(text.toStdString());
     if (decoded.is_discarded()) return std::nullopt;
     return lookupInMap(decoded, key);
   }

@@ -2,6 +2,7 @@
 
 #include "printing/json_values.h"
 
+#include "platform/json_nesting.h"
 #include "platform/key_value_store.h"
 
 namespace printing {
@@ -11,7 +12,7 @@ std::optional<QString> sessionText(const char* key) {
   try {
     std::optional<Json> stored = platform::KeyValueStore::instance().read("user_data");
     if (!stored) return std::nullopt;
-    if (stored->is_string()) stored = Json::parse(stored->get<std::string>(), nullptr, false);
+    if (stored->is_string()) stored = platform::parseJson(stored->get_ref<const std::string&>());
     if (!stored->is_object()) return std::nullopt;
     const auto it = stored->find(key);
     if (it == stored->end() || it->is_null()) return std::nullopt;

@@ -86,7 +86,10 @@ std::optional<SaleTicketData> TicketData::loadVenta(db::AppDatabase& database, q
   auto& forms = database.formasPago();
 
   Totals totals;
-  for (const db::Ventasp1Data& line : database.select(l).where(l.empresaId.eq(empresa) && l.id.eq(ventaId)).get()) {
+  // A ticket is a document: a line that cannot be read fails it rather than
+  // leaving the line out.
+  for (const db::Ventasp1Data& line :
+       database.select(l).where(l.empresaId.eq(empresa) && l.id.eq(ventaId)).getAllOrFail()) {
     totals.add(line);
   }
 
@@ -125,7 +128,7 @@ std::optional<SaleTicketData> TicketData::loadVenta(db::AppDatabase& database, q
            .join({db::leftOuterJoin(prod, prod.producto.eq(l.producto) && prod.empresaId.eq(l.empresaId))})
            .where(l.empresaId.eq(empresa) && l.id.eq(ventaId))
            .orderBy({l.linea.asc()})
-           .get()) {
+           .getAllOrFail()) {
     Json line = row.readTable(l).toJson();
     addProductEntries(line, row.readTableOrNull(prod));
     data.detalles.push_back(std::move(line));
@@ -136,7 +139,7 @@ std::optional<SaleTicketData> TicketData::loadVenta(db::AppDatabase& database, q
            .join({db::leftOuterJoin(forms, forms.codigo.eq(pay.formaspago) && forms.empresaId.eq(pay.empresaId))})
            .where(pay.empresaId.eq(empresa) && pay.id.eq(ventaId))
            .orderBy({pay.linea.asc()})
-           .get()) {
+           .getAllOrFail()) {
     Json payment = row.readTable(pay).toJson();
     if (const auto form = row.readTableOrNull(forms)) payment["descripcion"] = form->descripcion.toStdString();
     data.pagos.push_back(std::move(payment));
@@ -159,7 +162,7 @@ std::optional<QuoteTicketData> TicketData::loadProforma(db::AppDatabase& databas
           .join({db::leftOuterJoin(prod, prod.producto.eq(t.producto) && prod.empresaId.eq(t.empresaId))})
           .where(t.id.eq(proformaId) && t.empresaId.eq(empresa))
           .orderBy({t.linea.asc()})
-          .get();
+          .getAllOrFail();
   if (rows.empty()) return std::nullopt;
 
   QuoteTicketData data;

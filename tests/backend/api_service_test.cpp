@@ -113,6 +113,27 @@ TEST(ResponseShapes, MapsAndListForms) {
   EXPECT_EQ(s::listFormC(Json(Json{{"cias", Json::array({map})}}.dump())), Json::array());
 }
 
+TEST_F(ApiServiceTest, AnswersNestedTooDeeplyAreMalformed) {
+  // Valid JSON whose shaping or printing would recurse once per level.
+  const std::string deep = std::string(60000, '[') + std::string(60000, ']');
+  Reply list;
+  list.body = deep;
+  Reply map;
+  map.body = R"({"registros": )" + deep + "}";
+  Reply inString;  // a JSON string holding the deep text
+  inString.body = "\"" + deep + "\"";
+  for (const Reply& reply : {list, map, inString}) {
+    fake.answer("GET", "/CatalogosService/clientes", reply);
+    EXPECT_EQ(runTask(service().getCatalogClientes()), Json::array());
+    fake.answer("GET", "/Cxcp25/getDatosCierre", reply);
+    EXPECT_EQ(runTask(service().getDatosCierre("001")), Json::object());
+  }
+  Reply failed = list;
+  failed.status = 500;
+  fake.answer("GET", "/Cxcp25/getDatosCierre", failed);
+  EXPECT_TRUE(expectApiException(service().getDatosCierre("001")).message().startsWith("[[[["));
+}
+
 TEST_F(ApiServiceTest, ErrorAnswersBecomeApiExceptionsWithTheBackEndsMessage) {
   struct Case {
     const char* name;

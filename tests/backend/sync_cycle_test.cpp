@@ -139,15 +139,22 @@ TEST_F(SyncCycle, BadRecordsAreSkippedAndSummarised) {
   };
   auto missingKey = good("P3");
   missingKey.erase("descripcion");
-  routes->setRecords("productos", fakebackend::Json::array({good("P1"), 42, good("P2"), missingKey}));
+  // Valid JSON, but reading or printing this record would recurse 60 000 times.
+  const std::string deep =
+      R"({"empresaId": "001", "producto": "P9", "descripcion": )" + std::string(60000, '[') + std::string(60000, ']') + "}";
+  Reply records;
+  records.body = R"({"registros": [)" + good("P1").dump() + ", 42, " + deep + ", " + good("P2").dump() + ", " +
+                 missingKey.dump() + "]}";
+  routes->setCatalogueReply("productos", records);
   // A body without "registros" stores nothing and counts as done.
   routes->setCatalogueReply("bodegas", Reply::json(fakebackend::Json{{"success", true}}));
   runCycle();
   auto& t = database->productos();
   EXPECT_EQ(database->select(t).where(t.producto.eq("P1") || t.producto.eq("P2")).get().size(), 2u);
-  EXPECT_TRUE(database->select(t).where(t.producto.eq("P3")).get().empty());
-  EXPECT_TRUE(home.logged("[SYNC SERVICE][RESUMEN] 2 errores al insertar/actualizar en productos."));
+  EXPECT_TRUE(database->select(t).where(t.producto.eq("P3") || t.producto.eq("P9")).get().empty());
+  EXPECT_TRUE(home.logged("[SYNC SERVICE][RESUMEN] 3 errores al insertar/actualizar en productos."));
   EXPECT_TRUE(home.logged("[SYNC SERVICE][ERROR] Fallo insertando en productos: "));
+  EXPECT_TRUE(home.logged("el registro anida más de 256 niveles"));
   EXPECT_TRUE(home.logged("Sincronización COMPLETA"));
 }
 

@@ -188,6 +188,23 @@ TEST_F(SyncUpload, DownloadedCustomersAndOrdersWithoutLinesAreNotPosted) {
   EXPECT_TRUE(home.logged("Orden 7 no tiene líneas de detalle, saltando..."));
 }
 
+TEST_F(SyncUpload, RowsThatCannotBeReadHoldBackOnlyTheirOwnSale) {
+  addClosedSale("001", 1);
+  addClosedSale("001", 2);  // a line written with a text quantity by another program
+  addClosedSale("001", 3);  // a header written with a blob net amount
+  database->rawExecute(QStringLiteral("UPDATE ventasp1 SET cantidad = 'cinco' WHERE id = 2"));
+  database->rawExecute(QStringLiteral("UPDATE ventasp SET neto = x'00' WHERE id = 3"));
+  fake.answer("POST", fakebackend::kSaleUploadPath, Reply::json(fakebackend::Json{{"success", true}}));
+  testsupport::runTask(backend::SaleUpload(context()).run());
+  EXPECT_EQ(fake.requestsTo(fakebackend::kSaleUploadPath).size(), 1u);
+  EXPECT_EQ(sale("001", 1).estado, "E");
+  EXPECT_EQ(sale("001", 2).estado, "#");
+  EXPECT_TRUE(sale("001", 2).errormsg->startsWith(
+      QStringLiteral("Row of \"ventasp1\" (empresa_id 001, id 2, linea 1) cannot be read")));
+  EXPECT_TRUE(home.logged(QStringLiteral("[DB] Row of \"ventasp\" (empresa_id 001, id 3) cannot be read")));
+  EXPECT_EQ(database->rawSelectSingle("SELECT estado FROM ventasp WHERE id = 3").read<QString>("estado"), "P");
+}
+
 TEST_F(SyncUpload, AFailedSaleIsRetriedInTheNextCycle) {
   addLocalCatalogue("001");
   addClosedSale("001", 1);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 using namespace db;
 using dbtest::at;
@@ -101,19 +102,42 @@ TEST_F(ValuesTest, BooleanOtherThanZeroReadsTrueButTheCheckRefusesWritingIt) {
   EXPECT_THROW(database.rawExecute("UPDATE ventasp1 SET impuesto = 2"), SqliteError);
 }
 
-TEST_F(ValuesTest, UnreadableStoredValuesFailTheWholeSelect) {
-  const std::vector<std::pair<const char*, SqlValue>> cases = {
-      {"cantidad", "abc"},  // a text in a real column
-      {"linea", "x12"},     // a text that is no integer
-      {"producto", nullptr},
+TEST_F(ValuesTest, AnUnreadableRowIsLeftOutOfListsAndFailsStrictReadsNamingItsKey) {
+  // Values of the wrong kind, written by another program.
+  const std::vector<std::tuple<const char*, SqlValue, const char*>> cases = {
+      {"cantidad", "abc", "linea 1"},                 // a text in a real column
+      {"subtotal", QByteArray("\x01\x02", 2), "linea 1"},  // a blob in a real column
+      {"linea", "x12", "linea x12"},                  // a text that is no integer
+      {"producto", nullptr, "linea 1"},
   };
-  for (const auto& [column, value] : cases) {
+  for (const auto& [column, value, key] : cases) {
     SCOPED_TRACE(column);
+    home.clearLog();
     database.rawExecute("DROP TABLE ventasp1");
     database.rawExecute(QString::fromStdString(Ventasp1Columns::decl().createStatement()).replace(" NOT NULL", " NULL"));
     storeRaw(column, value);
     database.insert(database.ventasp1(), line(2));
-    EXPECT_THROW(database.select(database.ventasp1()).get(), ReadError);
+    const QString named = QStringLiteral("Row of \"ventasp1\" (empresa_id 001, id 1, %1) cannot be read: Column \"%2\"")
+                              .arg(QLatin1String(key), QLatin1String(column));
+
+    // Lists and searches keep the rest of the table.
+    const auto& t = database.ventasp1();
+    const auto listed = database.select(t).get();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].linea, 2);
+    const auto& p = database.productos();
+    EXPECT_EQ(database.select(t).join({leftOuterJoin(p, p.producto.eq(t.producto))}).get().size(), 1u);
+    EXPECT_TRUE(home.logged(QStringLiteral("[DB] ") + named));
+
+    // The rows a write stands on are read strictly.
+    try {
+      database.select(t).getAllOrFail();
+      ADD_FAILURE() << "no ReadError";
+    } catch (const ReadError& e) {
+      EXPECT_TRUE(e.message().startsWith(named)) << e.what();
+    }
+    EXPECT_THROW(database.select(t).join({leftOuterJoin(p, p.producto.eq(t.producto))}).getAllOrFail(), ReadError);
+    EXPECT_THROW(database.select(t).getSingleOrNull(), ReadError);
   }
 }
 

@@ -1,7 +1,9 @@
 #include "platform/key_value_store.h"
+#include "platform/secret_store.h"
 
 #include "support/temp_home.h"
 
+#include <QDir>
 #include <QFile>
 
 using testsupport::HomeTest;
@@ -54,4 +56,74 @@ TEST_F(HomeTest, SecretThatCannotBeUnprotectedReadsAsAbsent) {
   auto& kv = platform::KeyValueStore::instance();
   ASSERT_TRUE(kv.write("auth_token", "bm90IHNlYWxlZA=="));
   EXPECT_FALSE(kv.readSecret("auth_token").has_value());
+}
+
+TEST_F(HomeTest, StoreFilesNestedTooDeeplyAreMovedAsideAndTheFirstWriteWorks) {
+  // A valid JSON file whose writing back would recurse once per level: the
+  // start-up's first write (the language) used to overflow the stack.
+  const std::string deep = R"({"lang_code": "es", "x": )" + std::string(50000, '[') + std::string(50000, ']') + "}";
+  // At the limit the file is kept: one object and 255 arrays.
+  const std::string atLimit = R"({"lang_code": "es", "x": )" + std::string(255, '[') + std::string(255, ']') + "}";
+  struct Store {
+    const char* name;
+    QString (*path)();
+    void (*reload)();
+    platform::JsonFileStore& (*instance)();
+  };
+  const Store stores[] = {
+      {"key-value", &platform::KeyValueStore::filePath, &platform::KeyValueStore::start, &platform::KeyValueStore::instance},
+      {"preferences", &platform::PreferencesStore::filePath, &platform::PreferencesStore::reload,
+       &platform::PreferencesStore::instance},
+  };
+  auto writeFile = [](const QString& path, const std::string& text) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(text.data(), static_cast<qint64>(text.size()));
+  };
+  for (const Store& s : stores) {
+    SCOPED_TRACE(s.name);
+    home.clearLog();
+    writeFile(s.path(), deep);
+    s.reload();
+    EXPECT_FALSE(s.instance().hasData("lang_code"));
+    EXPECT_TRUE(s.instance().write("lang_code", "en"));
+    EXPECT_TRUE(home.logged("unreadable store file moved to"));
+    bool keptAside = false;
+    for (const auto& file : home.allFiles()) {
+      QFile f(file);
+      if (file.startsWith(s.path() + ".corrupt-") && f.open(QIODevice::ReadOnly)) keptAside = f.size() == qint64(deep.size());
+    }
+    EXPECT_TRUE(keptAside);
+    s.reload();
+    EXPECT_EQ(s.instance().readString("lang_code"), QStringLiteral("en"));
+
+    home.clearLog();
+    writeFile(s.path(), atLimit);
+    s.reload();
+    EXPECT_TRUE(s.instance().write("lang_code", "pt"));
+    EXPECT_TRUE(s.instance().hasData("x"));
+    EXPECT_FALSE(home.logged("unreadable store file"));
+  }
+}
+
+TEST_F(HomeTest, SecretsSealedUnderAnotherKeyReadAsAbsentAndAreLoggedOnce) {
+  const QString secret = QStringLiteral("tok-SECRET-77");
+  auto& kv = platform::KeyValueStore::instance();
+  ASSERT_TRUE(kv.writeSecret("auth_token", secret));
+  ASSERT_TRUE(kv.writeSecret("pkey", secret));
+  // Another valid key in place of the user's: every sealed value fails to open.
+  QFile key(QDir(home.config()).filePath("secret.key"));
+  ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+  key.write(QByteArray(32, '\x5a'));
+  key.close();
+  platform::setSecretStore(nullptr);
+  EXPECT_FALSE(kv.readSecret("auth_token").has_value());
+  EXPECT_FALSE(kv.readSecret("pkey").has_value());
+  EXPECT_FALSE(kv.readSecret("auth_token").has_value());
+  int said = 0;
+  for (const QString& line : home.logLines()) {
+    said += line.contains("[KeyValueStore] stored secrets cannot be read") ? 1 : 0;
+    EXPECT_FALSE(line.contains(secret));
+  }
+  EXPECT_EQ(said, 1);
 }

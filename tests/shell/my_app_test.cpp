@@ -3,6 +3,7 @@
 #include "db/db_instance.h"
 #include "fake_sync_control.h"
 #include "platform/dialog_prompter.h"
+#include "platform/key_value_store.h"
 #include "platform/paths.h"
 #include "platform/toast_notices.h"
 #include "platform/stack_navigator.h"
@@ -99,6 +100,29 @@ TEST_F(StartupTest, UnusableDocumentsFolderStillShowsTheLauncherWithAWarning) {
   QWidget* warning = visibleChild(launcher, "databaseWarning");
   ASSERT_NE(warning, nullptr);
   EXPECT_TRUE(warning->accessibleName().contains(QString::fromUtf8("no se guardarán")));
+}
+
+TEST_F(StartupTest, StoreFilesNestedTooDeeplyAreMovedAsideAndTheStartGoesOn) {
+  // Valid JSON that writing back would recurse into 50 000 times.
+  const std::string deep = R"({"lang_code": "es", "x": )" + std::string(50000, '[') + std::string(50000, ']') + "}";
+  const QString files[] = {platform::PreferencesStore::filePath(), platform::KeyValueStore::filePath()};
+  for (const QString& path : files) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(deep.data(), qint64(deep.size()));
+  }
+  platform::PreferencesStore::reload();  // read on first use, as a new process would
+
+  shell::MyApp* root = start();
+  ASSERT_NE(root, nullptr);
+  EXPECT_NE(qobject_cast<shell::HomesScreen*>(root->navigator().currentPage()), nullptr);
+  for (const QString& path : files) {
+    SCOPED_TRACE(path.toStdString());
+    EXPECT_TRUE(home.logged("unreadable store file moved to " + path + ".corrupt-"));
+  }
+  // Both stores write again: the deep value is gone with the file.
+  EXPECT_TRUE(platform::PreferencesStore::instance().write("lang_code", "en"));
+  EXPECT_TRUE(platform::KeyValueStore::instance().write("lang_code", "en"));
 }
 
 class MyAppTest : public shelltest::ShellTest {

@@ -18,6 +18,19 @@ namespace {
 // The longest part of a downloaded body that goes to the log.
 constexpr int kLoggedBodyPrefix = 200;
 
+// The answer as a JSON object. The body is parsed here, not by the client, so
+// that a record nested too deeply is skipped on its own (see the entities'
+// store) rather than failing the whole entity; parsing does not recurse, and
+// nothing here copies or prints the body as a whole.
+Json answerObject(const Response& response, const QString& endpoint) {
+  Json body;
+  if (isJsonContentType(response.headers.value(QStringLiteral("Content-Type")).value_or(QString()))) {
+    body = Json::parse(response.bytes.constData(), response.bytes.constData() + response.bytes.size(), nullptr, false);
+  }
+  if (!body.is_object()) throw FormatException(QStringLiteral("La respuesta de %1 no es un objeto JSON").arg(endpoint));
+  return body;
+}
+
 }  // namespace
 
 bool isLargeEndpoint(const QString& endpoint) {
@@ -35,6 +48,7 @@ QCoro::Task<void> CatalogueDownload::syncTabla(const std::optional<QDateTime>& s
   RequestOptions request;
   request.method = QStringLiteral("GET");
   request.path = QStringLiteral("/CatalogosService/") + endpoint;
+  request.responseType = ResponseType::Bytes;
   if (stamp) request.query.emplace_back(QStringLiteral("time_stamp"), *stamp);
   // The long time-outs go on this request alone (and on its repeats); the
   // shared client keeps its own.
@@ -64,10 +78,7 @@ QCoro::Task<void> CatalogueDownload::syncTabla(const std::optional<QDateTime>& s
     syncLog(QStringLiteral("Error status en %1: %2").arg(endpoint).arg(response.statusCode));
     throw std::runtime_error(QStringLiteral("Status %1 en %2").arg(response.statusCode).arg(endpoint).toStdString());
   }
-  if (!response.data || !response.data->is_object()) {
-    throw FormatException(QStringLiteral("La respuesta de %1 no es un objeto JSON").arg(endpoint));
-  }
-  const Json& body = *response.data;
+  const Json body = answerObject(response, endpoint);
   static const Json kNoRecords = Json::array();
   const Json* records = &kNoRecords;
   if (auto it = body.find("registros"); it != body.end() && !it->is_null()) {

@@ -3,6 +3,7 @@
 #include "backend/sync/format_exception.h"
 #include "backend/sync/sync_log.h"
 #include "db/app_database.h"
+#include "platform/json_nesting.h"
 #include "platform/log.h"
 
 #include <stdexcept>
@@ -32,13 +33,19 @@ RecordsOutcome upsertRecords(db::AppDatabase& database, Table& (db::AppDatabase:
   Table& table = (database.*accessor)();
   database.batch([&](db::Batch& batch) {
     for (const Json& record : records) {
+      // Reading, adapting and printing a record recurse once per level of it.
+      const bool tooDeep = platform::nestedDeeperThan(record);
       try {
         if (!record.is_object()) throw FormatException(QStringLiteral("el registro no es un objeto JSON"));
+        if (tooDeep) {
+          throw FormatException(
+              QStringLiteral("el registro anida más de %1 niveles").arg(platform::kMaxJsonNesting));
+        }
         batch.upsert(table, Row::fromJson(adapt ? adapt(record) : record).toCompanion());
         ++outcome.stored;
       } catch (...) {
         const std::exception_ptr failure = std::current_exception();
-        std::string shown = record.dump();
+        std::string shown = tooDeep ? std::string("(omitido)") : record.dump();
         if (shown.size() > kLoggedRecordPrefix) shown = shown.substr(0, kLoggedRecordPrefix) + "...";
         const QString text = QStringLiteral("%1\nStack: %2\nRegistro: %3\n")
                                  .arg(failureText(failure), failureWithTrace(failure).section(u'\n', 1),

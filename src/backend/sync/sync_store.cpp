@@ -75,7 +75,7 @@ int SyncStore::releaseSendingOrders(const QString& company) { return db::OrderCl
 
 std::vector<db::Ordenes1Data> SyncStore::orderLines(const db::Ordene& order) {
   auto& t = _db.ordenes1();
-  return _db.select(t).where(t.empresaId.eq(order.empresaId) && t.id.eq(order.id)).get();
+  return _db.select(t).where(t.empresaId.eq(order.empresaId) && t.id.eq(order.id)).getAllOrFail();
 }
 
 void SyncStore::acceptOrder(const db::Ordene& order, const QString& documento) {
@@ -97,12 +97,12 @@ void SyncStore::keepAccepted(const db::VentaspData& sale) { _acceptedSales.inser
 
 std::vector<db::Ventasp1Data> SyncStore::saleLines(const QString& company, qint64 id) {
   auto& t = _db.ventasp1();
-  return _db.select(t).where(t.empresaId.eq(company) && t.id.eq(id)).orderBy({t.linea.asc()}).get();
+  return _db.select(t).where(t.empresaId.eq(company) && t.id.eq(id)).orderBy({t.linea.asc()}).getAllOrFail();
 }
 
 std::vector<db::Ventasp2Data> SyncStore::salePayments(const QString& company, qint64 id) {
   auto& t = _db.ventasp2();
-  return _db.select(t).where(t.empresaId.eq(company) && t.id.eq(id)).get();
+  return _db.select(t).where(t.empresaId.eq(company) && t.id.eq(id)).getAllOrFail();
 }
 
 std::optional<QString> SyncStore::tillWarehouse(const QString& company, const QString& caja) {

@@ -37,6 +37,10 @@ class SyncStore {
   std::vector<db::Cliente> pendingCustomers(const QString& company);
   void writeCustomerState(const db::Cliente& customer, const QString& letter, const std::optional<QString>& code);
 
+  // Pending customers, orders and sales are lists: a row that cannot be read
+  // is left out (and logged). The lines and payments of a document being sent
+  // are read strictly: one that cannot be read fails that document's upload.
+
   // Orders, through the claims shared with the order area's manual send.
   std::vector<db::Ordene> pendingOrders(const QString& company);
   bool claimOrder(const db::Ordene& order);    // "P" -> "E"; false when someone else holds it

@@ -2,6 +2,7 @@
 
 #include "backend/json_text.h"
 #include "backend/sync/format_exception.h"
+#include "platform/json_nesting.h"
 
 namespace backend {
 
@@ -10,7 +11,7 @@ Json uploadAnswerObject(const Response& response, bool decodeText) {
   if (body && body->is_object()) return *body;
   if (decodeText && body && body->is_string()) {
     const QString text = QString::fromStdString(body->get<std::string>()).trimmed();
-    Json decoded = Json::parse(text.toStdString());  // a parse failure is a format failure too
+    Json decoded = platform::parseJson(text.toStdString());  // not JSON: a format failure too
     if (decoded.is_object()) return decoded;
   }
   throw FormatException(QStringLiteral("Unexpected sync response"));

@@ -1,6 +1,7 @@
 #include "pos/cash_close/close_data.h"
 
 #include "backend/json_text.h"
+#include "platform/json_nesting.h"
 
 #include <QRegularExpression>
 
@@ -78,7 +79,7 @@ Json closeSummary(const Json& report) {
   if (entry == report.end()) return Json::object();
   if (entry->is_object()) return *entry;
   if (entry->is_string() && !QString::fromStdString(entry->get<std::string>()).trimmed().isEmpty()) {
-    const Json decoded = Json::parse(entry->get<std::string>(), nullptr, false);
+    const Json decoded = platform::parseJson(entry->get_ref<const std::string&>());
     if (decoded.is_object()) return decoded;
   }
   return Json::object();

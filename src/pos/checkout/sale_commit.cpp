@@ -34,17 +34,6 @@ QString idtOf(const std::optional<QVariantMap>& cliente) {
   return cliente ? ShippingAddress::text(*cliente, "idt") : QString();
 }
 
-// The fractions a sale line takes from stock, which counts fractions: a
-// fraction line ("F") counts them already, a box line counts boxes of the
-// product's factor. The line's `numfra` (the factor on a fraction line, 1 on a
-// box line, as the back end reads it) is not that multiplier.
-double stockUnits(db::AppDatabase& database, const QString& empresa, const db::Ventasp1Data& line) {
-  if (Cart::sizeOfLetter(line.fraccion) == Cart::fraccion()) return line.cantidad;
-  const auto& p = database.productos();
-  const auto product = database.select(p).where(p.empresaId.eq(empresa) && p.producto.eq(line.producto)).getFirstOrNull();
-  return line.cantidad * std::max(product ? product->factor : 1.0, 1.0);
-}
-
 Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
   db::AppDatabase& database = cart.db();
   const QString empresa = SaleSession::empresa();
@@ -119,7 +108,9 @@ Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
   const qint64 id = venta->id;
 
   const auto& l = database.ventasp1();
-  const auto lineas = database.select(l).where(l.empresaId.eq(empresa) && l.id.eq(id)).orderBy({l.linea.asc()}).get();
+  // A line that cannot be read refuses the commit: its stock would not move.
+  const auto lineas =
+      database.select(l).where(l.empresaId.eq(empresa) && l.id.eq(id)).orderBy({l.linea.asc()}).getAllOrFail();
   QStringList sinPrecio;
   for (const db::Ventasp1Data& line : lineas) {
     if (line.precio <= 0) sinPrecio << line.producto;
@@ -178,7 +169,7 @@ Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
   // cannot cover takes what is left, down to 0; stock is never raised.
   const auto& st = database.stock();
   for (const db::Ventasp1Data& line : lineas) {
-    const double q = stockUnits(database, empresa, line);
+    const double q = SaleCommit::stockQuantity(database, empresa, line);
     const auto where = st.empresaId.eq(empresa) && st.bodega.eq(bodega) && st.producto.eq(line.producto);
     const auto row = database.select(st).where(where).getSingleOrNull();
     if (!row) continue;
@@ -210,6 +201,16 @@ Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
 }
 
 }  // namespace
+
+// A fraction line ("F") counts fractions already; a box line counts boxes of
+// the product's factor. The line's `numfra` (the factor on a fraction line, 1
+// on a box line, as the back end reads it) is not that multiplier.
+double SaleCommit::stockQuantity(db::AppDatabase& database, const QString& empresa, const db::Ventasp1Data& line) {
+  if (Cart::sizeOfLetter(line.fraccion) == Cart::fraccion()) return line.cantidad;
+  const auto& p = database.productos();
+  const auto product = database.select(p).where(p.empresaId.eq(empresa) && p.producto.eq(line.producto)).getFirstOrNull();
+  return line.cantidad * std::max(product ? product->factor : 1.0, 1.0);
+}
 
 SaleCommit::Outcome SaleCommit::commit(CartController& cart, const Request& request) {
   return cart.db().transaction([&] { return commitIn(cart, request); });

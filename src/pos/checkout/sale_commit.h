@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/tables/ventasp1.h"
 #include "pos/checkout/payment_check.h"
 
 #include <QDateTime>
@@ -8,6 +9,10 @@
 
 #include <optional>
 #include <vector>
+
+namespace db {
+class AppDatabase;
+}
 
 namespace pos {
 
@@ -43,6 +48,10 @@ class SaleCommit {
   };
 
   static Outcome commit(CartController& cart, const Request& request);
+
+  // The fractions one line of a committed sale takes from the stock of the
+  // till's warehouse, before the stock's floor at 0 (stock counts fractions).
+  static double stockQuantity(db::AppDatabase& database, const QString& empresa, const db::Ventasp1Data& line);
 };
 
 }  // namespace pos

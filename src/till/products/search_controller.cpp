@@ -141,12 +141,13 @@ std::vector<pos::Product> SearchController::search(db::AppDatabase& database, co
   std::vector<pos::Product> products;
   products.reserve(rows.size());
   for (const db::ResultRow& row : rows) {
-    const db::Producto producto = database.productos().map(row);
-    const db::Precio precio = database.precios().map(row);
-    if (!(precio.precio > 0)) continue;
+    // A row that cannot be read is left out (and logged), not the whole result.
+    const std::optional<db::Producto> producto = database.productos().mapOrSkip(row);
+    const std::optional<db::Precio> precio = producto ? database.precios().mapOrSkip(row) : std::nullopt;
+    if (!precio || !(precio->precio > 0)) continue;
     const double existencia = row.readNullable<double>(QStringLiteral("cantidad_stock")).value_or(0.0);
-    products.push_back(pos::Product::fromRows(producto, precio, stockOf(producto, warehouse, existencia),
-                                              pos::Product::getImageBlob(database, empresa, producto.archivoImagen)));
+    products.push_back(pos::Product::fromRows(*producto, *precio, stockOf(*producto, warehouse, existencia),
+                                              pos::Product::getImageBlob(database, empresa, producto->archivoImagen)));
   }
   return products;
 }

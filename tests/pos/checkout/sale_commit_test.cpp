@@ -265,6 +265,24 @@ TEST_F(CheckoutCommit, AFailedWriteLeavesTheSaleOpen) {
   EXPECT_TRUE(notices->shown.back().message.startsWith(QStringLiteral("No se pudo guardar la venta: ")));
 }
 
+TEST_F(CheckoutCommit, ALineThatCannotBeReadRefusesTheCommitByName) {
+  const qint64 venta = sale(10);
+  const pos::Product otro = product("P2", 5, 0, 100, 1, false);
+  ASSERT_TRUE(cart().agregarProductoAlCarrito(otro, pos::Cart::caja(), 1));
+  // A price written as bytes by another program: the line is left out of the
+  // cart, but the commit would leave its stock untouched, so it refuses.
+  database->rawExecute(QStringLiteral("UPDATE ventasp1 SET precio = x'01' WHERE producto = 'P2'"));
+  state().setCash(20);
+  testsupport::runTask(state().finalizarPagoYGuardar());
+  expectUntouched(venta);
+  EXPECT_EQ(existencia("P1"), 100);
+  ASSERT_FALSE(notices->shown.empty());
+  EXPECT_TRUE(notices->shown.back().message.startsWith(
+      QStringLiteral("No se pudo guardar la venta: Row of \"ventasp1\" (empresa_id 001, id %1, linea 2) cannot be read")
+          .arg(venta)))
+      << notices->shown.back().message.toStdString();
+}
+
 TEST_F(CheckoutCommit, APrinterFailureKeepsTheSale) {
   // This sandbox may accept any connection: give up on the printer quickly.
   printing::NetworkPrinter::setTimeouts({.connect = std::chrono::milliseconds(500), .write = std::chrono::milliseconds(500),

@@ -156,6 +156,21 @@ TEST_F(SearchControllerTest, FailedSearchKeepsTheShownCards) {
   EXPECT_TRUE(home.logged("SearchController.applyFilters error: "));
 }
 
+TEST_F(SearchControllerTest, AProductThatCannotBeReadIsLeftOutNotTheWholeCatalogue) {
+  item({.code = "A", .descripcion = "Arroz"}, "01", "01");
+  item({.code = "B", .descripcion = "Azucar"}, "01", "01");
+  item({.code = "C", .descripcion = "Avena"}, "01", "01");
+  // A factor written as text by another program.
+  database().rawExecute(QStringLiteral("UPDATE productos SET factor = 'doce' WHERE producto = 'B'"));
+  auto& c = controller();
+  EXPECT_EQ(shown().size(), 2);
+  EXPECT_FALSE(shown().contains("B"));
+  c.onSearchChanged("a");
+  EXPECT_EQ(shown().size(), 2);
+  EXPECT_FALSE(shown().contains("B"));
+  EXPECT_TRUE(home.logged(QStringLiteral("Row of \"productos\" (empresa_id 001, producto B) cannot be read")));
+}
+
 TEST_F(SearchControllerTest, DrawerAndCardHandlers) {
   item({.code = "A"}, "01", "01");
   auto& c = controller();
