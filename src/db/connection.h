@@ -5,20 +5,30 @@
 namespace db {
 
 // Where a database object's SQLite connection goes: a file (created when
-// missing) or a private in-memory database. Making one touches nothing; the
-// database object opens it at its first statement.
+// missing) or an in-memory database of this process. Making one touches
+// nothing; the database object opens it at its first statement.
+//
+// A worker reaches the same database through `secondary()`: a further
+// connection that runs no schema step (the first connection keeps the
+// schema). An in-memory database is named, so that a second connection of
+// the same process finds it; it lives while one of its connections is open.
 class Connection {
  public:
-  static Connection file(const QString& path) { return Connection(path, false); }
-  static Connection memory() { return Connection(QStringLiteral(":memory:"), true); }
+  static Connection file(const QString& path) { return Connection(path, false, false); }
+  // A new, empty in-memory database.
+  static Connection memory();
 
   const QString& path() const { return _path; }
   bool inMemory() const { return _inMemory; }
+  bool isSecondary() const { return _secondary; }
+  Connection secondary() const { return Connection(_path, _inMemory, true); }
 
  private:
-  Connection(QString path, bool inMemory) : _path(std::move(path)), _inMemory(inMemory) {}
+  Connection(QString path, bool inMemory, bool secondary)
+      : _path(std::move(path)), _inMemory(inMemory), _secondary(secondary) {}
   QString _path;
   bool _inMemory;
+  bool _secondary;
 };
 
 }  // namespace db

@@ -8,6 +8,11 @@ const QString kPending = QStringLiteral("P");
 
 }  // namespace
 
+db::DatabaseWorker& SyncStore::worker() {
+  if (!_worker) _worker = std::make_unique<db::DatabaseWorker>(_db);
+  return *_worker;
+}
+
 std::optional<QString> SyncStore::updatedSyncText(const QString& company) {
   const auto row = _db.rawSelectSingleOrNull(
       QStringLiteral("SELECT CAST(updated_sync AS TEXT) AS updated_sync_txt FROM parametros WHERE empresa = ? LIMIT 1"),

@@ -4,11 +4,13 @@
 // place: the company parameters it keeps, the catalogue counts, the product
 // images and the pending customers, orders and sales with their state letters.
 #include "db/app_database.h"
+#include "db/database_worker.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,6 +21,9 @@ class SyncStore {
   explicit SyncStore(db::AppDatabase& database) : _db(database) {}
 
   db::AppDatabase& database() { return _db; }
+  // The synchronisation's worker, with its own connection: the large
+  // downloads are read and written there (made at the first use).
+  db::DatabaseWorker& worker();
 
   // The stored last-synchronisation value of the company as text.
   std::optional<QString> updatedSyncText(const QString& company);
@@ -53,6 +58,7 @@ class SyncStore {
 
  private:
   db::AppDatabase& _db;
+  std::unique_ptr<db::DatabaseWorker> _worker;
 };
 
 }  // namespace backend
