@@ -175,7 +175,10 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   bool connected = false;
   bool sent = false;
   QTimer connectTimer, sendTimer, receiveTimer;
-  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer}) t->setSingleShot(true);
+  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer}) {
+    t->setSingleShot(true);
+    t->setTimerType(Qt::PreciseTimer);  // a time-out is never cut short
+  }
 
   auto abortAs = [&](FailureKind kind, const QString& message) {
     if (abortedAs || raw->isFinished()) return;

@@ -2,9 +2,7 @@
 
 #include "http_client.h"
 
-#include <QTimer>
-
-#include <qcorotimer.h>
+#include "platform/wait.h"
 
 namespace backend {
 namespace {
@@ -44,10 +42,8 @@ QCoro::Task<std::optional<Response>> RetryInterceptor::onError(const HttpFailure
   if (count >= kMaxRetries) co_return std::nullopt;
 
   const Millis wait = count < static_cast<int>(_waits.size()) ? _waits[count] : (_waits.empty() ? Millis(0) : _waits.back());
-  QTimer timer;
-  timer.setSingleShot(true);
-  timer.start(wait);
-  co_await timer;
+  QCoro::Task<void> pause = _pause ? _pause(wait) : platform::waitFor(wait);
+  co_await std::move(pause);
 
   RequestOptions again;
   again.method = failed.method;

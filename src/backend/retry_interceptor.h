@@ -2,6 +2,7 @@
 
 #include "interceptor.h"
 
+#include <functional>
 #include <vector>
 
 namespace backend {
@@ -27,12 +28,18 @@ class RetryInterceptor : public Interceptor {
   // The waits new interceptors start with (tests shorten them); empty restores 1 s and 2 s.
   static void setDefaultWaits(std::vector<Millis> waits);
 
+  // How the pause before a repeat is spent: a precise timer unless replaced
+  // (tests record the pauses instead).
+  using Pause = std::function<QCoro::Task<void>(Millis)>;
+  void setPause(Pause pause) { _pause = std::move(pause); }
+
   static constexpr int kMaxRetries = 2;
   static constexpr const char* kRetryCountKey = "_retryCount";
 
  private:
   HttpClient& _client;
   std::vector<Millis> _waits;
+  Pause _pause;
 };
 
 }  // namespace backend

@@ -30,6 +30,7 @@ double storedOrderTotal(const std::vector<db::Ordenes1Data>& lines) {
 DashboardController::DashboardController(std::shared_ptr<db::AppDatabase> database)
     : _db(std::move(database)), _empresaId(sessionCompany()) {
   _searchDebounce.setSingleShot(true);
+  _searchDebounce.setTimerType(Qt::PreciseTimer);
   connect(&_searchDebounce, &QTimer::timeout, this, [this] { fetchOrdenes(_searchText); });
 }
 

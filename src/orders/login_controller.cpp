@@ -15,9 +15,9 @@
 #include "platform/navigator.h"
 #include "platform/notices.h"
 #include "platform/service_locator.h"
+#include "platform/wait.h"
 
 #include <QPointer>
-#include <qcorotimer.h>
 
 #include <chrono>
 #include <cmath>
@@ -149,7 +149,7 @@ QCoro::Task<bool> LoginController::login(platform::ProviderContainer& container)
   QPointer<LoginController> self(this);
   const QString login = loginText.trimmed();
   try {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(300));
+    co_await platform::waitFor(std::chrono::milliseconds(300));
     if (!self) co_return false;
     if (!_apiClient) throw std::runtime_error("ApiClient no registrado");
     backend::AuthService auth(*_apiClient);

@@ -57,6 +57,7 @@ QStringList linesOf(const char* const (&lines)[N]) {
 
 ProductsFlowController::ProductsFlowController() {
   _debounce.setSingleShot(true);
+  _debounce.setTimerType(Qt::PreciseTimer);
   connect(&_debounce, &QTimer::timeout, this, [this] { filtrarClientes(_pendingSearch); });
 }
 

@@ -65,7 +65,7 @@ void ToastNotices::show(const Notice& notice) {
   place();
   toast->show();
   toast->raise();
-  QTimer::singleShot(qMax(0, notice.durationMs), toast, [toast] { toast->deleteLater(); });
+  QTimer::singleShot(qMax(0, notice.durationMs), Qt::PreciseTimer, toast, [toast] { toast->deleteLater(); });
 }
 
 bool ToastNotices::eventFilter(QObject* watched, QEvent* event) {

@@ -7,6 +7,7 @@
 #include "platform/log.h"
 #include "platform/navigator.h"
 #include "platform/service_locator.h"
+#include "platform/wait.h"
 #include "pos/detached_task.h"
 #include "pos/money.h"
 #include "pos/open_sale.h"
@@ -19,7 +20,6 @@
 #include <QSet>
 #include <QVariantAnimation>
 
-#include <qcorotimer.h>
 
 #include <chrono>
 #include <map>
@@ -167,7 +167,7 @@ QCoro::Task<void> CartController::goToCheckout() {
       _animation->setCurrentTime(0);
     }
     _animation->start();
-    co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+    co_await platform::waitFor(std::chrono::milliseconds(500));
   } catch (const std::exception& e) {
     platform::logLine(QStringLiteral("CartController.goToCheckout animation error: ") + QString::fromUtf8(e.what()));
   }

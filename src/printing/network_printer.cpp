@@ -1,12 +1,12 @@
 #include "printing/network_printer.h"
 
 #include "platform/log.h"
+#include "platform/wait.h"
 
 #include <QPointer>
 #include <QTcpSocket>
 
 #include <qcoroabstractsocket.h>
-#include <qcorotimer.h>
 
 #include <memory>
 
@@ -63,7 +63,7 @@ QCoro::Task<bool> NetworkPrinter::send(QString host, int port, QByteArray bytes)
         failed = !written || socket->state() != QAbstractSocket::ConnectedState;
       }
       if (!failed) {
-        auto settling = QCoro::sleepFor(limits.settle);
+        auto settling = platform::waitFor(limits.settle);
         co_await std::move(settling);
         // The printer may close first once it has the ticket; a lost
         // connection before that, with bytes still queued, is a failure.

@@ -7,7 +7,6 @@
 #include "till/start_data_check.h"
 #include "till/text_prompter.h"
 #include "till/till_routes.h"
-#include "till/wait.h"
 
 #include "backend/api_client.h"
 #include "backend/api_service.h"
@@ -19,6 +18,7 @@
 #include "platform/navigator.h"
 #include "platform/notices.h"
 #include "platform/service_locator.h"
+#include "platform/wait.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -83,7 +83,7 @@ QCoro::Task<bool> LogInController::login(platform::ProviderContainer& container)
   QPointer<LogInController> self(this);
   if (!validateForm()) co_return false;
   setArrow(true);
-  co_await waitMs(arrowDelayMs);
+  co_await platform::waitFor(std::chrono::milliseconds(arrowDelayMs));
   if (!self) co_return false;
 
   const QString loginId = emailText.trimmed();

@@ -3,12 +3,12 @@
 #include "till/feedback.h"
 #include "till/session_data_loader.h"
 #include "till/till_routes.h"
-#include "till/wait.h"
 
 #include "platform/navigator.h"
 #include "platform/paths.h"
 #include "platform/service_locator.h"
 #include "platform/settings.h"
+#include "platform/wait.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -75,7 +75,7 @@ QCoro::Task<bool> SplashScreen2Controller::goToFullApp() {
       carts = co_await std::move(readingCart);
     }
     _log(QStringLiteral("[SPLASH2] carts cargados: ") + QString::number(carts));
-    co_await waitMs(pauseMs);
+    co_await platform::waitFor(std::chrono::milliseconds(pauseMs));
   } catch (const std::exception& e) {
     failure = errorText(e);
   }

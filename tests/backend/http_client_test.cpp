@@ -7,7 +7,6 @@
 
 #include "platform/provider_container.h"
 
-#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -24,12 +23,23 @@ using backend::Millis;
 using backend::RequestOptions;
 using backend::Response;
 
-// Counts the attempts that leave the chain's first link.
+// Counts the attempts that leave the chain's first link, and notes them in
+// `events` when given.
 class CountingLink : public backend::Interceptor {
  public:
-  void onRequest(RequestOptions&) override { ++attempts; }
+  void onRequest(RequestOptions&) override {
+    ++attempts;
+    if (events) *events << QStringLiteral("attempt");
+  }
   int attempts = 0;
+  std::shared_ptr<QStringList> events;
 };
+
+// A retry pause that is noted instead of waited.
+QCoro::Task<void> notePause(std::shared_ptr<QStringList> events, Millis pause) {
+  *events << QStringLiteral("pause %1 ms").arg(pause.count());
+  co_return;
+}
 
 class HttpClientTest : public BackendTest {
  protected:
@@ -68,16 +78,21 @@ class HttpClientTest : public BackendTest {
 };
 
 TEST_F(HttpClientTest, ConnectionErrorsAreRepeatedTwiceAndTheFirstFailureReachesTheCaller) {
+  backend::RetryInterceptor::setDefaultWaits({});  // the real pauses, noted rather than waited
   auto client = makeClient(Millis(2000), QString::fromStdString(FakeBackend::closedOrigin()) + "/rest/");
+  auto events = std::make_shared<QStringList>();
+  counter->events = events;
+  for (const auto& link : client->interceptors()) {
+    if (auto retry = std::dynamic_pointer_cast<backend::RetryInterceptor>(link)) {
+      retry->setPause([events](Millis pause) { return notePause(events, pause); });
+    }
+  }
   for (const char* method : {"GET", "POST"}) {
     SCOPED_TRACE(method);
-    counter->attempts = 0;
-    QElapsedTimer timer;
-    timer.start();
+    events->clear();
     HttpFailure failure = expectFailure(*client, request(method, "/x"));
     EXPECT_EQ(failure.kind(), FailureKind::ConnectionError);
-    EXPECT_EQ(counter->attempts, 3);
-    EXPECT_GE(timer.elapsed(), (kShortWaits[0] + kShortWaits[1]).count());
+    EXPECT_EQ(*events, (QStringList{"attempt", "pause 1000 ms", "attempt", "pause 2000 ms", "attempt"}));
     EXPECT_EQ(failure.request().extra.count(QStringLiteral("_retryCount")), 0u) << "not the first attempt's failure";
   }
 }

@@ -35,7 +35,9 @@ TEST_F(SyncCycle, FirstCycleDownloadsEverythingThenTheNextSendsTheStamp) {
                                                .toJson()});
   routes->setRecords("productos", product);
 
+  const QDateTime before = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
   runCycle();
+  const QDateTime after = QDateTime::currentDateTime();
   auto requests = catalogueRequests();
   EXPECT_EQ(endpointsOf(requests), kEndpoints);
   for (const auto& r : requests) EXPECT_FALSE(r.query.count("time_stamp")) << r.path;
@@ -51,7 +53,7 @@ TEST_F(SyncCycle, FirstCycleDownloadsEverythingThenTheNextSendsTheStamp) {
 
   const std::optional<QDateTime> last = service->getLastSyncTime();
   ASSERT_TRUE(last);
-  EXPECT_LE(std::abs(last->secsTo(QDateTime::currentDateTime())), 5);
+  EXPECT_TRUE(before <= *last && *last <= after) << last->toString(Qt::ISODate).toStdString();  // the cycle's own start
 
   fake.clearLog();
   runCycle();

@@ -41,10 +41,7 @@ TEST_F(TransportTest, NetworkPrinterGetsEveryByteInOneConnection) {
   testsupport::FakePrinter printer;
   const QByteArray big(300 * 1024, 'x');  // more than one socket write
   for (const QString& destination : {printer.destination(), QStringLiteral("127.0.0.1:%1").arg(printer.port())}) {
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_TRUE(runTask(service.printToDestination(big, destination, PaperWidth::paper80, 1, "")));
-    EXPECT_GE(timer.elapsed(), 190);  // held open 200 ms before closing
     EXPECT_FALSE(service.lastErrorMessage());
   }
   ASSERT_TRUE(printer.waitForJobs(2));

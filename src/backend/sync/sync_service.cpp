@@ -85,6 +85,7 @@ QCoro::Task<void> SyncService::startBackgroundSync(platform::Ref ref) {
   syncLog(QStringLiteral("Creando timer con intervalo: %1 s").arg(_syncInterval.count()));
   _timerRef.emplace(ref);
   _timer = new QTimer(this);
+  _timer->setTimerType(Qt::PreciseTimer);
   _timer->setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(_syncInterval));
   connect(_timer, &QTimer::timeout, this, &SyncService::onTick);
   _timer->start();
