@@ -2,7 +2,21 @@
 
 #include "platform/channels/channel_registry.h"
 
+#include <QFuture>
+#include <QPromise>
+
+#include <qcorofuture.h>
+
+#include <memory>
+
 namespace platform {
+namespace {
+
+MissingPluginException missingPlugin(const QString& method, const QString& channel) {
+  return MissingPluginException(QStringLiteral("No implementation found for method %1 on channel %2").arg(method, channel));
+}
+
+}  // namespace
 
 PlatformException::PlatformException(QString code, QString message, ChannelValue details)
     : std::runtime_error(QStringLiteral("PlatformException(%1, %2)").arg(code, message).toStdString()),
@@ -17,16 +31,26 @@ MethodChannel::MethodChannel(QString name) : _name(std::move(name)) {}
 
 QCoro::Task<ChannelValue> MethodChannel::invokeMethod(QString method, ChannelValue arguments) const {
   const std::string channel = _name.toStdString();
-  const std::optional<MethodReply> reply =
-      ChannelRegistry::instance().call(channel, MethodCall{method.toStdString(), std::move(arguments)});
-  if (!reply || reply->kind == MethodReply::Kind::NotImplemented) {
-    throw MissingPluginException(QStringLiteral("No implementation found for method %1 on channel %2").arg(method, _name));
+  // The handler may answer later from a thread of its own: the reply comes
+  // back through the future, and the task goes on on this thread.
+  auto promise = std::make_shared<QPromise<MethodReply>>();
+  QFuture<MethodReply> future = promise->future();
+  promise->start();
+  // The result is handed over, not kept: a handler that drops it unanswered
+  // must be the last to hold it, so that the call still gets its reply.
+  const bool handled = ChannelRegistry::instance().call(channel, MethodCall{method.toStdString(), std::move(arguments)},
+                                                        MethodResult([promise](MethodReply reply) {
+                                                          promise->addResult(std::move(reply));
+                                                          promise->finish();
+                                                        }));
+  if (!handled) throw missingPlugin(method, _name);
+  const MethodReply reply = co_await future;
+  if (reply.kind == MethodReply::Kind::NotImplemented) throw missingPlugin(method, _name);
+  if (reply.kind == MethodReply::Kind::Error) {
+    throw PlatformException(QString::fromStdString(reply.errorCode), QString::fromStdString(reply.errorMessage),
+                            reply.errorDetails);
   }
-  if (reply->kind == MethodReply::Kind::Error) {
-    throw PlatformException(QString::fromStdString(reply->errorCode), QString::fromStdString(reply->errorMessage),
-                            reply->errorDetails);
-  }
-  co_return reply->value;
+  co_return reply.value;
 }
 
 }  // namespace platform

@@ -20,6 +20,7 @@ QString Settings::defaultPrinterHost() {
   return value("DEFAULT_PRINTER_HOST", QStringLiteral(VX_DEFAULT_PRINTER_HOST));
 }
 QString Settings::debugLogDir() { return value("DEBUG_LOG_DIR", QStringLiteral(VX_DEBUG_LOG_DIR)); }
+QString Settings::ticketCopyDir() { return value("TICKET_COPY_DIR", QStringLiteral(VX_TICKET_COPY_DIR)); }
 QString Settings::environment() { return QStringLiteral(VX_ENVIRONMENT); }
 
 }  // namespace platform

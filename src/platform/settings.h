@@ -11,6 +11,7 @@ struct Settings {
   static QString companyFallbackHost();    // VEXTORA_COMPANY_FALLBACK_HOST
   static QString defaultPrinterHost();     // VEXTORA_DEFAULT_PRINTER_HOST
   static QString debugLogDir();            // VEXTORA_DEBUG_LOG_DIR (empty: the documents folder)
+  static QString ticketCopyDir();          // VEXTORA_TICKET_COPY_DIR (empty: "tickets" in the application-support folder)
   static QString environment();            // "prod" or "dev", fixed by the build
 
   // The raw lookup: the variable VEXTORA_<name> if set, else the fallback.

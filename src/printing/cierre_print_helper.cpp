@@ -2,6 +2,7 @@
 
 #include "printing/template_loader.h"
 #include "printing/template_paths.h"
+#include "printing/ticket_markup.h"
 
 #include "db/value_text.h"
 
@@ -118,7 +119,8 @@ QString CierrePrintHelper::generateTicket(const Json& countsValue, const Json& s
   };
 
   QString text = templateText;
-  for (const auto& [key, value] : values) text.replace(QLatin1Char('#') + QLatin1String(key), value);
+  // The values come from the back end's report: none may act as markup.
+  for (const auto& [key, value] : values) text.replace(QLatin1Char('#') + QLatin1String(key), dataText(value));
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   return trimEnd(text);
 }

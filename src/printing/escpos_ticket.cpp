@@ -3,7 +3,7 @@
 #include "printing/escpos_generator.h"
 #include "printing/ticket_markup.h"
 
-#include <stdexcept>
+#include <vector>
 
 namespace printing {
 namespace {
@@ -12,6 +12,23 @@ PosAlign posAlign(QChar align) {
   if (align == QLatin1Char('R')) return PosAlign::right;
   if (align == QLatin1Char('C')) return PosAlign::center;
   return PosAlign::left;
+}
+
+// A row takes at most one column per grid unit: the segments past the last
+// unit join the last column (their texts in order, one blank apart), which is
+// bold when any of them is and takes the alignment of the line's last segment.
+std::vector<Segment> fitToGrid(const std::vector<Segment>& segments) {
+  const std::size_t units = EscPosGenerator::kGridUnits;
+  if (segments.size() <= units) return segments;
+  std::vector<Segment> fitting(segments.begin(), segments.begin() + (units - 1));
+  Segment last = segments[units - 1];
+  for (std::size_t i = units; i < segments.size(); ++i) {
+    last.text += QLatin1Char(' ') + segments[i].text;
+    last.bold = last.bold || segments[i].bold;
+    last.align = segments[i].align;
+  }
+  fitting.push_back(std::move(last));
+  return fitting;
 }
 
 }  // namespace
@@ -30,17 +47,12 @@ QByteArray EscPosTicket::fromTicket(const QString& ticket, PaperWidth paper) {
       const Segment& segment = segments.front();
       generator.text(stripLayoutTokens(segment.text), segment.bold, posAlign(segment.align));
     } else {
-      const int count = int(segments.size());
+      const std::vector<Segment> fitting = fitToGrid(segments);
+      const int count = int(fitting.size());
       const int width = EscPosGenerator::kGridUnits / count;
-      if (width < 1) {
-        throw std::invalid_argument(QStringLiteral("una línea del ticket tiene %1 columnas; el máximo es %2")
-                                        .arg(count)
-                                        .arg(EscPosGenerator::kGridUnits)
-                                        .toStdString());
-      }
       std::vector<PosColumn> columns;
       for (int i = 0; i < count; ++i) {
-        const Segment& segment = segments[size_t(i)];
+        const Segment& segment = fitting[size_t(i)];
         const int units = i + 1 < count ? width : EscPosGenerator::kGridUnits - width * (count - 1);
         columns.push_back({segment.text, units, segment.bold, posAlign(segment.align)});
       }

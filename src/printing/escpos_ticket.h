@@ -10,10 +10,10 @@ namespace printing {
 // The ESC/POS bytes of a rendered ticket: a blank line is a line feed, a line
 // of one segment a text line with its bold and alignment, a line of several
 // segments one row of columns sharing the twelve grid units (the last column
-// takes what the division leaves). Ends with a feed of two lines and a full cut.
+// takes what the division leaves; segments past the twelfth join it). Ends
+// with a feed of two lines and a full cut.
 class EscPosTicket {
  public:
-  // Throws std::invalid_argument for a line of more than twelve segments.
   static QByteArray fromTicket(const QString& ticket, PaperWidth paper);
 };
 

@@ -97,6 +97,15 @@ QString stripLayoutTokens(const QString& text) {
   return removeAll(withoutTokens, QLatin1Char('<'), boldTagAt);
 }
 
+QString dataText(const QString& text) {
+  QString current = text;
+  for (;;) {
+    QString stripped = stripLayoutTokens(current);
+    if (stripped.size() == current.size()) return stripped;
+    current = std::move(stripped);
+  }
+}
+
 QString ensurePrintableContent(const QString& text, const QDateTime& now) {
   if (!text.trimmed().isEmpty()) return text;
   return QStringList{

@@ -25,6 +25,11 @@ std::vector<Segment> splitLineIntoSegments(const QString& line);
 // The text without alignment tokens and bold tags.
 QString stripLayoutTokens(const QString& text);
 
+// Text from the data (a name, an address, a note) as it goes into a ticket:
+// alignment tokens and bold tags in it are taken out, also those that taking
+// one out would form, so that the data never acts as markup.
+QString dataText(const QString& text);
+
 // The text itself, or the seven-line empty ticket (dated `now`) when it is blank.
 QString ensurePrintableContent(const QString& text, const QDateTime& now = QDateTime::currentDateTime());
 

@@ -1,7 +1,10 @@
 #include "printing/ticket_renderer.h"
 
+#include "printing/ticket_markup.h"
+
 #include <QTimeZone>
 
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -33,6 +36,15 @@ QString percentText(double percent) {
   return text;
 }
 
+// a + b into `sum`; false (and `sum` untouched) when it does not fit.
+bool addWithoutOverflow(qint64 a, qint64 b, qint64& sum) {
+  constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+  constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+  if ((b > 0 && a > kMax - b) || (b < 0 && a < kMin - b)) return false;
+  sum = a + b;
+  return true;
+}
+
 QString padNumber(qint64 number) { return QString::number(number).rightJustified(9, QLatin1Char('0')); }
 
 }  // namespace
@@ -47,7 +59,7 @@ QString TicketRenderer::documentNumber(const Json& header) {
   const std::optional<qint64> idNumber = parseInteger(idText);
   const std::optional<qint64> sequenceNumber = parseInteger(sequenceText);
   qint64 sum = 0;
-  if (idNumber && sequenceNumber && !__builtin_add_overflow(*idNumber, *sequenceNumber, &sum)) {
+  if (idNumber && sequenceNumber && addWithoutOverflow(*idNumber, *sequenceNumber, sum)) {
     number = padNumber(sum);
   } else {
     const QString raw = id ? plainText(*id) : QString();
@@ -94,7 +106,7 @@ QString TicketRenderer::itemsBlock(const Json& items) {
     const QString discountPart =
         discount > 0 ? QStringLiteral(" (-") + percentText(discount) + QStringLiteral("%)") : QString();
 
-    block += QStringLiteral("[L]") + description + QLatin1Char('\n');
+    block += QStringLiteral("[L]") + dataText(description) + QLatin1Char('\n');
     block += QStringLiteral("[L]") + quantityText(quantity) + QLatin1Char(' ') + unitPart + QStringLiteral("X $") +
              moneyText(price) + discountPart + QStringLiteral("[R]$") + moneyText(subtotal) + QLatin1Char('\n');
   }
@@ -110,7 +122,7 @@ QString TicketRenderer::paymentsBlock(const Json& payments) {
     std::optional<Json> amount = lookupInMap(payment, "monto");
     if (!amount) amount = lookupInMap(payment, "valor");
     const QString amountText = amount ? plainText(*amount) : QStringLiteral("0");
-    block += QStringLiteral("[L]") + description + QStringLiteral(" : ") +
+    block += QStringLiteral("[L]") + dataText(description) + QStringLiteral(" : ") +
              moneyText(parseDecimal(amountText).value_or(0)) + QLatin1Char('\n');
   }
   return block;
@@ -175,7 +187,8 @@ QString TicketRenderer::render(const QString& templateText, const TicketInputs& 
   QString text = templateText;
   text.replace(QLatin1String("#items"), itemsBlock(in.items));
   text.replace(QLatin1String("#formapago"), paymentsBlock(in.payments));
-  for (const auto& [placeholder, value] : values) text.replace(QLatin1String(placeholder), value);
+  // Every value comes from the data (or is made from it): none may act as markup.
+  for (const auto& [placeholder, value] : values) text.replace(QLatin1String(placeholder), dataText(value));
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   return text;
 }

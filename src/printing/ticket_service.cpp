@@ -51,6 +51,17 @@ QString templateOrFallback(const std::function<QString()>& configured, const QSt
   return TemplateLoader::loadForPaper(fallback, paper);
 }
 
+// The template of a quote. The bundled invoice template is the printer
+// settings' default for sales: a quote then takes the bundled quote template,
+// with its title, its notes and no payment lines. Any other configured
+// template serves sales and quotes alike.
+QString quoteTemplatePath(const QString& configured) {
+  const QString proforma = QString::fromLatin1(TemplatePaths::kProforma);
+  if (configured.trimmed().isEmpty()) return proforma;
+  if (resolveTemplatePath(configured) == QLatin1String(TemplatePaths::kInvoice)) return proforma;
+  return configured;
+}
+
 }  // namespace
 
 // ---- Parameters ----
@@ -229,7 +240,16 @@ QString TicketService::saveRenderedToFile(const QString& text, const QString& pa
 QCoro::Task<PrintResult> TicketService::sendRendered(QString text, std::optional<QString> copyPath,
                                                      QString destination, PaperWidth paper, int port,
                                                      QString sentMessage, QString failedMessage) {
-  if (copyPath) saveRenderedToFile(text, *copyPath);
+  // The copy is optional: a copy that cannot be written is logged and left
+  // out of the result, and the ticket still prints.
+  std::optional<QString> keptPath;
+  if (copyPath) {
+    try {
+      keptPath = saveRenderedToFile(text, *copyPath);
+    } catch (const std::exception& e) {
+      platform::logLine(QStringLiteral("Copia del ticket no guardada (%1); se imprime igual").arg(QString::fromUtf8(e.what())));
+    }
+  }
   const QByteArray bytes = EscPosTicket::fromTicket(text, paper);
   auto sending = printToDestination(bytes, destination, paper, port, text);
   const bool sent = co_await std::move(sending);
@@ -237,7 +257,7 @@ QCoro::Task<PrintResult> TicketService::sendRendered(QString text, std::optional
   result.ok = sent;
   result.message = sent ? sentMessage : _lastErrorMessage.value_or(failedMessage);
   result.hasRenderedPath = true;
-  result.renderedPath = copyPath;
+  result.renderedPath = keptPath;
   co_return result;
 }
 
@@ -281,7 +301,7 @@ QCoro::Task<PrintResult> TicketService::printProformaById(qint64 proformaId, db:
     const std::optional<QuoteTicketData> data = TicketData::loadProforma(database, proformaId);
     if (!data) co_return PrintResult::failure(QStringLiteral("Proforma no encontrada: %1").arg(proformaId));
 
-    const QString path = templatePath.trimmed().isEmpty() ? QString::fromLatin1(TemplatePaths::kProforma) : templatePath;
+    const QString path = quoteTemplatePath(templatePath);
     const QString templateText = templateOrFallback([&] { return TemplateLoader::loadForPaper(path, paper); },
                                                     QString::fromLatin1(TemplatePaths::kProforma), paper);
     const QString notes = textOf(lookupInMap(data->proforma, "notas"));

@@ -2,7 +2,11 @@
 #include "platform/method_channel.h"
 #include "support/run_task.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -48,6 +52,34 @@ TEST_F(MethodChannelTest, RepliesReachTheCallerAsValuesOrExceptions) {
   EXPECT_THROW(testsupport::runTask(channel.invokeMethod("unknown")), platform::MissingPluginException);
   EXPECT_THROW(testsupport::runTask(MethodChannel(QStringLiteral("nobody/home")).invokeMethod("echo")),
                platform::MissingPluginException);
+}
+
+TEST(MethodChannelLater, AReplyFromAnotherThreadResumesTheCallerOnItsOwnThread) {
+  auto& registry = ChannelRegistry::instance();
+  registry.setHandler("test/later", platform::MethodHandler([](const platform::MethodCall& call, platform::MethodResult result) {
+    if (call.method == "drop") return;  // no reply at all
+    std::thread([call, result] {
+      result.reply(MethodReply::success(call.arguments));
+      result.reply(MethodReply::success("second"));  // only the first reply counts
+    }).detach();
+  }));
+  const MethodChannel later(QStringLiteral("test/later"));
+  QThread* resumedOn = nullptr;
+  auto echo = [&]() -> QCoro::Task<ChannelValue> {
+    auto calling = later.invokeMethod("echo", ChannelValue{{"a", 1}});
+    ChannelValue value = co_await std::move(calling);
+    resumedOn = QThread::currentThread();
+    co_return value;
+  };
+  EXPECT_EQ(testsupport::runTask(echo()), (ChannelValue{{"a", 1}}));
+  EXPECT_EQ(resumedOn, QThread::currentThread());
+  try {
+    testsupport::runTask(later.invokeMethod("drop"));
+    FAIL() << "a call left without a reply must fail";
+  } catch (const platform::PlatformException& error) {
+    EXPECT_EQ(error.code(), "no_reply");
+  }
+  registry.removeHandler("test/later");
 }
 
 }  // namespace

@@ -29,6 +29,9 @@ TEST(CierrePrintHelper, ValuesFromTheReport) {
   // The parts given as JSON texts read the same.
   EXPECT_EQ(CierrePrintHelper::generateTicket(Json(counts.dump()), Json(summary.dump()), tpl), expected);
   EXPECT_EQ(CierrePrintHelper::generateTicket(Json("[1]"), Json("{broken"), "#numfacturas #vtatotal"), "0 $0.00");
+  // Markup in the report's texts is not markup on the ticket.
+  EXPECT_EQ(CierrePrintHelper::generateTicket(counts, Json{{"login", "<b>ana</b>[R]x"}}, "[C]CAJERO :#usuario"),
+            "[C]CAJERO :anax");
 }
 
 TEST(CierrePrintHelper, Numbers) {

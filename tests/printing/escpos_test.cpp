@@ -48,9 +48,16 @@ TEST(EscPosTicket, ColumnsOnTheGridWrapWithinTheirColumn) {
   EXPECT_TRUE(five.contains(at(512 * 8 / 12) + "e")) << five.toHex(' ').toStdString();
   EXPECT_TRUE(five.contains(at(unit2) + "b"));
 
-  // Twelve segments fit (one unit each); thirteen cannot be laid out.
-  EXPECT_NO_THROW(EscPosTicket::fromTicket(QString("[L]x").repeated(12), PaperWidth::paper58));
-  EXPECT_THROW(EscPosTicket::fromTicket(QString("[L]x").repeated(13), PaperWidth::paper58), std::invalid_argument);
+}
+
+TEST(EscPosTicket, SegmentsPastTheTwelfthJoinTheLastColumn) {
+  // Fourteen segments: eleven one-unit columns, and the last holds the rest
+  // in order, bold when any of them is, aligned as the line's last segment.
+  const QString eleven = "[L]a[L]b[L]c[L]d[L]e[L]f[L]g[L]h[L]i[L]j[L]k";
+  for (const PaperWidth paper : {PaperWidth::paper58, PaperWidth::paper80}) {
+    EXPECT_EQ(EscPosTicket::fromTicket(eleven + "[L]l[L]<b>m</b>[R]n", paper),
+              EscPosTicket::fromTicket(eleven + "[R]<b>l m n</b>", paper));
+  }
 }
 
 TEST(EscPosTicket, BlankTicketStillFeedsAndCuts) {

@@ -27,6 +27,10 @@ void writeFile(const QString& path, const QByteArray& bytes) {
   file.write(bytes);
 }
 
+// The owner's, group's and others' bits of a file mode (Qt's "user" bits
+// repeat the owner's).
+constexpr QFile::Permissions kModeBits(0x7077);
+
 QString readText(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return QStringLiteral("<missing>");
@@ -40,13 +44,8 @@ class PrintJobs : public printingtest::PrintingTest {
     seedSale();
     NetworkPrinter::setTimeouts({.connect = std::chrono::milliseconds(1500), .write = std::chrono::milliseconds(1500),
                                  .settle = std::chrono::milliseconds(20), .close = std::chrono::milliseconds(200)});
-    // The copies go to the temporary folder: a private one for each test.
-    qputenv("TMPDIR", _tmp.path().toUtf8());
   }
-  void TearDown() override {
-    qunsetenv("TMPDIR");
-    NetworkPrinter::setTimeouts({});
-  }
+  void TearDown() override { NetworkPrinter::setTimeouts({}); }
 
   PrintResult printSale(qint64 id, const QString& destination, bool keep = false, bool isAsset = true,
                         const QString& templatePath = "assets/print_templates/invoice.txt",
@@ -54,7 +53,6 @@ class PrintJobs : public printingtest::PrintingTest {
     return runTask(service.printVentaById("001", database, destination, paper, 9100, keep, isAsset, templatePath, id));
   }
 
-  QTemporaryDir _tmp;
   TicketService service;
   testsupport::FakePrinter printer;
 };
@@ -63,7 +61,8 @@ TEST_F(PrintJobs, SalePrintsOnTheNetworkPrinterAndKeepsItsCopy) {
   const PrintResult result = printSale(15, printer.destination(), true);
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(result.message, "Impresión enviada a " + printer.destination());
-  const QString copy = QDir::tempPath() + "/ticket_15.txt";
+  const QString copy = RenderedCopy::pathFor("ticket_15.txt");
+  EXPECT_EQ(copy, home.appSupport() + "/tickets/ticket_15.txt");  // the user's own folder
   EXPECT_EQ(result.renderedPath, copy);
   EXPECT_EQ(result.toMap(), Json({{"ok", true}, {"message", result.message.toStdString()},
                                   {"renderedPath", copy.toStdString()}}));
@@ -88,29 +87,86 @@ TEST_F(PrintJobs, FailuresAreResultsNeverExceptions) {
     const PrintResult offline = printSale(15, "printer://Caja", true);
     EXPECT_FALSE(offline.ok);
     EXPECT_TRUE(offline.message.startsWith("La impresora \"Caja\" está apagada o desconectada."));
-    EXPECT_EQ(offline.renderedPath, QDir::tempPath() + "/ticket_15.txt");
+    EXPECT_EQ(offline.renderedPath, RenderedCopy::pathFor("ticket_15.txt"));
   }
   // A failure without a transport text: the job's own text.
   const PrintResult noHandler = printSale(15, "printer://Caja");
   EXPECT_EQ(noHandler.message, "Error imprimiendo en printer://Caja");
 
-  // A copy that cannot be written stops the job before anything is sent.
-  const QString copy = QDir::tempPath() + "/ticket_15.txt";
-  QFile::remove(copy);
-  ASSERT_TRUE(QDir().mkpath(copy));  // a folder in the copy's place
-  const PrintResult unwritable = printSale(15, printer.destination(), true);
-  EXPECT_FALSE(unwritable.ok);
-  EXPECT_TRUE(unwritable.message.startsWith("Excepción al imprimir: ")) << unwritable.message.toStdString();
-  EXPECT_FALSE(unwritable.toMap().contains("renderedPath"));
-  EXPECT_EQ(printer.connections(), 0);
+}
 
-  // A template line that cannot be laid out.
+TEST_F(PrintJobs, ACopyThatCannotBeWrittenIsLoggedAndTheTicketStillPrints) {
   QTemporaryDir dir;
-  const QString bad = dir.filePath("bad.txt");
-  writeFile(bad, QString("[L]x").repeated(13).toUtf8());
-  const PrintResult layout = printSale(15, printer.destination(), false, false, bad);
-  EXPECT_FALSE(layout.ok);
-  EXPECT_TRUE(layout.message.startsWith("Excepción al imprimir: ")) << layout.message.toStdString();
+  writeFile(dir.filePath("file"), "x");
+  // A folder in the copy's place; a copy folder that cannot be made (under a file).
+  const QString blocked = RenderedCopy::pathFor("ticket_15.txt");
+  ASSERT_TRUE(QDir().mkpath(blocked));
+  const struct {
+    const char* what;
+    QString folderSetting;
+  } cases[] = {{"a folder at the copy's name", QString()}, {"no copy folder", dir.filePath("file/copias")}};
+  int printed = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.folderSetting.isEmpty()) qputenv("VEXTORA_TICKET_COPY_DIR", c.folderSetting.toUtf8());
+    home.clearLog();
+    const PrintResult result = printSale(15, printer.destination(), true);
+    qunsetenv("VEXTORA_TICKET_COPY_DIR");
+    EXPECT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(result.message, "Impresión enviada a " + printer.destination());
+    EXPECT_TRUE(result.toMap().contains("renderedPath"));
+    EXPECT_TRUE(result.toMap()["renderedPath"].is_null());
+    EXPECT_TRUE(home.logged("Copia del ticket no guardada")) << home.logLines().join('\n').toStdString();
+    ASSERT_TRUE(printer.waitForJobs(++printed));
+  }
+}
+
+TEST_F(PrintJobs, CopiesAreOpenToTheirOwnerAlone) {
+  // The default folder is made 0700; a configured one that is missing too.
+  QTemporaryDir dir;
+  const QString configured = dir.filePath("own/copias");
+  for (const QString& setting : {QString(), configured}) {
+    SCOPED_TRACE(setting.toStdString());
+    if (!setting.isEmpty()) qputenv("VEXTORA_TICKET_COPY_DIR", setting.toUtf8());
+    const QString copy = RenderedCopy::pathFor("ticket_15.txt");
+    // A copy left earlier with wider rights is replaced by an owner-only one.
+    if (!setting.isEmpty()) {
+      EXPECT_EQ(copy, configured + "/ticket_15.txt");
+      ASSERT_TRUE(QDir().mkpath(configured));
+      ASSERT_TRUE(QFile::setPermissions(configured, QFile::Permissions(0x7755)));
+      writeFile(copy, "old");
+      ASSERT_TRUE(QFile::setPermissions(copy, QFile::Permissions(0x6644)));
+    }
+    const PrintResult result = printSale(15, printer.destination(), true);
+    qunsetenv("VEXTORA_TICKET_COPY_DIR");
+    ASSERT_EQ(result.renderedPath, copy);
+    EXPECT_EQ(QFileInfo(copy).permissions() & kModeBits, QFile::ReadOwner | QFile::WriteOwner);
+    const QFile::Permissions folderMode = QFileInfo(QFileInfo(copy).absolutePath()).permissions() & kModeBits;
+    if (setting.isEmpty()) {
+      EXPECT_EQ(folderMode, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    } else {
+      EXPECT_EQ(folderMode, QFile::Permissions(0x7055)) << "a folder that exists is left as it is";
+    }
+  }
+  // A folder that the copies make: 0700, its missing parents made too.
+  const QString fresh = dir.filePath("new/deep/copias");
+  qputenv("VEXTORA_TICKET_COPY_DIR", fresh.toUtf8());
+  const PrintResult result = printSale(15, printer.destination(), true);
+  qunsetenv("VEXTORA_TICKET_COPY_DIR");
+  ASSERT_EQ(result.renderedPath, fresh + "/ticket_15.txt");
+  EXPECT_EQ(QFileInfo(fresh).permissions() & kModeBits,
+            QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(PrintJobs, ALineOfFourteenSegmentsPrints) {
+  QTemporaryDir dir;
+  const QString wide = dir.filePath("wide.txt");
+  writeFile(wide, QString("[L]x").repeated(13).toUtf8() + "[R]fin");
+  const PrintResult layout = printSale(15, printer.destination(), false, false, wide);
+  EXPECT_TRUE(layout.ok) << layout.message.toStdString();
+  ASSERT_TRUE(printer.waitForJobs(1));
+  EXPECT_EQ(printer.jobs().at(0),
+            EscPosTicket::fromTicket(QString("[L]x").repeated(11) + "[R]x x fin", PaperWidth::paper80));
 }
 
 TEST_F(PrintJobs, TemplateFileFallsBackToTheInvoiceAsset) {
@@ -145,18 +201,26 @@ TEST_F(PrintJobs, QuoteJob) {
     return runTask(service.printProformaById(7, database, printer.destination(), PaperWidth::paper80, 9100, true,
                                              templatePath));
   };
-  const PrintResult configured = quote("assets/print_templates/invoice.txt");
-  EXPECT_TRUE(configured.ok);
-  EXPECT_EQ(configured.message, "Proforma enviada a " + printer.destination());
-  EXPECT_EQ(configured.renderedPath, QDir::tempPath() + "/proforma_7.txt");
-  EXPECT_TRUE(readText(*configured.renderedPath).contains("[L]<b>Forma de pago</b>"));  // the invoice template
-
-  for (const QString& path : {QString("C:/plantillas/t.txt"), QString("  ")}) {
-    const PrintResult fallback = quote(path);
-    const QString text = readText(*fallback.renderedPath);
-    EXPECT_TRUE(text.contains("[C]<b>PROFORMA</b>")) << path.toStdString();
-    EXPECT_TRUE(text.contains("[L]Notas: Entrega el lunes"));
+  // The printer settings' default (the bundled invoice template, however it
+  // is written), none, or a file that is not an asset: the quote template,
+  // with the quote's title and notes and no payment lines.
+  const QString defaults[] = {"assets/print_templates/invoice.txt", "invoice.txt", "  ", "C:/plantillas/t.txt"};
+  for (std::size_t i = 0; i < std::size(defaults); ++i) {
+    SCOPED_TRACE(defaults[i].toStdString());
+    const PrintResult result = quote(defaults[i]);
+    EXPECT_TRUE(result.ok);
+    EXPECT_EQ(result.message, "Proforma enviada a " + printer.destination());
+    EXPECT_EQ(result.renderedPath, RenderedCopy::pathFor("proforma_7.txt"));
+    ASSERT_TRUE(printer.waitForJobs(i + 1));
+    const QByteArray bytes = printer.jobs().at(i);
+    EXPECT_TRUE(bytes.contains("PROFORMA"));
+    EXPECT_TRUE(bytes.contains("Notas: Entrega el lunes"));
+    EXPECT_FALSE(bytes.contains("Forma de pago"));
+    EXPECT_FALSE(bytes.contains("Su pago"));
   }
+  // Any other configured asset serves quotes as it serves sales.
+  const PrintResult other = quote("ccj.txt");
+  EXPECT_TRUE(readText(*other.renderedPath).startsWith("[C]<b>Cierre de caja</b>"));
 
   const PrintResult missing = runTask(
       service.printProformaById(8, database, printer.destination(), PaperWidth::paper80, 9100, true, ""));
@@ -179,10 +243,6 @@ TEST_F(PrintJobs, RawTextJob) {
       service.printRawTicketText("printer://Caja", PaperWidth::paper80, 9100, std::nullopt, "[L]x", true));
   EXPECT_EQ(failed.toMap(), Json({{"ok", false}, {"message", "Error imprimiendo en printer://Caja"}}));
 
-  const PrintResult layout = runTask(service.printRawTicketText(printer.destination(), PaperWidth::paper80, 9100,
-                                                                std::nullopt, QString("[L]x").repeated(13), false));
-  EXPECT_FALSE(layout.ok);
-  EXPECT_TRUE(layout.message.startsWith("Error: "));
 }
 
 TEST_F(PrintJobs, CopyReplacesAPlantedLinkInsteadOfWritingThroughIt) {
@@ -190,6 +250,7 @@ TEST_F(PrintJobs, CopyReplacesAPlantedLinkInsteadOfWritingThroughIt) {
   const QString victim = elsewhere.filePath("victim.txt");
   writeFile(victim, "keep me");
   const QString copy = RenderedCopy::pathFor("ticket_15.txt");
+  ASSERT_TRUE(QDir().mkpath(RenderedCopy::folder()));
   ASSERT_TRUE(QFile::link(victim, copy));
 
   EXPECT_EQ(RenderedCopy::save("nuevo", copy), copy);

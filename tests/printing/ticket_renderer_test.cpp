@@ -1,6 +1,8 @@
 // Filling ticket templates.
 #include "printing/ticket_renderer.h"
 
+#include "printing/ticket_markup.h"
+
 #include "db/db_test_support.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +35,9 @@ TEST(TicketRenderer, DocumentNumber) {
       {Json::object(), "000000000"},
       {{{"id", nullptr}, {"secuencial", "abc"}}, ""},
       {{{"id", 1234567890123LL}, {"secuencial", 1}}, "1234567890124"},
+      // A sum past the integer range: the id alone.
+      {{{"id", "9223372036854775807"}, {"secuencial", 1}}, "9223372036854775807"},
+      {{{"id", "-9223372036854775808"}, {"secuencial", -1}}, "-9223372036854775808"},
   };
   for (const auto& c : cases) EXPECT_EQ(TicketRenderer::documentNumber(c.header), QString::fromUtf8(c.number)) << c.header.dump();
 }
@@ -96,6 +101,28 @@ TEST(TicketRenderer, PaymentsBlock) {
             "[L]Efectivo : 10.00\n[L] : 2.50\n[L]Tarjeta : 0.00\n");
   EXPECT_EQ(render("#formapago", Json::object()), "");
   EXPECT_THROW(render("#formapago", Json::object(), Json::array(), Json::array({"EF"})), std::invalid_argument);
+}
+
+TEST(TicketRenderer, TextFromTheDataNeverActsAsMarkup) {
+  // Tokens and tags in names, notes and descriptions are taken out, also one
+  // that taking another out would form ("[[L]R]").
+  const Json header = {{"nombre_razonsocial", "<B>Ana</b> [ r ]Pérez [[L]R]x"}, {"direccion", "Calle [c] 5<</b>b>"}};
+  const Json items = Json::array({{{"descripcion", "Vino [R]<b>Tinto</b>"}, {"cantidad", 1}, {"subtotal", 4}}});
+  const Json payments = Json::array({{{"descripcion", "[C]Efectivo"}, {"monto", 4}}});
+  const QString text = render("[L]#cliente[R]#direccion\n#items#formapago[L]#notas", header, items, payments, nullptr,
+                              nullptr, "[R]<b>urgente</b>");
+  EXPECT_EQ(text,
+            "[L]Ana Pérez x[R]Calle  5\n"
+            "[L]Vino Tinto\n[L]1.0 X $0.00[R]$4.00\n"
+            "[L]Efectivo : 4.00\n"
+            "[L]urgente");
+  // So each line keeps the template's segments: a name cannot add columns.
+  const QStringList lines = text.split('\n');
+  EXPECT_EQ(splitLineIntoSegments(lines[0]).size(), 2u);
+  for (const QString& line : {lines[1], lines[3], lines[4]}) {
+    ASSERT_EQ(splitLineIntoSegments(line).size(), 1u) << line.toStdString();
+    EXPECT_FALSE(splitLineIntoSegments(line)[0].bold) << line.toStdString();
+  }
 }
 
 }  // namespace

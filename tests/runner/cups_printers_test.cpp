@@ -1,6 +1,7 @@
 #include "private_cupsd.h"
 #include "runner/printers/cups/cups_printer_backend.h"
 #include "runner/printers/printers_channel.h"
+#include "support/channel_reply.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,6 +17,10 @@ using platform::ChannelValue;
 using platform::MethodCall;
 using runner::printers::CupsPrinterBackend;
 using runner::printers::PrintersChannel;
+
+platform::MethodReply call(const PrintersChannel& channel, const MethodCall& call) {
+  return testsupport::replyOf([&](platform::MethodResult result) { channel.handlePrintersCall(call, std::move(result)); });
+}
 
 // The file's content once it has reached `size` bytes (or what is there after 15 s).
 QByteArray waitForContent(const QString& path, qint64 size) {
@@ -76,14 +81,13 @@ TEST_F(CupsPrinters, ChannelJobsReachTheQueueWhole) {
   for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(i);
   const QString capture = cupsd->capturePath("vx_ready");
 
-  EXPECT_EQ(channel.handlePrintersCall({"printToPrinter", {{"printerName", "vx_ready"}, {"bytes", ChannelValue::binary(all)}}})
-                .value,
+  EXPECT_EQ(call(channel, {"printToPrinter", {{"printerName", "vx_ready"}, {"bytes", ChannelValue::binary(all)}}}).value,
             true);
   const QByteArray raw = waitForContent(capture, 256);
   EXPECT_EQ(raw, QByteArray(reinterpret_cast<const char*>(all.data()), 256));
 
   const std::string text = "TICKET 001\nCaf\xc3\xa9  2,50\n";
-  EXPECT_EQ(channel.handlePrintersCall({"printTextToPrinter", {{"printerName", "vx_ready"}, {"text", text}}}).value, true);
+  EXPECT_EQ(call(channel, {"printTextToPrinter", {{"printerName", "vx_ready"}, {"text", text}}}).value, true);
   const QByteArray both = waitForContent(capture, 256 + static_cast<qint64>(text.size()));
   EXPECT_EQ(both.mid(256).toStdString(), text);
 
@@ -91,7 +95,7 @@ TEST_F(CupsPrinters, ChannelJobsReachTheQueueWhole) {
   ASSERT_TRUE(titles.open(QIODevice::ReadOnly));
   EXPECT_EQ(titles.readAll(), QByteArray("Vextora Ticket POS\nVextora Ticket POS\n"));
 
-  EXPECT_EQ(channel.handlePrintersCall({"printToPrinter", {{"printerName", "vx_rejecting"}, {"bytes", ChannelValue::array({27})}}}).value,
+  EXPECT_EQ(call(channel, {"printToPrinter", {{"printerName", "vx_rejecting"}, {"bytes", ChannelValue::array({27})}}}).value,
             false);
 }
 

@@ -2,6 +2,8 @@
 #include "runner/printers/fake/fake_printer_backend.h"
 #include "runner/printers/printers_channel.h"
 
+#include "support/channel_reply.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -32,7 +34,11 @@ class PrintersChannelTest : public ::testing::Test {
                           }};
 
   MethodReply call(const std::string& method, ChannelValue arguments = nullptr) {
-    return channel.handlePrintersCall(MethodCall{method, std::move(arguments)});
+    return callOn(channel, method, std::move(arguments));
+  }
+  static MethodReply callOn(const PrintersChannel& on, const std::string& method, ChannelValue arguments = nullptr) {
+    const MethodCall call{method, std::move(arguments)};
+    return testsupport::replyOf([&](platform::MethodResult result) { on.handlePrintersCall(call, std::move(result)); });
   }
 };
 
@@ -87,8 +93,8 @@ TEST_F(PrintersChannelTest, ListsThePrintersAndTheDefaultIgnoringArguments) {
   EXPECT_EQ(call("getDefaultPrinter", "unused").value, "Ready");
 
   PrintersChannel none(std::make_shared<FakePrinterBackend>());
-  EXPECT_EQ(none.handlePrintersCall({"getInstalledPrinters", nullptr}).value, ChannelValue::array());
-  const MethodReply noDefault = none.handlePrintersCall({"getDefaultPrinter", nullptr});
+  EXPECT_EQ(callOn(none, "getInstalledPrinters").value, ChannelValue::array());
+  const MethodReply noDefault = callOn(none, "getDefaultPrinter");
   EXPECT_EQ(noDefault.kind, MethodReply::Kind::Success);
   EXPECT_TRUE(noDefault.value.is_null());
 }
@@ -145,13 +151,18 @@ TEST_F(PrintersChannelTest, NoJobStartsWhenThePrinterIsNotReadyOrTheTextIsEmpty)
   const int opensBefore = backend->openCount();
   EXPECT_EQ(call("printTextToPrinter", {{"printerName", "Ready"}, {"text", ""}}).value, false);
   EXPECT_EQ(backend->openCount(), opensBefore) << "an empty text must not open the printer";
-  EXPECT_EQ(started, 0);
+  EXPECT_TRUE(runner::printers::waitForRunningJobs(std::chrono::seconds(5)));
+  EXPECT_TRUE(backend->jobs().empty());
 }
 
-TEST_F(PrintersChannelTest, AJobThatCannotStartRepliesFalse) {
+TEST_F(PrintersChannelTest, WithoutAWorkerEachCallGetsTheReplyOfAnUnansweredPrintSystem) {
   startable = false;
+  EXPECT_EQ(call("getInstalledPrinters").value, ChannelValue::array());
+  EXPECT_TRUE(call("getDefaultPrinter").value.is_null());
+  EXPECT_EQ(call("isPrinterOffline", {{"printerName", "Ready"}}).value, true);
   EXPECT_EQ(call("printToPrinter", {{"printerName", "Ready"}, {"bytes", ChannelValue::array({27})}}).value, false);
   EXPECT_EQ(call("printTextToPrinter", {{"printerName", "Ready"}, {"text", "x"}}).value, false);
+  EXPECT_EQ(backend->openCount(), 0);
 }
 
 TEST_F(PrintersChannelTest, RunningJobsOwnTheirDataAfterTheCallIsGoneAndCanBeAwaited) {
@@ -165,8 +176,10 @@ TEST_F(PrintersChannelTest, RunningJobsOwnTheirDataAfterTheCallIsGoneAndCanBeAwa
         MethodCall{"printToPrinter", {{"printerName", name}, {"bytes", ChannelValue::binary(payload)}}});
     auto plain = std::make_unique<MethodCall>(MethodCall{"printTextToPrinter", {{"printerName", name}, {"text", text}}});
     // Both replies come while both jobs still wait: the reply means started.
-    EXPECT_EQ(channel.handlePrintersCall(*raw).value, true);
-    EXPECT_EQ(channel.handlePrintersCall(*plain).value, true);
+    for (const MethodCall* sent : {raw.get(), plain.get()}) {
+      EXPECT_EQ(testsupport::replyOf([&](platform::MethodResult r) { channel.handlePrintersCall(*sent, r); }).value,
+                true);
+    }
   }
   EXPECT_TRUE(backend->jobs().empty());
   EXPECT_FALSE(runner::printers::waitForRunningJobs(std::chrono::milliseconds(50)));
@@ -190,9 +203,10 @@ TEST(PrintersChannelRegistry, TheFirstRegisteredChannelAnswersForTheRun) {
   auto second = std::make_shared<FakePrinterBackend>(std::vector<FakePrinterBackend::Printer>{{"Second"}}, "Second");
   EXPECT_TRUE(runner::printers::registerPrintersChannel(first));
   EXPECT_FALSE(runner::printers::registerPrintersChannel(second));
-  const auto reply = registry.call("vextoradesktop/windows_printers", {"getDefaultPrinter", nullptr});
-  ASSERT_TRUE(reply);
-  EXPECT_EQ(reply->value, "First");
+  const MethodReply reply = testsupport::replyOf([&](platform::MethodResult result) {
+    EXPECT_TRUE(registry.call("vextoradesktop/windows_printers", {"getDefaultPrinter", nullptr}, result));
+  });
+  EXPECT_EQ(reply.value, "First");
   registry.removeHandler(runner::printers::kPrintersChannelName);
 }
 

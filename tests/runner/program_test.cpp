@@ -1,6 +1,7 @@
 #include "platform/channels/channel_registry.h"
 #include "runner/program.h"
 #include "runner/printers/printers_channel.h"
+#include "support/channel_reply.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -120,7 +121,9 @@ TEST(Program, ThePrintersChannelAnswersBeforeTheModuleRuns) {
   qputenv("VEXTORA_PRINTERS_BACKEND", "fake");
   std::optional<platform::MethodReply> reply;
   const int code = run({"vextoradesktop"}, [&](QWidget* window, const QStringList&, std::function<void()> ready) {
-    reply = registry.call("vextoradesktop/windows_printers", {"getInstalledPrinters", nullptr});
+    reply = testsupport::replyOf([&](platform::MethodResult result) {
+      EXPECT_TRUE(registry.call("vextoradesktop/windows_printers", {"getInstalledPrinters", nullptr}, result));
+    });
     QTimer::singleShot(0, window, [window, ready] {
       ready();
       window->close();

@@ -1,8 +1,28 @@
 #include "platform/channels/channel_registry.h"
 
+#include <atomic>
 #include <exception>
 
 namespace platform {
+
+struct MethodResult::State {
+  explicit State(Deliver d) : deliver(std::move(d)) {}
+  ~State() {
+    // Nobody replied and nobody can any more: the caller still gets its answer.
+    if (!done.exchange(true) && deliver) deliver(MethodReply::error("no_reply", "The handler gave no reply"));
+  }
+  Deliver deliver;
+  std::atomic<bool> done{false};
+};
+
+MethodResult::MethodResult(Deliver deliver) : _state(std::make_shared<State>(std::move(deliver))) {}
+
+void MethodResult::reply(MethodReply reply) const {
+  if (_state->done.exchange(true)) return;
+  if (_state->deliver) _state->deliver(std::move(reply));
+}
+
+bool MethodResult::replied() const { return _state->done.load(); }
 
 ChannelRegistry& ChannelRegistry::instance() {
   static ChannelRegistry registry;
@@ -18,28 +38,39 @@ void ChannelRegistry::setHandler(const std::string& channel, MethodHandler handl
   }
 }
 
-void ChannelRegistry::removeHandler(const std::string& channel) { setHandler(channel, nullptr); }
+void ChannelRegistry::setHandler(const std::string& channel, ImmediateHandler handler) {
+  if (!handler) {
+    removeHandler(channel);
+    return;
+  }
+  setHandler(channel, MethodHandler([handler = std::move(handler)](const MethodCall& call, MethodResult result) {
+               result.reply(handler(call));
+             }));
+}
+
+void ChannelRegistry::removeHandler(const std::string& channel) { setHandler(channel, MethodHandler()); }
 
 bool ChannelRegistry::hasHandler(const std::string& channel) const {
   std::lock_guard lock(_mutex);
   return _handlers.count(channel) > 0;
 }
 
-std::optional<MethodReply> ChannelRegistry::call(const std::string& channel, const MethodCall& call) const {
+bool ChannelRegistry::call(const std::string& channel, const MethodCall& call, MethodResult result) const {
   MethodHandler handler;
   {
     std::lock_guard lock(_mutex);
     auto it = _handlers.find(channel);
-    if (it == _handlers.end()) return std::nullopt;
+    if (it == _handlers.end()) return false;
     handler = it->second;  // a copy: the handler may replace itself while it runs
   }
   try {
-    return handler(call);
+    handler(call, result);
   } catch (const std::exception& failure) {
-    return MethodReply::error("error", failure.what());
+    result.reply(MethodReply::error("error", failure.what()));
   } catch (...) {
-    return MethodReply::error("error", "unknown failure");
+    result.reply(MethodReply::error("error", "unknown failure"));
   }
+  return true;
 }
 
 }  // namespace platform

@@ -1,7 +1,5 @@
 #include "runner/printers/printers_channel.h"
 
-#include "platform/channels/channel_registry.h"
-
 #include <condition_variable>
 #include <mutex>
 #include <system_error>
@@ -67,68 +65,83 @@ bool startDetachedThread(std::function<void()> job) {
 PrintersChannel::PrintersChannel(std::shared_ptr<PrinterBackend> backend, JobStarter startJob)
     : _backend(std::move(backend)), _startJob(std::move(startJob)) {}
 
-MethodReply PrintersChannel::handlePrintersCall(const platform::MethodCall& call) const {
+void PrintersChannel::handlePrintersCall(const platform::MethodCall& call, platform::MethodResult result) const {
   if (call.method == "getInstalledPrinters") {
-    ChannelValue names = ChannelValue::array();
-    for (const std::string& name : _backend->installedPrinters()) names.push_back(name);
-    return MethodReply::success(std::move(names));
+    askOnWorker(std::move(result), [backend = _backend] {
+      ChannelValue names = ChannelValue::array();
+      for (const std::string& name : backend->installedPrinters()) names.push_back(name);
+      return MethodReply::success(std::move(names));
+    }, MethodReply::success(ChannelValue::array()));
+  } else if (call.method == "getDefaultPrinter") {
+    askOnWorker(std::move(result), [backend = _backend] {
+      const std::optional<std::string> name = backend->defaultPrinter();
+      return MethodReply::success(name ? ChannelValue(*name) : ChannelValue(nullptr));
+    }, MethodReply::success(nullptr));
+  } else if (call.method == "isPrinterOffline") {
+    isPrinterOffline(call.arguments, std::move(result));
+  } else if (call.method == "printToPrinter") {
+    printToPrinter(call.arguments, std::move(result));
+  } else if (call.method == "printTextToPrinter") {
+    printTextToPrinter(call.arguments, std::move(result));
+  } else {
+    result.reply(MethodReply::notImplemented());
   }
-  if (call.method == "getDefaultPrinter") {
-    const std::optional<std::string> name = _backend->defaultPrinter();
-    return MethodReply::success(name ? ChannelValue(*name) : ChannelValue(nullptr));
-  }
-  if (call.method == "isPrinterOffline") return isPrinterOffline(call.arguments);
-  if (call.method == "printToPrinter") return printToPrinter(call.arguments);
-  if (call.method == "printTextToPrinter") return printTextToPrinter(call.arguments);
-  return MethodReply::notImplemented();
 }
 
-MethodReply PrintersChannel::isPrinterOffline(const ChannelValue& arguments) const {
-  if (!arguments.is_object()) return invalid("Expected a map with printerName");
+void PrintersChannel::isPrinterOffline(const ChannelValue& arguments, platform::MethodResult result) const {
+  if (!arguments.is_object()) return result.reply(invalid("Expected a map with printerName"));
   const auto name = arguments.find("printerName");
-  if (name == arguments.end() || !name->is_string()) return invalid("printerName must be a string");
-  return MethodReply::success(_backend->queryPrinterOffline(name->get<std::string>()));
+  if (name == arguments.end() || !name->is_string()) return result.reply(invalid("printerName must be a string"));
+  askOnWorker(std::move(result), [backend = _backend, printer = name->get<std::string>()] {
+    return MethodReply::success(backend->queryPrinterOffline(printer));
+  }, MethodReply::success(true));
 }
 
-MethodReply PrintersChannel::printToPrinter(const ChannelValue& arguments) const {
-  if (!arguments.is_object()) return invalid("Expected a map with printerName and bytes");
+void PrintersChannel::printToPrinter(const ChannelValue& arguments, platform::MethodResult result) const {
+  if (!arguments.is_object()) return result.reply(invalid("Expected a map with printerName and bytes"));
   const auto name = arguments.find("printerName");
   const auto bytesEntry = arguments.find("bytes");
-  if (name == arguments.end() || bytesEntry == arguments.end()) return invalid("Missing printerName or bytes");
-  if (!name->is_string()) return invalid("printerName must be a string");
+  if (name == arguments.end() || bytesEntry == arguments.end()) {
+    return result.reply(invalid("Missing printerName or bytes"));
+  }
+  if (!name->is_string()) return result.reply(invalid("printerName must be a string"));
   std::optional<std::vector<std::uint8_t>> bytes = payloadBytes(*bytesEntry);
-  if (!bytes) return invalid("bytes must be a list or Uint8List");
+  if (!bytes) return result.reply(invalid("bytes must be a list or Uint8List"));
 
   std::string printer = name->get<std::string>();
-  if (!ready(printer)) return MethodReply::success(false);
   // The job owns its copies: the call's values may be gone before it runs.
-  const bool started = start([backend = _backend, printer = std::move(printer), bytes = std::move(*bytes)] {
-    backend->runRawPrintJob(printer, bytes);
-  });
-  return MethodReply::success(started);
+  auto job = [backend = _backend, printer, bytes = std::move(*bytes)] { backend->runRawPrintJob(printer, bytes); };
+  printOnWorker(std::move(printer), std::move(result), std::move(job));
 }
 
-MethodReply PrintersChannel::printTextToPrinter(const ChannelValue& arguments) const {
-  if (!arguments.is_object()) return invalid("Expected a map with printerName and text");
+void PrintersChannel::printTextToPrinter(const ChannelValue& arguments, platform::MethodResult result) const {
+  if (!arguments.is_object()) return result.reply(invalid("Expected a map with printerName and text"));
   const auto name = arguments.find("printerName");
   const auto text = arguments.find("text");
-  if (name == arguments.end() || text == arguments.end()) return invalid("Missing printerName or text");
-  if (!name->is_string() || !text->is_string()) return invalid("printerName and text must be strings");
+  if (name == arguments.end() || text == arguments.end()) return result.reply(invalid("Missing printerName or text"));
+  if (!name->is_string() || !text->is_string()) return result.reply(invalid("printerName and text must be strings"));
 
   std::string printer = name->get<std::string>();
   std::string body = text->get<std::string>();
-  if (body.empty() || !ready(printer)) return MethodReply::success(false);
-  const bool started = start([backend = _backend, printer = std::move(printer), body = std::move(body)] {
-    backend->runTextPrintJob(printer, body);
+  if (body.empty()) return result.reply(MethodReply::success(false));  // the printer is not even opened
+  auto job = [backend = _backend, printer, body = std::move(body)] { backend->runTextPrintJob(printer, body); };
+  printOnWorker(std::move(printer), std::move(result), std::move(job));
+}
+
+void PrintersChannel::askOnWorker(platform::MethodResult result, std::function<MethodReply()> ask,
+                                  MethodReply unanswered) const {
+  const bool started = _startJob([result, ask = std::move(ask), unanswered] {
+    try {
+      result.reply(ask());
+    } catch (...) {
+      result.reply(unanswered);
+    }
   });
-  return MethodReply::success(started);
+  if (!started) result.reply(std::move(unanswered));
 }
 
-bool PrintersChannel::ready(const std::string& name) const {
-  return _backend->canOpenPrinter(name) && !_backend->queryPrinterOffline(name);
-}
-
-bool PrintersChannel::start(std::function<void()> job) const {
+void PrintersChannel::printOnWorker(std::string printer, platform::MethodResult result,
+                                    std::function<void()> job) const {
   RunningJobs& jobs = runningJobs();
   {
     std::lock_guard lock(jobs.mutex);
@@ -139,12 +152,26 @@ bool PrintersChannel::start(std::function<void()> job) const {
     --jobs.count;
     jobs.ended.notify_all();
   };
-  const bool started = _startJob([job = std::move(job), end] {
-    job();
+  const bool started = _startJob([backend = _backend, printer = std::move(printer), result, job = std::move(job), end] {
+    bool ready = false;
+    try {
+      ready = backend->canOpenPrinter(printer) && !backend->queryPrinterOffline(printer);
+    } catch (...) {
+    }
+    result.reply(MethodReply::success(ready));
+    if (ready) {
+      try {
+        job();
+      } catch (...) {
+        // The caller was told the job started; how it ends is not reported.
+      }
+    }
     end();
   });
-  if (!started) end();
-  return started;
+  if (!started) {
+    end();
+    result.reply(MethodReply::success(false));
+  }
 }
 
 bool registerPrintersChannel(std::shared_ptr<PrinterBackend> backend) {
@@ -152,7 +179,9 @@ bool registerPrintersChannel(std::shared_ptr<PrinterBackend> backend) {
   if (registry.hasHandler(kPrintersChannelName)) return false;
   auto channel = std::make_shared<const PrintersChannel>(std::move(backend));
   registry.setHandler(kPrintersChannelName,
-                      [channel](const platform::MethodCall& call) { return channel->handlePrintersCall(call); });
+                      platform::MethodHandler([channel](const platform::MethodCall& call, platform::MethodResult result) {
+                        channel->handlePrintersCall(call, std::move(result));
+                      }));
   return true;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
 // The printers channel "vextoradesktop/windows_printers": the module's one way
-// to the machine's printers. It checks the arguments of each call, answers
-// from the backend, and starts each print job on a detached thread of its own
-// that owns copies of the printer name and the payload; the reply says that a
-// job was started, not that it was printed.
+// to the machine's printers. It checks the arguments of each call at once;
+// everything that asks the print system (the printer list, the default, the
+// open and offline checks, the jobs) runs on a detached thread of its own that
+// owns copies of the printer name and the payload and replies from there, so
+// that a slow or hung spooler never holds the caller's thread. A print call's
+// reply says that a job was started, not that it was printed.
+#include "platform/channels/channel_registry.h"
 #include "platform/channels/method_call.h"
 #include "runner/printers/printer_backend.h"
 
@@ -16,8 +19,9 @@ namespace runner::printers {
 
 inline constexpr const char* kPrintersChannelName = "vextoradesktop/windows_printers";
 
-// Starts `job` on a thread of its own and lets it run on without anyone waiting
-// for it. False when no thread could be started (the job does not run).
+// Starts `job` (a call to the print system, or a print job) on a thread of its
+// own and lets it run on without anyone waiting for it. False when no thread
+// could be started (the job does not run).
 using JobStarter = std::function<bool(std::function<void()> job)>;
 bool startDetachedThread(std::function<void()> job);
 
@@ -30,20 +34,26 @@ class PrintersChannel {
  public:
   explicit PrintersChannel(std::shared_ptr<PrinterBackend> backend, JobStarter startJob = startDetachedThread);
 
-  // Answers one call: "getInstalledPrinters", "getDefaultPrinter",
-  // "isPrinterOffline", "printToPrinter", "printTextToPrinter"; any other
-  // method is not implemented. Malformed arguments get an error reply with
-  // the code "invalid_arguments".
-  platform::MethodReply handlePrintersCall(const platform::MethodCall& call) const;
+  // Answers one call through `result`: "getInstalledPrinters",
+  // "getDefaultPrinter", "isPrinterOffline", "printToPrinter",
+  // "printTextToPrinter"; any other method is not implemented. Malformed
+  // arguments get an error reply with the code "invalid_arguments" at once;
+  // the other replies come from the worker that asked the print system. When
+  // no worker can be started the reply is what an unanswered print system
+  // gives: no printers, no default, offline, no job.
+  void handlePrintersCall(const platform::MethodCall& call, platform::MethodResult result) const;
 
  private:
-  platform::MethodReply isPrinterOffline(const platform::ChannelValue& arguments) const;
-  platform::MethodReply printToPrinter(const platform::ChannelValue& arguments) const;
-  platform::MethodReply printTextToPrinter(const platform::ChannelValue& arguments) const;
-  // True when the printer takes a job now: it opens and is not offline.
-  bool ready(const std::string& name) const;
-  // Starts `job` through the job starter, counted as running until it ends.
-  bool start(std::function<void()> job) const;
+  void isPrinterOffline(const platform::ChannelValue& arguments, platform::MethodResult result) const;
+  void printToPrinter(const platform::ChannelValue& arguments, platform::MethodResult result) const;
+  void printTextToPrinter(const platform::ChannelValue& arguments, platform::MethodResult result) const;
+  // Replies with `ask()` from a worker, or with `unanswered` when none starts.
+  void askOnWorker(platform::MethodResult result, std::function<platform::MethodReply()> ask,
+                   platform::MethodReply unanswered) const;
+  // Checks on a worker that the printer takes a job now (it opens and is not
+  // offline); if so replies true and runs `job` there, else replies false.
+  // Counted as a running job from its start to its end.
+  void printOnWorker(std::string printer, platform::MethodResult result, std::function<void()> job) const;
 
   std::shared_ptr<PrinterBackend> _backend;
   JobStarter _startJob;

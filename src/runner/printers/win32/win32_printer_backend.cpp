@@ -1,5 +1,6 @@
 #include "runner/printers/win32/win32_printer_backend.h"
 
+#include "runner/printers/text_page_layout.h"
 #include "runner/win32/text_conversion.h"
 
 #include <windows.h>
@@ -50,14 +51,65 @@ std::vector<std::wstring> textLines(const std::wstring& text) {
   return lines;
 }
 
+// The page as the printer's device context reports it.
+PageMetrics pageMetrics(HDC dc) {
+  PageMetrics page;
+  page.dpiX = GetDeviceCaps(dc, LOGPIXELSX);
+  page.dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+  page.printableWidth = GetDeviceCaps(dc, HORZRES);
+  page.printableHeight = GetDeviceCaps(dc, VERTRES);
+  page.paperWidth = GetDeviceCaps(dc, PHYSICALWIDTH);
+  page.paperHeight = GetDeviceCaps(dc, PHYSICALHEIGHT);
+  page.offsetX = GetDeviceCaps(dc, PHYSICALOFFSETX);
+  page.offsetY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  return page;
+}
+
+HFONT monospacedFont(int height) {
+  return CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Consolas");
+}
+
+// How far one character of the font advances on the device; 0 when unknown.
+int characterAdvance(HDC dc, HFONT font) {
+  HGDIOBJ previous = SelectObject(dc, font);
+  SIZE size{};
+  const bool measured = GetTextExtentPoint32W(dc, L"0", 1, &size) != 0;
+  SelectObject(dc, previous);
+  return measured ? static_cast<int>(size.cx) : 0;
+}
+
+}  // namespace
+
+TextJobLayout layoutTextJob(HDC dc, int columns) {
+  TextJobLayout layout;
+  layout.area = textArea(pageMetrics(dc));
+  layout.columns = columns;
+  int height = MulDiv(kTextJobMaxPoints, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  HFONT font = monospacedFont(height);
+  // Smaller until the columns fit: a receipt printer's 48 columns at 10 points
+  // would be twice as wide as its paper.
+  for (int tries = 0; font && tries < 32; ++tries) {
+    const int advance = characterAdvance(dc, font);
+    const int next = advance > 0 ? fittedFontHeight(height, advance, columns, layout.area.width()) : height;
+    layout.advance = advance;
+    if (next == height) break;
+    DeleteObject(font);
+    height = next;
+    font = monospacedFont(height);
+  }
+  layout.font = font;
+  layout.height = height;
+  return layout;
+}
+
+namespace {
+
 // Draws the lines onto pages of the open document; false when a page cannot
 // be started or drawn.
 bool drawPages(HDC dc, const std::vector<std::wstring>& lines) {
-  const int height = -MulDiv(10, GetDeviceCaps(dc, LOGPIXELSY), 72);
-  HFONT font = CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, L"Consolas");
-  constexpr int kMargin = 120;
-  RECT area{kMargin, kMargin, GetDeviceCaps(dc, HORZRES) - kMargin, GetDeviceCaps(dc, VERTRES) - kMargin};
+  const TextJobLayout layout = layoutTextJob(dc, textColumns(lines));
+  const RECT area{layout.area.left, layout.area.top, layout.area.right, layout.area.bottom};
 
   bool ok = true;
   std::size_t next = 0;
@@ -66,7 +118,7 @@ bool drawPages(HDC dc, const std::vector<std::wstring>& lines) {
       ok = false;
       break;
     }
-    HGDIOBJ previous = font ? SelectObject(dc, font) : nullptr;
+    HGDIOBJ previous = layout.font ? SelectObject(dc, layout.font) : nullptr;
     SetBkMode(dc, TRANSPARENT);
     TEXTMETRICW metrics{};
     const int lineHeight = GetTextMetricsW(dc, &metrics) && metrics.tmHeight > 0 ? metrics.tmHeight : 1;
@@ -83,7 +135,7 @@ bool drawPages(HDC dc, const std::vector<std::wstring>& lines) {
     if (previous) SelectObject(dc, previous);
     EndPage(dc);
   } while (ok && next < lines.size());
-  if (font) DeleteObject(font);
+  if (layout.font) DeleteObject(layout.font);
   return ok;
 }
 

@@ -3,6 +3,9 @@
 // The Windows print spooler: printers of the user (local and network
 // connections), raw jobs through the spooler and text jobs drawn with GDI.
 #include "runner/printers/printer_backend.h"
+#include "runner/printers/text_page_layout.h"
+
+#include <windows.h>
 
 namespace runner::printers {
 
@@ -16,9 +19,22 @@ class Win32PrinterBackend : public PrinterBackend {
   bool canOpenPrinter(const std::string& name) override;
   // One RAW document; every byte is written.
   bool runRawPrintJob(const std::string& name, const std::vector<std::uint8_t>& bytes) override;
-  // The text in 10-point Consolas inside 120-pixel margins, lines broken only
-  // at the text's own line breaks, as many pages as the lines need.
+  // The text in Consolas (10 points, or smaller until the longest line fits
+  // the page's width), inside margins within the printable area (see
+  // text_page_layout.h); lines broken only at the text's own line breaks, as
+  // many pages as the lines need.
   bool runTextPrintJob(const std::string& name, const std::string& text) override;
 };
+
+// The font and the rectangle of a text job on the printer `dc`, for a text of
+// `columns` columns. The caller deletes the font.
+struct TextJobLayout {
+  TextArea area;
+  HFONT font = nullptr;  // none when no font could be made: the device's own is used
+  int height = 0;        // the font's character height in device pixels
+  int advance = 0;       // one character's advance in device pixels (0: unknown)
+  int columns = 0;
+};
+TextJobLayout layoutTextJob(HDC dc, int columns);
 
 }  // namespace runner::printers
