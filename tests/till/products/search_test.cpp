@@ -149,6 +149,7 @@ TEST_F(SearchControllerTest, FiltersNarrowTheGridAndMatchUserTextLiterally) {
   EXPECT_EQ(database().select(database().productos()).get().size(), 5u);
 
   c.onSearchChanged("leche");
+  ASSERT_EQ(shown(), QStringList{"P1"});
   const auto& leche = c.products()->front();
   EXPECT_EQ(leche.stockDescripcion(), QStringLiteral("2 Uni y 6 Fr"));
   EXPECT_DOUBLE_EQ(leche.precio(), 3.5);
