@@ -1,5 +1,8 @@
 #include "prompt_dialog.h"
 
+#include "frame_hints.h"
+
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -12,16 +15,20 @@ PromptDialog::PromptDialog(const Dialog& dialog, QWidget* parent) : QDialog(pare
   setWindowTitle(dialog.title);
   setAccessibleName(dialog.title.isEmpty() ? dialog.message : dialog.title);
   setModal(true);
+  FrameHints::markFramed(this);
   if (!_dismissible) setWindowFlag(Qt::WindowCloseButtonHint, false);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 16);
   layout->setSpacing(12);
   if (!dialog.title.isEmpty()) {
+    // Texts from outside (back-end messages, names) are never taken as markup.
     auto* title = new QLabel(dialog.title, this);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setAccessibleName(dialog.title);
-    QFont font = title->font();
+    // Its size is given, as the kit's texts give theirs: the frame scales it.
+    QFont font = QApplication::font();
     font.setPointSizeF(font.pointSizeF() * 1.25);
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
@@ -30,6 +37,7 @@ PromptDialog::PromptDialog(const Dialog& dialog, QWidget* parent) : QDialog(pare
   }
   if (!dialog.message.isEmpty()) {
     auto* message = new QLabel(dialog.message, this);
+    message->setTextFormat(Qt::PlainText);
     message->setObjectName(QStringLiteral("dialogMessage"));
     message->setAccessibleName(dialog.message);
     message->setWordWrap(true);

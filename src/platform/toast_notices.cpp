@@ -1,5 +1,7 @@
 #include "toast_notices.h"
 
+#include "frame_hints.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -17,10 +19,15 @@ const QColor kDefaultForeground(Qt::white);
 
 QLabel* textLabel(const QString& objectName, const QString& text, const QString& style, QWidget* parent) {
   auto* label = new QLabel(text, parent);
+  // Texts from outside (back-end messages, names) are never taken as markup.
+  label->setTextFormat(Qt::PlainText);
   label->setObjectName(objectName);
   label->setAccessibleName(text);
   label->setWordWrap(true);
   label->setStyleSheet(style);
+  // A label with a style sheet of its own does not take its parent's font:
+  // it takes the frame's text scale itself.
+  FrameHints::markFramed(label);
   return label;
 }
 
@@ -48,6 +55,7 @@ void ToastNotices::show(const Notice& notice) {
   toast->setAccessibleName(notice.title.isEmpty() ? notice.message : notice.title);
   toast->setAccessibleDescription(notice.message);
   toast->setAttribute(Qt::WA_StyledBackground);
+  FrameHints::markFramed(toast);
   toast->setStyleSheet(QStringLiteral("QFrame#notice { background: %1; border-radius: 8px; }")
                            .arg(background.name(QColor::HexArgb)));
   auto* layout = new QVBoxLayout(toast);
@@ -75,7 +83,9 @@ bool ToastNotices::eventFilter(QObject* watched, QEvent* event) {
 
 void ToastNotices::place() {
   if (!_toast || !_host) return;
-  const int width = qMin(kMaxWidth, qMax(0, _host->width() - 2 * kMargin));
+  int room = _host->width();
+  if (FrameHints::widthLimit() > 0) room = qMin(room, FrameHints::widthLimit());
+  const int width = qMin(kMaxWidth, qMax(0, room - 2 * kMargin));
   _toast->setFixedWidth(width);
   _toast->adjustSize();
   const int x = (_host->width() - width) / 2;

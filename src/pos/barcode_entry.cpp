@@ -26,6 +26,18 @@ std::optional<db::Producto> BarcodeEntry::lookup(db::AppDatabase& database, cons
   return p.map(rows.front());
 }
 
+namespace {
+
+const Cart* lineOf(const CartController& controller, const QString& producto) {
+  if (!controller.carts()) return nullptr;
+  for (const Cart& line : *controller.carts()) {
+    if (line.product.producto() == producto) return &line;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 std::optional<QString> BarcodeEntry::handleBarcode(CartController& controller, const QString& code) {
   const QString trimmed = code.trimmed();
   if (trimmed.isEmpty()) return std::nullopt;
@@ -38,16 +50,18 @@ std::optional<QString> BarcodeEntry::handleBarcode(CartController& controller, c
   const auto till = db::SessionTill::find(database, empresa, SaleSession::login());
   const Product product = TillProducts::build(database, found->empresaId, *found, db::SessionTill::priceListOf(till),
                                               db::SessionTill::warehouseOf(till));
-  bool inCart = false;
-  if (controller.carts()) {
-    for (const Cart& line : *controller.carts()) {
-      if (line.product.producto() != product.producto()) continue;
-      inCart = true;
-      controller.increment(line);
-      break;
+  // "Agregado" only when the cart really changed.
+  if (const Cart* line = lineOf(controller, product.producto())) {
+    const Cart before = *line;
+    controller.increment(before);
+    const Cart* after = lineOf(controller, product.producto());
+    if (!after || after->quantity == before.quantity) {
+      return QStringLiteral("Stock insuficiente: el carrito ya tiene todo el stock de ") + product.producto() +
+             QStringLiteral(".");
     }
+  } else if (!controller.agregarProductoAlCarrito(product, Cart::fraccion(), 1)) {
+    return QString();  // refused with its own notice
   }
-  if (!inCart) controller.agregarProductoAlCarrito(product, Cart::fraccion(), 1);
 
   const PrecioDescuento pd =
       controller.precioYDescuentoEfectivo(Cart{product, 1, Cart::fraccion()}, empresa, product.descto(), product.precio());

@@ -25,9 +25,11 @@ class BarcodeEntry {
 
   // Trims the code; a blank code does nothing and gives none. Otherwise adds
   // one unit of the product (one more on its line when the cart has one) and
-  // gives the notice to show: "Producto no encontrado: <code>", or "Producto
-  // agregado al carrito" with the product's discount when it has one. A
-  // database failure reaches the caller.
+  // gives the notice to show: "Producto no encontrado: <code>"; "Producto
+  // agregado al carrito", with the product's discount when it has one, only
+  // when the quantity changed; a stock notice when the line already holds
+  // the product's stock; an empty text when the add refused with a notice of
+  // its own. A database failure reaches the caller.
   static std::optional<QString> handleBarcode(CartController& controller, const QString& code);
 };
 

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QEasingCurve>
 #include <QPointF>
+#include <QPointer>
 #include <QSet>
 #include <QVariantAnimation>
 
@@ -160,6 +161,16 @@ void CartController::clearCart() {
 void CartController::syncCartToDatabase() { _rebuildAndRefresh(); }
 
 QCoro::Task<void> CartController::goToCheckout() {
+  // A second press while the first is on its way opens no second checkout.
+  if (_openingCheckout) co_return;
+  _openingCheckout = true;
+  QPointer<CartController> self(this);
+  struct Done {
+    QPointer<CartController> controller;
+    ~Done() {
+      if (controller) controller->_openingCheckout = false;
+    }
+  } done{self};
   try {
     if (!_animation) throw std::runtime_error("animation not started");
     if (_animation->state() == QAbstractAnimation::Running || _animation->currentTime() != 0) {
@@ -464,14 +475,20 @@ void CartController::seleccionarFormaPago(const QString& codigo) {
   else clearRecargo();
 }
 
-void CartController::applyRecargo(double porcentaje) {
-  _recargoPorcentaje = porcentaje < 0.0 ? 0.0 : porcentaje;
-  _rebuildAndRefresh();
-}
+void CartController::applyRecargo(double porcentaje) { _setRecargo(porcentaje < 0.0 ? 0.0 : porcentaje); }
 
-void CartController::clearRecargo() {
-  _recargoPorcentaje = 0.0;
-  _rebuildAndRefresh();
+void CartController::clearRecargo() { _setRecargo(0.0); }
+
+void CartController::_setRecargo(double porcentaje) {
+  const double before = _recargoPorcentaje;
+  _recargoPorcentaje = porcentaje;
+  try {
+    _rebuildAndRefresh();
+  } catch (...) {
+    // The writes were rolled back: the sale keeps the surcharge it is priced with.
+    _recargoPorcentaje = before;
+    throw;
+  }
 }
 
 double CartController::repararFormasPagoVenta(qint64 ventaId) {

@@ -80,7 +80,8 @@ class CartController : public QObject {
   // Loads `carts` from the open sale when they were never loaded (the first
   // load failed), so that no step takes an unloaded cart for an empty one.
   void loadIfAbsent();
-  // The pay button's animation, half a second, the write, then the checkout page.
+  // The pay button's animation, half a second, the write, then the checkout
+  // page. A call while one is on its way does nothing.
   QCoro::Task<void> goToCheckout();
 
   // ---- Pricing and totals ----
@@ -132,6 +133,8 @@ class CartController : public QObject {
   // The in-memory line of the product, or none.
   Cart* _lineOf(const QString& producto);
   void _initAnimations();
+  // Reprices the sale with `porcentaje`; on a failure the old surcharge stays.
+  void _setRecargo(double porcentaje);
   void _notify() { emit changed(); }
   static void _noticeSinPrecio(const QString& message);
 
@@ -144,6 +147,7 @@ class CartController : public QObject {
   std::optional<qint64> _activeVentaId;
   std::optional<QString> _cajaCodigo;
   double _recargoPorcentaje = 0.0;
+  bool _openingCheckout = false;
 };
 
 }  // namespace pos

@@ -8,6 +8,7 @@
 #include "platform/service_locator.h"
 #include "platform/version_info.h"
 #include "pos/barcode_entry.h"
+#include "pos/cart_animations.h"
 #include "pos/proforma_ticket.h"
 #include "pos/cart_controller.h"
 #include "pos/detached_task.h"
@@ -93,7 +94,11 @@ CartScreen::CartScreen(QWidget* parent) : QWidget(parent), _controller(CartContr
   barLayout->setContentsMargins(8, 8, 8, 8);
   auto* menuButton = iconButton(platform::Icons::Menu, theme.colorScheme.onSurface, QStringLiteral("cartMenu"),
                                 QStringLiteral("Menú del carrito"));
-  menuButton->setPopupMode(QToolButton::InstantPopup);
+  // As a split button its menu and the menu's items are in the accessibility
+  // tree (screen readers, test drivers); a press anywhere opens the menu all the same.
+  menuButton->setPopupMode(QToolButton::MenuButtonPopup);
+  menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-button { width: 0px; border: none; }"));
+  connect(menuButton, &QToolButton::clicked, menuButton, &QToolButton::showMenu);
   auto* menu = new QMenu(menuButton);
   menu->setObjectName(QStringLiteral("cartMenuList"));
   const QColor iconColor = theme.colorScheme.onSurface;
@@ -168,7 +173,7 @@ void CartScreen::submitBarcode() {
   try {
     const std::optional<QString> notice = BarcodeEntry::handleBarcode(_controller, code);
     if (!notice) return;
-    showNotice(QString(), *notice);
+    if (!notice->isEmpty()) showNotice(QString(), *notice);
   } catch (const std::exception& e) {
     // The field keeps its text; nothing is shown.
     platform::logLine(QStringLiteral("CartScreen._handleBarcode error: ") + QString::fromUtf8(e.what()));
@@ -232,7 +237,11 @@ QWidget* CartScreen::buildCartList() {
   auto* layout = new QVBoxLayout(list);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(20);
-  for (const Cart& line : *carts) layout->addWidget(buildLineCard(line));
+  for (const Cart& line : *carts) {
+    QWidget* card = buildLineCard(line);
+    followFade(card, _controller.fadeAnimation());
+    layout->addWidget(card);
+  }
   return list;
 }
 
@@ -370,6 +379,7 @@ QWidget* CartScreen::buildBilling() {
   layout->addWidget(rule);
   amountRow(QStringLiteral("Total a pagar"), QStringLiteral("$") + Money::toStringAsFixed(_controller.totalVenta(), 2),
             QStringLiteral("billingTotal"), 800);
+  followFade(card, _controller.fadeAnimation());
   return card;
 }
 
@@ -377,19 +387,19 @@ QWidget* CartScreen::buildPayButton() {
   const auto& carts = _controller.carts();
   if (!carts || carts->empty()) return nullptr;
   const ui::ThemeData& theme = ui::AppTheme::shoppingTheme();
-  auto* content = new QWidget;
-  auto* l = new QHBoxLayout(content);
-  l->setContentsMargins(0, 0, 0, 0);
-  l->addStretch();
-  l->addWidget(iconLabel(platform::Icons::Cart, theme.colorScheme.onPrimary, 22));
-  l->addWidget(ui::MyText::bodyLarge(QStringLiteral("Pagar"), {.color = theme.colorScheme.onPrimary, .fontWeight = 700}));
-  l->addStretch();
+  auto* content = new PayButtonContent(QStringLiteral("Pagar"), theme.colorScheme.onPrimary, _controller.animation());
   auto* pay = ui::MyButton::block(
       theme.colorScheme.primary, content,
       [this] { runDetached(_controller.goToCheckout(), QStringLiteral("CartScreen.goToCheckout error: ")); }, 8, 2);
   pay->setObjectName(QStringLiteral("payButton"));
   pay->setAccessibleName(QStringLiteral("Pagar"));
-  return pay;
+  // The button draws its shadow with an effect of its own: the fade goes on a holder.
+  auto* holder = new QWidget;
+  auto* holderLayout = new QVBoxLayout(holder);
+  holderLayout->setContentsMargins(0, 0, 0, 0);
+  holderLayout->addWidget(pay);
+  followFade(holder, _controller.fadeAnimation());
+  return holder;
 }
 
 }  // namespace pos

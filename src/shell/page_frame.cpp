@@ -2,13 +2,11 @@
 
 #include "shell/text_scaler.h"
 
+#include "platform/frame_hints.h"
+
 #include <QResizeEvent>
 
 namespace shell {
-
-namespace {
-double g_textScale = 1.0;
-}  // namespace
 
 PageFrame::PageFrame(QWidget* parent) : QWidget(parent), _scaler(new TextScaler(this)) {
   setObjectName(QStringLiteral("pageFrame"));
@@ -28,7 +26,7 @@ void PageFrame::applyDirection(Qt::LayoutDirection direction) {
   if (layoutDirection() != direction) setLayoutDirection(direction);
 }
 
-double PageFrame::currentTextScale() { return g_textScale; }
+double PageFrame::currentTextScale() { return platform::FrameHints::textScale(); }
 
 void PageFrame::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
@@ -39,12 +37,15 @@ void PageFrame::place() {
   const PageFrameMetrics next = pageFrameMetrics(width(), height());
   const bool scaleChanged = next.textScale != _metrics.textScale;
   _metrics = next;
+  // Dialogs and notices opened from now on keep within the same limit and
+  // take the same text scale.
+  platform::FrameHints::setWidthLimit(qMin(width(), _metrics.widthLimit));
   if (_page) {
     const int pageWidth = qMax(0, qMin(width(), _metrics.widthLimit));
     _page->setGeometry((width() - pageWidth) / 2, 0, pageWidth, height());
   }
-  if (scaleChanged || g_textScale != _metrics.textScale) {
-    g_textScale = _metrics.textScale;
+  if (scaleChanged || platform::FrameHints::textScale() != _metrics.textScale) {
+    platform::FrameHints::setTextScale(_metrics.textScale);
     _scaler->setScale(_metrics.textScale);
     emit textScaleChanged(_metrics.textScale);
   }

@@ -27,6 +27,10 @@ void RebuildingScreen::scheduleRebuild() {
 
 void RebuildingScreen::rebuildNow() {
   _pending = false;
+  // The keyboard focus stays on the control of the same name: a toggle of the
+  // theme or the direction rebuilds the screen (or its drawer) it sits on.
+  QPointer<QWidget> focused = window()->focusWidget();
+  if (focused && !isAncestorOf(focused)) focused = nullptr;
   auto* next = new QWidget(this);
   next->setObjectName(QStringLiteral("screenContent"));
   build(next);
@@ -39,6 +43,19 @@ void RebuildingScreen::rebuildNow() {
   }
   _content = next;
   next->show();
+  if (focused && !focused->objectName().isEmpty()) takeFocusFrom(focused);
+}
+
+void RebuildingScreen::takeFocusFrom(QWidget* old) {
+  // The old control lives on until its deferred deletion: its namesake is
+  // the one built just now.
+  const QList<QWidget*> named = findChildren<QWidget*>(old->objectName());
+  for (QWidget* widget : named) {
+    if (widget != old && widget->isVisibleTo(this)) {
+      widget->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 }  // namespace shell

@@ -27,6 +27,9 @@ class RebuildingScreen : public QWidget {
   QWidget* content() const { return _content; }
 
  private:
+  // Gives the keyboard focus that `old` held to its rebuilt namesake.
+  void takeFocusFrom(QWidget* old);
+
   QPointer<QWidget> _content;
   bool _pending = false;
 };

@@ -1,5 +1,7 @@
 #include "shell/text_scaler.h"
 
+#include "platform/frame_hints.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
@@ -51,16 +53,23 @@ bool TextScaler::isBelowRoot(const QWidget* widget) const {
   return _root && widget != _root && _root->isAncestorOf(widget);
 }
 
+bool TextScaler::isScaled(const QWidget* widget) const {
+  if (isBelowRoot(widget)) return true;
+  for (const QWidget* w = widget; w; w = w->parentWidget()) {
+    if (platform::FrameHints::isMarked(w)) return true;
+  }
+  return false;
+}
+
 void TextScaler::applyToRoot() {
   if (!_root) return;
   _applying = true;
-  const QFont base = QApplication::font();
-  _root->setFont(scaled(base, sizeOf(base), _scale));
+  _root->setFont(platform::FrameHints::applicationFont(_scale));
   _applying = false;
 }
 
 void TextScaler::applyTo(QWidget* widget) {
-  if (!widget->testAttribute(Qt::WA_SetFont) || widget == _root) return;
+  if (!widget->testAttribute(Qt::WA_SetFont) || widget == _root || platform::FrameHints::isMarked(widget)) return;
   const QVariant stored = widget->property(kBaseSize);
   const QVariant applied = widget->property(kAppliedSize);
   const double current = sizeOf(widget->font());
@@ -81,7 +90,7 @@ bool TextScaler::eventFilter(QObject* watched, QEvent* event) {
   if ((type == QEvent::Polish || type == QEvent::Show || type == QEvent::FontChange) && !_applying &&
       watched->isWidgetType()) {
     auto* widget = static_cast<QWidget*>(watched);
-    if (isBelowRoot(widget)) applyTo(widget);
+    if (isScaled(widget)) applyTo(widget);
   }
   return QObject::eventFilter(watched, event);
 }

@@ -11,6 +11,9 @@ namespace shell {
 // (which widgets without a font of their own inherit) and each font that a
 // widget set for itself (the kit's texts) are drawn at `scale` times the size
 // they were given. The scale replaces any earlier one; it is not multiplied.
+// Dialogs and notices marked with platform::FrameHints belong to the root
+// too, although they live outside its widget tree: the mark gives them the
+// scaled font, and the fonts their texts set for themselves are scaled here.
 class TextScaler : public QObject {
   Q_OBJECT
  public:
@@ -28,6 +31,8 @@ class TextScaler : public QObject {
 
  private:
   bool isBelowRoot(const QWidget* widget) const;
+  // Below the root, or in a marked dialog or notice.
+  bool isScaled(const QWidget* widget) const;
   void applyTo(QWidget* widget);
   void applyToRoot();
 

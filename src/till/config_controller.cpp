@@ -2,6 +2,7 @@
 
 #include "till/empresa_sheet.h"
 #include "till/feedback.h"
+#include "till/offline_pin.h"
 #include "till/settings_printers.h"
 #include "till/start_data.h"
 #include "till/start_data_check.h"
@@ -12,6 +13,7 @@
 #include "backend/api_service.h"
 #include "backend/auth_service.h"
 #include "backend/auth_storage.h"
+#include "backend/login_state.h"
 #include "backend/module_codes.h"
 #include "backend/sync/sync_providers.h"
 #include "db/app_database.h"
@@ -295,6 +297,8 @@ std::optional<QString> ConfigController::pinError(const QString& pin) {
   if (pin.size() != 4) return QStringLiteral("El PIN debe tener 4 dígitos");
   static const QRegularExpression fourDigits(QStringLiteral("^[0-9]{4}$"));
   if (!fourDigits.match(pin).hasMatch()) return QStringLiteral("El PIN debe ser numérico");
+  // The offline login refuses this one PIN outright, so it cannot be chosen either.
+  if (pin == QLatin1String(OfflinePin::kRefusedPin)) return OfflinePin::refusedMessage();
   return std::nullopt;
 }
 
@@ -357,6 +361,8 @@ QCoro::Task<void> ConfigController::logout() {
   }
   try {
     backend::AuthStorage::clearAll();
+    // Logged out: the background synchronisation stops.
+    platform::ProviderContainer::root().setState(backend::isLoggedInProvider, false);
     empresas.clear();
     empresaActual.reset();
     nombreEmpresa.clear();

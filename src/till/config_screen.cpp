@@ -290,10 +290,11 @@ QWidget* ConfigScreen::buildContent() {
     });
     connect(_paper, &QComboBox::activated, this,
             [this](int index) { _controller->selectPaper(_paper->itemData(index).toString()); });
-    connect(_alias, &QLineEdit::textEdited, this, [this](const QString& text) { _controller->alias = text; });
-    connect(_destination, &QLineEdit::textEdited, this,
+    // textChanged, not textEdited: text set through the accessibility interface counts as typed.
+    connect(_alias, &QLineEdit::textChanged, this, [this](const QString& text) { _controller->alias = text; });
+    connect(_destination, &QLineEdit::textChanged, this,
             [this](const QString& text) { _controller->destination = text; });
-    connect(_port, &QLineEdit::textEdited, this, [this](const QString& text) { _controller->port = text; });
+    connect(_port, &QLineEdit::textChanged, this, [this](const QString& text) { _controller->port = text; });
   }
 
   // The cashier's offline PIN.
@@ -319,11 +320,11 @@ QWidget* ConfigScreen::buildContent() {
         theme.colorScheme.primary, theme));
     column->addWidget(card);
 
-    connect(_pin, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(_pin, &QLineEdit::textChanged, this, [this](const QString& text) {
       _controller->pin = text;
       _pinCounter = retext(_pinCounter, QStringLiteral("%1/4").arg(text.size()));
     });
-    connect(_pinConfirm, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(_pinConfirm, &QLineEdit::textChanged, this, [this](const QString& text) {
       _controller->pinConfirm = text;
       _pinConfirmCounter = retext(_pinConfirmCounter, QStringLiteral("%1/4").arg(text.size()));
     });

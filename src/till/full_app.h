@@ -6,16 +6,18 @@
 #include <memory>
 #include <vector>
 
-class QStackedWidget;
 class QToolButton;
 
 namespace till {
 
 class FullAppController;
+class TabPageView;
+class TabStrip;
 
-// The point-of-sale tab shell: sales list, search, cart and settings, with a
-// bottom bar of icons. The tab pages are the pages registered under
-// `tabRoute(i)` in the navigator (a stand-in where none is registered yet).
+// The point-of-sale tab shell: sales list, search, cart and settings, which
+// the cashier swipes between or picks in the bottom bar of icons. The tab
+// pages are the pages registered under `tabRoute(i)` in the navigator (a
+// stand-in where none is registered yet).
 class FullApp : public QWidget {
   Q_OBJECT
  public:
@@ -24,16 +26,17 @@ class FullApp : public QWidget {
 
   FullAppController& controller() { return *_controller; }
   int currentTab() const;
+  TabPageView& tabs() const { return *_tabs; }
 
   // "till.tab.home", "till.tab.search", "till.tab.cart", "till.tab.settings".
   static QString tabRoute(int index);
 
  private:
-  void showTab(int index);
   void rebuild();
 
   std::shared_ptr<FullAppController> _controller;
-  QStackedWidget* _tabs = nullptr;
+  TabPageView* _tabs = nullptr;
+  TabStrip* _strip = nullptr;
   std::vector<QToolButton*> _bar;
 };
 

@@ -200,9 +200,11 @@ QCoro::Task<printing::PrintResult> HomeController::printVenta(db::VentaspData ve
       caja = StartData::text(*json, "codcaja");
     }
     if (!db) throw std::runtime_error("sin base de datos");
-    // The database and the service stay alive through the job.
+    // The job owns what it works on: the database and the service stay alive
+    // through it even when this controller goes first.
     std::shared_ptr<db::AppDatabase> database = db;
-    auto loading = ticketService.loadPrinterParams(*database);
+    std::shared_ptr<printing::TicketService> service = ticketService;
+    auto loading = service->loadPrinterParams(*database);
     const printing::PrinterParams params = co_await std::move(loading);
     if (!self) co_return printing::PrintResult::failure(QStringLiteral("Error imprimiendo"));
     std::optional<qint64> id = venta.id;
@@ -214,7 +216,7 @@ QCoro::Task<printing::PrintResult> HomeController::printVenta(db::VentaspData ve
     if (!id) {
       result = printing::PrintResult::failure(QStringLiteral("ID de venta inválido"));
     } else {
-      auto printing = ticketService.printVentaById(caja, *database, params.destination, params.paper, params.port,
+      auto printing = service->printVentaById(caja, *database, params.destination, params.paper, params.port,
                                                    params.saveRendered, params.templateIsAsset, params.templatePath,
                                                    *id);
       result = co_await std::move(printing);

@@ -53,7 +53,9 @@ class HomeController : public QObject {
   explicit HomeController(std::shared_ptr<db::AppDatabase> db);
 
   std::shared_ptr<db::AppDatabase> db;
-  printing::TicketService ticketService;
+  // Shared with the print jobs: a reprint still waiting for its printer when
+  // the list goes (logout, company switch) keeps its service to the end.
+  std::shared_ptr<printing::TicketService> ticketService = std::make_shared<printing::TicketService>();
   QString ciadefault;
   std::optional<QByteArray> logoBytes;
   std::vector<VentaItem> ventas;

@@ -2,6 +2,7 @@
 
 #include "till/feedback.h"
 #include "till/offline_pin.h"
+#include "till/pin_lock.h"
 #include "till/remembered_credentials.h"
 #include "till/start_data.h"
 #include "till/start_data_check.h"
@@ -22,6 +23,9 @@
 
 #include <QDateTime>
 #include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace till {
 
@@ -47,7 +51,9 @@ void storePicture(db::AppDatabase& database, const QString& empresa, qint64 numb
 }  // namespace
 
 LogInController::LogInController()
-    : _apiClient(platform::ServiceLocator::instance().tryFind<backend::ApiClient>()) {}
+    : _apiClient(platform::ServiceLocator::instance().tryFind<backend::ApiClient>()) {
+  refreshPinLock();
+}
 
 void LogInController::setArrowDelayMs(int ms) { arrowDelayMs = ms; }
 
@@ -152,11 +158,21 @@ QCoro::Task<bool> LogInController::_afterAuthentication(platform::ProviderContai
     if (picture) storePicture(*database, session.empresa, session.archivo, *picture);
   }
 
+  QString tillFailure;
   try {
     StartData::writeTill(*database, session.empresa, answer, QDateTime::currentDateTime());
   } catch (const std::exception& e) {
-    platform::logLine(QStringLiteral("Error al insertar en cajas: ") + errorText(e));
-    showError(QStringLiteral("Error al insertar en cajas: ") + errorText(e));
+    tillFailure = QStringLiteral("Error al insertar en cajas: ") + errorText(e);
+  }
+  if (!tillFailure.isEmpty()) {
+    platform::logLine(tillFailure);
+    // The till row gives the tax rate, price list and warehouse: without one
+    // (not written now, none left by an earlier login) the cashier stays out.
+    if (!StartData::hasTillRow(*database, session.empresa, StartData::text(answer, "pvtcodigo"))) {
+      showError(tillFailure + QLatin1Char('\n') + QString::fromUtf8(StartData::kNoTillRowMessage));
+      co_return false;
+    }
+    showError(tillFailure);
   }
 
   if (self) {
@@ -180,8 +196,18 @@ void LogInController::applyRemembered() {
   const RememberedCredentials remembered = RememberedCredentials::load();
   emailText = remembered.loginId;
   passwordText = remembered.password;
+  passwordRemembered = !remembered.password.isEmpty();
   rememberMe = remembered.rememberMe;
   emit changed();
+}
+
+void LogInController::setPasswordText(const QString& text) {
+  if (text == passwordText) return;
+  passwordText = text;
+  if (passwordRemembered && text.isEmpty()) {
+    passwordRemembered = false;
+    emit changed();
+  }
 }
 
 void LogInController::showError(const QString& message) {
@@ -193,8 +219,37 @@ void LogInController::showError(const QString& message) {
   showNotice(QStringLiteral("Error de conexión! Login fallido"), message, kErrorRed, 4000);
 }
 
+void LogInController::refreshPinLock() {
+  const std::optional<QDateTime> until = PinLock::instance().lockedUntil();
+  const bool changedLock = until.has_value() != pinLockedUntil.has_value();
+  pinLockedUntil = until;
+  if (until) {
+    // The message goes when the lock ends.
+    if (!_pinLockTimer) {
+      _pinLockTimer = new QTimer(this);
+      _pinLockTimer->setSingleShot(true);
+      _pinLockTimer->setTimerType(Qt::PreciseTimer);
+      connect(_pinLockTimer, &QTimer::timeout, this, &LogInController::refreshPinLock);
+    }
+    const qint64 remaining = QDateTime::currentDateTime().msecsTo(*until);
+    _pinLockTimer->start(static_cast<int>(std::clamp<qint64>(remaining, 0, PinLock::kLockMs)) + 1);
+  }
+  if (changedLock) emit changed();
+}
+
+std::optional<QString> LogInController::pinLockMessage() const {
+  if (!pinLockedUntil) return std::nullopt;
+  return PinLock::message(*pinLockedUntil);
+}
+
 QCoro::Task<void> LogInController::loginOfflinePin() {
   QPointer<LogInController> self(this);
+  if (pinChecking) co_return;
+  refreshPinLock();
+  if (pinLockedUntil) {
+    showNotice(QString(), *pinLockMessage(), kErrorRed);
+    co_return;
+  }
   TextPrompt prompt;
   prompt.title = QStringLiteral("Login offline por PIN");
   prompt.hint = QStringLiteral("PIN de usuario");
@@ -203,35 +258,66 @@ QCoro::Task<void> LogInController::loginOfflinePin() {
   prompt.check = [](QString& text) { return OfflinePin::checkEntry(text); };
   auto asking = textPrompter().ask(std::move(prompt));
   const std::optional<QString> entered = co_await std::move(asking);
-  if (!entered) co_return;
+  if (!self || !entered) co_return;
   const QString pin = entered->trimmed();
   if (pin.isEmpty()) co_return;
+  // A lock may have started while the dialog was open (another attempt).
+  refreshPinLock();
+  if (pinLockedUntil) {
+    showNotice(QString(), *pinLockMessage(), kErrorRed);
+    co_return;
+  }
 
+  // The PIN is checked against the cashier named in the login field; with
+  // the field empty, against every cashier.
+  const QString login = emailText.trimmed();
   auto* database = platform::ServiceLocator::instance().tryFind<db::AppDatabase>();
-  std::vector<db::Usuario> matches;
+  std::vector<db::Usuario> candidates;
   if (database) {
     try {
-      matches = OfflinePin::matchingUsers(*database, pin);
+      candidates = OfflinePin::candidates(*database, login);
     } catch (const std::exception& e) {
       platform::logLine(QStringLiteral("LogInController.loginOfflinePin error: ") + errorText(e));
     }
   }
+  QStringList digests;
+  for (const db::Usuario& user : candidates) digests << user.pin;
+  pinChecking = true;
+  emit changed();
+  auto checking = OfflinePin::matchingDigests(pin, digests);
+  const std::vector<int> matches = co_await std::move(checking);
+  if (!self) co_return;
+  pinChecking = false;
+  emit changed();
+
   if (matches.empty()) {
-    showNotice(QString(), QStringLiteral("PIN incorrecto"));
+    const std::optional<QDateTime> lockedNow = PinLock::instance().recordFailure();
+    refreshPinLock();
+    if (lockedNow) {
+      showNotice(QString(), PinLock::message(*lockedNow), kErrorRed);
+    } else {
+      showNotice(QString(), QStringLiteral("PIN incorrecto"));
+    }
     co_return;
   }
   if (matches.size() > 1) {
     // Nothing keeps PINs unique: a PIN of several cashiers names nobody.
-    showNotice(QString(), QStringLiteral("El PIN corresponde a más de un usuario. Ingrese en línea."));
+    showNotice(QString(), QStringLiteral("El PIN corresponde a más de un usuario. Escriba su usuario o ingrese en línea."));
+    co_return;
+  }
+  const db::Usuario& user = candidates[static_cast<size_t>(matches.front())];
+  if (!StartData::hasTillRow(*database, user.empresaId, user.caja)) {
+    showNotice(QString(), QString::fromUtf8(StartData::kNoTillRowMessage), kErrorRed);
     co_return;
   }
   try {
-    backend::AuthStorage::setUserData(OfflinePin::sessionMap(*database, matches.front()));
+    backend::AuthStorage::setUserData(OfflinePin::sessionMap(*database, user));
   } catch (const std::exception& e) {
     platform::logLine(QStringLiteral("LogInController.loginOfflinePin error: ") + errorText(e));
     showNotice(QString(), QStringLiteral("PIN incorrecto"));
     co_return;
   }
+  PinLock::instance().recordSuccess();
   if (auto* nav = navigator()) replaceWithPage(*nav, routes::dataLoading);
 }
 

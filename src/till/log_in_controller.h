@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
 #include <qcorotask.h>
 
 #include <optional>
+
+class QTimer;
 
 namespace backend {
 class ApiClient;
@@ -41,6 +44,13 @@ class LogInController : public QObject {
   std::optional<QString> passwordError;
   // The arrow of "Ingresar" is forward while a login runs and after success.
   bool arrowForward = false;
+  // The remembered password stands in the password field (or what was typed
+  // over it without first emptying the field): it is never shown in clear.
+  bool passwordRemembered = false;
+  // While the PIN login is locked: when it opens again.
+  std::optional<QDateTime> pinLockedUntil;
+  // A PIN is being checked.
+  bool pinChecking = false;
 
   // The login id validator.
   static std::optional<QString> validateLoginId(const QString& value);
@@ -52,6 +62,14 @@ class LogInController : public QObject {
   QCoro::Task<bool> login(platform::ProviderContainer& container);
   // The offline PIN login; completes when done, refused or cancelled.
   QCoro::Task<void> loginOfflinePin();
+
+  // The password field's text as the cashier edits it. Emptying the field
+  // ends the hold of a remembered password.
+  void setPasswordText(const QString& text);
+
+  // Reads the PIN lock again (the page shows its message until it ends).
+  void refreshPinLock();
+  std::optional<QString> pinLockMessage() const;
 
   // Writes or removes the remembered credentials by `rememberMe`.
   void persistRememberedData();
@@ -74,6 +92,7 @@ class LogInController : public QObject {
   QCoro::Task<bool> _afterAuthentication(platform::ProviderContainer& container, QString loginId);
 
   backend::ApiClient* _apiClient = nullptr;
+  QTimer* _pinLockTimer = nullptr;
 };
 
 }  // namespace till

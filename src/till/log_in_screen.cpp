@@ -142,10 +142,15 @@ LogInScreen::LogInScreen(QWidget* parent) : QWidget(parent), _controller(std::ma
   pinButton->setCursor(Qt::PointingHandCursor);
   pinButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(theme.colorScheme.primary.name()));
   column->addWidget(pinButton, 0, Qt::AlignHCenter);
+  _pinButton = pinButton;
+  _pinLock = ui::makeFieldErrorLabel(QStringLiteral("pinLockMessage"), theme, content);
+  _pinLock->setAlignment(Qt::AlignCenter);
+  column->addWidget(_pinLock);
   column->addStretch(1);
 
-  connect(_loginId, &QLineEdit::textEdited, this, [this](const QString& text) { _controller->emailText = text; });
-  connect(_password, &QLineEdit::textEdited, this, [this](const QString& text) { _controller->passwordText = text; });
+  // textChanged, not textEdited: text set through the accessibility interface counts as typed.
+  connect(_loginId, &QLineEdit::textChanged, this, [this](const QString& text) { _controller->emailText = text; });
+  connect(_password, &QLineEdit::textChanged, this, [this](const QString& text) { _controller->setPasswordText(text); });
   connect(_remember, &QCheckBox::toggled, this, [this](bool on) {
     if (_controller->rememberMe == on) return;
     _controller->rememberMe = on;
@@ -174,7 +179,10 @@ void LogInScreen::rebuild() {
   const ui::ThemeData& theme = ui::AppTheme::shoppingTheme();
   if (_loginId->text() != _controller->emailText) _loginId->setText(_controller->emailText);
   if (_password->text() != _controller->passwordText) _password->setText(_controller->passwordText);
-  _password->setEchoMode(_showPassword ? QLineEdit::Normal : QLineEdit::Password);
+  // A remembered password is never shown in clear: the eye only shows what was typed here.
+  const bool inClear = _showPassword && !_controller->passwordRemembered;
+  _password->setEchoMode(inClear ? QLineEdit::Normal : QLineEdit::Password);
+  _eyeAction->setEnabled(!_controller->passwordRemembered);
   const QString eyeName = _showPassword ? QStringLiteral("Ocultar contraseña") : QStringLiteral("Mostrar contraseña");
   _eyeAction->setIcon(platform::Icons::icon(_showPassword ? platform::Icons::EyeOff : platform::Icons::Eye, 20,
                                             theme.colorScheme.onSurfaceVariant));
@@ -184,6 +192,8 @@ void LogInScreen::rebuild() {
   if (_remember->isChecked() != _controller->rememberMe) _remember->setChecked(_controller->rememberMe);
   ui::showFieldError(_loginIdError, _controller->loginIdError);
   ui::showFieldError(_passwordError, _controller->passwordError);
+  ui::showFieldError(_pinLock, _controller->pinLockMessage());
+  _pinButton->setEnabled(!_controller->pinChecking);
   if (_arrowShownForward != _controller->arrowForward) animateArrow(_controller->arrowForward);
 }
 

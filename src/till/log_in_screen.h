@@ -9,6 +9,7 @@ class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QToolButton;
 class QVariantAnimation;
 class QHBoxLayout;
@@ -43,6 +44,8 @@ class LogInScreen : public QWidget {
   QLabel* _loginIdError = nullptr;
   QLabel* _passwordError = nullptr;
   QCheckBox* _remember = nullptr;
+  QPushButton* _pinButton = nullptr;
+  QLabel* _pinLock = nullptr;
   QHBoxLayout* _passwordRow = nullptr;
   QHBoxLayout* _arrowRow = nullptr;
   QPointer<QVariantAnimation> _shake;

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace till {
@@ -22,20 +24,48 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), _controller(std::
   fillPage(this, theme);
   platform::ServiceLocator::instance().put<SplashController>(_controller, {.owner = this});
 
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(24, 24, 24, 32);
-  column->setSpacing(16);
-  column->addStretch(2);
-  auto* logo = new QLabel(this);
-  logo->setObjectName(QStringLiteral("tillSplashLogo"));
-  QPixmap picture(platform::Paths::asset(QStringLiteral("brand/logo_vextora.png")));
-  if (!picture.isNull()) logo->setPixmap(picture.scaledToWidth(220, Qt::SmoothTransformation));
-  logo->setAlignment(Qt::AlignCenter);
-  column->addWidget(logo);
-  column->addWidget(ui::MyText::titleLarge(QStringLiteral("Punto de venta"), 700, {.textAlign = Qt::AlignCenter}));
-  column->addStretch(3);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("tillSplashScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->viewport()->setAutoFillBackground(false);
+  outer->addWidget(scroll);
+  auto* content = new QWidget(scroll);
+  content->setAutoFillBackground(false);
+  scroll->setWidget(content);
+
+  // The content, centred vertically in at least the whole height.
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(24, 24, 24, 24);
+  column->setSpacing(0);
+  column->addStretch(1);
+
+  _picture = new QLabel(content);
+  _picture->setObjectName(QStringLiteral("tillSplashPicture"));
+  _picture->setAlignment(Qt::AlignCenter);
+  const QColor panel = theme.colorScheme.primaryContainer.isValid() ? theme.colorScheme.primaryContainer
+                                                                    : theme.colorScheme.primary;
+  _picture->setAutoFillBackground(true);
+  QPalette palette = _picture->palette();
+  palette.setColor(QPalette::Window, panel);
+  _picture->setPalette(palette);
+  column->addWidget(_picture);
+  column->addSpacing(40);
+
+  auto* title = ui::MyText::titleLarge(QStringLiteral("Vextora \nPuntos de ventas"), 700, {.textAlign = Qt::AlignCenter});
+  title->setObjectName(QStringLiteral("tillSplashTitle"));
+  column->addWidget(title);
+  column->addSpacing(20);
+  auto* subtitle =
+      ui::MyText::bodyMedium(QStringLiteral("Ventas \nal detalle"), {.xMuted = true, .textAlign = Qt::AlignCenter});
+  subtitle->setObjectName(QStringLiteral("tillSplashSubtitle"));
+  column->addWidget(subtitle);
+  column->addSpacing(40);
 
   auto* label = ui::MyText::labelLarge(QStringLiteral("Conectar !"), {.color = theme.colorScheme.onPrimary,
+                                                                     .fontWeight = 600,
                                                                      .textAlign = Qt::AlignCenter});
   QPointer<SplashScreen> self(this);
   ui::MyButton* connect = ui::MyButton::block(
@@ -43,12 +73,31 @@ SplashScreen::SplashScreen(QWidget* parent) : QWidget(parent), _controller(std::
       [self] {
         if (self) self->_controller->goToLoginScreen();
       },
-      4, 2);
+      4, 0);
   connect->setObjectName(QStringLiteral("connectButton"));
   connect->setAccessibleName(QStringLiteral("Conectar !"));
   column->addWidget(connect);
+  column->addStretch(1);
+  placePicture();
 }
 
 SplashScreen::~SplashScreen() = default;
+
+int SplashScreen::pictureHeight(int availableHeight) { return availableHeight > 760 ? 300 : 220; }
+
+void SplashScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placePicture();
+}
+
+void SplashScreen::placePicture() {
+  const int height = pictureHeight(this->height());
+  if (height == _shownHeight) return;
+  _shownHeight = height;
+  _picture->setFixedHeight(height);
+  // Scaled to fit the panel's height, its proportions kept.
+  const QPixmap picture(platform::Paths::asset(QStringLiteral("brand/logo_vextora.png")));
+  if (!picture.isNull()) _picture->setPixmap(picture.scaledToHeight(height, Qt::SmoothTransformation));
+}
 
 }  // namespace till

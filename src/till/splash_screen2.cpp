@@ -1,6 +1,7 @@
 #include "till/splash_screen2.h"
 
 #include "till/page_style.h"
+#include "till/screen_parts.h"
 #include "till/splash_screen2_controller.h"
 
 #include "backend/auth_storage.h"
@@ -12,13 +13,25 @@
 #include "ui/app_theme.h"
 #include "ui/my_text.h"
 
-#include <QPointer>
+#include <QHBoxLayout>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace till {
 
-SplashScreen2::SplashScreen2(QWidget* parent) : QWidget(parent) {
+namespace {
+
+QString yesNo(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+QString buildLine(bool hasData, const QString& error) {
+  return QStringLiteral("[SPLASH2VIEW] build hasData=") + yesNo(hasData) + QStringLiteral(" hasError=") +
+         yesNo(!error.isEmpty()) + QStringLiteral(" error=") + (error.isEmpty() ? QStringLiteral("null") : error);
+}
+
+}  // namespace
+
+SplashScreen2::SplashScreen2(QWidget* parent, bool startLoading) : QWidget(parent) {
   setObjectName(QStringLiteral("tillDataLoadingScreen"));
   const ui::ThemeData& theme = ui::AppTheme::shoppingTheme();
   fillPage(this, theme);
@@ -31,37 +44,97 @@ SplashScreen2::SplashScreen2(QWidget* parent) : QWidget(parent) {
   auto* hello = ui::MyText::titleLarge(greeting, 700, {.textAlign = Qt::AlignCenter});
   hello->setObjectName(QStringLiteral("dataLoadingGreeting"));
   column->addWidget(hello);
-  column->addWidget(ui::MyText::bodyMedium(QStringLiteral("Espera aquí, estamos obteniendo datos"),
-                                           {.muted = true, .textAlign = Qt::AlignCenter}));
-  auto* spinner = new QProgressBar(this);
-  spinner->setObjectName(QStringLiteral("dataLoadingSpinner"));
-  spinner->setRange(0, 0);
-  spinner->setTextVisible(false);
-  spinner->setMaximumWidth(240);
-  spinner->setAccessibleName(QStringLiteral("Cargando datos"));
-  column->addWidget(spinner, 0, Qt::AlignHCenter);
-  column->addStretch(1);
+  _waiting = ui::MyText::bodyMedium(QStringLiteral("Espera aquí, estamos obteniendo datos"),
+                                    {.muted = true, .textAlign = Qt::AlignCenter});
+  column->addWidget(_waiting);
+  _spinner = new QProgressBar(this);
+  _spinner->setObjectName(QStringLiteral("dataLoadingSpinner"));
+  _spinner->setRange(0, 0);
+  _spinner->setTextVisible(false);
+  _spinner->setMaximumWidth(240);
+  _spinner->setAccessibleName(QStringLiteral("Cargando datos"));
+  column->addWidget(_spinner, 0, Qt::AlignHCenter);
 
-  trace(QStringLiteral("[SPLASH2VIEW] build"));
+  // Shown when a read failed.
+  _failurePanel = new QWidget(this);
+  _failurePanel->setObjectName(QStringLiteral("dataLoadingFailure"));
+  auto* failureColumn = new QVBoxLayout(_failurePanel);
+  failureColumn->setContentsMargins(0, 0, 0, 0);
+  failureColumn->setSpacing(16);
+  _failure = ui::MyText::bodyMedium(QString(), {.color = theme.colorScheme.error, .textAlign = Qt::AlignCenter});
+  _failure->setObjectName(QStringLiteral("dataLoadingError"));
+  failureColumn->addWidget(_failure);
+  auto* actions = new QHBoxLayout();
+  actions->setSpacing(12);
+  actions->addStretch(1);
+  QPointer<SplashScreen2> self(this);
+  auto* back = new QPushButton(QStringLiteral("Volver al inicio de sesión"), _failurePanel);
+  back->setObjectName(QStringLiteral("dataLoadingBackToLogin"));
+  back->setAccessibleName(back->text());
+  back->setFlat(true);
+  back->setCursor(Qt::PointingHandCursor);
+  back->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 16px; }")
+                          .arg(theme.colorScheme.primary.name()));
+  connect(back, &QPushButton::clicked, this, [self] {
+    if (self && self->_controller) self->_controller->backToLogin();
+  });
+  actions->addWidget(back);
+  ui::MyButton* retry = filledButton(
+      QStringLiteral("Reintentar"), QStringLiteral("dataLoadingRetry"),
+      [self] {
+        if (self && self->_controller) self->_controller->retry();
+      },
+      theme.colorScheme.primary, theme);
+  actions->addWidget(retry);
+  actions->addStretch(1);
+  failureColumn->addLayout(actions);
+  _failurePanel->hide();
+  column->addWidget(_failurePanel);
+  column->addStretch(1);
+  if (!startLoading) return;
+
+  trace(buildLine(false, QString()));
   auto& container = platform::ProviderContainer::root();
   // Its first read starts the background synchronisation manager, which follows the login state.
   container.read(backend::syncBackgroundManagerProvider);
 
-  QPointer<SplashScreen2> self(this);
   [](QPointer<SplashScreen2> page) -> QCoro::Task<void> {
     std::shared_ptr<db::AppDatabase> database;
+    QString error;
     try {
       database = co_await platform::ProviderContainer::root().readAsync(db::appDatabaseProvider);
     } catch (const std::exception& e) {
-      if (page) page->trace(QStringLiteral("[SPLASH2VIEW] sin base de datos: ") + QString::fromUtf8(e.what()));
-      co_return;
+      error = QString::fromUtf8(e.what());
     }
     if (!page) co_return;
-    page->trace(QStringLiteral("[SPLASH2VIEW] base de datos lista"));
-    platform::ServiceLocator::instance().put<SplashScreen2Controller>(
-        std::make_shared<SplashScreen2Controller>(std::move(database)),
-        {.tag = QString::fromLatin1(SplashScreen2Controller::kTag), .owner = page.data()});
-  }(self);
+    if (!error.isEmpty()) {
+      // The spinner stays.
+      page->trace(buildLine(false, error));
+      co_return;
+    }
+    page->trace(buildLine(true, QString()));
+    auto& locator = platform::ServiceLocator::instance();
+    const QString tag = QString::fromLatin1(SplashScreen2Controller::kTag);
+    page->trace(QStringLiteral("[SPLASH2VIEW] ya registrado=") + yesNo(locator.isRegistered<SplashScreen2Controller>(tag)));
+    // A controller already registered under the tag is the one used.
+    SplashScreen2Controller& controller = locator.put<SplashScreen2Controller>(
+        std::make_shared<SplashScreen2Controller>(std::move(database)), {.tag = tag, .owner = page.data()});
+    page->bind(&controller);
+  }(QPointer<SplashScreen2>(this));
+}
+
+void SplashScreen2::bind(SplashScreen2Controller* controller) {
+  _controller = controller;
+  connect(controller, &SplashScreen2Controller::changed, this, &SplashScreen2::rebuild);
+  rebuild();
+}
+
+void SplashScreen2::rebuild() {
+  const bool failed = _controller && !_controller->failure.isEmpty();
+  if (failed) _failure = retext(_failure, QStringLiteral("No se pudieron cargar los datos: ") + _controller->failure);
+  _waiting->setVisible(!failed);
+  _spinner->setVisible(!failed);
+  _failurePanel->setVisible(failed);
 }
 
 void SplashScreen2::trace(const QString& text) {

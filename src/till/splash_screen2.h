@@ -1,19 +1,42 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
+
+class QProgressBar;
+class QPushButton;
+class QLabel;
+
+namespace ui {
+class MyText;
+}
 
 namespace till {
 
+class SplashScreen2Controller;
+
 // The data-loading page: greets the session's user and, once the database is
 // there, registers the data-loading controller, whose step replaces this page
-// with the tab shell.
+// with the tab shell. When a read fails it says so and offers "Reintentar"
+// and the way back to the login.
 class SplashScreen2 : public QWidget {
   Q_OBJECT
  public:
-  explicit SplashScreen2(QWidget* parent = nullptr);
+  // `startLoading` false: the page waits for `bind` (screenshots).
+  explicit SplashScreen2(QWidget* parent = nullptr, bool startLoading = true);
+
+  // Shows `controller`'s step: its failure, and the retry and the way back.
+  void bind(SplashScreen2Controller* controller);
 
  private:
   void trace(const QString& text);
+  void rebuild();
+
+  QPointer<SplashScreen2Controller> _controller;
+  QLabel* _waiting = nullptr;
+  QProgressBar* _spinner = nullptr;
+  QWidget* _failurePanel = nullptr;
+  ui::MyText* _failure = nullptr;
 };
 
 }  // namespace till

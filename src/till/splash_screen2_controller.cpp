@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 namespace till {
@@ -37,8 +38,15 @@ QString SplashScreen2Controller::logFilePath() {
 void SplashScreen2Controller::_log(const QString& text) {
   const QString line = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) +
                        QLatin1Char(' ') + text + QLatin1Char('\n');
+  const QString path = logFilePath();
+  // Bounded: a full file becomes the one previous file and a new one starts.
+  if (QFileInfo(path).size() >= kLogRollBytes) {
+    const QString previous = path + QStringLiteral(".1");
+    QFile::remove(previous);
+    QFile::rename(path, previous);
+  }
   // A missing folder is not created: the trace is only written where it is wanted.
-  QFile file(logFilePath());
+  QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
   file.write(line.toUtf8());
   file.flush();
@@ -49,10 +57,24 @@ void SplashScreen2Controller::onStart() {
   goToFullApp();
 }
 
+void SplashScreen2Controller::retry() {
+  if (isLoading) return;
+  goToFullApp();
+}
+
+void SplashScreen2Controller::backToLogin() {
+  auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>();
+  if (!navigator || !replaceAllWithPage(*navigator, routes::welcome)) return;
+  if (QWidget* login = navigator->createPage(routes::login)) navigator->push(login, routes::login);
+}
+
 QCoro::Task<bool> SplashScreen2Controller::goToFullApp() {
   QPointer<SplashScreen2Controller> self(this);
   std::shared_ptr<db::AppDatabase> database = _database;
-  QString failure;
+  isLoading = true;
+  failure.clear();
+  emit changed();
+  QString failed;
   try {
     _log(QStringLiteral("[SPLASH2] goToFullApp: inicio"));
     if (!database) throw std::runtime_error("sin base de datos");
@@ -77,12 +99,16 @@ QCoro::Task<bool> SplashScreen2Controller::goToFullApp() {
     _log(QStringLiteral("[SPLASH2] carts cargados: ") + QString::number(carts));
     co_await platform::waitFor(std::chrono::milliseconds(pauseMs));
   } catch (const std::exception& e) {
-    failure = errorText(e);
+    failed = errorText(e);
   }
-  if (!failure.isEmpty()) {
-    _log(QStringLiteral("[SPLASH2] ERROR goToFullApp: ") + failure + QLatin1Char('\n'));
-    showNotice(QStringLiteral("Error"), QStringLiteral("No se pudieron cargar los datos: ") + failure, kErrorRed);
-    if (self) emit self->finished(false);
+  if (!self) co_return false;
+  isLoading = false;
+  if (!failed.isEmpty()) {
+    _log(QStringLiteral("[SPLASH2] ERROR goToFullApp: ") + failed + QLatin1Char('\n'));
+    // The page offers a retry and the way back to the login.
+    failure = failed;
+    emit changed();
+    emit finished(false);
     co_return false;
   }
   _log(QStringLiteral("[SPLASH2] navegando a FullApp"));
@@ -90,7 +116,10 @@ QCoro::Task<bool> SplashScreen2Controller::goToFullApp() {
   if (auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>()) {
     opened = navigator->currentRouteName() == routes::fullApp || replaceWithPage(*navigator, routes::fullApp);
   }
-  if (self) emit self->finished(opened);
+  // The page, and this controller with it, may be gone with the navigation.
+  if (!self) co_return opened;
+  emit changed();
+  emit finished(opened);
   co_return opened;
 }
 

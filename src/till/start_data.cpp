@@ -130,4 +130,13 @@ void StartData::writeTill(db::AppDatabase& database, const QString& empresa, con
   database.upsert(database.cajas(), tillRow(empresa, answer, now));
 }
 
+bool StartData::hasTillRow(db::AppDatabase& database, const QString& empresa, const QString& caja) {
+  try {
+    const db::CajasTable& cajas = database.cajas();
+    return database.select(cajas).where(cajas.empresaId.eq(empresa) && cajas.caja.eq(caja)).getSingleOrNull().has_value();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace till

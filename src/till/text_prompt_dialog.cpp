@@ -2,6 +2,7 @@
 
 #include "till/feedback.h"
 
+#include "platform/frame_hints.h"
 #include "platform/service_locator.h"
 
 #include <QApplication>
@@ -24,13 +25,16 @@ TextPromptDialog::TextPromptDialog(TextPrompt prompt, QWidget* parent) : QDialog
   setWindowTitle(_prompt.title);
   setAccessibleName(_prompt.title);
   setModal(true);
+  platform::FrameHints::markFramed(this);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 16);
   layout->setSpacing(12);
   auto* title = new QLabel(_prompt.title, this);
+  title->setTextFormat(Qt::PlainText);
   title->setObjectName(QStringLiteral("textPromptTitle"));
-  QFont font = title->font();
+  // Its size is given, as the kit's texts give theirs: the frame scales it.
+  QFont font = QApplication::font();
   font.setPointSizeF(font.pointSizeF() * 1.25);
   font.setWeight(QFont::DemiBold);
   title->setFont(font);
@@ -45,6 +49,7 @@ TextPromptDialog::TextPromptDialog(TextPrompt prompt, QWidget* parent) : QDialog
   layout->addWidget(_field);
 
   _message = new QLabel(this);
+  _message->setTextFormat(Qt::PlainText);
   _message->setObjectName(QStringLiteral("textPromptMessage"));
   _message->setStyleSheet(QStringLiteral("color: #d32f2f;"));
   _message->hide();

@@ -5,6 +5,8 @@
 
 #include <QFontMetrics>
 #include <QResizeEvent>
+#include <QStringList>
+#include <QTextLayout>
 
 namespace ui {
 
@@ -126,19 +128,66 @@ void MyText::applyStyle() {
   updateShownText();
 }
 
+namespace {
+
+// `text` cut to `maxLines` lines of `width` as a word-wrapped label lays it
+// out, the last line ending in "…" when the text goes on.
+QString elideLines(const QString& text, const QFont& font, int width, int maxLines) {
+  QString flat = text;
+  flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  QTextLayout layout(flat, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  QStringList lines;
+  int cut = -1;  // where the last shown line starts, when the text is longer
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    if (lines.size() == maxLines - 1) {
+      if (line.textStart() + line.textLength() < flat.size()) cut = line.textStart();
+      break;
+    }
+    lines << flat.mid(line.textStart(), line.textLength());
+  }
+  layout.endLayout();
+  if (cut < 0) return text;
+  QString rest = flat.mid(cut);
+  rest.replace(QChar::LineSeparator, QLatin1Char(' '));
+  const QString last = QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+  for (QString& shown : lines) {
+    shown.replace(QChar::LineSeparator, QString());
+    while (shown.endsWith(QLatin1Char(' '))) shown.chop(1);
+  }
+  lines << last;
+  return lines.join(QLatin1Char('\n'));
+}
+
+// Cut to its lines with "…" at the end of the last (maxLines and ellipsis given).
+bool elides(const MyTextOptions& options) {
+  return options.overflow == TextOverflow::ellipsis && options.maxLines && *options.maxLines >= 1;
+}
+
+}  // namespace
+
 void MyText::updateShownText() {
   if (singleLine() && _options.overflow == TextOverflow::ellipsis) {
     setTextFormat(Qt::PlainText);
     setText(QFontMetrics(font()).elidedText(_text, Qt::ElideRight, std::max(0, contentsRect().width())));
-  } else if (_style.height && !singleLine()) {
+    return;
+  }
+  // Two or more lines with an ellipsis: the last line shown ends in "…".
+  const int width = contentsRect().width();
+  const QString shown = elides(_options) && width > 0 ? elideLines(_text, font(), width, *_options.maxLines) : _text;
+  if (_style.height && !singleLine()) {
     // A line-height factor needs the rich-text layout; the text itself stays literal.
     setTextFormat(Qt::RichText);
-    QString escaped = _text.toHtmlEscaped();
+    QString escaped = shown.toHtmlEscaped();
     escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     setText(QStringLiteral("<div style=\"line-height:%1%\">%2</div>").arg(qRound(*_style.height * 100)).arg(escaped));
   } else {
     setTextFormat(Qt::PlainText);
-    setText(_text);
+    setText(shown);
   }
 }
 
@@ -162,7 +211,7 @@ void MyText::changeEvent(QEvent* event) {
 
 void MyText::resizeEvent(QResizeEvent* event) {
   QLabel::resizeEvent(event);
-  if (singleLine()) updateShownText();
+  if (singleLine() || (elides(_options) && event->size().width() != event->oldSize().width())) updateShownText();
 }
 
 }  // namespace ui

@@ -66,15 +66,17 @@ TEST_F(BarcodeEntryTest, ScanAddsOneUnitOrRaisesTheLine) {
   EXPECT_EQ(cart.carts()->front().selectedSize, pos::Cart::fraccion());
   BarcodeEntry::handleBarcode(cart, "750100");
   EXPECT_EQ(cart.carts()->front().quantity, 2);
-  BarcodeEntry::handleBarcode(cart, "750100");  // at the stock of 2: stays
+  // At the stock of 2 the line stays, and the notice says why instead of "agregado".
+  EXPECT_EQ(BarcodeEntry::handleBarcode(cart, "750100"),
+            QStringLiteral("Stock insuficiente: el carrito ya tiene todo el stock de A."));
   EXPECT_EQ(cart.carts()->front().quantity, 2);
   EXPECT_EQ(storedLines(1).size(), 1u);
 
   EXPECT_EQ(BarcodeEntry::handleBarcode(cart, " nada "), QStringLiteral("Producto no encontrado: nada"));
 
-  // No price in the till's list: the add refuses with its own notice.
+  // No price in the till's list: only the add's own refusal is shown.
   producto("N");
-  EXPECT_EQ(BarcodeEntry::handleBarcode(cart, "N"), QStringLiteral("Producto agregado al carrito"));
+  EXPECT_EQ(BarcodeEntry::handleBarcode(cart, "N"), QString());
   EXPECT_TRUE(notices->any(QStringLiteral("El producto N no tiene precio configurado")));
   EXPECT_EQ(cart.carts()->size(), 1u);
 }

@@ -1,6 +1,7 @@
 // The cart tab driven as a cashier would.
 #include "pos/cart_screen.h"
 
+#include "pos/cart_animations.h"
 #include "pos/cart_controller.h"
 #include "pos/proforma_screen.h"
 
@@ -9,9 +10,11 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,41 @@ TEST_F(CartScreenTest, LineControlsBarcodeAndBilling) {
   EXPECT_FALSE(find(screen, "cartLine_A"));
   EXPECT_EQ(text(screen, "billingArticles"), QStringLiteral("1"));
   EXPECT_EQ(storedLines(1).size(), 1u);
+}
+
+TEST_F(CartScreenTest, CardsFadeInAndThePayIconTravels) {
+  CartController& cart = CartController::instance();
+  cart.agregarProductoAlCarrito(product("A", 4), Cart::caja(), 2);
+  QVariantAnimation* fade = cart.fadeAnimation();  // held half-way
+  fade->stop();
+  fade->start();
+  fade->pause();
+  fade->setCurrentTime(1000);
+  pos::CartScreen screen;
+  screen.resize(480, 800);
+  screen.show();
+  auto* pay = find<pos::PayButtonContent>(screen, "payButtonContent");
+  ASSERT_TRUE(pay);
+  // The card, the billing and "Pagar" follow the fade while it runs.
+  for (QWidget* faded : {find(screen, "cartLine_A"), find(screen, "cartBilling"), find(screen, "payButton")->parentWidget()}) {
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(faded->graphicsEffect());
+    ASSERT_TRUE(effect) << faded->objectName().toStdString();
+    EXPECT_EQ(effect->opacity(), fade->currentValue().toDouble());
+  }
+  fade->setCurrentTime(fade->duration());
+  EXPECT_FALSE(find(screen, "cartLine_A")->graphicsEffect());
+
+  // "Pagar" moves the icon to the right and brings it back when the move ends.
+  const QPoint home = pay->iconPosition();
+  QVariantAnimation* move = cart.animation();
+  move->start();
+  move->pause();
+  move->setCurrentTime(move->duration() / 2);
+  EXPECT_GT(pay->iconPosition().x(), home.x());
+  EXPECT_EQ(pay->iconPosition().y(), home.y());
+  move->resume();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return move->state() == QAbstractAnimation::Stopped; }));
+  EXPECT_EQ(pay->iconPosition(), home);
 }
 
 TEST_F(CartScreenTest, QuoteFromTheMenuEmptiesTheCartAndOpensTheQuote) {

@@ -14,12 +14,13 @@
 #include "ui/app_theme.h"
 
 #include <QTemporaryDir>
+#include <QVariantAnimation>
 
 #include <memory>
 
 namespace {
 
-enum class Scene { emptyCart, cart, proforma };
+enum class Scene { emptyCart, cart, cartPaying, proforma };
 
 const QDateTime kWhen(QDate(2024, 5, 1), QTime(9, 0));
 
@@ -73,6 +74,8 @@ QWidget* screenIn(Scene scene, bool dark) {
   ui::AppTheme::applyToApplication();
 
   pos::CartController& cart = pos::CartController::instance();
+  // The cart as it stands once its fade-in has ended.
+  cart.fadeAnimation()->setCurrentTime(cart.fadeAnimation()->duration());
   QWidget* screen = nullptr;
   auto add = [&](const char* code, const char* size, double quantity) {
     const auto& p = database->productos();
@@ -91,6 +94,13 @@ QWidget* screenIn(Scene scene, bool dark) {
       add("CAF3", "Caja", 1);
       screen = new pos::CartScreen();
       break;
+    case Scene::cartPaying:  // "Pagar" pressed: the icon on its way out
+      add("PAN2", "Caja", 3);
+      screen = new pos::CartScreen();
+      cart.animation()->start();
+      cart.animation()->pause();
+      cart.animation()->setCurrentTime(750);
+      break;
     case Scene::proforma: {
       add("LCH1", "Caja", 1);
       add("PAN2", "Caja", 2);
@@ -107,6 +117,7 @@ QWidget* screenIn(Scene scene, bool dark) {
 
 REGISTER_SCREENSHOT("pos-cart-empty", [](bool dark) { return screenIn(Scene::emptyCart, dark); });
 REGISTER_SCREENSHOT("pos-cart", [](bool dark) { return screenIn(Scene::cart, dark); });
+REGISTER_SCREENSHOT("pos-cart-paying", [](bool dark) { return screenIn(Scene::cartPaying, dark); });
 REGISTER_SCREENSHOT("pos-proforma", [](bool dark) { return screenIn(Scene::proforma, dark); });
 
 }  // namespace

@@ -9,32 +9,17 @@
 #include "printing/ticket_renderer.h"
 #include "printing/windows_text.h"
 
-#include <QFile>
+#include "support/golden_file.h"
 
 #include <gtest/gtest.h>
 
 using namespace printing;
+using testsupport::hexDump;
 
 namespace {
 
-QString goldenPath(const QString& name) { return QStringLiteral(VX_PRINTING_GOLDEN_DIR "/") + name; }
-
-// 16 bytes a line in hexadecimal, so that a difference shows where it is.
-QByteArray hexDump(const QByteArray& bytes) {
-  QByteArray out;
-  for (qsizetype i = 0; i < bytes.size(); i += 16) out += bytes.mid(i, 16).toHex(' ') + '\n';
-  return out;
-}
-
 void expectGolden(const QString& name, const QByteArray& actual) {
-  if (qEnvironmentVariableIsSet("VX_UPDATE_GOLDEN")) {
-    QFile out(goldenPath(name));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(actual);
-  }
-  QFile file(goldenPath(name));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
-  EXPECT_EQ(file.readAll(), actual) << name.toStdString();
+  testsupport::expectGolden(QStringLiteral(VX_PRINTING_GOLDEN_DIR "/") + name, actual);
 }
 
 class SaleTicketGolden : public printingtest::PrintingTest {

@@ -115,6 +115,34 @@ TEST_F(LauncherTest, DirectionRowFlipsTheDirectionAndOffersTheOtherOne) {
   EXPECT_FALSE(platform::PreferencesStore::instance().read("text_direction").has_value());
 }
 
+TEST_F(LauncherTest, TogglingThemeOrDirectionByKeyboardKeepsTheFocusOnTheToggle) {
+  // Toggles the row `name` on `screen` from the keyboard; the focus is then on
+  // the row of that name as its window sees it: the rebuilt one, shown.
+  auto toggleKeepsFocus = [](QWidget* screen, const char* name) {
+    QAbstractButton* row = find(screen, QString::fromLatin1(name));
+    ASSERT_NE(row, nullptr) << name;
+    row->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row, Qt::Key_Space);
+    shelltest::settle();
+    QWidget* focus = screen->window()->focusWidget();
+    ASSERT_NE(focus, nullptr) << name;
+    EXPECT_EQ(focus->objectName(), QString::fromLatin1(name));
+    EXPECT_TRUE(focus->isVisibleTo(screen)) << name;
+  };
+  shell::HomesScreen* launcher = showLauncher();
+  click(launcher, "drawerButton");  // the drawer, rebuilt beside the screen's content
+  for (const char* name : {"drawerThemeRow", "drawerDirectionRow"}) toggleKeepsFocus(launcher, name);
+
+  launcher->setDrawerOpen(false);
+  click(launcher, "settingsButton");  // the preferences, rebuilt as a whole
+  auto* settings = qobject_cast<shell::AppSettingScreen*>(navigator->currentPage());
+  ASSERT_NE(settings, nullptr);
+  settings->resize(600, 500);
+  settings->show();
+  shelltest::settle();
+  for (const char* name : {"settingsThemeRow", "settingsDirectionRow"}) toggleKeepsFocus(settings, name);
+}
+
 TEST_F(LauncherTest, ScrimClosesTheDrawer) {
   shell::HomesScreen* launcher = showLauncher();
   click(launcher, "drawerButton");

@@ -2,7 +2,9 @@
 
 #include "db/db_instance.h"
 #include "fake_sync_control.h"
+#include "platform/dialog_prompter.h"
 #include "platform/paths.h"
+#include "platform/toast_notices.h"
 #include "platform/stack_navigator.h"
 #include "shell/app_setting_screen.h"
 #include "shell/my_app.h"
@@ -11,6 +13,9 @@
 #include "support/run_task.h"
 
 #include <QAbstractScrollArea>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QScroller>
 #include <QMainWindow>
@@ -164,6 +169,62 @@ TEST_F(MyAppTest, PageFrameCentresTheContentAndScalesItsText) {
   EXPECT_EQ(stack->geometry(), QRect(0, 0, 700, 900));
   EXPECT_EQ(heading->font().pixelSize(), 14);
   EXPECT_DOUBLE_EQ(root->frame().metrics().textScale, 1.0);
+}
+
+// A font's size as one number: pixels, or points.
+double sizeOf(const QFont& font) { return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF(); }
+
+TEST_F(MyAppTest, DialogsAndNoticesTakeTheFramesTextScaleAndWidthLimitAndShowPlainText) {
+  auto root = makeRoot(false);
+  root->resize(1300, 1600);  // portrait: scale 1.15, content at most 1000 wide
+  root->show();
+  shelltest::settle();
+  const double base = sizeOf(QApplication::font());
+  const QString markup = QStringLiteral("<b>Sin conexión</b> <a href=\"http://x\">aquí</a>");
+
+  platform::ToastNotices notices(root.get());
+  platform::Notice notice;
+  notice.title = QStringLiteral("Error");
+  notice.message = markup;
+  notices.show(notice);
+  shelltest::settle();
+  auto* message = root->findChild<QLabel*>(QStringLiteral("noticeMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_NEAR(sizeOf(message->font()), base * 1.15, 0.6);
+  auto* title = root->findChild<QLabel*>(QStringLiteral("noticeTitle"));
+  ASSERT_NE(title, nullptr);
+  EXPECT_NEAR(sizeOf(title->font()), base * 1.15, 0.6);
+  EXPECT_EQ(title->font().weight(), QFont::DemiBold);  // the notice's own style still holds
+  EXPECT_EQ(message->textFormat(), Qt::PlainText);  // a back-end text is shown as written
+
+  platform::DialogPrompter prompter(root.get());
+  platform::Dialog dialog;
+  dialog.title = QStringLiteral("Aviso");
+  dialog.message = markup + QString(QStringLiteral(" una línea larga")).repeated(60);
+  dialog.buttons = {QStringLiteral("OK")};
+  auto asking = prompter.ask(dialog);
+  shelltest::settle();
+  auto* shown = root->findChild<QDialog*>(QStringLiteral("dialog"));
+  ASSERT_NE(shown, nullptr);
+  EXPECT_LE(shown->maximumWidth(), 1000);
+  EXPECT_LE(shown->width(), 1000);
+  auto* text = shown->findChild<QLabel*>(QStringLiteral("dialogMessage"));
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->textFormat(), Qt::PlainText);
+  EXPECT_NEAR(sizeOf(text->font()), base * 1.15, 0.6);
+  auto* heading = shown->findChild<QLabel*>(QStringLiteral("dialogTitle"));
+  ASSERT_NE(heading, nullptr);
+  EXPECT_NEAR(sizeOf(heading->font()), base * 1.25 * 1.15, 0.6);  // its own size, scaled once
+  shown->findChild<QPushButton*>(QStringLiteral("dialogButton0"))->click();
+  EXPECT_EQ(runTask(std::move(asking)), 0);
+
+  root->resize(1700, 1000);  // landscape and wide: 1.25 for what opens next
+  shelltest::settle();
+  notices.show(notice);
+  shelltest::settle();
+  message = root->findChild<QLabel*>(QStringLiteral("noticeMessage"));
+  ASSERT_NE(message, nullptr);
+  EXPECT_NEAR(sizeOf(message->font()), base * 1.25, 0.6);
 }
 
 TEST_F(MyAppTest, MouseDragScrollsListsWhereThePlatformAsksForIt) {

@@ -3,6 +3,7 @@
 #include "till_fixture.h"
 
 #include "backend/auth_storage.h"
+#include "backend/login_state.h"
 #include "db/company_parameters.h"
 #include "db/pin_digest.h"
 #include "till/config_controller.h"
@@ -167,7 +168,7 @@ TEST(ConfigPinRules, MessagesInOrder) {
               {"12345", "El PIN debe tener 4 dígitos"},
               {"12a4", "El PIN debe ser numérico"},
               {"١٢٣٤", "El PIN debe ser numérico"},  // digits of another script
-              {"4826", nullptr},
+              {"4826", "El PIN no puede ser \"4826\""},  // the offline login refuses it
               {"0000", nullptr}};
   for (const auto& c : pins) {
     const auto message = ConfigController::pinError(QString::fromUtf8(c.pin));
@@ -244,8 +245,10 @@ TEST_F(ConfigTest, LogoutAsksThenClearsTheSessionAndReturnsToTheEntry) {
   EXPECT_TRUE(controller->empresaActual.has_value());
   EXPECT_TRUE(navigator->history.isEmpty());
 
+  platform::ProviderContainer::root().setState(backend::isLoggedInProvider, true);
   prompter->answers = {1};  // "Cerrar sesión"
   runTask(controller->logout());
+  EXPECT_FALSE(platform::ProviderContainer::root().read(backend::isLoggedInProvider));
   EXPECT_FALSE(backend::AuthStorage::getUserData().has_value());
   EXPECT_FALSE(backend::AuthStorage::getToken().has_value());
   EXPECT_FALSE(controller->empresaActual.has_value());

@@ -19,6 +19,14 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <vector>
+
 namespace tilltest {
 namespace {
 
@@ -163,6 +171,65 @@ TEST_F(HomeTest, TillDescriptionAndReprint) {
   const printing::PrintResult notFound = testsupport::runTask(controller.printVenta(missing));
   EXPECT_FALSE(notFound.ok);
   EXPECT_TRUE(notFound.message.startsWith(QStringLiteral("Venta no encontrada: 99"))) << notFound.message.toStdString();
+  printing::NetworkPrinter::setTimeouts({});
+}
+
+// A network printer that never answers: a listening socket whose one-place
+// queue is already taken, so a new connection waits for the sender's time-out.
+class UnreachablePrinter {
+ public:
+  UnreachablePrinter() {
+    _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(_listener, 0);
+    socklen_t length = sizeof address;
+    ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
+    _port = ntohs(address.sin_port);
+    for (int i = 0; i < 2; ++i) {
+      const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+      ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+      _fillers.push_back(filler);
+    }
+  }
+  ~UnreachablePrinter() {
+    for (int filler : _fillers) ::close(filler);
+    ::close(_listener);
+  }
+  QString destination() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(_port); }
+
+ private:
+  int _listener = -1;
+  quint16 _port = 0;
+  std::vector<int> _fillers;
+};
+
+TEST_F(HomeTest, AReprintWaitingForItsPrinterOutlivesTheList) {
+  printing::NetworkPrinter::setTimeouts({.connect = std::chrono::milliseconds(300)});
+  UnreachablePrinter printer;
+  addUser("ana", "Ana", "", "001", QStringLiteral("73591"));
+  database().upsert(database().cajas(), till::StartData::tillRow(QStringLiteral("001"), Json{{"pvtcodigo", "001"}},
+                                                                 QDateTime::currentDateTime()));
+  db::ParametrosCompanion params =
+      db::CompanyParameters::defaultRow(QStringLiteral("001"), Json::object(), QString(), QByteArray(), QDateTime::currentDateTime());
+  params.destination = printer.destination();
+  database().upsert(database().parametros(), params);
+  addVenta(9, "C", "E", {3});
+
+  auto controller = std::make_unique<HomeController>(shared());
+  testsupport::runTask(controller->loadVentas());
+  ASSERT_EQ(controller->ventas.size(), 1u);
+  auto printing = controller->printVenta(controller->ventas[0].venta);
+  if (printing.isReady()) {
+    FAIL() << "not waiting for the printer: " << testsupport::runTask(std::move(printing)).message.toStdString();
+  }
+  // The cashier logs out (or switches company) meanwhile: the list and its controller go.
+  controller.reset();
+  const printing::PrintResult result = testsupport::runTask(std::move(printing));
+  EXPECT_FALSE(result.ok);
+  EXPECT_TRUE(result.message.contains(QStringLiteral("No se pudo conectar"))) << result.message.toStdString();
   printing::NetworkPrinter::setTimeouts({});
 }
 

@@ -8,6 +8,7 @@
 #include "platform/key_value_store.h"
 #include "till/log_in_controller.h"
 #include "till/remembered_credentials.h"
+#include "till/start_data.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -184,16 +185,28 @@ TEST_F(LogInTest, InvalidFormAndRefusedCredentialsStopEarly) {
   EXPECT_FALSE(loggedIn());
 }
 
-TEST_F(LogInTest, TillRowFailureStillLogsIn) {
+TEST_F(LogInTest, TillRowThatCannotBeWrittenLetsInOnlyOverAnEarlierRow) {
   startData["impporcentaje"] = "15%";
   fake.answer("GET", "/Cxcp25/getDatosInicio", Reply::json(startData));
   LogInController controller;
   controller.emailText = QStringLiteral("ana");
   controller.passwordText = QStringLiteral("secreto1");
-  EXPECT_TRUE(login(controller));
+
+  // No till row at all: selling would run at 0 % VAT, so the cashier stays out.
+  EXPECT_FALSE(login(controller));
   EXPECT_TRUE(notices->any(QStringLiteral("Error al insertar en cajas: ")));
   EXPECT_TRUE(database().select(database().cajas()).get().empty());
-  EXPECT_EQ(database().select(database().usuarios()).get().size(), 1u);
+  EXPECT_FALSE(loggedIn());
+  EXPECT_FALSE(openedDataLoading());
+  EXPECT_FALSE(controller.arrowForward);
+
+  // The row of an earlier login is still there: the login goes on after the notice.
+  database().upsert(database().cajas(), till::StartData::tillRow(QStringLiteral("001"),
+                                                                 Json{{"pvtcodigo", "002"}, {"impporcentaje", 15}},
+                                                                 QDateTime::currentDateTime()));
+  notices->shown.clear();
+  EXPECT_TRUE(login(controller));
+  EXPECT_TRUE(notices->any(QStringLiteral("Error al insertar en cajas: ")));
   EXPECT_TRUE(loggedIn());
   EXPECT_TRUE(openedDataLoading());
 }

@@ -4,6 +4,7 @@
 #include "platform/service_locator.h"
 #include "till/log_in_controller.h"
 #include "till/log_in_screen.h"
+#include "till/pin_lock.h"
 #include "till/remembered_credentials.h"
 
 #include <QCheckBox>
@@ -92,6 +93,37 @@ TEST_F(LogInScreenTest, RememberedLoginFillsTheFields) {
   EXPECT_EQ(find<QLineEdit>("loginIdField")->text(), QStringLiteral("ana"));
   EXPECT_EQ(find<QLineEdit>("passwordField")->text(), QStringLiteral("secreto1"));
   EXPECT_TRUE(find<QCheckBox>("rememberMeCheck")->isChecked());
+}
+
+TEST_F(LogInScreenTest, ARememberedPasswordIsNeverShownInClear) {
+  till::RememberedCredentials::persist(true, QStringLiteral("ana"), QStringLiteral("secreto1"));
+  open();
+  auto* password = find<QLineEdit>("passwordField");
+  auto* eye = find<QToolButton>("showPasswordButton");
+  ASSERT_EQ(password->text(), QStringLiteral("secreto1"));
+  QTest::mouseClick(eye, Qt::LeftButton);
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  // Typing over it does not free it either: only what is typed into an emptied field is shown.
+  QTest::keyClicks(password, QStringLiteral("x"));
+  QTest::mouseClick(eye, Qt::LeftButton);
+  EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+
+  password->selectAll();
+  QTest::keyClick(password, Qt::Key_Backspace);
+  QTest::keyClicks(password, QStringLiteral("nueva12"));
+  if (!screen->showPassword()) QTest::mouseClick(eye, Qt::LeftButton);
+  EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(screen->controller().passwordText, QStringLiteral("nueva12"));
+}
+
+TEST_F(LogInScreenTest, ALockedPinLoginSaysUntilWhen) {
+  for (int i = 0; i < till::PinLock::kMaxFailures; ++i) till::PinLock::instance().recordFailure();
+  open();
+  auto* message = find<QLabel>("pinLockMessage");
+  EXPECT_TRUE(message->isVisible());
+  EXPECT_TRUE(message->text().contains(QStringLiteral("bloqueado hasta las "))) << message->text().toStdString();
+  find<QPushButton>("pinLoginButton")->click();
+  EXPECT_TRUE(texts->asked.isEmpty());  // no PIN dialog while locked
 }
 
 TEST_F(LogInScreenTest, PinButtonOpensThePinPrompt) {

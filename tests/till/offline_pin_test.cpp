@@ -1,13 +1,16 @@
-// The offline PIN login: digests in `usuarios.pin`, the refused PIN, the
-// five-key session map.
+// The offline PIN login: digests in `usuarios.pin` checked off the UI
+// thread against the cashier in the login field, the refused PIN, the
+// five-key session map and the lock after five wrong PINs.
 #include "till_fixture.h"
 
 #include "backend/auth_storage.h"
 #include "backend/login_state.h"
 #include "db/company_parameters.h"
 #include "db/pin_digest.h"
+#include "platform/key_value_store.h"
 #include "till/log_in_controller.h"
 #include "till/offline_pin.h"
+#include "till/pin_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@ namespace tilltest {
 namespace {
 
 using till::LogInController;
+using till::PinLock;
 
 class OfflinePinTest : public TillTest {
  protected:
@@ -22,6 +26,7 @@ class OfflinePinTest : public TillTest {
     TillTest::SetUp();
     addUser("ana", "Ana", "Paz", "001", db::PinDigest::make(QStringLiteral("1234")));
     addUser("luis", "Luis", "Mora", "002", QString::fromLatin1(db::PinDigest::kPlaceholder));
+    addTill("001", "001");
     db::ParametrosCompanion company = db::CompanyParameters::defaultRow(
         QStringLiteral("001"), Json{{"cia_nomext", "Comercial Demo"}}, QStringLiteral("S"), QByteArray(),
         QDateTime::currentDateTime());
@@ -29,9 +34,12 @@ class OfflinePinTest : public TillTest {
     backend::AuthStorage::setUserData(Json{{"usr_id", "previo"}, {"ciaruc", "0999"}, {"caja", "009"}});
   }
 
-  void loginWith(std::initializer_list<std::optional<QString>> typed) {
+  // Types `typed` into the PIN dialog (a refused entry, then the next) with
+  // `login` in the login field.
+  void loginWith(std::initializer_list<std::optional<QString>> typed, const QString& login = QString()) {
     texts->answers.assign(typed.begin(), typed.end());
     LogInController controller;
+    controller.emailText = login;
     runTask(controller.loginOfflinePin());
   }
   Json session() { return backend::AuthStorage::getUserData().value_or(Json()); }
@@ -49,28 +57,51 @@ TEST_F(OfflinePinTest, MatchingPinStoresTheFiveKeySessionAndOpensDataLoading) {
   EXPECT_FALSE(platform::ProviderContainer::root().read(backend::isLoggedInProvider));
 }
 
-TEST_F(OfflinePinTest, RefusalsLeaveTheSessionAsItWas) {
-  const Json before = session();
+TEST_F(OfflinePinTest, ThePinIsCheckedAgainstTheCashierInTheLoginField) {
+  addUser("eva", "Eva", "Luna", "002", db::PinDigest::make(QStringLiteral("1234")));  // shares Ana's PIN
+  addUser("leo", "Leo", "Sol", "001", db::PinDigest::make(QStringLiteral("5555")));
+  addUser("sin", "Sin", "Caja", "003", db::PinDigest::make(QStringLiteral("7777")));  // no till row
+  addTill("002", "001");
   const struct {
-    std::vector<std::optional<QString>> typed;
-    const char* notice;  // nullptr: none
+    const char* login;
+    const char* pin;
+    const char* user;    // nullptr: nobody gets in
+    const char* notice;  // part of the notice shown, or nullptr
   } cases[] = {
-      {{std::nullopt}, nullptr},                                  // cancelled
-      {{QStringLiteral("   ")}, nullptr},                          // nothing typed
-      {{QStringLiteral("0000")}, "PIN incorrecto"},
-      {{QStringLiteral("73591")}, "PIN incorrecto"},               // the no-PIN placeholder itself
+      {"ana", "1234", "ana", nullptr},
+      {"eva", "1234", "eva", nullptr},      // a shared PIN with the login given names its cashier
+      {"  ana ", "1234", "ana", nullptr},   // the field is trimmed
+      {"leo", "1234", nullptr, "PIN incorrecto"},  // another cashier's PIN
+      {"nadie", "1234", nullptr, "PIN incorrecto"},
+      {"luis", "73591", nullptr, "PIN incorrecto"},  // the no-PIN placeholder itself
+      {"", "5555", "leo", nullptr},         // empty field: every cashier is tried
+      {"", "1234", nullptr, "más de un usuario"},
+      {"sin", "7777", nullptr, "Sin los datos de la caja"},  // selling would run at 0 % VAT
   };
   for (const auto& c : cases) {
+    const Json before = session();
     notices->shown.clear();
     navigator->history.clear();
-    texts->answers.assign(c.typed.begin(), c.typed.end());
-    LogInController controller;
-    runTask(controller.loginOfflinePin());
-    if (c.notice) {
-      EXPECT_TRUE(notices->any(QString::fromUtf8(c.notice)));
+    loginWith({QString::fromLatin1(c.pin)}, QString::fromLatin1(c.login));
+    if (c.user) {
+      EXPECT_EQ(session().value("usr_id", ""), c.user) << c.login << " " << c.pin;
+      EXPECT_TRUE(openedDataLoading()) << c.login << " " << c.pin;
     } else {
-      EXPECT_TRUE(notices->shown.empty());
+      EXPECT_EQ(session(), before) << c.login << " " << c.pin;
+      EXPECT_FALSE(openedDataLoading()) << c.login << " " << c.pin;
     }
+    if (c.notice) {
+      EXPECT_TRUE(notices->any(QString::fromUtf8(c.notice))) << c.login << " " << c.pin;
+    }
+    PinLock::instance().recordSuccess();
+  }
+}
+
+TEST_F(OfflinePinTest, CancelledOrEmptyEntriesChangeNothing) {
+  const Json before = session();
+  for (const std::optional<QString>& typed : {std::optional<QString>(), std::optional<QString>(QStringLiteral("  "))}) {
+    loginWith({typed});
+    EXPECT_TRUE(notices->shown.empty());
     EXPECT_EQ(session(), before);
     EXPECT_FALSE(openedDataLoading());
   }
@@ -88,20 +119,75 @@ TEST_F(OfflinePinTest, RefusedPinKeepsTheDialogOpen) {
   EXPECT_EQ(session().value("usr_id", ""), "ana");
 }
 
-TEST_F(OfflinePinTest, PinSharedByTwoCashiersLogsNobodyIn) {
-  addUser("eva", "Eva", "Luna", "002", db::PinDigest::make(QStringLiteral("1234")));
-  const Json before = session();
-  loginWith({QStringLiteral("1234")});
-  EXPECT_EQ(session(), before);
-  EXPECT_FALSE(openedDataLoading());
-  EXPECT_EQ(notices->shown.size(), 1u);
-}
-
 TEST_F(OfflinePinTest, MissingCompanyRowGivesAnEmptyName) {
   addUser("eva", "Eva", "Luna", "777", db::PinDigest::make(QStringLiteral("5555")));
+  addTill("777", "001");
   loginWith({QStringLiteral("5555")});
   EXPECT_EQ(session().value("cianomcomp", "x"), "");
   EXPECT_EQ(session().value("ciadefault", ""), "777");
+}
+
+TEST_F(OfflinePinTest, DigestsAreCheckedWhileTheWindowKeepsRunning) {
+  LogInController controller;
+  texts->answers = {QStringLiteral("1234")};
+  auto task = controller.loginOfflinePin();
+  // The check runs on a worker: the step is still waiting for it here, and the page shows it.
+  EXPECT_FALSE(task.isReady());
+  EXPECT_TRUE(controller.pinChecking);
+  runTask(std::move(task));
+  EXPECT_FALSE(controller.pinChecking);
+  EXPECT_TRUE(openedDataLoading());
+}
+
+TEST_F(OfflinePinTest, FiveWrongPinsLockThePinLoginAcrossARestart) {
+  // A clock of our own: the wall clock and the run's monotonic clock.
+  QDateTime wall = QDateTime::currentDateTime();
+  qint64 elapsed = 0;
+  auto clock = [&] { return PinLock::Clock{[&] { return wall; }, [&] { return elapsed; }}; };
+  PinLock::restart(clock());
+
+  for (int i = 1; i <= 4; ++i) {
+    notices->shown.clear();
+    loginWith({QStringLiteral("0000")}, QStringLiteral("ana"));
+    EXPECT_TRUE(notices->any(QStringLiteral("PIN incorrecto"))) << i;
+  }
+  notices->shown.clear();
+  loginWith({QStringLiteral("0000")}, QStringLiteral("ana"));
+  const QString until = wall.addSecs(60).toString(QStringLiteral("HH:mm:ss"));
+  EXPECT_TRUE(notices->any(QStringLiteral("bloqueado hasta las ") + until));
+
+  // Locked: no dialog, the right PIN does not get in, and the page says until when.
+  texts->asked.clear();
+  loginWith({QStringLiteral("1234")}, QStringLiteral("ana"));
+  EXPECT_TRUE(texts->asked.isEmpty());
+  EXPECT_FALSE(openedDataLoading());
+  LogInController page;
+  ASSERT_TRUE(page.pinLockMessage().has_value());
+  EXPECT_TRUE(page.pinLockMessage()->contains(until));
+
+  // Putting the wall clock forward does not end the lock in this run.
+  wall = wall.addSecs(120);
+  loginWith({QStringLiteral("1234")}, QStringLiteral("ana"));
+  EXPECT_FALSE(openedDataLoading());
+
+  // A restart keeps the lock; with the clock put back it lasts at most 60 s from now.
+  wall = wall.addSecs(-3600);
+  elapsed = 0;
+  platform::KeyValueStore::start();
+  PinLock::restart(clock());
+  const auto lockedUntil = PinLock::instance().lockedUntil();
+  ASSERT_TRUE(lockedUntil.has_value());
+  EXPECT_LE(wall.msecsTo(*lockedUntil), PinLock::kLockMs);
+  loginWith({QStringLiteral("1234")}, QStringLiteral("ana"));
+  EXPECT_FALSE(openedDataLoading());
+
+  // Once the 60 s have passed the right PIN gets in, and the count starts again.
+  elapsed += PinLock::kLockMs;
+  wall = wall.addMSecs(PinLock::kLockMs);
+  loginWith({QStringLiteral("1234")}, QStringLiteral("ana"));
+  EXPECT_TRUE(openedDataLoading());
+  EXPECT_FALSE(PinLock::instance().lockedUntil().has_value());
+  EXPECT_FALSE(platform::KeyValueStore::instance().hasData(PinLock::kStoreKey));
 }
 
 TEST(OfflinePinEntry, TrimsAndRefusesOneValue) {

@@ -6,11 +6,17 @@
 #include "till/full_app_controller.h"
 #include "till/session_data_loader.h"
 #include "till/splash_controller.h"
+#include "till/splash_screen.h"
 #include "till/splash_screen2.h"
 #include "till/splash_screen2_controller.h"
+#include "till/tab_page_view.h"
 
 #include "backend/auth_storage.h"
+#include "ui/my_text.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QDir>
 #include <QLabel>
 #include <QFile>
@@ -116,6 +122,75 @@ TEST_F(DataLoadingTest, ThePageGreetsTheUserAndRunsTheStepOnceTheDatabaseIsThere
   EXPECT_TRUE(trace().contains(QStringLiteral("[SPLASH2] navegando a FullApp")));
 }
 
+TEST_F(DataLoadingTest, TheViewTraceTellsWhatTheBuildHad) {
+  auto* page = new till::SplashScreen2();
+  navigator->replace(page, till::routes::dataLoading);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return openedShell(); }));
+  const QString log = trace();
+  const qsizetype before = log.indexOf(QStringLiteral("[SPLASH2VIEW] build hasData=false hasError=false error=null"));
+  const qsizetype after = log.indexOf(QStringLiteral("[SPLASH2VIEW] build hasData=true hasError=false error=null"));
+  const qsizetype registered = log.indexOf(QStringLiteral("[SPLASH2VIEW] ya registrado=false"));
+  ASSERT_GE(before, 0);
+  EXPECT_GT(after, before);
+  EXPECT_GT(registered, after);
+}
+
+TEST_F(DataLoadingTest, AFailedLoadOffersARetryAndTheWayBackToTheLogin) {
+  auto loader = std::make_shared<FakeLoader>();
+  loader->failCategories = true;
+  platform::ServiceLocator::instance().put<till::SessionDataLoader>(loader, {.permanent = true});
+  auto* page = new till::SplashScreen2();
+  navigator->replace(page, till::routes::dataLoading);
+  auto visible = [&](const char* name) {
+    auto* widget = page->findChild<QWidget*>(QString::fromLatin1(name));
+    return widget && widget->isVisibleTo(page);
+  };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return visible("dataLoadingRetry"); }));
+  EXPECT_FALSE(visible("dataLoadingSpinner"));
+  auto* error = page->findChild<QLabel*>(QStringLiteral("dataLoadingError"));
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->text().contains(QStringLiteral("tabla dañada")));
+  EXPECT_FALSE(openedShell());
+
+  // "Reintentar" runs the step again, which now opens the shell.
+  loader->failCategories = false;
+  QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("dataLoadingRetry")), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return openedShell(); }));
+
+  // The other way out: the welcome page with the login on it.
+  loader->failCategories = true;
+  navigator->registerPage(till::routes::welcome, [] { return new QWidget(); });
+  navigator->registerPage(till::routes::login, [] { return new QWidget(); });
+  auto* again = new till::SplashScreen2();
+  navigator->replace(again, till::routes::dataLoading);
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    auto* back = again->findChild<QWidget*>(QStringLiteral("dataLoadingBackToLogin"));
+    return back && back->isVisibleTo(again);
+  }));
+  navigator->history.clear();
+  QTest::mouseClick(again->findChild<QAbstractButton*>(QStringLiteral("dataLoadingBackToLogin")), Qt::LeftButton);
+  EXPECT_EQ(navigator->history, (QStringList{QStringLiteral("replaceAll:splash"), QStringLiteral("push:/LogInScreen")}));
+}
+
+TEST_F(DataLoadingTest, TheDebugLogRollsOverKeepingOnePreviousFile) {
+  const QString path = QDir(home.root()).filePath(QStringLiteral("splash2_debug.log"));
+  for (const char filler : {'a', 'b'}) {
+    QFile full(path);
+    ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+    full.write(QByteArray(SplashScreen2Controller::kLogRollBytes, filler));
+    full.close();
+    SplashScreen2Controller::_log(QStringLiteral("linea nueva"));
+  }
+  // The newest full file is the previous one; the one before it is gone.
+  QFile kept(path + QStringLiteral(".1"));
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.size(), SplashScreen2Controller::kLogRollBytes);
+  EXPECT_EQ(kept.read(1), QByteArray("b"));
+  EXPECT_TRUE(trace().endsWith(QStringLiteral(" linea nueva\n")));
+  EXPECT_LT(trace().size(), 100);
+  EXPECT_EQ(QDir(home.root()).entryList({QStringLiteral("splash2_debug.log*")}).size(), 2);
+}
+
 TEST_F(DataLoadingTest, WelcomeOpensTheLoginPage) {
   till::SplashController splash;
   runTask(splash.goToLoginScreen());  // no login page registered
@@ -162,6 +237,66 @@ TEST_F(FullAppScreenTest, BarButtonsAndTheCartJumpMoveTheTabs) {
   EXPECT_EQ(shell.controller().currentIndex, 1);
   shell.controller().goToTab();
   EXPECT_EQ(shell.currentTab(), 2);
+}
+
+// Sends a left-button mouse event to `target` at `at` (in `frame`'s
+// coordinates, which stay put while the pages move), as a held pointer does.
+void mouse(QWidget* frame, QWidget* target, QEvent::Type type, QPoint at) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  const QPoint global = frame->mapToGlobal(at);
+  QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global), button, held, Qt::NoModifier);
+  QApplication::sendEvent(target, &event);
+}
+
+TEST_F(FullAppScreenTest, WelcomePageTextsAndThePictureSizeRule) {
+  till::SplashScreen page;
+  page.resize(480, 761);
+  page.show();
+  auto* picture = page.findChild<QLabel*>(QStringLiteral("tillSplashPicture"));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->maximumHeight(), 300);
+  page.resize(480, 760);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(picture->maximumHeight(), 220);
+  EXPECT_FALSE(picture->pixmap().isNull());
+  EXPECT_EQ(page.findChild<ui::MyText*>(QStringLiteral("tillSplashTitle"))->fullText(),
+            QStringLiteral("Vextora \nPuntos de ventas"));
+  EXPECT_EQ(page.findChild<ui::MyText*>(QStringLiteral("tillSplashSubtitle"))->fullText(),
+            QStringLiteral("Ventas \nal detalle"));
+}
+
+TEST_F(FullAppScreenTest, SwipingBetweenPagesMovesTheHighlightHalfWay) {
+  till::FullApp shell;
+  shell.resize(480, 800);
+  shell.show();
+  QTest::mouseClick(shell.findChild<QToolButton*>(QStringLiteral("navItem1")), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return shell.tabs().position() == 1.0; }));
+
+  QWidget* page = shell.tabs().page(1);
+  const int width = shell.tabs().width();
+  const QPoint start(width / 2 + 100, 300);
+  mouse(&shell, page, QEvent::MouseButtonPress, start);
+  mouse(&shell, page, QEvent::MouseMove, start - QPoint(width * 4 / 10, 0));
+  EXPECT_EQ(shell.controller().currentIndex, 1);  // not half-way yet
+  EXPECT_TRUE(shell.tabs().page(2)->isVisible());  // the next page comes into view
+  mouse(&shell, page, QEvent::MouseMove, start - QPoint(width * 6 / 10, 0));
+  EXPECT_EQ(shell.controller().currentIndex, 2);  // past the middle: the cart is highlighted
+  EXPECT_EQ(shell.currentTab(), 1);               // while the drag goes on
+  mouse(&shell, page, QEvent::MouseMove, start - QPoint(width * 3 / 10, 0));
+  EXPECT_EQ(shell.controller().currentIndex, 1);  // back below it
+  mouse(&shell, page, QEvent::MouseMove, start - QPoint(width * 7 / 10, 0));
+  mouse(&shell, page, QEvent::MouseButtonRelease, start - QPoint(width * 7 / 10, 0));
+  EXPECT_EQ(shell.currentTab(), 2);  // let go past the middle: it settles on the cart
+  ASSERT_TRUE(testsupport::waitUntil([&] { return shell.tabs().position() == 2.0; }));
+  EXPECT_EQ(shell.controller().currentIndex, 2);
+  EXPECT_FALSE(shell.tabs().page(1)->isVisible());
+
+  // A tap is no swipe: nothing moves.
+  mouse(&shell, shell.tabs().page(2), QEvent::MouseButtonPress, start);
+  mouse(&shell, shell.tabs().page(2), QEvent::MouseButtonRelease, start);
+  EXPECT_EQ(shell.currentTab(), 2);
+  EXPECT_EQ(shell.tabs().position(), 2.0);
 }
 
 }  // namespace

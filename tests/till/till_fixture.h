@@ -9,7 +9,9 @@
 #include "backend/api_client.h"
 #include "db/db_instance.h"
 #include "platform/service_locator.h"
+#include "till/pin_lock.h"
 #include "till/text_prompter.h"
+#include "till/start_data.h"
 #include "till/till_routes.h"
 
 #include <deque>
@@ -61,6 +63,7 @@ class TillTest : public backendtest::BackendTest {
     locator.put<platform::Navigator>(navigator, {.permanent = true});
     locator.put<till::TextPrompter>(texts, {.permanent = true});
     navigator->registerPage(till::routes::dataLoading, [] { return new QWidget(); });
+    till::PinLock::restart();  // each test is a fresh run of the program
   }
   void TearDown() override {
     platform::ServiceLocator::instance().reset();
@@ -92,6 +95,14 @@ class TillTest : public backendtest::BackendTest {
     row.archivoImagen = 0;
     row.updatedAt = QDateTime::currentDateTime();
     database().upsert(database().usuarios(), row);
+  }
+
+  // A `cajas` row of the company and till, as the login writes it.
+  void addTill(const char* empresa, const char* caja) {
+    database().upsert(database().cajas(),
+                      till::StartData::tillRow(QString::fromLatin1(empresa),
+                                               Json{{"pvtcodigo", caja}, {"impporcentaje", 15}},
+                                               QDateTime::currentDateTime()));
   }
 
   std::shared_ptr<testsupport::RecordingNotices> notices = std::make_shared<testsupport::RecordingNotices>();

@@ -1,13 +1,17 @@
 // The till's pages for the screenshot program.
 #include "support/screenshot_registry.h"
 
+#include "backend/auth_storage.h"
 #include "till/config_controller.h"
 #include "till/config_screen.h"
 #include "till/full_app.h"
 #include "till/home_controller.h"
 #include "till/home_screen.h"
+#include "till/log_in_controller.h"
 #include "till/log_in_screen.h"
 #include "till/splash_screen.h"
+#include "till/splash_screen2.h"
+#include "till/splash_screen2_controller.h"
 #include "ui/app_theme.h"
 
 #include <QScrollArea>
@@ -26,6 +30,30 @@ void themed(bool dark) {
 REGISTER_SCREENSHOT("till-login", [](bool dark) -> QWidget* {
   themed(dark);
   return new till::LogInScreen();
+});
+
+// The login page while the PIN login is locked.
+REGISTER_SCREENSHOT("till-login-locked", [](bool dark) -> QWidget* {
+  themed(dark);
+  auto* page = new till::LogInScreen();
+  page->controller().pinLockedUntil = QDateTime(QDate(2026, 3, 5), QTime(14, 8, 9));
+  emit page->controller().changed();
+  return page;
+});
+
+// The data-loading page after a failed read, greeting the cashier of the
+// session by name as it does after a login.
+REGISTER_SCREENSHOT("till-data-loading-failed", [](bool dark) -> QWidget* {
+  themed(dark);
+  const std::optional<backend::Json> before = backend::AuthStorage::getUserData();
+  backend::AuthStorage::updateFields(backend::Json{{"usr_nombre", "Ana"}, {"usr_apellido", "Mora"}});
+  auto* page = new till::SplashScreen2(nullptr, false);
+  backend::AuthStorage::setUserData(before.value_or(backend::Json::object()));
+  auto* controller = new till::SplashScreen2Controller(nullptr);
+  controller->setParent(page);
+  controller->failure = QStringLiteral("database disk image is malformed");
+  page->bind(controller);
+  return page;
 });
 
 REGISTER_SCREENSHOT("till-welcome", [](bool dark) -> QWidget* {

@@ -113,6 +113,25 @@ TEST_F(UiTest, SingleLineTextElides) {
   EXPECT_EQ(label->accessibleName(), "Una etiqueta bastante larga");
 }
 
+TEST_F(UiTest, TwoLineTextEndsInAnEllipsisWhenItGoesOn) {
+  const QString longText = QStringLiteral("Leche entera de vaca en cartón de un litro con vitaminas añadidas y más");
+  std::unique_ptr<MyText> label(MyText::bodyMedium(longText, {.maxLines = 2, .overflow = TextOverflow::ellipsis}));
+  label->setFixedWidth(120);
+  label->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(label.get()));
+  const QStringList lines = label->text().split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 2) << label->text().toStdString();
+  EXPECT_TRUE(lines[1].endsWith(QChar(0x2026))) << label->text().toStdString();
+  const QFontMetrics metrics(label->font());
+  for (const QString& line : lines) EXPECT_LE(metrics.horizontalAdvance(line), 120) << line.toStdString();
+  EXPECT_EQ(label->accessibleName(), longText);
+
+  // Wide enough: the whole text, no ellipsis.
+  label->setFixedWidth(2000);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(label->text(), longText);
+}
+
 TEST_F(UiTest, CartLoadingScreenShimmers) {
   std::unique_ptr<QWidget> screen(LoadingEffect::getCartLoadingScreen());
   const auto shimmers = screen->findChildren<Shimmer*>();

@@ -50,6 +50,11 @@ CierreController::CierreController(std::shared_ptr<backend::ApiService> api, db:
 
 void CierreController::setDefaultTicketPrinter(TicketPrinter printer) { defaultTicketPrinter() = std::move(printer); }
 
+void CierreController::setAmountRejected(const QString& label, bool rejected) {
+  _rejectedAmounts.removeAll(label);
+  if (rejected) _rejectedAmounts << label;
+}
+
 // ---- Till ----
 
 void CierreController::_ensureCajaInitialized() {
@@ -164,12 +169,28 @@ QCoro::Task<Json> CierreController::procesarCierre() {
     co_return _finish(false, QStringLiteral("No se han cargado los datos de cierre o no tiene comprobantes para "
                                             "cerrar, favor verifique!"));
   }
-  if (_hasClosedSalesNotSent()) {
+  // Amounts that do not read as one are refused before anything is touched.
+  const std::optional<double> efectivo = amountFromText(_efectivoText);
+  QStringList rejected = _rejectedAmounts;
+  if (!efectivo) rejected << QString::fromUtf8(kEfectivoLabel);
+  if (!rejected.isEmpty()) {
+    co_return _finish(false, QStringLiteral("Valor no válido en \"") + rejected.join(QStringLiteral("\", \"")) +
+                                 QStringLiteral("\". Escriba los decimales con punto y use la coma solo para los "
+                                                "miles (1,250.50)."));
+  }
+  bool unsent = false;
+  try {
+    unsent = _hasClosedSalesNotSent();
+  } catch (const std::exception& e) {
+    co_return _finish(false, QStringLiteral("No se pudo comprobar si quedan ventas sin enviar: ") +
+                                 QString::fromUtf8(e.what()));
+  }
+  if (unsent) {
     co_return _finish(false, QStringLiteral("Existen comprobantes/ventas cerradas que no fueron enviadas o "
                                             "corregidas. Verifique antes de procesar el cierre."));
   }
 
-  const CloseAmounts amounts{amountFromText(_efectivoText), _txtProveedor, _txtCajaChica, _vlrCxc};
+  const CloseAmounts amounts{*efectivo, _txtProveedor, _txtCajaChica, _vlrCxc};
   const Json request = closeRequest(_cajaId, QDate::currentDate(), _data, amounts);
   Json report;
   std::exception_ptr failure;
@@ -214,18 +235,14 @@ bool CierreController::_hasClosedSalesNotSent() {
   _ensureCajaInitialized();
   const QString empresa = sessionCompany();
   if (empresa.isEmpty() || empresa == QStringLiteral("000")) return false;
-  try {
-    _descartarVentasSinValor(empresa);
-    const db::VentaspTable& t = _db.ventasp();
-    return _db.select(t)
-        .where(t.empresaId.eq(empresa) && t.caja.eq(_cajaId) && t.status.eq(QStringLiteral("C")) &&
-               t.estado.isIn({kPendingOrFailed[0], kPendingOrFailed[1]}))
-        .limit(1)
-        .getSingleOrNull()
-        .has_value();
-  } catch (const std::exception&) {
-    return false;
-  }
+  _descartarVentasSinValor(empresa);
+  const db::VentaspTable& t = _db.ventasp();
+  return _db.select(t)
+      .where(t.empresaId.eq(empresa) && t.caja.eq(_cajaId) && t.status.eq(QStringLiteral("C")) &&
+             t.estado.isIn({kPendingOrFailed[0], kPendingOrFailed[1]}))
+      .limit(1)
+      .getSingleOrNull()
+      .has_value();
 }
 
 int CierreController::_descartarVentasSinValor(const QString& empresa) {

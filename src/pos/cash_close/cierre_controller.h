@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <qcorotask.h>
 
@@ -37,6 +38,7 @@ class CierreController : public QObject {
 
   static constexpr const char* kDefaultCaja = "001";
   static constexpr const char* kDiscardedMessage = "Venta descartada en el cierre: sin precio ni formas de pago.";
+  static constexpr const char* kEfectivoLabel = "Total efectivo en caja";
 
   CierreController(std::shared_ptr<backend::ApiService> api, db::AppDatabase& database, QObject* parent = nullptr);
 
@@ -68,6 +70,9 @@ class CierreController : public QObject {
   // when the close is sent.
   const QString& efectivoText() const { return _efectivoText; }
   void setEfectivoText(const QString& text) { _efectivoText = text; }
+  // Marks the field labelled `label` as holding a text that is not an amount
+  // (its value then counts 0); the close is refused while one is marked.
+  void setAmountRejected(const QString& label, bool rejected);
 
   // Finds the till, then loads the close data and, when that worked, the
   // payment forms. Never throws; a failure ends in `errorMessage`.
@@ -91,6 +96,7 @@ class CierreController : public QObject {
   QCoro::Task<void> _loadFormasPago();
   // An ApiException gives its message; any other failure `prefix` and its text form.
   void _recordLoadFailure(const std::exception_ptr& failure, const char* prefix);
+  // Throws when the sales cannot be read: the close must not go on unchecked.
   bool _hasClosedSalesNotSent();
   int _descartarVentasSinValor(const QString& empresa);
   void _marcarVentasCerradas(const Json& report);
@@ -112,6 +118,7 @@ class CierreController : public QObject {
   double _txtCajaChica = 0.0;
   double _vlrCxc = 0.0;
   QString _efectivoText;
+  QStringList _rejectedAmounts;  // labels of the fields whose text is not an amount
 };
 
 }  // namespace pos

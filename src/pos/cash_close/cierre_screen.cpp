@@ -173,17 +173,21 @@ QWidget* CierreScreen::buildForm() {
   for (const Amount& amount : amounts) {
     const QString label = QString::fromUtf8(amount.label);
     *amount.field = amountField(QString::fromLatin1(amount.objectName), label, form);
-    connect(*amount.field, &QLineEdit::textChanged, this, [this, set = amount.set](const QString& text) {
-      if (_controller) ((*_controller).*set)(amountFromText(text));
+    connect(*amount.field, &QLineEdit::textChanged, this, [this, set = amount.set, label](const QString& text) {
+      if (!_controller) return;
+      const std::optional<double> value = amountFromText(text);
+      ((*_controller).*set)(value.value_or(0.0));
+      _controller->setAmountRejected(label, !value);
     });
     totales->addWidget(labelled(label, *amount.field));
   }
-  _efectivo = amountField(QStringLiteral("cierreEfectivo"), QStringLiteral("Total efectivo en caja"), form);
+  const QString efectivoLabel = QString::fromUtf8(CierreController::kEfectivoLabel);
+  _efectivo = amountField(QStringLiteral("cierreEfectivo"), efectivoLabel, form);
   _efectivo->setText(_controller->efectivoText());
   connect(_efectivo, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (_controller) _controller->setEfectivoText(text);
   });
-  totales->addWidget(labelled(QStringLiteral("Total efectivo en caja"), _efectivo,
+  totales->addWidget(labelled(efectivoLabel, _efectivo,
                               textButton(QStringLiteral("Desglose"), QStringLiteral("cierreDesglose"),
                                          [this] { openBreakdown(); })));
 

@@ -2,6 +2,8 @@
 
 #include "backend/json_text.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <initializer_list>
 
@@ -43,12 +45,17 @@ CloseData CloseData::fromAnswer(const Json& answer) {
 
 bool CloseData::hasDocuments() const { return !totalCmptes.isEmpty() && totalCmptes != QStringLiteral("0"); }
 
-double amountFromText(const QString& text) {
-  QString plain = text;
+std::optional<double> amountFromText(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return 0.0;
+  static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+  if (trimmed.contains(QLatin1Char(',')) && !grouped.match(trimmed).hasMatch()) return std::nullopt;
+  QString plain = trimmed;
   plain.remove(QLatin1Char(','));
   bool ok = false;
-  const double value = plain.trimmed().toDouble(&ok);
-  return ok && std::isfinite(value) ? value : 0.0;
+  const double value = plain.toDouble(&ok);
+  if (!ok || !std::isfinite(value)) return std::nullopt;
+  return value;
 }
 
 Json closeRequest(const QString& cajaId, const QDate& fecha, const CloseData& data, const CloseAmounts& amounts) {

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+
 namespace pos {
 
 using Json = nlohmann::ordered_json;
@@ -28,9 +30,12 @@ struct CloseData {
   bool hasDocuments() const;
 };
 
-// An amount typed by the cashier: every "," dropped, read as a decimal
-// number; 0 when it is not a (finite) number.
-double amountFromText(const QString& text);
+// An amount typed by the cashier, read as a decimal number with "." before
+// the decimals. A "," is taken only as a thousands separator between groups of
+// three digits of the whole part ("1,250.50" is 1250.5). Blank gives 0; a text
+// that is not such a number ("12,5", "1,25", "abc") gives none: taking it as
+// another amount would post a wrong close.
+std::optional<double> amountFromText(const QString& text);
 
 // The amounts of the close request.
 struct CloseAmounts {

@@ -17,13 +17,13 @@ void CheckOutController::onInit() {
 }
 
 void CheckOutController::nextPage() {
-  if (_currentPage + 1 < kPageCount) emit pageRequested(_currentPage + 1);
+  if (canShowPage(_currentPage + 1)) emit pageRequested(_currentPage + 1);
 }
 
 void CheckOutController::onPageChanged(int index, bool fromUser) {
   if (index < 0 || index >= kPageCount) return;
   if (fromUser) {
-    emit pageRequested(index);
+    if (canShowPage(index)) emit pageRequested(index);
     return;
   }
   _currentPage = index;

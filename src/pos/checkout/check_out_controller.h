@@ -39,9 +39,20 @@ class CheckOutController : public QObject {
   void setSelectedAddress(std::optional<ShippingAddress> address) { _selectedAddress = std::move(address); }
   void setAddresses(std::vector<ShippingAddress> addresses) { _addresses = std::move(addresses); }
 
-  // Asks the page view for the page after the current one; nothing on the last.
+  static constexpr int kConfirmationPage = 2;
+
+  // The confirmation page opens only once the sale is committed.
+  bool saleCommitted() const { return _saleCommitted; }
+  void markSaleCommitted() { _saleCommitted = true; }
+  bool canShowPage(int index) const {
+    return index >= 0 && index < kPageCount && (index != kConfirmationPage || _saleCommitted);
+  }
+
+  // Asks the page view for the page after the current one; nothing on the
+  // last, nor on the confirmation before a commit.
   void nextPage();
-  // The page view reports a page (fromUser false), or a tab asks for one (true).
+  // The page view reports a page (fromUser false), or a tab asks for one
+  // (true); a tab cannot open the confirmation before a commit.
   void onPageChanged(int index, bool fromUser = false);
   // Closes the checkout route, even while its back navigation is blocked.
   void goBack();
@@ -55,6 +66,7 @@ class CheckOutController : public QObject {
 
  private:
   int _currentPage = 0;
+  bool _saleCommitted = false;
   std::vector<Tab> _tabs;
   std::optional<ShippingAddress> _selectedAddress;
   std::vector<ShippingAddress> _addresses;

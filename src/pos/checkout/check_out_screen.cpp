@@ -14,16 +14,17 @@
 #include "ui/app_theme.h"
 #include "ui/my_text.h"
 #include "ui/pop_screen.h"
+#include "ui/sliding_pages.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -115,20 +116,21 @@ CheckOutScreen::CheckOutScreen(QWidget* parent) : QWidget(parent) {
   _tabsHolder->setContentsMargins(16, 0, 16, 0);
   outer->addLayout(_tabsHolder);
 
-  _pages = new QStackedWidget;
+  // The page view slides over 600 ms with the "ease" curve and reports the
+  // page when it has arrived.
+  _pages = new ui::SlidingPages(600, ui::SlidingPages::ease());
   _pages->setObjectName(QStringLiteral("checkoutPages"));
   _pages->addWidget(shippingInfo());
   _pages->addWidget(paymentInfo());
   _pages->addWidget(placedInfo());
   outer->addWidget(_pages, 1);
 
-  connect(_controller.get(), &CheckOutController::pageRequested, this, [this](int index) {
-    _pages->setCurrentIndex(index);
-    _controller->onPageChanged(index);
-  });
+  connect(_controller.get(), &CheckOutController::pageRequested, _pages, &ui::SlidingPages::slideTo);
+  connect(_pages, &ui::SlidingPages::arrived, this, [this](int index) { _controller->onPageChanged(index); });
   connect(_controller.get(), &CheckOutController::changed, this, &CheckOutScreen::rebuild);
   connect(_state, &CheckoutState::changed, this, &CheckOutScreen::rebuild);
   connect(_state, &CheckoutState::cashCleared, this, [this] {
+    const QSignalBlocker quiet(_cashField);  // already cleared in the state
     _cashField->clear();
     _changeField->clear();
   });
@@ -147,7 +149,11 @@ CheckOutScreen::~CheckOutScreen() = default;
 QCoro::Task<bool> CheckOutScreen::mayPop() { co_return !_state->processing(); }
 
 void CheckOutScreen::rebuild() {
-  _back->setVisible(!_state->processing());
+  // From the commit on, the payment page only shows what was paid.
+  const bool open = !_state->processing();
+  _back->setVisible(open);
+  _cashField->setEnabled(open);
+  _addPago->setEnabled(open);
   retireContent(_tabsHolder, _tabs);
   _tabs = buildTabs();
   _tabsHolder->addWidget(_tabs);
@@ -267,6 +273,8 @@ void CheckOutScreen::rebuild() {
       l->addWidget(remove);
       connect(remove, &QToolButton::clicked, this, [this, i] { _state->eliminarPago(i); });
       connect(line, &QPushButton::clicked, this, [this, i] { _state->selectPago(i); });
+      line->setEnabled(open);
+      remove->setEnabled(open);
       p->addWidget(line);
       ++i;
     }
@@ -309,16 +317,18 @@ QWidget* CheckOutScreen::buildTabs() {
   int i = 0;
   for (const CheckOutController::Tab& tab : _controller->tabs()) {
     const bool current = i == _controller->currentPage();
+    const bool reachable = _controller->canShowPage(i);
+    const QColor ink = current ? colors.onPrimary : reachable ? colors.onSurface : theme().disabledColor;
     auto* cell = new QToolButton;
     cell->setObjectName(QStringLiteral("checkoutTab_%1").arg(i));
     cell->setAccessibleName(tab.name);
     cell->setText(tab.name);
     cell->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    cell->setIcon(platform::Icons::icon(tab.icon, 22, current ? colors.onPrimary : colors.primary));
+    cell->setIcon(platform::Icons::icon(tab.icon, 22, current || !reachable ? ink : colors.primary));
     cell->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     cell->setStyleSheet(QStringLiteral("QToolButton { border-radius: 8px; padding: 6px; background: %1; color: %2; }")
-                            .arg(current ? colors.primary.name() : QStringLiteral("transparent"),
-                                 current ? colors.onPrimary.name() : colors.onSurface.name()));
+                            .arg(current ? colors.primary.name() : QStringLiteral("transparent"), ink.name()));
+    cell->setEnabled(reachable);
     connect(cell, &QToolButton::clicked, this, [this, i] { _controller->onPageChanged(i, true); });
     l->addWidget(cell, current ? 4 : 3);
     ++i;
@@ -362,7 +372,8 @@ QWidget* CheckOutScreen::paymentInfo() {
   auto* fields = new QHBoxLayout;
   _cashField = field(QStringLiteral("valorEfectivo"), QStringLiteral("Valor efectivo"));
   _cashField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  connect(_cashField, &QLineEdit::textEdited, this, [this](const QString& t) {
+  // textChanged, not textEdited: text set through the accessibility interface counts as typed.
+  connect(_cashField, &QLineEdit::textChanged, this, [this](const QString& t) {
     const QString kept = PaymentCheck::filterCashText(t);
     if (kept != t) _cashField->setText(kept);
     _state->setCash(PaymentCheck::parseAmount(kept));
@@ -376,11 +387,11 @@ QWidget* CheckOutScreen::paymentInfo() {
     fields->addLayout(column);
   }
   l->addLayout(fields);
-  auto* add = button(QStringLiteral("agregarFormaPago"), QStringLiteral("Agregar otra forma de pago"), false);
-  connect(add, &QPushButton::clicked, this, [this] {
+  _addPago = button(QStringLiteral("agregarFormaPago"), QStringLiteral("Agregar otra forma de pago"), false);
+  connect(_addPago, &QPushButton::clicked, this, [this] {
     runDetached(showAddPagoDialog(), QStringLiteral("CheckOutScreen._showAddPagoDialog error: "));
   });
-  l->addWidget(add);
+  l->addWidget(_addPago);
   _paymentBody = new QVBoxLayout;
   l->addLayout(_paymentBody, 1);
   scroll->setWidget(page);
@@ -452,8 +463,13 @@ QCoro::Task<void> CheckOutScreen::showAddPagoDialog() {
       valor->setText(*amount);
       QObject::connect(valor, &QLineEdit::textChanged, body, [amount](const QString& t) { *amount = t; });
       QObject::connect(combo, &QComboBox::activated, body, [state, chosen, combo, valor](int index) {
-        *chosen = combo->itemData(index).toString();
-        state->chooseForm(**chosen);
+        const QString codigo = combo->itemData(index).toString();
+        if (!state->chooseForm(codigo)) {
+          // Not applied: the dialog keeps the form the sale is priced with.
+          combo->setCurrentIndex(*chosen ? combo->findData(**chosen) : -1);
+          return;
+        }
+        *chosen = codigo;
         valor->setText(money(state->pending()));
       });
       l->addWidget(ui::MyText::bodySmall(QStringLiteral("Forma de pago")));

@@ -7,8 +7,12 @@
 #include <memory>
 
 class QLineEdit;
-class QStackedWidget;
+class QPushButton;
 class QVBoxLayout;
+
+namespace ui {
+class SlidingPages;
+}
 
 namespace pos {
 
@@ -44,10 +48,11 @@ class CheckOutScreen : public QWidget, public platform::BackGuard {
   QWidget* _back = nullptr;
   QVBoxLayout* _tabsHolder = nullptr;
   QWidget* _tabs = nullptr;
-  QStackedWidget* _pages = nullptr;
+  ui::SlidingPages* _pages = nullptr;
   QLineEdit* _search = nullptr;
   QLineEdit* _cashField = nullptr;
   QLineEdit* _changeField = nullptr;
+  QPushButton* _addPago = nullptr;
   QVBoxLayout* _customerBody = nullptr;
   QWidget* _customerContent = nullptr;
   QVBoxLayout* _paymentBody = nullptr;

@@ -24,6 +24,18 @@ void footNotice(const QString& message, int durationMs = 3000) { showNotice(QStr
 CheckoutState::CheckoutState(CartController& cart, CheckOutController& controller, QObject* parent)
     : QObject(parent), _cart(cart), _controller(&controller) {}
 
+template <class F>
+bool CheckoutState::_guarded(const char* notice, F&& step) {
+  try {
+    step();
+    return true;
+  } catch (const std::exception& e) {
+    platform::logLine(QStringLiteral("CheckOutScreen error: ") + QString::fromUtf8(e.what()));
+    footNotice(QString::fromUtf8(notice) + QString::fromUtf8(e.what()));
+    return false;
+  }
+}
+
 // ---- Customer ----
 
 void CheckoutState::onSearchClienteChanged(const QString& text) {
@@ -77,8 +89,11 @@ void CheckoutState::acceptNewCustomer(const QVariantMap& customer) {
     footNotice(QStringLiteral("No se pudo guardar el cliente: ") + QString::fromUtf8(e.what()));
     return;
   }
+  // The new customer's card alone, chosen.
+  const ShippingAddress card = ShippingAddress::fromNewCustomer(customer);
   _selectedCliente = customer;
-  _controller->setSelectedAddress(ShippingAddress::fromNewCustomer(customer));
+  _controller->setSelectedAddress(card);
+  _controller->setAddresses({card});
   _searchResults.clear();
   _notify();
   _controller->notify();
@@ -111,17 +126,22 @@ void CheckoutState::_actualizarTotalCarritoRecargo() {
 }
 
 void CheckoutState::setCash(double cash) {
+  if (_processing) return;
   _cash = cash;
   _change = Money::roundCents(_cash - check().remaining);
   _notify();
 }
 
-void CheckoutState::chooseForm(const QString& codigo) {
-  _cart.seleccionarFormaPago(codigo);
-  _actualizarTotalCarritoRecargo();
+bool CheckoutState::chooseForm(const QString& codigo) {
+  if (_processing) return false;
+  return _guarded("No se pudo aplicar la forma de pago: ", [&] {
+    _cart.seleccionarFormaPago(codigo);
+    _actualizarTotalCarritoRecargo();
+  });
 }
 
 std::optional<QString> CheckoutState::addPago(const std::optional<QString>& codigo, const QString& amountText) {
+  if (_processing) return std::nullopt;
   const double v = PaymentCheck::parseAmount(amountText);
   const double p = pending();
   if (!(v > 0 && v <= p + PaymentCheck::kTolerance)) {
@@ -134,12 +154,12 @@ std::optional<QString> CheckoutState::addPago(const std::optional<QString>& codi
     if (c == *codigo) descripcion = d;
   }
   _pagos.push_back({*codigo, descripcion, v});
-  _actualizarTotalCarritoRecargo();
+  _guarded("No se pudo actualizar el total: ", [&] { _actualizarTotalCarritoRecargo(); });
   return std::nullopt;
 }
 
 void CheckoutState::selectPago(int index) {
-  if (index < 0 || index >= int(_pagos.size())) return;
+  if (_processing || index < 0 || index >= int(_pagos.size())) return;
   const double x = _cash;
   _cash = 0;
   _change = 0;
@@ -160,15 +180,22 @@ void CheckoutState::selectPago(int index) {
 }
 
 void CheckoutState::eliminarPago(int index) {
-  if (index < 0 || index >= int(_pagos.size())) return;
-  const QString codigo = _pagos[size_t(index)].codigo;
+  if (_processing || index < 0 || index >= int(_pagos.size())) return;
+  const PaymentEntry removed = _pagos[size_t(index)];
   _pagos.erase(_pagos.begin() + index);
   _notify();
   bool left = false;
-  for (const PaymentEntry& p : _pagos) left = left || p.codigo == codigo;
-  if (!left) _cart.clearRecargo();
-  _actualizarTotalCarritoRecargo();
+  for (const PaymentEntry& p : _pagos) left = left || p.codigo == removed.codigo;
+  const bool done = _guarded("No se pudo eliminar el pago: ", [&] {
+    if (!left) _cart.clearRecargo();
+    _actualizarTotalCarritoRecargo();
+  });
+  if (done) return;
+  // The sale keeps its surcharge, so the entry that goes with it stays.
+  _pagos.insert(_pagos.begin() + index, removed);
+  _notify();
 }
+
 
 // ---- Commit ----
 
@@ -204,7 +231,12 @@ QCoro::Task<void> CheckoutState::finalizarPagoYGuardar() {
     _notify();
     co_return;
   }
+  // The lines just sold leave the cart before anything can wait: nothing may
+  // write them into a new open sale while the ticket prints.
   _change = outcome.change;
+  if (_controller) _controller->markSaleCommitted();
+  _cart.clearCart();
+  _guarded("No se pudo recargar el carrito: ", [&] { _cart.fetchData(); });
   _notify();
   if (outcome.imbalance != 0 && std::abs(outcome.imbalance) > PaymentCheck::kTolerance) {
     footNotice(QStringLiteral("Advertencia: la venta quedó descuadrada en $") +
@@ -213,7 +245,6 @@ QCoro::Task<void> CheckoutState::finalizarPagoYGuardar() {
 
   // The ticket; the sale stays committed whatever the printer does.
   QPointer<CheckoutState> self(this);
-  CartController& cart = _cart;
   try {
     printing::TicketService service;
     db::AppDatabase& database = _cart.db();
@@ -233,8 +264,6 @@ QCoro::Task<void> CheckoutState::finalizarPagoYGuardar() {
     footNotice(QStringLiteral("Excepción imprimiendo ticket: ") + QString::fromUtf8(e.what()));
   }
 
-  cart.clearCart();
-  cart.fetchData();
   if (self && _controller) _controller->nextPage();
 }
 

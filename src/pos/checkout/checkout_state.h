@@ -53,16 +53,21 @@ class CheckoutState : public QObject {
   void cargarTotalCarrito();
   // The typed cash (already filtered); recomputes the change.
   void setCash(double cash);
-  // Chooses a form in the add dialog: its surcharge applies to the sale at once.
-  void chooseForm(const QString& codigo);
+  // Chooses a form in the add dialog: its surcharge applies to the sale at
+  // once. False when it could not (the error is shown; the sale is as it was).
+  bool chooseForm(const QString& codigo);
   // "Agregar": the refusal's notice text, or none when added (or no form chosen).
   std::optional<QString> addPago(const std::optional<QString>& codigo, const QString& amountText);
   double pending() const { return PaymentCheck::pending(_total, _cash, _pagos); }
   void selectPago(int index);
+  // Removes an entry; when the sale cannot be repriced the error is shown and
+  // the entry stays.
   void eliminarPago(int index);
 
   // ---- Commit ----
   // Commits the sale, prints its ticket and shows the confirmation page.
+  // From the commit on, the payments no longer change: every payment action
+  // above does nothing, so nothing can reopen a sale from the cart just sold.
   QCoro::Task<void> finalizarPagoYGuardar();
 
  signals:
@@ -73,6 +78,10 @@ class CheckoutState : public QObject {
  private:
   void _actualizarTotalCarritoRecargo();
   void _notify() { emit changed(); }
+  // Runs a step that reads or writes the sale; a failure is logged and shown
+  // after `notice`, and gives false.
+  template <class F>
+  bool _guarded(const char* notice, F&& step);
 
   CartController& _cart;
   QPointer<CheckOutController> _controller;

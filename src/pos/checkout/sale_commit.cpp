@@ -12,6 +12,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 
 namespace pos {
@@ -31,6 +32,17 @@ QString money2(double value) { return Money::toStringAsFixed(value, 2); }
 
 QString idtOf(const std::optional<QVariantMap>& cliente) {
   return cliente ? ShippingAddress::text(*cliente, "idt") : QString();
+}
+
+// The fractions a sale line takes from stock, which counts fractions: a
+// fraction line ("F") counts them already, a box line counts boxes of the
+// product's factor. The line's `numfra` (the factor on a fraction line, 1 on a
+// box line, as the back end reads it) is not that multiplier.
+double stockUnits(db::AppDatabase& database, const QString& empresa, const db::Ventasp1Data& line) {
+  if (Cart::sizeOfLetter(line.fraccion) == Cart::fraccion()) return line.cantidad;
+  const auto& p = database.productos();
+  const auto product = database.select(p).where(p.empresaId.eq(empresa) && p.producto.eq(line.producto)).getFirstOrNull();
+  return line.cantidad * std::max(product ? product->factor : 1.0, 1.0);
 }
 
 Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
@@ -162,15 +174,18 @@ Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
   o.change = change;
   o.imbalance = cart.repararFormasPagoVenta(id);
 
-  // Stock of the till's warehouse; a line the stock cannot cover leaves it as it is.
+  // Stock of the till's warehouse, counted in fractions. A line the stock
+  // cannot cover takes what is left, down to 0; stock is never raised.
   const auto& st = database.stock();
   for (const db::Ventasp1Data& line : lineas) {
-    const double q = line.cantidad * line.numfra;
+    const double q = stockUnits(database, empresa, line);
     const auto where = st.empresaId.eq(empresa) && st.bodega.eq(bodega) && st.producto.eq(line.producto);
     const auto row = database.select(st).where(where).getSingleOrNull();
-    if (!row || row->existencia < q) continue;
+    if (!row) continue;
+    const double left = std::min(row->existencia, std::max(row->existencia - q, 0.0));
+    if (left == row->existencia) continue;
     db::StockCompanion update;
-    update.existencia = row->existencia - q;
+    update.existencia = left;
     update.updatedAt = r.now;
     database.update(st, where, update);
   }

@@ -183,6 +183,38 @@ TEST_F(CashCloseController, WithoutAReplacementTheTicketReachesTheCompanysPrinte
   EXPECT_TRUE(printer.jobs().at(0).contains("Cierre de caja")) << printer.jobs().at(0).toStdString();
 }
 
+TEST_F(CashCloseController, AnAmountThatIsNotOneIsRefusedAndNothingIsPosted) {
+  sale({.id = 1, .estado = "#", .neto = 0.0});  // would be discarded by a close
+  runTask(controller().loadAll());
+  controller().setAmountRejected(QStringLiteral("Total pagado a proveedores"), true);
+  controller().setEfectivoText("12,5");
+  EXPECT_EQ(runTask(controller().procesarCierre()),
+            (Json{{"ok", false},
+                  {"message", "Valor no válido en \"Total pagado a proveedores\", \"Total efectivo en caja\". Escriba "
+                              "los decimales con punto y use la coma solo para los miles (1,250.50)."}}));
+  controller().setAmountRejected(QStringLiteral("Total pagado a proveedores"), false);
+  EXPECT_FALSE(runTask(controller().procesarCierre())["ok"]);  // the cash is still "12,5"
+  EXPECT_TRUE(fake.requestsTo("/Cxcp25/Cierre").empty());
+  EXPECT_EQ(stored(1).estado, "#");
+
+  controller().setEfectivoText("12.5");
+  EXPECT_EQ(runTask(controller().procesarCierre())["ok"], true);
+  EXPECT_EQ(fake.requestsTo("/Cxcp25/Cierre").at(0).json()["valor"], 12.5);
+}
+
+TEST_F(CashCloseController, SalesThatCannotBeReadRefuseTheClose) {
+  sale({.id = 1, .estado = "E"});
+  runTask(controller().loadAll());
+  database->rawExecute(QStringLiteral("ALTER TABLE ventasp RENAME TO ventasp_moved"));
+  const Json result = runTask(controller().procesarCierre());
+  EXPECT_EQ(result["ok"], false);
+  EXPECT_TRUE(QString::fromStdString(result["message"].get<std::string>())
+                  .startsWith(QStringLiteral("No se pudo comprobar si quedan ventas sin enviar: ")))
+      << result.dump();
+  EXPECT_FALSE(controller().isProcessing());
+  EXPECT_TRUE(fake.requestsTo("/Cxcp25/Cierre").empty());
+}
+
 TEST_F(CashCloseController, TheCloseSucceedsWhateverTheTicketDoes) {
   struct Case {
     const char* what;

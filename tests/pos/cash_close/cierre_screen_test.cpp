@@ -124,6 +124,26 @@ TEST_F(CashCloseScreen, FieldsShowTheRegisteredControllersAmountsAndWriteThemBac
   EXPECT_EQ(cajaChica->text(), "abc");
 }
 
+TEST_F(CashCloseScreen, AFieldThatIsNotAnAmountStopsTheCloseUntilMended) {
+  CierreScreen* screen = open();
+  auto* proveedor = child<QLineEdit>(screen, "cierreProveedor");
+  QTest::keyClicks(proveedor, "12,5");
+  QTest::mouseClick(child<QAbstractButton>(screen, "cierreProcesar"), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !notices->shown.empty(); }));
+  EXPECT_TRUE(notices->shown.back().message.startsWith("Atención: Valor no válido en \"Total pagado a proveedores\""))
+      << notices->shown.back().message.toStdString();
+  EXPECT_EQ(navigator->currentRouteName(), "cierre");
+  EXPECT_TRUE(fake.requestsTo("/Cxcp25/Cierre").empty());
+
+  proveedor->clear();
+  QTest::keyClicks(proveedor, "1,250.50");
+  QTest::mouseClick(child<QAbstractButton>(screen, "cierreProcesar"), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return notices->shown.size() == 2; }));
+  EXPECT_EQ(notices->shown.back().message, "Cierre procesado correctamente");
+  ASSERT_EQ(fake.requestsTo("/Cxcp25/Cierre").size(), 1u);
+  EXPECT_EQ(fake.requestsTo("/Cxcp25/Cierre")[0].json()["txtproveedor"], 1250.5);
+}
+
 TEST_F(CashCloseScreen, TheBreakdownCountsAndAppliesItsTotal) {
   CierreScreen* screen = open();
   prompter->script = [](DesgloseDialog* dialog) {

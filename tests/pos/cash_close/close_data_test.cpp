@@ -45,12 +45,14 @@ TEST(CashCloseData, OnlyAnEmptyOrZeroTotalMeansNothingToClose) {
   for (const auto& [total, has] : cases) EXPECT_EQ(CloseData{.totalCmptes = total}.hasDocuments(), has) << total.toStdString();
 }
 
-TEST(CashCloseData, TypedAmountsDropEveryCommaAndOtherwiseCountZero) {
-  const std::vector<std::pair<QString, double>> cases = {
-      {"1,250.50", 1250.5}, {"12,5", 125.0}, {" 40.30 ", 40.3}, {"", 0.0},
-      {"abc", 0.0},         {"12.5.1", 0.0}, {"nan", 0.0},      {"inf", 0.0},
+TEST(CashCloseData, TypedAmountsTakeCommasOnlyBetweenThousands) {
+  const std::vector<std::pair<QString, std::optional<double>>> cases = {
+      {"1,250.50", 1250.5}, {"1,250", 1250.0}, {"12,345,678.9", 12345678.9}, {" 40.30 ", 40.3}, {"", 0.0},
+      {"   ", 0.0},         {"0.5", 0.5},      {"12,5", std::nullopt},        {"1,25", std::nullopt},
+      {"1,2500", std::nullopt}, {"1250,50", std::nullopt}, {",250", std::nullopt}, {"1,250.5,0", std::nullopt},
+      {"abc", std::nullopt},    {"12.5.1", std::nullopt},  {"nan", std::nullopt},  {"inf", std::nullopt},
   };
-  for (const auto& [text, amount] : cases) EXPECT_DOUBLE_EQ(pos::amountFromText(text), amount) << text.toStdString();
+  for (const auto& [text, amount] : cases) EXPECT_EQ(pos::amountFromText(text), amount) << text.toStdString();
 }
 
 TEST(CashCloseData, RequestKeepsTheBackEndsKeyOrderAndSendsAmountsAsReals) {

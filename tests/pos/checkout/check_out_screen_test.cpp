@@ -2,6 +2,7 @@
 // search, cash, the pay button, the back guard and the confirmation page.
 #include "pos/checkout/check_out_screen.h"
 #include "pos/checkout/pos_pages.h"
+#include "ui/sliding_pages.h"
 
 #include "checkout_fixture.h"
 
@@ -31,8 +32,12 @@ TEST_F(CheckoutScreen, CartPayOpensTheCheckoutRegisteredForItsLife) {
   pos::registerPosPages(*navigator);
   const qint64 venta = sale(10);
   auto cartPage = navigator->push(new QWidget, QStringLiteral("cart"));
-  testsupport::runTask(cart().goToCheckout());
+  auto first = cart().goToCheckout();
+  auto second = cart().goToCheckout();  // "Pagar" pressed again within the half second
+  testsupport::runTask(std::move(first));
+  testsupport::runTask(std::move(second));
   ASSERT_TRUE(testsupport::waitUntil([&] { return navigator->currentRouteName() == QStringLiteral("check_out"); }));
+  EXPECT_EQ(navigator->history.count(QStringLiteral("push:check_out")), 1);
   auto& locator = platform::ServiceLocator::instance();
   auto* byType = locator.tryFind<pos::CheckOutController>();
   ASSERT_NE(byType, nullptr);
@@ -56,8 +61,12 @@ TEST_F(CheckoutScreen, CashierPaysAndReachesTheConfirmation) {
   QTest::keyClicks(find<QLineEdit>(screen, "customerSearch"), QStringLiteral("norte"));
   QTest::mouseClick(find<QPushButton>(screen, "customerResult_0"), Qt::LeftButton);
   EXPECT_EQ(screen.state().selectedCliente()->value("idt").toString(), QStringLiteral("0907"));
+  // The page slides in; the controller learns the page when it has arrived.
   QTest::mouseClick(find<QPushButton>(screen, "procederPago"), Qt::LeftButton);
-  EXPECT_EQ(screen.controller().currentPage(), 1);
+  EXPECT_TRUE(find<ui::SlidingPages>(screen, "checkoutPages")->isSliding());
+  EXPECT_EQ(screen.controller().currentPage(), 0);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return screen.controller().currentPage() == 1; }));
+  EXPECT_EQ(find<QStackedWidget>(screen, "checkoutPages")->currentIndex(), 1);
 
   auto* cash = find<QLineEdit>(screen, "valorEfectivo");
   QTest::keyClicks(cash, QStringLiteral("20"));
@@ -77,15 +86,24 @@ TEST_F(CheckoutScreen, CashierPaysAndReachesTheConfirmation) {
   EXPECT_FALSE(testsupport::runTask(screen.mayPop()));  // committed: only "Regresar al carrito" leaves
   EXPECT_FALSE(find<QToolButton>(screen, "checkoutBack")->isVisible());
   EXPECT_NE(find<QPushButton>(screen, "regresarCarrito"), nullptr);
+  // The payment page only shows what was paid.
+  EXPECT_FALSE(cash->isEnabled());
+  EXPECT_FALSE(find<QPushButton>(screen, "agregarFormaPago")->isEnabled());
+  EXPECT_FALSE(find<QPushButton>(screen, "checkoutPay")->isEnabled());
 }
 
-TEST_F(CheckoutScreen, TabsReachEveryPage) {
+TEST_F(CheckoutScreen, TabsReachTheConfirmationOnlyAfterACommit) {
   pos::CheckOutScreen screen;
   screen.show();
-  for (int page : {2, 0, 1}) {
-    QTest::mouseClick(find<QToolButton>(screen, QStringLiteral("checkoutTab_%1").arg(page).toLatin1().constData()),
-                      Qt::LeftButton);
-    EXPECT_EQ(screen.controller().currentPage(), page);
+  auto tab = [&](int page) {
+    return find<QToolButton>(screen, QStringLiteral("checkoutTab_%1").arg(page).toLatin1().constData());
+  };
+  EXPECT_FALSE(tab(2)->isEnabled());
+  screen.controller().onPageChanged(2, true);  // what a tap would ask
+  EXPECT_FALSE(find<ui::SlidingPages>(screen, "checkoutPages")->isSliding());
+  for (int page : {1, 0}) {
+    QTest::mouseClick(tab(page), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen.controller().currentPage() == page; })) << page;
     EXPECT_EQ(find<QStackedWidget>(screen, "checkoutPages")->currentIndex(), page);
   }
   EXPECT_TRUE(testsupport::runTask(screen.mayPop()));

@@ -8,8 +8,11 @@
 #include "pos/checkout/checkout_state.h"
 
 #include "../pos_fixture.h"
+#include "support/fake_printer.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace checkouttest {
 
@@ -20,19 +23,29 @@ class CheckoutTest : public postest::PosTest {
   CheckoutTest() {
     user("001");
     till("001", 0);
+    // Tickets go to a printer on this machine unless a test sets another.
+    printerAt(defaultPrinter.destination(), defaultPrinter.port());
     controller.onInit();
     QObject::connect(&controller, &pos::CheckOutController::pageRequested,
                      [this](int page) { controller.onPageChanged(page); });
   }
 
   void form(const char* codigo, const char* indicador, const char* ctamayor = "", const char* estado = "A",
-            const char* descripcion = nullptr) {
+            const char* descripcion = nullptr, double recargo = 0) {
     db::FormasPagoData row{.empresaId = "001", .codigo = QString::fromLatin1(codigo),
                            .descripcion = QString::fromUtf8(descripcion ? descripcion : codigo),
-                           .indicador = QString::fromLatin1(indicador), .recargo = 0,
+                           .indicador = QString::fromLatin1(indicador), .recargo = recargo,
                            .ctamayor = QString::fromLatin1(ctamayor), .estado = QString::fromLatin1(estado),
                            .updatedAt = kWhen};
     database->upsert(database->formasPago(), row.toCompanion());
+  }
+
+  // The company's ticket printer at `destination` (80 mm, the invoice template).
+  void printerAt(const QString& destination, int port) {
+    db::Parametro params{.empresa = "001", .nombrecomercial = "Tienda Sol", .destination = destination,
+                         .port = port, .paper = "mm80", .templatePath = "invoice.txt", .templateIsAsset = true,
+                         .updatedSync = kWhen, .updatedAt = kWhen};
+    database->upsert(database->parametros(), params.toCompanion());
   }
 
   void cliente(const char* idt, const char* nombre, double cupo = 0, double consumo = 0, const char* cta = "",
@@ -50,6 +63,16 @@ class CheckoutTest : public postest::PosTest {
   std::vector<db::Ventasp2Data> payments(qint64 venta) {
     const auto& t = database->ventasp2();
     return database->select(t).where(t.empresaId.eq("001") && t.id.eq(venta)).orderBy({t.linea.asc()}).get();
+  }
+  // The sale's payment rows: these forms and amounts, numbered from 1.
+  void expectPayments(qint64 venta, const std::vector<std::pair<const char*, double>>& expected) {
+    const auto rows = payments(venta);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(rows[i].linea, qint64(i + 1));
+      EXPECT_EQ(rows[i].formaspago, QString::fromLatin1(expected[i].first));
+      EXPECT_EQ(rows[i].monto, expected[i].second);
+    }
   }
   double existencia(const char* code) {
     const auto& t = database->stock();
@@ -78,6 +101,7 @@ class CheckoutTest : public postest::PosTest {
     return texts;
   }
 
+  testsupport::FakePrinter defaultPrinter;
   pos::CheckOutController controller;
 
  private:

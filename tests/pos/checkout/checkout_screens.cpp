@@ -62,6 +62,7 @@ QWidget* checkout(bool dark, int page) {
 
   auto* screen = new pos::CheckOutScreen();
   if (page == 2) {
+    screen->controller().markSaleCommitted();
     screen->controller().onPageChanged(2, true);
   } else if (page == 0) {
     screen->state().onSearchClienteChanged(QStringLiteral("norte"));

@@ -55,11 +55,18 @@ TEST_F(Checkout, WizardPagesAndTabs) {
   EXPECT_EQ(controller.selectedAddress()->legalName, QStringLiteral("Consumidor final"));
   controller.nextPage();
   EXPECT_EQ(controller.currentPage(), 1);
+  // The confirmation follows a commit only, neither "next" nor its tab open it before.
+  controller.nextPage();
+  controller.onPageChanged(2, true);
+  EXPECT_EQ(controller.currentPage(), 1);
+  controller.markSaleCommitted();
   controller.nextPage();
   controller.nextPage();  // the last page stays
   EXPECT_EQ(controller.currentPage(), 2);
   controller.onPageChanged(0, true);
   EXPECT_EQ(controller.currentPage(), 0);
+  controller.onPageChanged(2, true);
+  EXPECT_EQ(controller.currentPage(), 2);
   auto cartPage = navigator->push(new QWidget, QStringLiteral("cart"));
   auto checkoutPage = navigator->push(new QWidget, QStringLiteral("check_out"));
   controller.goBack();
@@ -108,6 +115,10 @@ TEST_F(Checkout, NewCustomerIsWrittenPendingAndChosen) {
   EXPECT_EQ(stored->ctamayorcliente, QString());
   EXPECT_EQ(state().selectedCliente()->value("idt").toString(), QStringLiteral("0102030405"));
   EXPECT_EQ(controller.selectedAddress()->secondLine, QStringLiteral("0102030405"));
+  // Its card alone is listed, and it is the one marked.
+  ASSERT_EQ(controller.addresses().size(), 1u);
+  EXPECT_EQ(controller.addresses()[0].legalName, QStringLiteral("LUIS VERA"));
+  EXPECT_TRUE(controller.selectedAddress()->sameCardAs(controller.addresses()[0]));
 
   // A customer that cannot be stored is not chosen.
   database->rawExecute(QStringLiteral(
@@ -184,6 +195,31 @@ TEST_F(Checkout, AddingRemovingAndTappingEntries) {
   EXPECT_EQ(state().total(), 110.0);
   state().eliminarPago(0);  // the last one clears it
   EXPECT_EQ(state().total(), 100.0);
+}
+
+TEST_F(Checkout, ADatabaseErrorKeepsTheSaleAsItWas) {
+  form("TC", "T");
+  formaPago("TC", "T", 10);
+  form("EF", "E");
+  const qint64 venta = sale(100);
+  state().chooseForm(QStringLiteral("TC"));
+  ASSERT_FALSE(state().addPago(QStringLiteral("TC"), QStringLiteral("50")));
+  ASSERT_EQ(state().total(), 110.0);
+  database->rawExecute(QStringLiteral(
+      "CREATE TRIGGER no_lines BEFORE UPDATE ON ventasp1 BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"));
+
+  // Removing the last card entry would take the surcharge off: refused, the entry stays.
+  state().eliminarPago(0);
+  ASSERT_EQ(state().pagos().size(), 1u);
+  EXPECT_TRUE(notices->shown.back().message.startsWith(QStringLiteral("No se pudo eliminar el pago: ")));
+  // Choosing cash in the dialog would do the same.
+  EXPECT_FALSE(state().chooseForm(QStringLiteral("EF")));
+  EXPECT_TRUE(notices->shown.back().message.startsWith(QStringLiteral("No se pudo aplicar la forma de pago: ")));
+
+  EXPECT_EQ(cart().recargoPorcentaje(), 10.0);
+  EXPECT_EQ(state().total(), 110.0);
+  EXPECT_DOUBLE_EQ(storedLines(venta)[0].precio, 110.0);
+  EXPECT_EQ(header(venta)->neto, 110.0);
 }
 
 }  // namespace

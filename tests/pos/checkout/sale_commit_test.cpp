@@ -18,12 +18,6 @@ using pos::SaleCommit;
 
 class CheckoutCommit : public checkouttest::CheckoutTest {
  protected:
-  void printerAt(const QString& destination, int port) {
-    db::Parametro params{.empresa = "001", .nombrecomercial = "Tienda Sol", .destination = destination,
-                         .port = port, .paper = "mm80", .templatePath = "invoice.txt", .templateIsAsset = true,
-                         .updatedSync = kWhen, .updatedAt = kWhen};
-    database->upsert(database->parametros(), params.toCompanion());
-  }
   void pay(std::vector<PaymentEntry> pagos, double cash) {
     for (const PaymentEntry& p : pagos) ASSERT_FALSE(state().addPago(p.codigo, QString::number(p.valor)));
     state().setCash(cash);
@@ -67,15 +61,8 @@ TEST_F(CheckoutCommit, WholeSaleFromCartToTicketBytes) {
   EXPECT_EQ(h->neto, 12.13);
   EXPECT_EQ(h->cambio, 2.87);
   EXPECT_EQ(h->cliente, QString());
-  const auto rows = payments(venta);
-  ASSERT_EQ(rows.size(), 2u);
-  EXPECT_EQ(rows[0].linea, 1);
-  EXPECT_EQ(rows[0].formaspago, QStringLiteral("TC"));
-  EXPECT_EQ(rows[0].monto, 5.0);
-  EXPECT_EQ(rows[1].linea, 2);
-  EXPECT_EQ(rows[1].formaspago, QStringLiteral("EF"));
-  EXPECT_EQ(rows[1].monto, 10.0);
-  EXPECT_EQ(existencia("LCH"), 28.0);  // cantidad x numfra: 6 x 12
+  expectPayments(venta, {{"TC", 5.0}, {"EF", 10.0}});
+  EXPECT_EQ(existencia("LCH"), 94.0);  // 6 fractions
   EXPECT_EQ(existencia("PAN"), 36.0);
 
   ASSERT_TRUE(printer.waitForJobs(1));
@@ -175,18 +162,34 @@ TEST_F(CheckoutCommit, CreditCountsOnlyOnTheCustomersAccount) {
   }
 }
 
-TEST_F(CheckoutCommit, StockFallsOnlyWhenItCoversTheLine) {
-  const pos::Product caja = product("CJ", 24, 0, 30, 12, false);
-  ASSERT_TRUE(cart().agregarProductoAlCarrito(caja, pos::Cart::fraccion(), 2));
-  const pos::Product poco = product("PC", 1, 0, 1, 1, false);
-  ASSERT_TRUE(cart().agregarProductoAlCarrito(poco, pos::Cart::caja(), 1));
-  database->upsert(database->stock(), db::StockData{.empresaId = "001", .producto = "PC", .bodega = "01",
-                                                    .existencia = 0.5, .updatedAt = kWhen}
-                                          .toCompanion());
-  const auto outcome = commit({}, 5);
+TEST_F(CheckoutCommit, StockCountsFractionsAndStopsAtZero) {
+  struct Case {
+    const char* code;
+    double factor;
+    const char* size;
+    double cantidad, existencia, left, numfra;
+  };
+  const Case cases[] = {
+      {"FR", 12, pos::Cart::kFraccion, 2, 30, 28, 12},  // fractions count as they are
+      {"BX", 12, pos::Cart::kCaja, 3, 100, 64, 1},      // boxes of 12
+      {"F0", 0, pos::Cart::kCaja, 2, 10, 8, 1},         // a factor of 0 counts 1
+      {"SH", 12, pos::Cart::kCaja, 1, 5, 0, 1},         // short: down to 0
+      {"NG", 1, pos::Cart::kCaja, 1, -2, -2, 1},        // never raised
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(cart().agregarProductoAlCarrito(product(c.code, 24, 0, 100, c.factor, false),
+                                                QString::fromUtf8(c.size), c.cantidad));
+    stock(c.code, c.existencia);
+  }
+  const qint64 venta = *cart().activeVentaId();
+  const auto outcome = commit({}, 500);
   ASSERT_EQ(outcome.result, SaleCommit::Result::committed) << outcome.message.toStdString();
-  EXPECT_EQ(existencia("CJ"), 6);  // 2 x numfra 12
-  EXPECT_EQ(existencia("PC"), 0.5);
+  const auto lines = storedLines(venta);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].code);
+    EXPECT_EQ(existencia(cases[i].code), cases[i].left);
+    EXPECT_EQ(lines[i].numfra, cases[i].numfra);  // stored for the back end as it was
+  }
 }
 
 TEST_F(CheckoutCommit, SameFormEntriesMergeAndCashCarriesTheChange) {
@@ -217,6 +220,35 @@ TEST_F(CheckoutCommit, ASaleIsCommittedOnce) {
   EXPECT_EQ(payments(venta).size(), 1u);
   EXPECT_EQ(commit({}, 20, {}, 10).result, SaleCommit::Result::noOpenSale);
   EXPECT_EQ(payments(venta).size(), 1u);
+}
+
+TEST_F(CheckoutCommit, NothingReopensTheSaleWhileItsTicketPrints) {
+  testsupport::FakePrinter printer;
+  printer.setStalled(true);
+  printerAt(printer.destination(), printer.port());
+  form("TC", "T");
+  formaPago("TC", "T", 10);
+  const qint64 venta = sale(50);
+  pay({{"TC", "TC", 20}}, 40);
+  auto committing = state().finalizarPagoYGuardar();
+  ASSERT_EQ(header(venta)->status, QStringLiteral("C"));  // committed; the ticket is on its way
+
+  // Every payment action of the page, as taps while the printer works.
+  state().selectPago(0);
+  state().chooseForm(QStringLiteral("TC"));
+  EXPECT_FALSE(state().addPago(QStringLiteral("TC"), QStringLiteral("1")));
+  state().setCash(5);
+  state().eliminarPago(0);
+  testsupport::runTask(std::move(committing));
+
+  const auto& v = database->ventasp();
+  EXPECT_EQ(database->select(v).get().size(), 1u) << "no new open sale";
+  EXPECT_EQ(storedLines(venta).size(), 1u);
+  EXPECT_EQ(payments(venta).size(), 2u);
+  ASSERT_EQ(state().pagos().size(), 1u);
+  EXPECT_EQ(state().cash(), 40.0);
+  EXPECT_TRUE(cart().carts()->empty());
+  EXPECT_EQ(cart().recargoPorcentaje(), 0.0);
 }
 
 TEST_F(CheckoutCommit, AFailedWriteLeavesTheSaleOpen) {
