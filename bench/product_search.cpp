@@ -1,16 +1,27 @@
 // Product search over 100 000 products in a fresh database: the till's search
-// by text (the search statement, row reading and the product values) and the
-// barcode lookup of the cart's barcode entry, each against a bare prepared
-// sqlite3 statement running the same query on the same file in the same run.
-// The ratio of the mean times is printed at the end.
+// by text (the search statement, row reading and the product values) for a
+// rare and a common term, and the barcode lookup of the cart's barcode entry,
+// each against a bare prepared sqlite3 statement running the same statement
+// on the same file in the same run; today's plain statement (every product
+// read) is timed beside them. Then a whole scan: the code looked up, the line
+// stored in the open sale and the cart screen repainted.
+// The figures, their goals and the ratios are printed at the end.
+#include "backend/auth_storage.h"
 #include "db/app_database.h"
+#include "platform/key_value_store.h"
+#include "platform/notices.h"
+#include "platform/paths.h"
+#include "platform/service_locator.h"
 #include "pos/barcode_entry.h"
+#include "pos/cart_controller.h"
+#include "pos/cart_screen.h"
 #include "till/products/search_controller.h"
 #include "till/products/search_query.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -54,7 +65,7 @@ void fill(db::AppDatabase& database) {
                                 .precio = 1.25 + i % 100, .descto = 0, .updatedAt = now}
                          .toCompanion());
     stock.push_back(db::StockData{.empresaId = kEmpresa, .producto = c, .bodega = kWarehouse, .ubicacion = "A1",
-                                  .existencia = double(i % 50), .updatedAt = now}
+                                  .existencia = i < 10 ? 1e9 : double(i % 50), .updatedAt = now}
                         .toCompanion());
   }
   database.batch([&](db::Batch& batch) {
@@ -97,15 +108,27 @@ class Bare {
   sqlite3_stmt* _stmt = nullptr;
 };
 
+class QuietNotices : public platform::Notices {
+ public:
+  void show(const platform::Notice&) override {}
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   QTemporaryDir dir;
+  platform::Paths::setDocumentsDir(dir.filePath(QStringLiteral("documents")));
+  platform::Paths::setAppSupportDir(dir.filePath(QStringLiteral("support")));
+  platform::Paths::setConfigDir(dir.filePath(QStringLiteral("config")));
+  platform::KeyValueStore::start();
+  backend::AuthStorage::setUserData(nlohmann::ordered_json{{"ciadefault", "001"}, {"usr_id", "bench"}});
+
   const QString path = QDir(dir.path()).filePath(QStringLiteral("search.db"));
-  db::AppDatabase database(db::Connection::file(path));
-  fill(database);
+  auto database = std::make_shared<db::AppDatabase>(db::Connection::file(path));
+  fill(*database);
   sqlite3* handle = nullptr;
   sqlite3_open(path.toUtf8().constData(), &handle);
 
@@ -116,16 +139,22 @@ int main(int argc, char** argv) {
   const TextCase texts[] = {{"rare", "p04999"}, {"common", "producto"}};
   for (const TextCase& t : texts) {
     const till::SearchFilters filters{.searchText = QString::fromLatin1(t.text), .priceTo = 10000};
-    const till::SearchQuery query = till::SearchQuery::build(filters, kEmpresa, kList, kWarehouse);
+    const db::ProductTextFilter text =
+        db::ProductTextSearch::filter(*database, filters.searchText, db::SearchWildcards::Literal);
+    const till::SearchQuery query = till::SearchQuery::build(filters, kEmpresa, kList, kWarehouse, text);
+    const till::SearchQuery plain = till::SearchQuery::build(filters, kEmpresa, kList, kWarehouse);
     auto bare = std::make_shared<Bare>(handle, query.sql.toStdString());
-    const std::string bareName = std::string("search_text_") + t.name + "/bare_sqlite3";
-    const std::string oursName = std::string("search_text_") + t.name + "/search";
-    benchmark::RegisterBenchmark(bareName.c_str(), [bare, query](benchmark::State& state) {
+    auto bareToday = std::make_shared<Bare>(handle, plain.sql.toStdString());
+    const std::string prefix = std::string("search_text_") + t.name;
+    benchmark::RegisterBenchmark((prefix + "/bare_sqlite3").c_str(), [bare, query](benchmark::State& state) {
       for (auto _ : state) benchmark::DoNotOptimize(bare->run(query.args));
     })->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(oursName.c_str(), [&database, filters](benchmark::State& state) {
+    benchmark::RegisterBenchmark((prefix + "/plain_statement").c_str(), [bareToday, plain](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(bareToday->run(plain.args));
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((prefix + "/search").c_str(), [database, filters](benchmark::State& state) {
       for (auto _ : state) {
-        benchmark::DoNotOptimize(till::SearchController::search(database, filters, kEmpresa, kList, kWarehouse));
+        benchmark::DoNotOptimize(till::SearchController::search(*database, filters, kEmpresa, kList, kWarehouse));
       }
     })->Unit(benchmark::kMillisecond);
   }
@@ -141,10 +170,30 @@ int main(int argc, char** argv) {
       if (byCode->run({kEmpresa, code}) == 0) benchmark::DoNotOptimize(byBarcode->run({kEmpresa, code}));
     }
   })->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("barcode_lookup/barcode_entry", [&database](benchmark::State& state) {
+  benchmark::RegisterBenchmark("barcode_lookup/barcode_entry", [database](benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
-      benchmark::DoNotOptimize(pos::BarcodeEntry::lookup(database, kEmpresa, barcode((i++ * 7919) % kRows)));
+      benchmark::DoNotOptimize(pos::BarcodeEntry::lookup(*database, kEmpresa, barcode((i++ * 7919) % kRows)));
+    }
+  })->Unit(benchmark::kMillisecond);
+
+  // A scan as the cashier makes it: the barcode field's Enter on the cart
+  // screen, which looks the code up, stores the line in the open sale and
+  // rebuilds the screen, then the screen's paint. Five products take turns.
+  auto& locator = platform::ServiceLocator::instance();
+  locator.put<db::AppDatabase>(database, {.permanent = true});
+  locator.put<platform::Notices>(std::make_shared<QuietNotices>(), {.permanent = true});
+  pos::CartScreen screen;
+  screen.resize(1280, 720);
+  screen.show();
+  auto* field = screen.findChild<QLineEdit*>(QStringLiteral("barcodeField"));
+  benchmark::RegisterBenchmark("barcode_scan_to_cart/scan_store_repaint", [&screen, field](benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+      field->setText(barcode(i++ % 5));
+      screen.submitBarcode();
+      QCoreApplication::processEvents();
+      screen.repaint();
     }
   })->Unit(benchmark::kMillisecond);
 
@@ -160,15 +209,25 @@ int main(int argc, char** argv) {
   sqlite3_close(handle);
 
   std::printf("product_search: %d products with a price and a stock row each\n", kRows);
-  const std::pair<const char*, const char*> pairs[] = {
-      {"search_text_rare/search", "search_text_rare/bare_sqlite3"},
-      {"search_text_common/search", "search_text_common/bare_sqlite3"},
-      {"barcode_lookup/barcode_entry", "barcode_lookup/bare_sqlite3"},
+  struct Figure {
+    const char* ours;
+    const char* bare;
+    const char* goal;
   };
-  for (const auto& [ours, bare] : pairs) {
-    const double o = gMeanMs[ours];
-    const double b = gMeanMs[bare];
-    std::printf("  %-32s %10.3f ms   bare %10.3f ms   ratio %.2f\n", ours, o, b, b > 0 ? o / b : 0.0);
+  const Figure figures[] = {
+      {"search_text_rare/search", "search_text_rare/bare_sqlite3", "< 20 ms"},
+      {"search_text_common/search", "search_text_common/bare_sqlite3", "< 20 ms"},
+      {"barcode_lookup/barcode_entry", "barcode_lookup/bare_sqlite3", "< 1 ms"},
+  };
+  for (const Figure& f : figures) {
+    const double o = gMeanMs[f.ours];
+    const double b = gMeanMs[f.bare];
+    std::printf("  %-30s %9.3f ms (goal %s)   bare %9.3f ms   ratio %.2f\n", f.ours, o, f.goal, b, b > 0 ? o / b : 0.0);
   }
+  for (const char* name : {"search_text_rare/plain_statement", "search_text_common/plain_statement"}) {
+    std::printf("  %-30s %9.3f ms (every product read, as before the search table)\n", name, gMeanMs[name]);
+  }
+  std::printf("  %-30s %9.3f ms (goal < 5 ms)\n", "barcode_scan_to_cart", gMeanMs["barcode_scan_to_cart/scan_store_repaint"]);
+  locator.reset();
   return 0;
 }

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev
   qcoro-qt6-dev
   libsqlite3-dev sqlite3
-  nlohmann-json3-dev
+  nlohmann-json3-dev libsimdjson-dev
   libsodium-dev
   libcups2-dev cups-daemon cups-client
   libcpp-httplib-dev

@@ -254,6 +254,20 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
     if (receiveTimeout.count() > 0) receiveTimer.start(receiveTimeout);
     if (received > gMaxResponseBytes.load()) abortAs(FailureKind::Unknown, QStringLiteral("Respuesta demasiado grande"));
   });
+  // A streamed body leaves the reply as it comes: only a success answer's.
+  bool streaming = false;
+  const auto streamAvailable = [&, answered] {
+    if (!request.bodySink || !answered()) return;
+    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status < 200 || status > 299) return;
+    if (!streaming) {
+      streaming = true;
+      request.bodySink->begin(QString::fromUtf8(raw->rawHeader("Content-Type")));
+    }
+    const QByteArray bytes = raw->readAll();
+    if (!bytes.isEmpty()) request.bodySink->write(bytes);
+  };
+  if (request.bodySink) QObject::connect(raw, &QNetworkReply::readyRead, raw, streamAvailable);
   if (request.cancelToken) {
     QObject::connect(request.cancelToken.get(), &CancelToken::cancelled, raw, [&] {
       abortAs(FailureKind::Cancel, QStringLiteral("Solicitud cancelada"));
@@ -283,7 +297,12 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
 
   Response response;
   response.statusCode = statusCode;
-  response.bytes = raw->readAll();
+  if (request.bodySink && statusCode >= 200 && statusCode <= 299) {
+    streamAvailable();  // the last bytes, or the whole of a body that came at once
+    if (!streaming) request.bodySink->begin(QString::fromUtf8(raw->rawHeader("Content-Type")));
+  } else {
+    response.bytes = raw->readAll();
+  }
   if (response.bytes.size() > gMaxResponseBytes.load()) {
     throw HttpFailure(FailureKind::Unknown, request, std::nullopt, QStringLiteral("Respuesta demasiado grande"), true);
   }

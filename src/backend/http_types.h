@@ -60,6 +60,16 @@ class CancelToken : public QObject {
   bool _cancelled = false;
 };
 
+// Takes the body of a successful answer as it arrives, in place of the
+// answer's bytes and decoded data, so that a large answer is never held whole.
+class BodySink {
+ public:
+  virtual ~BodySink() = default;
+  // An answer with a success status begins; a repeated request begins again.
+  virtual void begin(const QString& contentType) = 0;
+  virtual void write(const QByteArray& bytes) = 0;
+};
+
 struct RequestOptions {
   QString method = QStringLiteral("GET");
   QString path;  // relative to the client's base address, or absolute
@@ -73,6 +83,9 @@ struct RequestOptions {
   std::optional<Millis> sendTimeout;
   std::optional<Millis> receiveTimeout;
   std::shared_ptr<CancelToken> cancelToken;
+  // When set, a success answer's body goes there as it arrives (the response
+  // then carries neither bytes nor data); other answers are read as usual.
+  std::shared_ptr<BodySink> bodySink;
 
   // Filled by the client when the request is sent.
   QUrl url;

@@ -1,5 +1,7 @@
 #include "db/app_database.h"
 
+#include "db/search_schema.h"
+
 #include <QSet>
 
 namespace db {
@@ -23,6 +25,7 @@ MigrationStrategy AppDatabase::migration() {
   m.beforeOpen = [this](const OpeningDetails&) {
     Migrator(*this).createAll();
     _addMissingColumns();
+    SearchSchema::ensure(*this);
   };
   return m;
 }

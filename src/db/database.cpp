@@ -2,7 +2,18 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+
 namespace db {
+
+// ---- Connection ----
+
+Connection Connection::memory() {
+  static std::atomic<quint64> next{0};
+  // The memdb VFS shares a database whose name starts with "/" among the
+  // connections of this process.
+  return Connection(QStringLiteral("file:/vx-memory-%1?vfs=memdb").arg(++next), true, false);
+}
 
 // ---- Migrator ----
 
@@ -23,26 +34,43 @@ void Database::closeHandle() {
   for (auto& [key, stmt] : _writeStatements) sqlite3_finalize(stmt);
   _statements.clear();
   _writeStatements.clear();
+  std::lock_guard lock(_handleLock);
   if (_db) sqlite3_close_v2(_db);
   _db = nullptr;
   _ready = false;
 }
 
+void Database::interrupt() {
+  std::lock_guard lock(_handleLock);
+  if (_db) sqlite3_interrupt(_db);
+}
+
 void Database::openHandle() {
   const QByteArray path = _connection.path().toUtf8();
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
-  if (_connection.inMemory()) flags |= SQLITE_OPEN_MEMORY;
-  const int rc = sqlite3_open_v2(path.constData(), &_db, flags, nullptr);
+  if (_connection.inMemory()) flags |= SQLITE_OPEN_URI;
+  sqlite3* handle = nullptr;
+  const int rc = sqlite3_open_v2(path.constData(), &handle, flags, nullptr);
   if (rc != SQLITE_OK) {
-    const std::string message = _db ? sqlite3_errmsg(_db) : sqlite3_errstr(rc);
-    if (_db) sqlite3_close_v2(_db);
-    _db = nullptr;
+    const std::string message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+    if (handle) sqlite3_close_v2(handle);
     throw SqliteError(message + " (opening " + path.toStdString() + ")", rc);
   }
-  sqlite3_extended_result_codes(_db, 1);
-  // Another connection's lock (a second program on the file) is waited for
-  // rather than failing the statement at once.
-  sqlite3_busy_timeout(_db, static_cast<int>(_connection.busyTimeout().count()));
+  sqlite3_extended_result_codes(handle, 1);
+  // Another connection's lock (a worker's, or a second program on the file) is
+  // waited for rather than failing the statement at once.
+  sqlite3_busy_timeout(handle, static_cast<int>(_connection.busyTimeout().count()));
+  std::lock_guard lock(_handleLock);
+  _db = handle;
+}
+
+void Database::useWriteAheadLog() {
+  // Readers and one writer at a time go on side by side; the mode stays in
+  // the file. A file system without shared memory keeps its journal.
+  try {
+    query("PRAGMA journal_mode=WAL", {});
+  } catch (const DbError&) {
+  }
 }
 
 namespace {
@@ -63,6 +91,11 @@ void Database::ensureOpen() {
   if (_ready || _opening) return;
   if (_schemaFailure) std::rethrow_exception(_schemaFailure);
   if (!_db) openHandle();
+  if (_connection.isSecondary()) {
+    _ready = true;
+    return;
+  }
+  if (!_connection.inMemory()) useWriteAheadLog();
   _opening = true;
   int version = 0;
   try {

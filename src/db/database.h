@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -126,8 +127,12 @@ class Database {
   auto transaction(F&& block) -> std::invoke_result_t<F&>;
   bool inTransaction() const { return _transactionDepth > 0; }
 
-  // Opens the connection and runs the schema steps when not yet done.
+  // Opens the connection and runs the schema steps when not yet done (a
+  // secondary connection only opens).
   void ensureOpen();
+  // Makes the statement that runs now on this connection fail with SQLITE_INTERRUPT.
+  // Safe from any thread; a no-op when no statement runs.
+  void interrupt();
   bool isOpen() const { return _ready; }
   // The number of statements run so far (tests check that nothing ran).
   quint64 statementCount() const { return _statementCount; }
@@ -159,6 +164,7 @@ class Database {
 
  private:
   friend class TransactionScope;
+  friend class StagedUpsert;
   struct WriteKey {
     const TableSpec* decl;
     WriteKind kind;
@@ -173,6 +179,7 @@ class Database {
 
   void openHandle();
   void closeHandle();
+  void useWriteAheadLog();
   void runSchemaSteps(int storedVersion);
   sqlite3_stmt* prepare(const std::string& sql);
   sqlite3_stmt* compile(const std::string& sql);
@@ -186,6 +193,7 @@ class Database {
 
   Connection _connection;
   sqlite3* _db = nullptr;
+  std::mutex _handleLock;  // guards _db against interrupt() from other threads while it opens or closes
   bool _ready = false;
   bool _opening = false;
   std::exception_ptr _schemaFailure;

@@ -4,7 +4,11 @@ namespace db {
 
 QDateTime dateTimeFromJson(const Json& j, const QString& field) {
   if (j.is_number_integer()) return QDateTime::fromMSecsSinceEpoch(j.get<qint64>(), Qt::LocalTime);
-  const QString text = j.is_string() ? QString::fromStdString(j.get<std::string>()) : QString::fromStdString(j.dump());
+  return dateTimeFromText(j.is_string() ? QString::fromStdString(j.get<std::string>()) : QString::fromStdString(j.dump()),
+                          field);
+}
+
+QDateTime dateTimeFromText(const QString& text, const QString& field) {
   QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
   if (!dt.isValid()) dt = QDateTime::fromString(text, Qt::ISODate);
   if (!dt.isValid()) {

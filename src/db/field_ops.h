@@ -86,6 +86,9 @@ Json jsonOf(const T& v) {
 }
 
 QDateTime dateTimeFromJson(const Json& j, const QString& field);
+// A date-time field given as text: an ISO-8601 date-time (local without a
+// zone) or date alone; fails with ReadError.
+QDateTime dateTimeFromText(const QString& text, const QString& field);
 QByteArray bytesFromJson(const Json& j, const QString& field);
 
 template <class T>

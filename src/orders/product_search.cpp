@@ -1,6 +1,7 @@
 #include "orders/product_search.h"
 
 #include "db/app_database.h"
+#include "db/product_text_search.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -18,7 +19,9 @@ const char* const kSelect[] = {
     "AND stock.producto = productos.producto",
     "AND stock.bodega = ?",
     "), 0) AS cantidad_stock",
-    "FROM productos",
+};
+
+const char* const kJoin[] = {
     "INNER JOIN precios",
     "ON productos.empresa_id = precios.empresa_id",
     "AND productos.producto = precios.producto",
@@ -44,9 +47,15 @@ QStringList linesOf(const char* const (&lines)[N]) {
 
 // The statement over the scope with `extra` conditions (and their arguments)
 // before the price condition, then LIMIT and OFFSET.
+// The rows read start from `from` (with its arguments): `productos` itself, or
+// the few products the search table found for a text.
 std::vector<Product> run(db::AppDatabase& database, const ProductScope& scope, const QStringList& extra,
-                         const std::vector<db::SqlValue>& extraArgs, int limit, int offset) {
-  std::vector<db::SqlValue> args{scope.bodega, scope.empresa, scope.tipoPrecio};
+                         const std::vector<db::SqlValue>& extraArgs, int limit, int offset,
+                         const db::ProductTextFilter& from = {}) {
+  std::vector<db::SqlValue> args{scope.bodega};
+  args.insert(args.end(), from.fromArgs.begin(), from.fromArgs.end());
+  args.emplace_back(scope.empresa);
+  args.emplace_back(scope.tipoPrecio);
   QStringList conditions{QStringLiteral("productos.empresa_id = ?"), QStringLiteral("precios.codigo = ?")};
   conditions << extra;
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
@@ -55,6 +64,8 @@ std::vector<Product> run(db::AppDatabase& database, const ProductScope& scope, c
   args.emplace_back(qint64(limit));
   args.emplace_back(qint64(offset));
   QStringList sql = linesOf(kSelect);
+  sql << QStringLiteral("FROM ") + from.from;
+  sql << linesOf(kJoin);
   sql << QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
   sql << linesOf(kSellable);
   sql << QStringLiteral("LIMIT ? OFFSET ?");
@@ -90,14 +101,10 @@ std::vector<Product> run(db::AppDatabase& database, const ProductScope& scope, c
 
 std::vector<Product> ProductSearch::page(db::AppDatabase& database, const ProductScope& scope, const QString& text,
                                          int limit, int offset) {
-  const QString search = text.toLower().trimmed();
-  if (search.isEmpty()) return run(database, scope, {}, {}, limit, offset);
-  const QString pattern = QLatin1Char('%') + search + QLatin1Char('%');
-  return run(database, scope,
-             {QStringLiteral("(LOWER(productos.producto) LIKE ? OR LOWER(productos.descripcion) LIKE ? OR "
-                             "LOWER(productos.marca) LIKE ? OR LOWER(productos.codbarra) LIKE ? OR "
-                             "LOWER(productos.codfabrica) LIKE ? OR LOWER(productos.conteo) LIKE ?)")},
-             std::vector<db::SqlValue>(6, db::SqlValue(pattern)), limit, offset);
+  // "%" and "_" in the text are LIKE wildcards here, as this search has always read them.
+  const db::ProductTextFilter filter = db::ProductTextSearch::filter(database, text, db::SearchWildcards::Like);
+  if (filter.condition.isEmpty()) return run(database, scope, {}, {}, limit, offset);
+  return run(database, scope, {filter.condition}, filter.conditionArgs, limit, offset, filter);
 }
 
 std::optional<Product> ProductSearch::firstByCode(db::AppDatabase& database, const ProductScope& scope,

@@ -261,7 +261,10 @@ class FirstStart : public testsupport::HomeTest {
 
 TEST_F(FirstStart, CreatesTheFileWithAllTablesInOrder) {
   const std::shared_ptr<db::AppDatabase> database = testsupport::runTask(db::getDbInstance());
-  const auto tables = database->rawSelect(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY rowid"));
+  // The declared tables; the product search table's own come after them.
+  const auto tables = database->rawSelect(QStringLiteral(
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'productos\\_busqueda%' ESCAPE '\\' "
+      "ORDER BY rowid"));
   ASSERT_EQ(tables.size(), std::size(kCreationOrder));
   for (size_t i = 0; i < tables.size(); ++i) {
     EXPECT_EQ(tables[i].read<QString>(QStringLiteral("name")).toStdString(), kCreationOrder[i]);

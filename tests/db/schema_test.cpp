@@ -148,7 +148,10 @@ TEST_F(SchemaTest, NewFileGetsEveryTableInCreationOrderAndVersion3) {
   }
   std::vector<std::string> expected;
   for (const TableDef* t : database.allSchemaEntities()) expected.push_back(t->decl().sqlNameUtf8);
-  EXPECT_EQ(tables, expected);
+  // The declared tables in creation order, then the product search table and its own.
+  ASSERT_GT(tables.size(), expected.size());
+  EXPECT_EQ(std::vector<std::string>(tables.begin(), tables.begin() + std::ptrdiff_t(expected.size())), expected);
+  for (size_t i = expected.size(); i < tables.size(); ++i) EXPECT_EQ(tables[i].rfind("productos_busqueda", 0), 0u) << tables[i];
   EXPECT_EQ(userVersion(database), 3);
   EXPECT_EQ(columnsOf(database, "ventasp").size(), 25u);
 

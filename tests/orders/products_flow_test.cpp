@@ -6,6 +6,8 @@
 #include "backend/login_state.h"
 #include "backend/session_events.h"
 #include "db/product_image.h"
+#include "db/product_text_search.h"
+#include "db/search_schema.h"
 #include "db/db_instance.h"
 #include "orders/order_controller.h"
 #include "orders/product_search.h"
@@ -223,6 +225,43 @@ TEST_F(ProductsFlowTest, ProductsComeAPageAtATimeAndPicturesOnlyWhenShown) {
   flow.updateSearch("P034");
   ASSERT_TRUE(testsupport::waitUntil([&] { return productCodes() == QStringList{"P034"}; }));
   EXPECT_EQ(searches, 1);
+}
+
+TEST_F(ProductsFlowTest, TheSearchTableGivesThePlainStatementsRows) {
+  for (const char* code : {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"}) addProduct(code, 2);
+  addProduct("P9", 0);                                      // price 0: never listed
+  addProduct("PA", 2, 0, "S", 0.0);                         // no stock
+  addProduct("PB", 2, 0, "S", 10.0, "N", "01", "002");     // another company
+  const char* const texts[][2] = {{"P1", "Café molido"}, {"P2", "CAFÉ INSTANTÁNEO"}, {"P3", "Yogur 50% menos"},
+                                  {"P4", "Yogur 50 gramos"}, {"P5", "Queso_fresco"}, {"P6", "Queso fresco"},
+                                  {"P7", "Pan"}, {"P8", "Pan"}, {"P9", "Pan"}, {"PA", "Pan"}, {"PB", "Café"}};
+  for (const auto& [code, descripcion] : texts) {
+    database->rawExecute(QStringLiteral("UPDATE productos SET descripcion = ? WHERE producto = ?"),
+                         {QString::fromUtf8(descripcion), QString::fromUtf8(code)});
+  }
+  const char* const terms[] = {"", "café", "CAFÉ", " Café Molido ", "50%", "o_f", "_", "%", "barp1", "p1",
+                               "pan", "marca", "xyz", "é", "eso fr"};
+  const auto pages = [&] {
+    std::vector<QStringList> out;
+    for (const char* term : terms) {
+      for (const auto& [limit, offset] : {std::pair{30, 0}, std::pair{2, 1}}) {
+        QStringList codes;
+        for (const auto& p : orders::ProductSearch::page(*database, {"001", "01", "01"}, QString::fromUtf8(term), limit, offset)) {
+          codes << p.producto;
+        }
+        out.push_back(codes);
+      }
+    }
+    return out;
+  };
+  ASSERT_TRUE(db::ProductTextSearch::filter(*database, QStringLiteral("queso"), db::SearchWildcards::Like).narrowed());
+  const std::vector<QStringList> narrowed = pages();
+  // Without the search table every search is the plain statement.
+  database->rawExecute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(db::SearchSchema::kSearchTable)));
+  ASSERT_FALSE(db::ProductTextSearch::filter(*database, QStringLiteral("queso"), db::SearchWildcards::Like).narrowed());
+  EXPECT_EQ(narrowed, pages());
+  EXPECT_EQ(narrowed[2], (QStringList{"P1"}));  // "café": LOWER leaves "É" apart, as before
+  EXPECT_EQ(narrowed[12], (QStringList{"P5", "P6"}));  // "o_f": "_" is any one character here
 }
 
 TEST_F(ProductsFlowTest, AMovedSessionStartsTheFlowOver) {

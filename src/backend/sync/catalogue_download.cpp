@@ -6,10 +6,15 @@
 #include "backend/sync/format_exception.h"
 #include "backend/sync/sync_log.h"
 #include "backend/sync/sync_store.h"
+#include "db/database_worker.h"
 #include "platform/log.h"
 
+#include <QCoreApplication>
 #include <QSet>
 
+#include <qcorofuture.h>
+
+#include <chrono>
 #include <stdexcept>
 
 namespace backend {
@@ -40,6 +45,93 @@ bool isLargeEndpoint(const QString& endpoint) {
   return large.contains(endpoint.toLower());
 }
 
+namespace {
+
+// The body of one entity's answer on its way to the worker: each piece the
+// HTTP client hands over is read and gathered there, in order; a repeated
+// request starts over. Lives on the UI thread; the gathering state lives on
+// the worker and goes with the last job that holds it.
+class EntityBody : public BodySink {
+ public:
+  using ChunkStored = std::function<void(qint64)>;
+
+  EntityBody(db::DatabaseWorker& worker, const TablaSyncConfig& config, ChunkStored chunkStored)
+      : _worker(worker), _config(config), _chunkStored(std::make_shared<ChunkStored>(std::move(chunkStored))) {}
+
+  void begin(const QString& contentType) override {
+    _json = contentType.contains(QStringLiteral("json"), Qt::CaseInsensitive);
+    _size = 0;
+    _prefix.clear();
+    _worker.run([state = _state](db::AppDatabase&) {
+      state->store.reset();
+      state->failure = nullptr;
+      return true;
+    });
+  }
+
+  void write(const QByteArray& bytes) override {
+    _size += bytes.size();
+    if (_prefix.size() < kLoggedBodyPrefix) _prefix += bytes.left(kLoggedBodyPrefix - _prefix.size());
+    if (!_json) return;
+    _worker.run([state = _state, config = &_config, bytes](db::AppDatabase& database) {
+      if (state->failure) return false;
+      try {
+        if (!state->store) {
+          state->store = std::make_unique<EntityStore>(database, *config->spec, config->aliases, config->endpoint);
+        }
+        state->store->feed(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+      } catch (...) {
+        state->failure = std::current_exception();
+      }
+      return true;
+    });
+  }
+
+  // Checks that the answer is whole and writes its rows.
+  QFuture<std::optional<RecordsOutcome>> finish() {
+    return _worker.run([state = _state, config = &_config, notify = _chunkStored](db::AppDatabase& database) {
+      if (state->failure) std::rethrow_exception(state->failure);
+      if (!state->store) {
+        state->store = std::make_unique<EntityStore>(database, *config->spec, config->aliases, config->endpoint);
+      }
+      const auto chunkStored = [notify](qint64 rows) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [notify, rows] { (*notify)(rows); },
+                                  Qt::QueuedConnection);
+      };
+      RecordsOutcome outcome = state->store->finish(chunkStored);
+      state->store.reset();
+      return outcome;
+    });
+  }
+
+  // Forgets what was gathered.
+  void abandon() {
+    _worker.run([state = _state](db::AppDatabase&) {
+      state->store.reset();
+      return true;
+    });
+  }
+
+  bool isJson() const { return _json; }
+  qint64 size() const { return _size; }
+  const QByteArray& prefix() const { return _prefix; }
+
+ private:
+  struct State {
+    std::unique_ptr<EntityStore> store;  // made and used on the worker only
+    std::exception_ptr failure;
+  };
+  db::DatabaseWorker& _worker;
+  const TablaSyncConfig& _config;
+  std::shared_ptr<ChunkStored> _chunkStored;
+  std::shared_ptr<State> _state = std::make_shared<State>();
+  bool _json = false;
+  qint64 _size = 0;
+  QByteArray _prefix;
+};
+
+}  // namespace
+
 QCoro::Task<void> CatalogueDownload::syncTabla(const std::optional<QDateTime>& since, const TablaSyncConfig& config) {
   const QString& endpoint = config.endpoint;
   const std::optional<QString> stamp = since ? std::optional<QString>(syncStampText(*since)) : std::nullopt;
@@ -67,29 +159,45 @@ QCoro::Task<void> CatalogueDownload::syncTabla(const std::optional<QDateTime>& s
     }
   } restoreLog{large, endpoint};
 
+  auto hook = _chunkStored;
+  auto body = std::make_shared<EntityBody>(_store.worker(), config, [hook, endpoint](qint64 rows) {
+    if (hook) hook(endpoint, rows);
+  });
+  request.bodySink = body;
+  // Whatever ends the entity early, what was gathered for it is dropped.
+  struct Abandon {
+    std::shared_ptr<EntityBody> body;
+    bool finished = false;
+    ~Abandon() {
+      if (!finished) body->abandon();
+    }
+  } abandon{body};
+
   const Response response = co_await _http.fetch(std::move(request));
+  const qint64 received = response.hasBody() ? response.bytes.size() : body->size();
+  const QByteArray shown = response.hasBody() ? response.bytes.left(kLoggedBodyPrefix) : body->prefix();
   // The body can hold customers' personal data: only its size and a short prefix are logged.
   syncLog(QStringLiteral("Status %1: %2, Data: %3 bytes, %4")
               .arg(endpoint)
               .arg(response.statusCode)
-              .arg(response.bytes.size())
-              .arg(QString::fromUtf8(response.bytes.left(kLoggedBodyPrefix))));
+              .arg(received)
+              .arg(QString::fromUtf8(shown)));
   if (response.statusCode != 200) {
     syncLog(QStringLiteral("Error status en %1: %2").arg(endpoint).arg(response.statusCode));
     throw std::runtime_error(QStringLiteral("Status %1 en %2").arg(response.statusCode).arg(endpoint).toStdString());
   }
-  const Json body = answerObject(response, endpoint);
-  static const Json kNoRecords = Json::array();
-  const Json* records = &kNoRecords;
-  if (auto it = body.find("registros"); it != body.end() && !it->is_null()) {
-    if (!it->is_array()) throw FormatException(QStringLiteral("\"registros\" de %1 no es una lista").arg(endpoint));
-    records = &*it;
+  if (!body->isJson()) throw FormatException(QStringLiteral("La respuesta de %1 no es un objeto JSON").arg(endpoint));
+  auto finishing = body->finish();
+  const std::optional<RecordsOutcome> outcome = co_await finishing;
+  abandon.finished = true;
+  if (!outcome) throw std::runtime_error("the synchronisation's worker stopped");
+  for (const QString& error : outcome->errors) {
+    platform::logLine(QStringLiteral("[SYNC SERVICE][ERROR] Fallo insertando en %1: %2").arg(endpoint, error));
   }
-  const RecordsOutcome outcome = config.store(_store.database(), *records, endpoint);
-  if (!outcome.errors.isEmpty()) {
+  if (!outcome->errors.isEmpty()) {
     platform::logLine(QStringLiteral("[SYNC SERVICE][RESUMEN] %1 errores al insertar/actualizar en %2.\nDetalle de errores:\n%3")
-                          .arg(outcome.errors.size())
-                          .arg(endpoint, outcome.errors.join(u'\n')));
+                          .arg(outcome->errors.size())
+                          .arg(endpoint, outcome->errors.join(u'\n')));
   }
   _progress();
 }

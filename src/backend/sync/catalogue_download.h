@@ -1,9 +1,10 @@
 #pragma once
 
 // Download of the catalogue and master data: the 17 entities in their order,
-// each fetched from "/CatalogosService/<endpoint>" and stored in one batch,
-// and the product images.
+// each fetched from "/CatalogosService/<endpoint>" and stored as it arrives
+// on the synchronisation's worker (EntityStore), and the product images.
 #include "backend/json_text.h"
+#include "backend/sync/entity_store.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,6 +19,7 @@
 
 namespace db {
 class AppDatabase;
+struct TableSpec;
 }
 
 namespace backend {
@@ -25,21 +27,15 @@ namespace backend {
 class HttpClient;
 class SyncStore;
 
-// What storing one entity's records gave.
-struct RecordsOutcome {
-  int stored = 0;
-  QStringList errors;  // one text per skipped record
-};
-
 // The download setting of one entity.
 struct TablaSyncConfig {
   QString key;       // "Producto"
   QString endpoint;  // "productos"
   QString table;     // SQL name of the table
-  // Turns each record into the table's companion (fromJson, then toCompanion)
-  // and upserts them all in one batch; a record that fails is skipped and
-  // its failure text kept.
-  std::function<RecordsOutcome(db::AppDatabase&, const Json& records, const QString& endpoint)> store;
+  // The table each record becomes a row of (fromJson, then toCompanion),
+  // and the keys a record may carry under another name.
+  const db::TableSpec* spec = nullptr;
+  std::vector<KeyAlias> aliases;
 };
 
 // The 17 entity keys in download order.
@@ -54,8 +50,14 @@ class CatalogueDownload {
   CatalogueDownload(HttpClient& http, SyncStore& store, std::function<void()> progress)
       : _http(http), _store(store), _progress(std::move(progress)) {}
 
-  // Downloads and stores one entity; `since` none is a full download. Throws on failure.
+  // Downloads and stores one entity; `since` none is a full download. The
+  // answer is read and gathered on the worker as it arrives; once it is whole,
+  // its rows are written there in chunks. Throws on failure, and then the
+  // entity's table is as it was.
   QCoro::Task<void> syncTabla(const std::optional<QDateTime>& since, const TablaSyncConfig& config);
+
+  // Called on this thread after each chunk of an entity's rows is committed.
+  void setChunkStored(std::function<void(const QString& endpoint, qint64 rows)> hook) { _chunkStored = std::move(hook); }
 
   // Downloads and stores the image of each row in turn; a failure to store
   // one is raised.
@@ -72,6 +74,7 @@ class CatalogueDownload {
   HttpClient& _http;
   SyncStore& _store;
   std::function<void()> _progress;
+  std::function<void(const QString& endpoint, qint64 rows)> _chunkStored;
 };
 
 template <class Row>

@@ -18,6 +18,8 @@
 
 #include <QTimer>
 
+#include <qcorofuture.h>
+
 namespace backend {
 namespace {
 
@@ -305,7 +307,12 @@ QCoro::Task<bool> SyncService::downloadCatalogue(platform::Ref& ref, const QStri
       const TablaSyncConfig& config = obtenerConfigTabla(key);
       co_await download.syncTabla(since, config);
       if (key == QStringLiteral("Producto")) {
-        const std::vector<db::Producto> rows = _store->productsWithImages(company, since);
+        // Read on the worker: after a full download every product of the company is looked at.
+        auto selecting = _store->worker().run([company, since](db::AppDatabase& database) {
+          return SyncStore(database).productsWithImages(company, since);
+        });
+        const std::optional<std::vector<db::Producto>> selected = co_await selecting;
+        const std::vector<db::Producto> rows = selected.value_or(std::vector<db::Producto>());
         std::shared_ptr<ApiService> api = ref.read(apiServiceProvider);
         // Named, not temporaries of the awaited expression.
         std::function<QCoro::Task<std::optional<QByteArray>>(qint64)> fetchImage = [api](qint64 id) {

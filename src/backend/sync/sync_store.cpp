@@ -4,6 +4,11 @@
 
 namespace backend {
 
+db::DatabaseWorker& SyncStore::worker() {
+  if (!_worker) _worker = std::make_unique<db::DatabaseWorker>(_db);
+  return *_worker;
+}
+
 std::vector<qint64> SyncStore::catalogueCounts(const QString& company) {
   std::vector<qint64> counts;
   for (const char* sql : {"SELECT COUNT(*) AS c FROM clientes WHERE empresa_id = ?",

@@ -4,11 +4,13 @@
 // place: the catalogue counts, the product images and the pending customers,
 // orders and sales with their state letters.
 #include "db/app_database.h"
+#include "db/database_worker.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -21,6 +23,9 @@ class SyncStore {
   explicit SyncStore(db::AppDatabase& database) : _db(database) {}
 
   db::AppDatabase& database() { return _db; }
+  // The synchronisation's worker, with its own connection: the large
+  // downloads are read and written there (made at the first use).
+  db::DatabaseWorker& worker();
 
   // Rows of the company in `clientes`, `productos` and `precios`.
   std::vector<qint64> catalogueCounts(const QString& company);
@@ -65,6 +70,7 @@ class SyncStore {
   db::AppDatabase& _db;
   std::set<std::pair<QString, QString>> _acceptedCustomers;  // company, idt
   std::set<std::pair<QString, qint64>> _acceptedSales;       // company, id
+  std::unique_ptr<db::DatabaseWorker> _worker;
 };
 
 }  // namespace backend

@@ -1,6 +1,7 @@
 #include "till/products/search_controller.h"
 
 #include "db/app_database.h"
+#include "db/database_worker.h"
 #include "db/session_till.h"
 #include "platform/log.h"
 #include "pos/sale_session.h"
@@ -8,7 +9,10 @@
 
 #include <QDateTime>
 #include <QEasingCurve>
+#include <QPointer>
 #include <QVariantAnimation>
+
+#include <qcorofuture.h>
 
 #include <exception>
 
@@ -37,6 +41,13 @@ db::StockData stockOf(const db::Producto& producto, const QString& warehouse, do
 
 SearchController::SearchController(db::AppDatabase& database, QObject* parent) : QObject(parent), _db(database) {}
 
+SearchController::~SearchController() = default;
+
+db::DatabaseWorker& SearchController::worker() {
+  if (!_worker) _worker = std::make_unique<db::DatabaseWorker>(_db);
+  return *_worker;
+}
+
 void SearchController::onInit() {
   _fade = new QVariantAnimation(this);
   _fade->setStartValue(0.0);
@@ -57,87 +68,118 @@ void SearchController::setProducts(std::optional<std::vector<pos::Product>> prod
   emit changed();
 }
 
-SearchController::SearchTill SearchController::_resolveTill() {
+SearchController::SearchTill SearchController::_resolveTill(db::AppDatabase& database, const QString& empresa,
+                                                            const QString& login) {
   SearchTill t;
-  t.empresa = pos::SaleSession::empresa();
-  const QString login = pos::SaleSession::login();
-  const db::UsuariosTable& usuarios = _db.usuarios();
+  t.empresa = empresa;
+  const db::UsuariosTable& usuarios = database.usuarios();
   const auto user =
-      _db.select(usuarios).where(usuarios.empresaId.eq(t.empresa) && usuarios.login.eq(login)).getFirstOrNull();
+      database.select(usuarios).where(usuarios.empresaId.eq(empresa) && usuarios.login.eq(login)).getFirstOrNull();
   const QString caja = user ? user->caja : QString();
-  const db::CajasTable& cajas = _db.cajas();
-  const auto till = _db.select(cajas).where(cajas.empresaId.eq(t.empresa) && cajas.caja.eq(caja)).getFirstOrNull();
+  const db::CajasTable& cajas = database.cajas();
+  const auto till = database.select(cajas).where(cajas.empresaId.eq(empresa) && cajas.caja.eq(caja)).getFirstOrNull();
   t.priceList = db::SessionTill::priceListOf(till);
   t.warehouse = db::SessionTill::warehouseOf(till);
   return t;
 }
 
-void SearchController::fetchData() {
+QCoro::Task<void> SearchController::fetchData() {
+  QPointer<SearchController> self(this);
+  const QString empresa = pos::SaleSession::empresa();
+  const QString login = pos::SaleSession::login();
+  auto pending = worker().run([empresa, login](db::AppDatabase& database) {
+    return _readFirstPage(database, empresa, login);
+  });
+  std::optional<FirstPage> page;
   try {
-    _readFirstPage();
+    auto read = co_await pending;
+    page = std::move(read);
   } catch (const std::exception& e) {
     logFailure("fetchData", e);
   }
+  if (!self || !page) co_return;
+  _categories = std::move(page->categories);
+  // The worker reads in order: a search typed meanwhile comes after this page.
+  _products = std::move(page->products);
+  _isLoading = false;
+  emit changed();
 }
 
-void SearchController::_readFirstPage() {
-  const SearchTill till = _resolveTill();
-  QStringList categories{QString::fromLatin1(SearchQuery::kAllClasses)};
-  categories << Category::clases(_db, till.empresa);
+SearchController::FirstPage SearchController::_readFirstPage(db::AppDatabase& database, const QString& empresa,
+                                                             const QString& login) {
+  const SearchTill till = _resolveTill(database, empresa, login);
+  FirstPage page;
+  page.categories << QString::fromLatin1(SearchQuery::kAllClasses);
+  page.categories << Category::clases(database, till.empresa);
 
-  const db::ProductosTable& productos = _db.productos();
-  const auto page = _db.select(productos)
+  const db::ProductosTable& productos = database.productos();
+  const auto rows = database.select(productos)
                         .where(productos.empresaId.eq(till.empresa))
                         .orderBy({productos.updatedAt.desc()})
                         .limit(SearchQuery::kLimit)
                         .get();
-  std::vector<pos::Product> products;
-  const db::PreciosTable& precios = _db.precios();
-  for (const db::Producto& producto : page) {
-    const auto price = _db.select(precios)
+  const db::PreciosTable& precios = database.precios();
+  for (const db::Producto& producto : rows) {
+    const auto price = database.select(precios)
                            .where(precios.empresaId.eq(till.empresa) && precios.producto.eq(producto.producto) &&
                                   precios.codigo.eq(till.priceList) && precios.precio.gt(0.0))
                            .getFirstOrNull();
     if (!price) continue;
-    const auto stockRow = _db.rawSelectSingleOrNull(
+    const auto stockRow = database.rawSelectSingleOrNull(
         QStringLiteral("SELECT existencia FROM stock WHERE empresa_id = ? AND producto = ? AND bodega = ?"),
         {db::SqlValue(till.empresa), db::SqlValue(producto.producto), db::SqlValue(till.warehouse)},
-        {&_db.stock()});
+        {&database.stock()});
     std::optional<db::StockData> stock;
     if (stockRow) {
       if (auto existencia = stockRow->readNullable<double>(QStringLiteral("existencia"))) {
         stock = stockOf(producto, till.warehouse, *existencia);
       }
     }
-    products.push_back(pos::Product::fromRows(producto, price, stock,
-                                              pos::Product::getImageBlob(_db, till.empresa, producto.archivoImagen)));
+    page.products.push_back(pos::Product::fromRows(
+        producto, price, stock, pos::Product::getImageBlob(database, till.empresa, producto.archivoImagen)));
   }
-  _categories = categories;
-  _products = std::move(products);
-  _isLoading = false;
-  emit changed();
+  return page;
 }
 
-void SearchController::applyFilters() {
+QCoro::Task<void> SearchController::applyFilters() {
+  QPointer<SearchController> self(this);
+  const quint64 generation = ++_searchGeneration;
+  _searching = true;
+  const QString empresa = pos::SaleSession::empresa();
+  const QString login = pos::SaleSession::login();
+  auto pending = worker().runLatest([filters = _filters, empresa, login](db::AppDatabase& database) {
+    Found found;
+    found.till = _resolveTill(database, empresa, login);
+    found.products = search(database, filters, found.till.empresa, found.till.priceList, found.till.warehouse);
+    return found;
+  });
+  std::optional<Found> found;
+  std::optional<QString> failure;
   try {
-    _runSearch();
+    auto result = co_await pending;
+    found = std::move(result);
   } catch (const std::exception& e) {
-    logFailure("applyFilters", e);
+    failure = QString::fromUtf8(e.what());
   }
-}
-
-void SearchController::_runSearch() {
-  const SearchTill till = _resolveTill();
-  platform::logLine(QStringLiteral("bodega: ") + till.warehouse + QStringLiteral(", precioLista: ") + till.priceList);
-  _products = search(_db, _filters, till.empresa, till.priceList, till.warehouse);
+  // Only the newest search is shown; an older one (dropped, interrupted or
+  // just slower) changes nothing.
+  if (!self || generation != _searchGeneration) co_return;
+  _searching = false;
+  if (failure) {
+    platform::logLine(QStringLiteral("SearchController.applyFilters error: ") + *failure);
+    co_return;
+  }
+  if (!found) co_return;
+  platform::logLine(QStringLiteral("bodega: ") + found->till.warehouse + QStringLiteral(", precioLista: ") +
+                    found->till.priceList);
+  _products = std::move(found->products);
   emit changed();
 }
 
-std::vector<pos::Product> SearchController::search(db::AppDatabase& database, const SearchFilters& filters,
-                                                   const QString& empresa, const QString& priceList,
-                                                   const QString& warehouse) {
-  const SearchQuery query = SearchQuery::build(filters, empresa, priceList, warehouse);
-  const auto rows = database.rawSelect(query.sql, query.args, {&database.productos(), &database.precios(), &database.stock()});
+std::vector<pos::Product> SearchController::_readProducts(db::AppDatabase& database, const QString& sql,
+                                                          const std::vector<db::SqlValue>& args,
+                                                          const QString& empresa, const QString& warehouse) {
+  const auto rows = database.rawSelect(sql, args, {&database.productos(), &database.precios(), &database.stock()});
   std::vector<pos::Product> products;
   products.reserve(rows.size());
   for (const db::ResultRow& row : rows) {
@@ -150,6 +192,22 @@ std::vector<pos::Product> SearchController::search(db::AppDatabase& database, co
                                               pos::Product::getImageBlob(database, empresa, producto->archivoImagen)));
   }
   return products;
+}
+
+std::vector<pos::Product> SearchController::search(db::AppDatabase& database, const SearchFilters& filters,
+                                                   const QString& empresa, const QString& priceList,
+                                                   const QString& warehouse) {
+  const db::ProductTextFilter text =
+      db::ProductTextSearch::filter(database, filters.searchText, db::SearchWildcards::Literal);
+  const SearchQuery query = SearchQuery::build(filters, empresa, priceList, warehouse, text);
+  return _readProducts(database, query.sql, query.args, empresa, warehouse);
+}
+
+std::vector<pos::Product> SearchController::searchPlain(db::AppDatabase& database, const SearchFilters& filters,
+                                                        const QString& empresa, const QString& priceList,
+                                                        const QString& warehouse) {
+  const SearchQuery query = SearchQuery::build(filters, empresa, priceList, warehouse);
+  return _readProducts(database, query.sql, query.args, empresa, warehouse);
 }
 
 void SearchController::onSearchChanged(const QString& text) {

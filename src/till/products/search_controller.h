@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <qcorotask.h>
+
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -16,13 +19,16 @@ class QVariantAnimation;
 
 namespace db {
 class AppDatabase;
+class DatabaseWorker;
 }
 
 namespace till {
 
 // The state of the product search tab: the first page, the filters, the
 // filtered result and whether the filter drawer is open. Every change of a
-// filter runs the search again at once.
+// filter runs the search again at once. The reads run on a worker of their
+// own (they can take more than a frame over a large catalogue); a newer
+// search supersedes the one still running, whose result is never shown.
 class SearchController : public QObject {
   Q_OBJECT
  public:
@@ -30,6 +36,7 @@ class SearchController : public QObject {
   using ProductOpener = std::function<void(const pos::Product&)>;
 
   explicit SearchController(db::AppDatabase& database, QObject* parent = nullptr);
+  ~SearchController() override;
 
   // Called by the service locator at registration: starts the card fade and
   // reads the first page.
@@ -39,9 +46,10 @@ class SearchController : public QObject {
   // The classes ("All" first) and the company's 20 most recently updated
   // products that have a positive price in the till's price list; clears
   // the loading flag. A failure is logged and leaves the loading flag set.
-  void fetchData();
+  QCoro::Task<void> fetchData();
   // Runs the filtered search; a failure is logged and keeps the shown cards.
-  void applyFilters();
+  // Completes when its result is shown, or when a newer search superseded it.
+  QCoro::Task<void> applyFilters();
 
   void onSearchChanged(const QString& text);
   void addChoice(const QString& clase);
@@ -55,6 +63,8 @@ class SearchController : public QObject {
   void setProductOpener(ProductOpener opener) { _opener = std::move(opener); }
 
   bool isLoading() const { return _isLoading; }
+  // A filtered search is on its way.
+  bool isSearching() const { return _searching; }
   const std::optional<std::vector<pos::Product>>& products() const { return _products; }
   void setProducts(std::optional<std::vector<pos::Product>> products);
   const QStringList& categories() const { return _categories; }
@@ -71,6 +81,11 @@ class SearchController : public QObject {
   // products of the search statement, each with its stock and picture.
   static std::vector<pos::Product> search(db::AppDatabase& database, const SearchFilters& filters,
                                           const QString& empresa, const QString& priceList, const QString& warehouse);
+  // The same with the plain statement over every product of the company
+  // (what the search table must not change).
+  static std::vector<pos::Product> searchPlain(db::AppDatabase& database, const SearchFilters& filters,
+                                               const QString& empresa, const QString& priceList,
+                                               const QString& warehouse);
 
   // Width-to-height ratio of a card in a window `windowWidth` wide.
   static double findAspectRatio(double windowWidth) { return (windowWidth - 58.0) / 2.0 / 255.0; }
@@ -84,13 +99,27 @@ class SearchController : public QObject {
     QString priceList;
     QString warehouse;
   };
+  struct FirstPage {
+    QStringList categories;
+    std::vector<pos::Product> products;
+  };
+  struct Found {
+    SearchTill till;
+    std::vector<pos::Product> products;
+  };
   // The till of the company's `usuarios` row of the login; the empty till
   // code without one; price list and warehouse "01" without a till row.
-  SearchTill _resolveTill();
-  void _readFirstPage();
-  void _runSearch();
+  static SearchTill _resolveTill(db::AppDatabase& database, const QString& empresa, const QString& login);
+  static FirstPage _readFirstPage(db::AppDatabase& database, const QString& empresa, const QString& login);
+  static std::vector<pos::Product> _readProducts(db::AppDatabase& database, const QString& sql,
+                                                 const std::vector<db::SqlValue>& args, const QString& empresa,
+                                                 const QString& warehouse);
+  db::DatabaseWorker& worker();
 
   db::AppDatabase& _db;
+  std::unique_ptr<db::DatabaseWorker> _worker;
+  quint64 _searchGeneration = 0;  // the newest search; an older one's result is dropped
+  bool _searching = false;
   bool _isLoading = true;
   std::optional<std::vector<pos::Product>> _products;
   QStringList _categories;

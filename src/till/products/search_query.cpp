@@ -2,42 +2,22 @@
 
 namespace till {
 
-namespace {
-
-const char* const kTextColumns[] = {"producto", "descripcion", "marca", "codbarra", "codfabrica", "conteo"};
-
-}  // namespace
-
-QString SearchQuery::containsPattern(const QString& text) {
-  QString escaped;
-  escaped.reserve(text.size() + 2);
-  for (const QChar c : text) {
-    if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) escaped += QLatin1Char('\\');
-    escaped += c;
-  }
-  return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 SearchQuery SearchQuery::build(const SearchFilters& filters, const QString& empresa, const QString& priceList,
-                               const QString& warehouse) {
+                               const QString& warehouse, std::optional<db::ProductTextFilter> text) {
+  if (!text) text = db::ProductTextSearch::plain(filters.searchText, db::SearchWildcards::Literal);
   SearchQuery q;
   QStringList conditions;
   q.args.emplace_back(warehouse);
+  q.args.insert(q.args.end(), text->fromArgs.begin(), text->fromArgs.end());
 
   conditions << QStringLiteral("productos.empresa_id = ?");
   q.args.emplace_back(empresa);
   conditions << QStringLiteral("precios.codigo = ?");
   q.args.emplace_back(priceList);
 
-  const QString text = filters.searchText.toLower().trimmed();
-  if (!text.isEmpty()) {
-    QStringList alternatives;
-    const QString pattern = containsPattern(text);
-    for (const char* column : kTextColumns) {
-      alternatives << QStringLiteral("LOWER(productos.%1) LIKE ? ESCAPE '\\'").arg(QLatin1String(column));
-      q.args.emplace_back(pattern);
-    }
-    conditions << QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+  if (!text->condition.isEmpty()) {
+    conditions << text->condition;
+    q.args.insert(q.args.end(), text->conditionArgs.begin(), text->conditionArgs.end());
   }
 
   const QStringList& chosen = filters.selectedChoices;
@@ -62,13 +42,16 @@ SearchQuery SearchQuery::build(const SearchFilters& filters, const QString& empr
               "  AND stock.producto = productos.producto\n"
               "  AND stock.bodega = ?\n"
               "), 0) AS cantidad_stock\n"
-              "FROM productos\n"
+              "FROM ") +
+          text->from +
+          QStringLiteral(
+              "\n"
               "INNER JOIN precios\n"
               "ON productos.empresa_id = precios.empresa_id\n"
               "AND productos.producto = precios.producto\n"
               "WHERE ") +
           conditions.join(QStringLiteral(" AND ")) +
-          QStringLiteral("\nORDER BY productos.descripcion DESC\nLIMIT %1").arg(kLimit);
+          QStringLiteral("\nORDER BY productos.descripcion DESC, productos.producto DESC\nLIMIT %1").arg(kLimit);
   return q;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "db/product_text_search.h"
 #include "db/sql_value.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace till {
@@ -18,9 +20,10 @@ struct SearchFilters {
 };
 
 // The one statement of the filtered product search: products of the company
-// with their price in one price list and their stock in one warehouse. Every
-// value, the search text included, is a bound argument; the "%" and "_" of
-// the search text match themselves.
+// with their price in one price list and their stock in one warehouse, in
+// descending order of description (then of code, so that equal descriptions
+// keep one order). Every value, the search text included, is a bound
+// argument; the "%" and "_" of the search text match themselves.
 struct SearchQuery {
   static constexpr int kLimit = 20;
   static constexpr const char* kAllClasses = "All";
@@ -28,11 +31,10 @@ struct SearchQuery {
   QString sql;
   std::vector<db::SqlValue> args;
 
+  // `text` is where the statement starts and its text condition; none: the
+  // plain statement over every product of the company.
   static SearchQuery build(const SearchFilters& filters, const QString& empresa, const QString& priceList,
-                           const QString& warehouse);
-
-  // "%text%" with the LIKE wildcards and the escape character escaped by "\".
-  static QString containsPattern(const QString& text);
+                           const QString& warehouse, std::optional<db::ProductTextFilter> text = std::nullopt);
 };
 
 }  // namespace till

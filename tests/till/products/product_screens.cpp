@@ -12,6 +12,9 @@
 #include "ui/app_theme.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -89,8 +92,19 @@ db::AppDatabase& catalogue() {
   return *database;
 }
 
+// Waits for the search's reads, which run on a worker of their own.
+void settled(till::SearchScreen* screen) {
+  till::SearchController* c = screen->controller();
+  QElapsedTimer timer;
+  timer.start();
+  while (c && (c->isLoading() || c->isSearching()) && timer.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
+
 // The cards as they stand once the tab's fade-in has ended.
 till::SearchScreen* faded(till::SearchScreen* screen) {
+  settled(screen);
   if (auto* c = screen->controller(); c && c->fadeAnimation()) {
     c->fadeAnimation()->setCurrentTime(c->fadeAnimation()->duration());
   }
@@ -111,6 +125,7 @@ REGISTER_SCREENSHOT("till-search-filters", [](bool dark) -> QWidget* {
     c->addChoice(QStringLiteral("LACTEOS"));
     c->openEndDrawer();
   }
+  settled(screen);
   return screen;
 });
 

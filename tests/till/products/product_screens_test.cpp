@@ -31,7 +31,12 @@ class ProductScreensTest : public producttest::ProductsTest {
     item({.code = "P2", .descripcion = "Pan", .clase = "PAN"});
   }
 
+  // The cards shown once the search tab's reads (on their worker) are in.
   static QStringList cards(const QWidget& screen, const char* prefix = "productCard_") {
+    if (const auto* search = qobject_cast<const till::SearchScreen*>(&screen); search && search->controller()) {
+      const till::SearchController* c = search->controller();
+      EXPECT_TRUE(testsupport::waitUntil([c] { return !c->isLoading() && !c->isSearching(); }));
+    }
     QStringList out;
     for (auto* b : screen.findChildren<QAbstractButton*>()) {
       if (b->objectName().startsWith(QLatin1String(prefix)) && !b->isHidden()) out << b->objectName().mid(int(strlen(prefix)));

@@ -4,6 +4,8 @@
 #include "till/products/search_controller.h"
 #include "till/products/search_query.h"
 
+#include "db/product_text_search.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,20 +53,26 @@ TEST(SearchQueryTest, ConditionsAndArgumentsFollowTheFilters) {
     EXPECT_EQ(q.sql.contains(QLatin1String("productos.clase IN")), c.classCondition != nullptr);
     if (c.classCondition) EXPECT_TRUE(q.sql.contains(QLatin1String(c.classCondition)));
     EXPECT_FALSE(q.sql.contains(QLatin1String("eche")));
-    EXPECT_TRUE(q.sql.endsWith(QLatin1String("ORDER BY productos.descripcion DESC\nLIMIT 20")));
+    EXPECT_TRUE(q.sql.endsWith(QLatin1String("ORDER BY productos.descripcion DESC, productos.producto DESC\nLIMIT 20")));
   }
 }
 
 class SearchControllerTest : public producttest::ProductsTest {
  protected:
+  // The controller once its first page is in.
   SearchController& controller() {
     if (!_controller) {
       _controller = std::make_shared<SearchController>(database());
       platform::ServiceLocator::instance().put<SearchController>(_controller, {.tag = SearchController::kTag});
+      EXPECT_TRUE(testsupport::waitUntil([&] { return !_controller->isLoading(); }));
     }
     return *_controller;
   }
-  QStringList shown() { return codes(*controller().products()); }
+  // The cards once the last search is in.
+  QStringList shown() {
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !controller().isSearching(); }));
+    return codes(*controller().products());
+  }
 
  private:
   std::shared_ptr<SearchController> _controller;
@@ -141,9 +149,60 @@ TEST_F(SearchControllerTest, FiltersNarrowTheGridAndMatchUserTextLiterally) {
   EXPECT_EQ(database().select(database().productos()).get().size(), 5u);
 
   c.onSearchChanged("leche");
+  ASSERT_EQ(shown(), QStringList{"P1"});
   const auto& leche = c.products()->front();
   EXPECT_EQ(leche.stockDescripcion(), QStringLiteral("2 Uni y 6 Fr"));
   EXPECT_DOUBLE_EQ(leche.precio(), 3.5);
+}
+
+TEST_F(SearchControllerTest, SearchTableGivesThePlainStatementsRows) {
+  user();
+  till();
+  item({.code = "P1", .descripcion = "Café molido", .codbarra = "7861234567890", .marca = "Andino"});
+  item({.code = "P2", .descripcion = "CAFÉ INSTANTÁNEO", .marca = "Andino"});
+  item({.code = "P3", .descripcion = "Yogur 50% menos", .clase = "LAC"});
+  item({.code = "P4", .descripcion = "Yogur 50 gramos", .clase = "LAC", .precio = 900.0});
+  item({.code = "P5", .descripcion = "Queso_fresco", .clase = "LAC"});
+  item({.code = "P6", .descripcion = "Queso fresco", .clase = "LAC", .stock = std::nullopt});
+  item({.code = "P7", .descripcion = "Pan", .precio = 0.0});
+  item({.code = "P8", .descripcion = "Pan"});
+  item({.code = "P9", .descripcion = "Pan"});
+  item({.code = "PA", .descripcion = "Pan"}, "01");  // priced in another list
+  item({.code = "PB", .descripcion = "Café de otra empresa"}, "L2", "B2", "002");
+  const auto key = [](const std::vector<pos::Product>& products) {
+    QStringList out;
+    for (const auto& p : products) out << p.producto() + QLatin1Char('/') + p.stockDescripcion() + QLatin1Char('/') + QString::number(p.precio());
+    return out;
+  };
+  const char* const terms[] = {"", "café", "CAFÉ", " Café Molido ", "50%", "o_f", "_", "%", "7861234", "p1",
+                               "pan", "andino", "xyz", "é", "eso fr"};
+  const SearchFilters shapes[] = {{}, {.selectedChoices = {"LAC"}}, {.priceFrom = 0, .priceTo = 10000}};
+  for (const char* term : terms) {
+    for (SearchFilters filters : shapes) {
+      filters.searchText = QString::fromUtf8(term);
+      SCOPED_TRACE(term);
+      EXPECT_EQ(key(SearchController::search(database(), filters, "001", "L2", "B2")),
+                key(SearchController::searchPlain(database(), filters, "001", "L2", "B2")));
+    }
+  }
+  EXPECT_TRUE(db::ProductTextSearch::filter(database(), QStringLiteral("andino"), db::SearchWildcards::Literal).narrowed());
+  EXPECT_EQ(codes(SearchController::search(database(), {.searchText = "pan"}, "001", "L2", "B2")),
+            (QStringList{"P9", "P8"}));
+}
+
+TEST_F(SearchControllerTest, OnlyTheNewestSearchIsShown) {
+  user();
+  till();
+  item({.code = "P1", .descripcion = "Leche entera"});
+  item({.code = "P2", .descripcion = "Lenteja"});
+  item({.code = "P3", .descripcion = "Pan"});
+  auto& c = controller();
+  std::vector<QStringList> seen;
+  QObject::connect(&c, &SearchController::changed, [&] { seen.push_back(codes(*c.products())); });
+  // Keystrokes faster than the searches: each one supersedes the one before.
+  for (const char* text : {"l", "le", "lec", "lech", "leche"}) c.onSearchChanged(QString::fromLatin1(text));
+  EXPECT_EQ(shown(), QStringList{"P1"});
+  EXPECT_EQ(seen, std::vector<QStringList>{QStringList{"P1"}});
 }
 
 TEST_F(SearchControllerTest, FailedSearchKeepsTheShownCards) {

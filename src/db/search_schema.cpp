@@ -1,0 +1,88 @@
+#include "db/search_schema.h"
+
+#include "db/database.h"
+#include "platform/log.h"
+
+#include <string>
+#include <vector>
+
+namespace db {
+
+namespace {
+
+// Plain indexes: the barcode entry's codes, the search's order (description,
+// then code, as its statement asks), the newest products of the search tab's
+// first page and of the image download, and the further barcodes.
+const char* const kIndexes[] = {
+    R"(CREATE INDEX IF NOT EXISTS "productos_codbarra" ON "productos" ("empresa_id", "codbarra"))",
+    R"(CREATE INDEX IF NOT EXISTS "productos_conteo" ON "productos" ("empresa_id", "conteo"))",
+    R"(CREATE INDEX IF NOT EXISTS "productos_descripcion" ON "productos" ("empresa_id", "descripcion", "producto"))",
+    R"(CREATE INDEX IF NOT EXISTS "productos_updated_at" ON "productos" ("empresa_id", "updated_at"))",
+    R"(CREATE INDEX IF NOT EXISTS "productos2_codbarras" ON "productos2" ("empresa_id", "codbarras"))",
+};
+
+// The searched columns, in the order of the search's conditions.
+const std::string kColumns = "producto, descripcion, marca, codbarra, codfabrica, conteo";
+
+std::string prefixed(const char* row) {
+  std::string out;
+  for (const char* column : {"producto", "descripcion", "marca", "codbarra", "codfabrica", "conteo"}) {
+    if (!out.empty()) out += ", ";
+    out += std::string(row) + "." + column;
+  }
+  return out;
+}
+
+// An index of its own over the columns of `productos` (external content: the
+// text stays in `productos`), by trigrams without letter case, so that any
+// piece of three characters or more is found without reading the table. Only
+// which rows hold a trigram is kept (detail=none): the searches check every
+// row they keep with their own conditions.
+std::string searchTableStatement() {
+  return std::string("CREATE VIRTUAL TABLE \"") + SearchSchema::kSearchTable + "\" USING fts5(" + kColumns +
+         ", content='productos', content_rowid='rowid', tokenize='trigram', detail='none', columnsize=0)";
+}
+
+std::vector<std::string> triggerStatements() {
+  const std::string table = SearchSchema::kSearchTable;
+  const std::string insertNew = "INSERT INTO \"" + table + "\"(rowid, " + kColumns + ") VALUES (new.rowid, " +
+                                prefixed("new") + ");";
+  const std::string deleteOld = "INSERT INTO \"" + table + "\"(\"" + table + "\", rowid, " + kColumns +
+                                ") VALUES ('delete', old.rowid, " + prefixed("old") + ");";
+  std::string changed;
+  for (const char* column : {"producto", "descripcion", "marca", "codbarra", "codfabrica", "conteo"}) {
+    if (!changed.empty()) changed += " OR ";
+    changed += std::string("old.") + column + " IS NOT new." + column;
+  }
+  return {
+      "CREATE TRIGGER IF NOT EXISTS \"" + table + "_insert\" AFTER INSERT ON \"productos\" BEGIN " + insertNew + " END",
+      "CREATE TRIGGER IF NOT EXISTS \"" + table + "_delete\" AFTER DELETE ON \"productos\" BEGIN " + deleteOld + " END",
+      // A download that sends a product again unchanged costs the index nothing.
+      "CREATE TRIGGER IF NOT EXISTS \"" + table + "_update\" AFTER UPDATE OF " + kColumns +
+          " ON \"productos\" WHEN " + changed + " BEGIN " + deleteOld + " " + insertNew + " END",
+  };
+}
+
+bool exists(Database& database, const char* name) {
+  return !database.query("SELECT 1 FROM sqlite_master WHERE name = ?", {SqlValue(name)}).empty();
+}
+
+}  // namespace
+
+void SearchSchema::ensure(Database& database) {
+  for (const char* statement : kIndexes) database.execute(statement, {});
+  if (!exists(database, kSearchTable)) {
+    try {
+      database.execute(searchTableStatement(), {});
+    } catch (const SqliteError& e) {
+      platform::logLine(QStringLiteral("Product search table not available: ") + QString::fromUtf8(e.what()));
+      return;
+    }
+    // Products stored before the table existed (a file of an earlier version).
+    database.execute(std::string("INSERT INTO \"") + kSearchTable + "\"(\"" + kSearchTable + "\") VALUES ('rebuild')",
+                     {});
+  }
+  for (const std::string& statement : triggerStatements()) database.execute(statement, {});
+}
+
+}  // namespace db

@@ -1,0 +1,154 @@
+// The product search table: the rows a search statement gives through it are
+// those of the plain statement, and it follows every write of `productos`.
+#include "db_test_support.h"
+
+#include "db/product_text_search.h"
+#include "db/search_schema.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using db::ProductTextSearch;
+using db::SearchWildcards;
+
+const QDateTime kWhen = QDateTime(QDate(2024, 5, 1), QTime(9, 0));
+
+db::ProductosCompanion product(const QString& empresa, const QString& code, const QString& descripcion,
+                               const QString& marca = QStringLiteral("M"), const QString& codbarra = QString(),
+                               const QString& codfabrica = QString(), const QString& conteo = QString()) {
+  return db::Producto{.empresaId = empresa, .producto = code, .descripcion = descripcion, .clase = "C", .marca = marca,
+                      .medida = "UN", .impuesto = "S", .codbarra = codbarra, .codfabrica = codfabrica,
+                      .conteo = conteo, .factor = 1, .estado = "A", .updatedAt = kWhen}
+      .toCompanion();
+}
+
+class ProductSearchTest : public dbtest::MemoryDbTest {
+ protected:
+  // The codes a statement of the search's shape gives for `text`.
+  QStringList codes(const db::ProductTextFilter& f, const char* orderAndLimit) {
+    QString sql = QStringLiteral("SELECT productos.producto FROM ") + f.from +
+                  QStringLiteral(" WHERE productos.empresa_id = ?");
+    std::vector<db::SqlValue> args = f.fromArgs;
+    args.emplace_back(QStringLiteral("001"));
+    if (!f.condition.isEmpty()) {
+      sql += QStringLiteral(" AND ") + f.condition;
+      args.insert(args.end(), f.conditionArgs.begin(), f.conditionArgs.end());
+    }
+    QStringList out;
+    for (const auto& row : database.rawSelect(sql + QLatin1Char(' ') + QLatin1String(orderAndLimit), args)) {
+      out << row.read<QString>(QStringLiteral("producto"));
+    }
+    return out;
+  }
+  QStringList found(const QString& text) {
+    return codes(ProductTextSearch::filter(database, text, SearchWildcards::Literal),
+                 "ORDER BY productos.producto");
+  }
+};
+
+TEST_F(ProductSearchTest, NarrowedStatementGivesThePlainRows) {
+  database.batch([&](db::Batch& b) {
+    const auto& t = database.productos();
+    b.upsert(t, product("001", "P-0001", QString::fromUtf8("Café molido"), "Andino", "7861234567890"));
+    b.upsert(t, product("001", "P-0002", QString::fromUtf8("CAFÉ INSTANTÁNEO"), "Andino"));
+    b.upsert(t, product("001", "P-0003", QStringLiteral("Yogur 50% menos"), "Lala", "", "FAB_9"));
+    b.upsert(t, product("001", "P-0004", QStringLiteral("Yogur 50 gramos"), "Lala"));
+    b.upsert(t, product("001", "P-0005", QStringLiteral("Queso_fresco"), "Campo"));
+    b.upsert(t, product("001", "P-0006", QStringLiteral("Queso fresco"), "Campo", "", "", "ABC-77"));
+    b.upsert(t, product("001", "P-0007", QStringLiteral("abcd"), "bcde"));  // every trigram of "abcde", no column
+    b.upsert(t, product("001", "P-0008", QStringLiteral("Pan"), "Horno"));
+    b.upsert(t, product("001", "P-0009", QStringLiteral("Pan"), "Horno"));
+    b.upsert(t, product("001", "P-0010", QStringLiteral("Pan"), "Horno"));
+    b.upsert(t, product("002", "P-0001", QString::fromUtf8("Café de otra empresa")));
+    for (int i = 0; i < ProductTextSearch::kNarrowLimit + 100; ++i) {
+      const QString code = QStringLiteral("X%1").arg(i, 5, 10, QLatin1Char('0'));
+      b.upsert(t, product("001", code, QStringLiteral("Producto %1").arg(i % 700), "Marca", QStringLiteral("786") + code));
+    }
+  });
+  // Both roads are taken: a rare text starts from the search table, a common one does not.
+  ASSERT_TRUE(ProductTextSearch::filter(database, QStringLiteral("molido"), SearchWildcards::Literal).narrowed());
+  ASSERT_FALSE(ProductTextSearch::filter(database, QStringLiteral("producto"), SearchWildcards::Literal).narrowed());
+  // The search table's own query syntax never reaches the user's text.
+  ASSERT_TRUE(ProductTextSearch::filter(database, QStringLiteral("a\"b AND c*"), SearchWildcards::Literal).narrowed());
+
+  const char* const terms[] = {"",         "café",  "CAFÉ", " Café Molido ", "instantá", "50%",     "50",
+                               "o_f",      "_",     "%",    "%o%",           "fab_9",    "abc-77",  "7861234",
+                               "p-0001",   "abcde", "pan",  "producto",      "pr",       "x0123",   "xyz",
+                               "é",        "eso fr", "producto 69", "786x0209", "a%o", "\\", "\"caf"};
+  const char* const orders[] = {"ORDER BY productos.descripcion DESC, productos.producto DESC LIMIT 20",
+                                "ORDER BY productos.producto ASC"};
+  for (const SearchWildcards mode : {SearchWildcards::Literal, SearchWildcards::Like}) {
+    for (const char* term : terms) {
+      for (const char* order : orders) {
+        SCOPED_TRACE(std::string(term) + (mode == SearchWildcards::Like ? " (LIKE)" : " (literal)") + " " + order);
+        const QString text = QString::fromUtf8(term);
+        EXPECT_EQ(codes(ProductTextSearch::filter(database, text, mode), order),
+                  codes(ProductTextSearch::plain(text, mode), order));
+      }
+    }
+  }
+  // Spot checks of what the plain statement itself gives.
+  const auto literal = [&](const char* text) {
+    return codes(ProductTextSearch::filter(database, QString::fromUtf8(text), SearchWildcards::Literal),
+                 "ORDER BY productos.producto");
+  };
+  EXPECT_EQ(literal("café"), QStringList{"P-0001"});  // SQLite lower-cases ASCII only: "CAFÉ" stays apart
+  EXPECT_EQ(literal("o_f"), QStringList{"P-0005"});
+  EXPECT_EQ(literal("abcde"), QStringList());
+  EXPECT_EQ(codes(ProductTextSearch::filter(database, QStringLiteral("o_f"), SearchWildcards::Like),
+                  "ORDER BY productos.producto"),
+            (QStringList{"P-0005", "P-0006"}));
+}
+
+TEST_F(ProductSearchTest, SearchTableFollowsEveryWrite) {
+  const auto& t = database.productos();
+  database.upsert(t, product("001", "A", QStringLiteral("Leche entera")));
+  EXPECT_EQ(found("entera"), QStringList{"A"});
+
+  database.upsert(t, product("001", "A", QStringLiteral("Leche deslactosada")));
+  EXPECT_EQ(found("deslacto"), QStringList{"A"});
+  EXPECT_EQ(found("entera"), QStringList());
+
+  EXPECT_THROW(database.transaction([&] {
+    database.upsert(t, product("001", "B", QStringLiteral("Mantequilla")));
+    throw std::runtime_error("rolled back");
+  }),
+               std::runtime_error);
+  EXPECT_EQ(found("mantequ"), QStringList());
+
+  database.deleteWhere(t, t.producto.eq(QStringLiteral("A")));
+  EXPECT_EQ(found("deslacto"), QStringList());
+  database.upsert(t, product("001", "C", QStringLiteral("Leche deslactosada")));
+  EXPECT_EQ(found("deslacto"), QStringList{"C"});
+}
+
+TEST_F(ProductSearchTest, FileWithoutTheSearchTableGetsItFilled) {
+  const QString path = home.documents() + QStringLiteral("/older.db");
+  {  // a file of an earlier version: products, and nothing to search them by
+
+    db::AppDatabase older(db::Connection::file(path));
+    older.upsert(older.productos(), product("001", "A", QStringLiteral("Leche entera")));
+    for (const char* name : {"productos_busqueda_insert", "productos_busqueda_update", "productos_busqueda_delete"}) {
+      older.rawExecute(QStringLiteral("DROP TRIGGER \"%1\"").arg(QLatin1String(name)));
+    }
+    older.rawExecute(QStringLiteral("DROP TABLE \"%1\"").arg(QLatin1String(db::SearchSchema::kSearchTable)));
+    older.rawExecute(QStringLiteral("DROP INDEX \"productos_codbarra\""));
+  }
+  db::AppDatabase reopened(db::Connection::file(path));
+  const auto f = ProductTextSearch::filter(reopened, QStringLiteral("entera"), SearchWildcards::Literal);
+  ASSERT_TRUE(f.narrowed());
+  EXPECT_EQ(reopened.rawSelect(QStringLiteral("SELECT productos.producto FROM ") + f.from + QStringLiteral(" WHERE ") +
+                                   f.condition,
+                               [&] {
+                                 std::vector<db::SqlValue> args = f.fromArgs;
+                                 args.insert(args.end(), f.conditionArgs.begin(), f.conditionArgs.end());
+                                 return args;
+                               }())
+                .size(),
+            1u);
+  EXPECT_EQ(reopened.rawSelect(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'productos_codbarra'")).size(),
+            1u);
+}
+
+}  // namespace
