@@ -1,6 +1,7 @@
 #include "crash_workload.h"
 
 #include "backend/sync/catalogue_download.h"
+#include "backend/sync/entity_store.h"
 #include "db/app_database.h"
 #include "pos/cart_controller.h"
 #include "pos/checkout/sale_commit.h"
@@ -59,8 +60,12 @@ Json catalogueRecords(quint64 number) {
   return records;
 }
 
+// Stored as the download stores an answer: streamed, staged, written in chunks.
 void storeCatalogue(db::AppDatabase& database, quint64 number) {
-  backend::obtenerConfigTabla(QStringLiteral("Producto")).store(database, catalogueRecords(number), QStringLiteral("productos"));
+  const backend::TablaSyncConfig& config = backend::obtenerConfigTabla(QStringLiteral("Producto"));
+  backend::EntityStore store(database, *config.spec, config.aliases, config.endpoint);
+  store.feed(Json{{"registros", catalogueRecords(number)}}.dump());
+  store.finish();
 }
 
 // The work of one process, step by step.
