@@ -261,7 +261,7 @@ TEST_F(ProductsFlowTest, TheSearchTableGivesThePlainStatementsRows) {
   ASSERT_FALSE(db::ProductTextSearch::filter(*database, QStringLiteral("queso"), db::SearchWildcards::Like).narrowed());
   EXPECT_EQ(narrowed, pages());
   EXPECT_EQ(narrowed[2], (QStringList{"P1"}));  // "café": LOWER leaves "É" apart, as before
-  EXPECT_EQ(narrowed[12], (QStringList{"P5", "P6"}));  // "o_f": "_" is any one character here
+  EXPECT_EQ(narrowed[10], (QStringList{"P5", "P6"}));  // "o_f": "_" is any one character here
 }
 
 TEST_F(ProductsFlowTest, AMovedSessionStartsTheFlowOver) {
