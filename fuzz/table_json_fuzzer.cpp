@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string body = "{\"registros\":" + std::string(text) + "}";
   const size_t piece = 1 + pick / 4;
   try {
-    backend::EntityStore store(*database, *config.spec, config.aliases, config.endpoint);
+    backend::EntityStore store(*database, *config.declaration, config.aliases, config.endpoint);
     for (size_t at = 0; at < body.size(); at += piece) store.feed(std::string_view(body).substr(at, piece));
     const backend::RecordsOutcome outcome = store.finish();
     // Every record is either stored or skipped with its reason.

@@ -63,7 +63,7 @@ Json catalogueRecords(quint64 number) {
 // Stored as the download stores an answer: streamed, staged, written in chunks.
 void storeCatalogue(db::AppDatabase& database, quint64 number) {
   const backend::TablaSyncConfig& config = backend::obtenerConfigTabla(QStringLiteral("Producto"));
-  backend::EntityStore store(database, *config.spec, config.aliases, config.endpoint);
+  backend::EntityStore store(database, *config.declaration, config.aliases, config.endpoint);
   store.feed(Json{{"registros", catalogueRecords(number)}}.dump());
   store.finish();
 }

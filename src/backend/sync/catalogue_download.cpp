@@ -77,7 +77,7 @@ class EntityBody : public BodySink {
       if (state->failure) return false;
       try {
         if (!state->store) {
-          state->store = std::make_unique<EntityStore>(database, *config->spec, config->aliases, config->endpoint);
+          state->store = std::make_unique<EntityStore>(database, *config->declaration, config->aliases, config->endpoint);
         }
         state->store->feed(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
       } catch (...) {
@@ -92,7 +92,7 @@ class EntityBody : public BodySink {
     return _worker.run([state = _state, config = &_config, notify = _chunkStored](db::AppDatabase& database) {
       if (state->failure) std::rethrow_exception(state->failure);
       if (!state->store) {
-        state->store = std::make_unique<EntityStore>(database, *config->spec, config->aliases, config->endpoint);
+        state->store = std::make_unique<EntityStore>(database, *config->declaration, config->aliases, config->endpoint);
       }
       const auto chunkStored = [notify](qint64 rows) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [notify, rows] { (*notify)(rows); },

@@ -34,7 +34,7 @@ struct TablaSyncConfig {
   QString table;     // SQL name of the table
   // The table each record becomes a row of (fromJson, then toCompanion),
   // and the keys a record may carry under another name.
-  const db::TableSpec* spec = nullptr;
+  const db::TableSpec* declaration = nullptr;
   std::vector<KeyAlias> aliases;
 };
 

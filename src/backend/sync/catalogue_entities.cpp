@@ -10,9 +10,9 @@ namespace {
 
 template <class Table>
 TablaSyncConfig entity(const char* key, const char* endpoint, std::vector<KeyAlias> aliases = {}) {
-  const db::TableSpec& spec = Table::Columns::decl();
-  return TablaSyncConfig{QString::fromUtf8(key), QString::fromUtf8(endpoint), QString::fromUtf8(spec.sqlNameUtf8.c_str()),
-                         &spec, std::move(aliases)};
+  const db::TableSpec& declared = Table::Columns::decl();
+  return TablaSyncConfig{QString::fromUtf8(key), QString::fromUtf8(endpoint), QString::fromUtf8(declared.sqlNameUtf8.c_str()),
+                         &declared, std::move(aliases)};
 }
 
 const std::vector<TablaSyncConfig>& entities() {
