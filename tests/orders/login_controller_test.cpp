@@ -28,10 +28,7 @@ class LoginControllerTest : public OrdersTest {
   void SetUp() override {
     OrdersTest::SetUp();
     backend::AuthStorage::clearAll();
-    auto& locator = platform::ServiceLocator::instance();
-    locator.put<backend::ApiClient>(std::make_shared<backend::ApiClient>());
-    navigator = std::make_shared<testsupport::RecordingNavigator>();
-    locator.put<platform::Navigator>(navigator);
+    navigator = useRecordingNavigator();
     fake.answer("POST", "/Seguridadweb/getLogin",
                 Reply::json(Json{{"success", true}, {"idToken", "tok"}, {"pKey", "pk"}, {"usr_id", "carla"},
                                  {"usr_nombre", "Carla"}, {"usr_apellido", "Ruiz"}, {"ciadefault", "001"},

@@ -37,10 +37,7 @@ class OrderScreensTest : public OrdersTest {
  protected:
   void SetUp() override {
     OrdersTest::SetUp();
-    auto& locator = platform::ServiceLocator::instance();
-    locator.put<backend::ApiClient>(std::make_shared<backend::ApiClient>());
-    navigator = std::make_shared<testsupport::RecordingNavigator>();
-    locator.put<platform::Navigator>(navigator);
+    navigator = useRecordingNavigator();
   }
   std::shared_ptr<db::AppDatabase> appDb() {
     return runTask(platform::ProviderContainer::root().readAsync(db::appDatabaseProvider));

@@ -1,5 +1,6 @@
 #include "orders_fixture.h"
 
+#include "backend/api_client.h"
 #include "backend/auth_storage.h"
 #include "backend/module_codes.h"
 #include "backend/sync/sync_service.h"
@@ -100,6 +101,14 @@ void OrdersTest::useConnectivity(bool registered) {
   connectivity = std::make_shared<backend::ConnectivityService>(std::move(source));
   connectivity->onInit();
   if (registered) platform::ServiceLocator::instance().put<backend::ConnectivityService>(connectivity);
+}
+
+std::shared_ptr<testsupport::RecordingNavigator> OrdersTest::useRecordingNavigator() {
+  auto& locator = platform::ServiceLocator::instance();
+  locator.put<backend::ApiClient>(std::make_shared<backend::ApiClient>());
+  auto navigator = std::make_shared<testsupport::RecordingNavigator>();
+  locator.put<platform::Navigator>(navigator);
+  return navigator;
 }
 
 std::vector<db::Ordene> OrdersTest::orders(const QString& company) {

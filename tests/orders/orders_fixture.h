@@ -57,6 +57,8 @@ class OrdersTest : public backendtest::BackendTest {
   // A connectivity service (online at first) that `network` switches;
   // registered in the service locator with `registered`.
   void useConnectivity(bool registered);
+  // A back-end client and a recording navigator, registered in the service locator.
+  std::shared_ptr<testsupport::RecordingNavigator> useRecordingNavigator();
 
   std::vector<db::Ordene> orders(const QString& company = "001");
   std::vector<db::Ordenes1Data> orderLines(qint64 id, const QString& company = "001");

@@ -36,10 +36,7 @@ class ShellScreenTest : public OrdersTest {
  protected:
   void SetUp() override {
     OrdersTest::SetUp();
-    auto& locator = platform::ServiceLocator::instance();
-    locator.put<backend::ApiClient>(std::make_shared<backend::ApiClient>());
-    navigator = std::make_shared<testsupport::RecordingNavigator>();
-    locator.put<platform::Navigator>(navigator);
+    navigator = useRecordingNavigator();
     useConnectivity(true);
     fake.answer("POST", ordersPath("/getListOrdenes"), Reply::json(Json::array()));
     fake.answer("GET", ordersPath("/getResumen"), Reply::json(Json{{"success", false}}));
