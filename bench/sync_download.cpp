@@ -51,6 +51,7 @@ double gOursSeconds = 0;
 double gBareSeconds = 0;
 double gOursProductsSeconds = 0;
 double gLongestUiGapMs = 0;
+QString gLongestUiGapWhere;  // the entity and how many of its rows were stored when it ended
 long gPeakOursKiB = 0;
 long gPeakBareKiB = 0;
 long gBaseKiB = 0;
@@ -216,6 +217,9 @@ void oursDownload(const QString& path) {
   backend::HttpClient http(options);
   backend::SyncStore store(*database);
   backend::CatalogueDownload download(http, store, [] {});
+  QString phase;
+  qint64 storedRows = 0;
+  download.setChunkStored([&](const QString&, qint64 rows) { storedRows = rows; });
   // The UI thread's pulse: the longest wait between two ticks of a 10 ms timer.
   QElapsedTimer pulse;
   pulse.start();
@@ -226,13 +230,18 @@ void oursDownload(const QString& path) {
   tick.setInterval(10);
   QObject::connect(&tick, &QTimer::timeout, [&] {
     const qint64 now = pulse.nsecsElapsed();
-    longest = std::max(longest, now - last);
+    if (now - last > longest) {
+      longest = now - last;
+      gLongestUiGapWhere = QStringLiteral("%1, %2 rows stored").arg(phase).arg(storedRows);
+    }
     last = now;
   });
   tick.start();
   for (const Entity& entity : entities()) {
     QElapsedTimer timer;
     timer.start();
+    phase = QString::fromUtf8(entity.endpoint);
+    storedRows = 0;
     await(download.syncTabla(std::nullopt, backend::obtenerConfigTabla(QString::fromUtf8(entity.key))));
     if (QLatin1String(entity.key) == QLatin1String("Producto")) gOursProductsSeconds = timer.nsecsElapsed() / 1e9;
   }
@@ -328,6 +337,7 @@ int main(int argc, char** argv) {
   std::printf("  peak memory: %.1f MiB during the synchronisation (goal < 250 MiB), %.1f MiB during the bare run"
               " (%.1f MiB before either)\n",
               gPeakOursKiB / 1024.0, gPeakBareKiB / 1024.0, gBaseKiB / 1024.0);
-  std::printf("  longest UI-thread pause during the download: %.1f ms (goal <= 50 ms)\n", gLongestUiGapMs);
+  std::printf("  longest UI-thread pause during the download: %.1f ms (goal <= 50 ms), ended during %s\n",
+              gLongestUiGapMs, qPrintable(gLongestUiGapWhere));
   return 0;
 }

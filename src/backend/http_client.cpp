@@ -2,19 +2,29 @@
 
 #include "one_shot_body.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 
 #include <qcorosignal.h>
+#include <qcorotimer.h>
 
 #include <atomic>
+#include <chrono>
 
 namespace backend {
 namespace {
 
 std::atomic<qint64> gMaxResponseBytes{256LL * 1024 * 1024};
+
+// The most of a streamed body the reply holds before it stops reading the socket.
+constexpr qint64 kStreamedReadBuffer = 512 * 1024;
+// The pieces a streamed body is handed on in, and the longest the UI thread
+// spends handing them on before it lets other events run.
+constexpr qint64 kStreamedPiece = 64 * 1024;
+constexpr qint64 kStreamedSliceNs = 8 * 1000 * 1000;
 
 bool isAbsolute(const QString& path) {
   return path.startsWith(QStringLiteral("http:"), Qt::CaseInsensitive) ||
@@ -255,18 +265,41 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
     if (received > gMaxResponseBytes.load()) abortAs(FailureKind::Unknown, QStringLiteral("Respuesta demasiado grande"));
   });
   // A streamed body leaves the reply as it comes: only a success answer's.
+  // It is handed on in pieces of kStreamedPiece, for at most kStreamedSliceNs
+  // at a time; the rest waits for the next turn of the event loop
+  // (`drainLater`), so a large answer that arrives fast never holds the UI
+  // thread: copying even one piece out of the reply can take milliseconds
+  // on a busy machine.
   bool streaming = false;
+  QTimer drainLater;
+  drainLater.setSingleShot(true);
+  drainLater.setInterval(0);
+  // True when the reply holds no more of the body.
+  const auto drainSome = [&]() -> bool {
+    QElapsedTimer slice;
+    slice.start();
+    while (raw->bytesAvailable() > 0) {
+      const QByteArray bytes = raw->read(kStreamedPiece);
+      if (bytes.isEmpty()) break;
+      request.bodySink->write(bytes);
+      if (slice.nsecsElapsed() >= kStreamedSliceNs) return raw->bytesAvailable() <= 0;
+    }
+    return true;
+  };
   const auto streamAvailable = [&, answered] {
-    if (!request.bodySink || !answered()) return;
+    if (!request.bodySink || !answered() || drainLater.isActive()) return;
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status < 200 || status > 299) return;
     if (!streaming) {
       streaming = true;
+      // The reply holds little of a streamed body at a time: a large answer
+      // that arrives faster than it is handed on waits in the socket.
+      raw->setReadBufferSize(kStreamedReadBuffer);
       request.bodySink->begin(QString::fromUtf8(raw->rawHeader("Content-Type")));
     }
-    const QByteArray bytes = raw->readAll();
-    if (!bytes.isEmpty()) request.bodySink->write(bytes);
+    if (!drainSome()) drainLater.start();
   };
+  QObject::connect(&drainLater, &QTimer::timeout, raw, streamAvailable);
   if (request.bodySink) QObject::connect(raw, &QNetworkReply::readyRead, raw, streamAvailable);
   if (request.cancelToken) {
     QObject::connect(request.cancelToken.get(), &CancelToken::cancelled, raw, [&] {
@@ -276,7 +309,7 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   if (connectTimeout.count() > 0) connectTimer.start(connectTimeout);
 
   if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
-  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer}) t->stop();
+  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer, &drainLater}) t->stop();
   QObject::disconnect(raw, nullptr, nullptr, nullptr);
 
   if (abortedAs) throw HttpFailure(*abortedAs, request, std::nullopt, abortMessage, sent);
@@ -298,7 +331,13 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   Response response;
   response.statusCode = statusCode;
   if (request.bodySink && statusCode >= 200 && statusCode <= 299) {
-    streamAvailable();  // the last bytes, or the whole of a body that came at once
+    // The last bytes, or the whole of a body that came at once, a slice at a time.
+    streamAvailable();
+    drainLater.stop();
+    while (streaming && raw->bytesAvailable() > 0) {
+      co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+      drainSome();
+    }
     if (!streaming) request.bodySink->begin(QString::fromUtf8(raw->rawHeader("Content-Type")));
   } else {
     response.bytes = raw->readAll();

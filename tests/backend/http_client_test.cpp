@@ -9,9 +9,12 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace backendtest {
 namespace {
@@ -255,6 +258,49 @@ TEST_F(HttpClientTest, CompressedAnswersDecodeWholeOrFail) {
   const HttpFailure failure = expectFailure(*client, request("GET", "/broken"));
   EXPECT_EQ(failure.kind(), FailureKind::Unknown) << failure.toString().toStdString();
   EXPECT_FALSE(failure.response().has_value());
+}
+
+// A streamed body noted piece by piece. The first piece takes long (a busy UI
+// thread), so the rest of the answer piles up in the reply meanwhile; a timer
+// started then tells when the event loop next ran.
+struct SlowSink : backend::BodySink {
+  void begin(const QString&) override { ++begun; }
+  void write(const QByteArray& piece) override {
+    if (pieces++ == 0) {
+      QTimer::singleShot(0, [this] { piecesWhenTheLoopRan = pieces; });
+      QThread::msleep(300);
+    } else {
+      QThread::msleep(3);
+    }
+    largest = std::max(largest, piece.size());
+    body += piece;
+  }
+  int begun = 0;
+  int pieces = 0;
+  int piecesWhenTheLoopRan = -1;
+  qsizetype largest = 0;
+  QByteArray body;
+};
+
+// A large answer that arrives faster than it is handed on leaves the reply in
+// small pieces, whole and in order, and the event loop runs between them.
+TEST_F(HttpClientTest, AStreamedBodyThatPilesUpIsHandedOnInSmallPiecesBetweenOtherEvents) {
+  auto client = makeClient(Millis(20000));
+  std::string catalogue(4 * 1024 * 1024, ' ');
+  for (size_t i = 0; i < catalogue.size(); ++i) catalogue[i] = char('a' + (i * 7 + i / 977) % 26);
+  fake.answer("GET", "/catalogue", Reply::bytes(catalogue));
+  auto sink = std::make_shared<SlowSink>();
+  RequestOptions options = request("GET", "/catalogue");
+  options.responseType = backend::ResponseType::Bytes;
+  options.bodySink = sink;
+
+  const Response response = runTask(client->fetch(std::move(options)));
+  EXPECT_EQ(response.statusCode, 200);
+  EXPECT_EQ(sink->begun, 1);
+  EXPECT_TRUE(sink->body == QByteArray::fromStdString(catalogue)) << "the body arrives whole and in order";
+  EXPECT_LE(sink->largest, 64 * 1024);
+  EXPECT_GT(sink->piecesWhenTheLoopRan, 0);
+  EXPECT_LT(sink->piecesWhenTheLoopRan, sink->pieces) << "the loop ran before the last piece";
 }
 
 TEST_F(HttpClientTest, RelativePathsJoinTheBaseAndAbsoluteOnesStay) {
