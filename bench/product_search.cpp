@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
 
   // A scan as the cashier makes it: the barcode field's Enter on the cart
   // screen, which looks the code up, stores the line in the open sale and
-  // rebuilds the screen, then the screen's paint. Five products take turns.
+  // shows it on the screen, then the screen's paint. Five products take turns.
   auto& locator = platform::ServiceLocator::instance();
   locator.put<db::AppDatabase>(database, {.permanent = true});
   locator.put<platform::Notices>(std::make_shared<QuietNotices>(), {.permanent = true});

@@ -11,9 +11,9 @@
 #include "pos/cart_animations.h"
 #include "pos/proforma_ticket.h"
 #include "pos/cart_controller.h"
+#include "pos/cart_line_card.h"
 #include "pos/detached_task.h"
 #include "pos/money.h"
-#include "pos/number_text.h"
 #include "pos/screen_parts.h"
 #include "pos/pos_notices.h"
 #include "pos/proforma_screen.h"
@@ -25,7 +25,6 @@
 #include "ui/my_dashed_divider.h"
 #include "ui/my_text.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,28 +37,10 @@
 namespace pos {
 namespace {
 
-QLabel* iconLabel(platform::IconGlyph glyph, const QColor& color, int size) {
-  auto* label = new QLabel;
-  label->setPixmap(platform::Icons::pixmap(glyph, size, color));
-  return label;
-}
-
-QWidget* row(std::initializer_list<QWidget*> widgets, int spacing = 8) {
-  auto* box = new QWidget;
-  auto* layout = new QHBoxLayout(box);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(spacing);
-  for (QWidget* w : widgets) layout->addWidget(w);
-  layout->addStretch();
-  return box;
-}
-
 // A card in the theme's card colour with rounded corners.
 QFrame* roundedCard(const QString& name) {
   auto* card = new QFrame;
-  card->setObjectName(name);
-  card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }")
-                          .arg(name, ui::AppTheme::shoppingTheme().cardColor.name()));
+  roundCard(card, name);
   return card;
 }
 
@@ -146,8 +127,8 @@ CartScreen::CartScreen(QWidget* parent) : QWidget(parent), _controller(CartContr
   scroll->setWidget(_content);
   outer->addWidget(scroll, 1);
 
-  connect(&_controller, &CartController::changed, this, &CartScreen::rebuild);
-  rebuild();
+  connect(&_controller, &CartController::changed, this, &CartScreen::showCart);
+  showCart();
   QTimer::singleShot(0, this, [this] {
     if (isVisible()) _barcodeField->setFocus();
   });
@@ -206,12 +187,29 @@ void CartScreen::openProforma(qint64 id) {
               QStringLiteral("CartScreen.openProforma error: "));
 }
 
-void CartScreen::rebuild() {
+void CartScreen::showCart() {
   _title->setText(title());
   const bool loading = _controller.isLoading();
   _loading->setVisible(loading);
   _content->parentWidget()->parentWidget()->setVisible(!loading);  // the scroll area
+  const auto& carts = _controller.carts();
+  const bool empty = !carts || carts->empty();
+  if (!_dynamic || empty != _showsEmpty) {
+    rebuild();
+    return;
+  }
+  if (empty) return;  // the empty text stays as it is
+  showLines(*carts);
+  showBilling();
+}
+
+void CartScreen::rebuild() {
   retireContent(_contentLayout, _dynamic);
+  _cards.clear();
+  _listLayout = nullptr;
+  _billing = {};
+  const auto& carts = _controller.carts();
+  _showsEmpty = !carts || carts->empty();
   auto* dynamic = new QWidget;
   auto* layout = new QVBoxLayout(dynamic);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -234,113 +232,85 @@ QWidget* CartScreen::buildCartList() {
   }
   auto* list = new QWidget;
   list->setObjectName(QStringLiteral("cartList"));
-  auto* layout = new QVBoxLayout(list);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(20);
+  _listLayout = new QVBoxLayout(list);
+  _listLayout->setContentsMargins(0, 0, 0, 0);
+  _listLayout->setSpacing(20);
   for (const Cart& line : *carts) {
-    QWidget* card = buildLineCard(line);
-    followFade(card, _controller.fadeAnimation());
-    layout->addWidget(card);
+    CartLineCard* card = buildLineCard(line);
+    _listLayout->addWidget(card);
+    _cards.push_back(card);
   }
   return list;
 }
 
-QWidget* CartScreen::buildLineCard(const Cart& line) {
-  const ui::ThemeData& theme = ui::AppTheme::shoppingTheme();
-  const Product& p = line.product;
-  const QString code = p.producto();
-  QFrame* card = roundedCard(QStringLiteral("cartLine_") + code);
-  auto* layout = new QHBoxLayout(card);
-  layout->setContentsMargins(12, 12, 12, 12);
-  layout->setSpacing(12);
+namespace {
 
-  auto* picture = new QLabel;
-  picture->setFixedSize(80, 80);
-  picture->setAlignment(Qt::AlignCenter);
-  QPixmap image;
-  if (p.imageBlob() && image.loadFromData(*p.imageBlob())) {
-    picture->setPixmap(image.scaled(80, 80, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-  } else {
-    picture->setStyleSheet(QStringLiteral("background: #e0e0e0; border-radius: 8px;"));
-    picture->setPixmap(platform::Icons::pixmap(platform::Icons::ImageMissing, 32, QColor(0x75, 0x75, 0x75)));
-  }
-  layout->addWidget(picture);
-
-  auto* info = new QWidget;
-  auto* infoLayout = new QVBoxLayout(info);
-  infoLayout->setContentsMargins(0, 0, 0, 0);
-  infoLayout->setSpacing(4);
-  infoLayout->addWidget(ui::MyText::bodyLarge(p.descripcion(), {.fontWeight = 700}));
-
-  // The effective price of one unit of the line's size and its discount.
-  QString priceText = QStringLiteral("Calculando...");
-  QString discountText;
+// The effective price of one unit of the line's size and its discount; every
+// showing of the line asks again (the quantity, the size or the payment
+// surcharge may have moved it).
+CartLineCard::Look lookOf(const CartController& controller, const Cart& line) {
+  CartLineCard::Look look{.priceText = QStringLiteral("Calculando..."), .canIncrease = controller.increaseAble(line)};
   try {
-    const PrecioDescuento pd = _controller.precioYDescuentoEfectivo(line, SaleSession::empresa(), p.descto(), p.precio());
-    priceText = QStringLiteral("$") + Money::toStringAsFixed(pd.precioEfec / LinePricing::divisor(line), 4);
-    discountText = QStringLiteral("- % ") + Money::toStringAsFixed(pd.desctoEfec, 2);
+    const Product& p = line.product;
+    const PrecioDescuento pd = controller.precioYDescuentoEfectivo(line, SaleSession::empresa(), p.descto(), p.precio());
+    look.priceText = QStringLiteral("$") + Money::toStringAsFixed(pd.precioEfec / LinePricing::divisor(line), 4);
+    look.discountText = QStringLiteral("- % ") + Money::toStringAsFixed(pd.desctoEfec, 2);
   } catch (const std::exception&) {
   }
-  auto* price = ui::MyText::bodyMedium(priceText);
-  price->setObjectName(QStringLiteral("cartPrice_") + code);
-  auto* discount = ui::MyText::bodyMedium(discountText, {.color = QColor(Qt::red)});
-  infoLayout->addWidget(row({price, discount}));
+  return look;
+}
 
-  auto* stock = ui::MyText::bodySmall(QStringLiteral("Stock : ") + p.stockDescripcion());
-  std::vector<QWidget*> stockRow{stock};
-  if (p.factor() > 1) stockRow.push_back(ui::MyText::bodySmall(QStringLiteral("Fr : ") + NumberText::decimal(p.factor())));
-  stockRow.push_back(ui::MyText::bodySmall(QStringLiteral("IVA:")));
-  stockRow.push_back(p.isTaxed() ? iconLabel(platform::Icons::CheckCircle, QColor(0x2e, 0x7d, 0x32), 16)
-                                 : iconLabel(platform::Icons::Cancel, QColor(Qt::red), 16));
-  auto* stockBox = new QWidget;
-  auto* stockLayout = new QHBoxLayout(stockBox);
-  stockLayout->setContentsMargins(0, 0, 0, 0);
-  for (QWidget* w : stockRow) stockLayout->addWidget(w);
-  stockLayout->addStretch();
-  infoLayout->addWidget(stockBox);
+}  // namespace
 
-  if (p.factor() > 1) {
-    auto* size = new QComboBox;
-    size->setObjectName(QStringLiteral("cartSize_") + code);
-    size->setAccessibleName(QStringLiteral("Tamaño"));
-    size->addItems({Cart::fraccion(), Cart::caja()});
-    size->setCurrentText(line.selectedSize);
-    connect(size, &QComboBox::textActivated, this, [this, line](const QString& value) {
-      if (value.isEmpty() || value == line.selectedSize) return;
-      guarded("setCartItemSize", [&] { _controller.setCartItemSize(line, value); });
-    });
-    infoLayout->addWidget(size, 0, Qt::AlignLeft);
-  }
-  layout->addWidget(info, 1);
-
-  auto* controls = new QWidget;
-  auto* controlsLayout = new QVBoxLayout(controls);
-  controlsLayout->setContentsMargins(0, 0, 0, 0);
-  controlsLayout->setSpacing(2);
-  auto* remove = iconButton(platform::Icons::Delete, QColor(Qt::red), QStringLiteral("cartDelete_") + code,
-                            QStringLiteral("Eliminar del carrito"));
-  connect(remove, &QToolButton::clicked, this,
-          [this, line] { guarded("eliminarDelCarrito", [&] { _controller.eliminarDelCarrito(line); }); });
-  const QColor primary = theme.colorScheme.primary;
-  const bool canIncrease = _controller.increaseAble(line);
-  auto* increase = iconButton(platform::Icons::Plus, canIncrease ? theme.colorScheme.onPrimary : theme.disabledColor,
-                              QStringLiteral("cartIncrease_") + code, QStringLiteral("Aumentar"));
-  increase->setStyleSheet(canIncrease ? QStringLiteral("QToolButton { background: %1; border: 1px solid %1; border-radius: 4px; }").arg(primary.name())
-                                      : QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 4px; }").arg(theme.disabledColor.name()));
-  connect(increase, &QToolButton::clicked, this, [this, line] { guarded("increment", [&] { _controller.increment(line); }); });
-  auto* quantity = ui::MyText::bodyMedium(NumberText::decimal(line.quantity), {.fontWeight = 700, .textAlign = Qt::AlignCenter});
-  quantity->setObjectName(QStringLiteral("cartQuantity_") + code);
-  const bool canDecrease = line.quantity > 1;
-  auto* decrease = iconButton(platform::Icons::Minus, canDecrease ? primary : theme.disabledColor,
-                              QStringLiteral("cartDecrease_") + code, QStringLiteral("Disminuir"));
-  decrease->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 4px; }")
-                              .arg((canDecrease ? primary : theme.disabledColor).name()));
-  connect(decrease, &QToolButton::clicked, this, [this, line] { guarded("decrement", [&] { _controller.decrement(line); }); });
-  for (QWidget* w : std::initializer_list<QWidget*>{remove, increase, quantity, decrease}) {
-    controlsLayout->addWidget(w, 0, Qt::AlignHCenter);
-  }
-  layout->addWidget(controls);
+CartLineCard* CartScreen::buildLineCard(const Cart& line) {
+  auto* card = new CartLineCard(line, lookOf(_controller, line));
+  // A control acts on the line as the card shows it when pressed.
+  connect(card, &CartLineCard::removeClicked, this, [this, card] {
+    const Cart line = card->line();
+    guarded("eliminarDelCarrito", [&] { _controller.eliminarDelCarrito(line); });
+  });
+  connect(card, &CartLineCard::increaseClicked, this, [this, card] {
+    const Cart line = card->line();
+    guarded("increment", [&] { _controller.increment(line); });
+  });
+  connect(card, &CartLineCard::decreaseClicked, this, [this, card] {
+    const Cart line = card->line();
+    guarded("decrement", [&] { _controller.decrement(line); });
+  });
+  connect(card, &CartLineCard::sizeChosen, this, [this, card](const QString& size) {
+    const Cart line = card->line();
+    guarded("setCartItemSize", [&] { _controller.setCartItemSize(line, size); });
+  });
+  followFade(card, _controller.fadeAnimation());
   return card;
+}
+
+void CartScreen::showLines(const std::vector<Cart>& carts) {
+  std::vector<CartLineCard*> previous = std::move(_cards);
+  _cards.clear();
+  for (const Cart& line : carts) {
+    auto it = std::find_if(previous.begin(), previous.end(), [&](const CartLineCard* card) {
+      return card->line().product.producto() == line.product.producto();
+    });
+    CartLineCard* card = nullptr;
+    if (it != previous.end()) {
+      if ((*it)->fits(line.product)) {
+        card = *it;
+        card->present(line, lookOf(_controller, line));
+      } else {
+        retireContent(_listLayout, *it);  // the product itself changed: a card of its own
+      }
+      previous.erase(it);
+    }
+    if (!card) card = buildLineCard(line);
+    const int at = static_cast<int>(_cards.size());
+    if (_listLayout->indexOf(card) != at) {
+      _listLayout->removeWidget(card);
+      _listLayout->insertWidget(at, card);
+    }
+    _cards.push_back(card);
+  }
+  for (CartLineCard* gone : previous) retireContent(_listLayout, gone);
 }
 
 QWidget* CartScreen::buildBilling() {
@@ -351,36 +321,42 @@ QWidget* CartScreen::buildBilling() {
   auto* layout = new QVBoxLayout(card);
   layout->setContentsMargins(16, 16, 16, 16);
   layout->addWidget(ui::MyText::bodyMedium(QStringLiteral("Información de Facturación"), {.fontWeight = 600, .muted = true}));
-  double articles = 0.0;
-  for (const Cart& line : *carts) articles += line.quantity;
-  auto amountRow = [&](const QString& label, const QString& amount, const QString& name, int weight) {
+  auto amountRow = [&](const QString& label, const QString& name, int weight) {
     auto* box = new QWidget;
     auto* l = new QHBoxLayout(box);
     l->setContentsMargins(0, 4, 0, 4);
     l->addWidget(ui::MyText::bodyMedium(label, {.fontWeight = weight}));
     l->addStretch();
-    auto* value = ui::MyText::bodyMedium(amount, {.fontWeight = weight});
+    auto* value = ui::MyText::bodyMedium(QString(), {.fontWeight = weight});
     value->setObjectName(name);
     l->addWidget(value);
     layout->addWidget(box);
+    return value;
   };
-  amountRow(QStringLiteral("Total de artículos"), ui::DoubleExtension::precise(articles), QStringLiteral("billingArticles"), 600);
-  amountRow(QStringLiteral("Subtotal"), QStringLiteral("$") + ui::DoubleExtension::precise(_controller.subtotalVenta()),
-            QStringLiteral("billingSubtotal"), 600);
-  amountRow(QStringLiteral("Descuento"), QStringLiteral("- $") + ui::DoubleExtension::precise(_controller.descuentoVenta()),
-            QStringLiteral("billingDescuento"), 600);
-  amountRow(QStringLiteral("Iva"), QStringLiteral("$") + ui::DoubleExtension::precise(_controller.ivaVenta()),
-            QStringLiteral("billingIva"), 600);
+  _billing.articles = amountRow(QStringLiteral("Total de artículos"), QStringLiteral("billingArticles"), 600);
+  _billing.subtotal = amountRow(QStringLiteral("Subtotal"), QStringLiteral("billingSubtotal"), 600);
+  _billing.descuento = amountRow(QStringLiteral("Descuento"), QStringLiteral("billingDescuento"), 600);
+  _billing.iva = amountRow(QStringLiteral("Iva"), QStringLiteral("billingIva"), 600);
   auto* rule = new QWidget;
   auto* ruleLayout = new QHBoxLayout(rule);
   ruleLayout->setContentsMargins(0, 0, 0, 0);
   ruleLayout->addStretch(2);
   ruleLayout->addWidget(new ui::MyDashedDivider(1.2, theme.dividerColor, 8, 4), 1);
   layout->addWidget(rule);
-  amountRow(QStringLiteral("Total a pagar"), QStringLiteral("$") + Money::toStringAsFixed(_controller.totalVenta(), 2),
-            QStringLiteral("billingTotal"), 800);
+  _billing.total = amountRow(QStringLiteral("Total a pagar"), QStringLiteral("billingTotal"), 800);
+  showBilling();
   followFade(card, _controller.fadeAnimation());
   return card;
+}
+
+void CartScreen::showBilling() {
+  double articles = 0.0;
+  for (const Cart& line : *_controller.carts()) articles += line.quantity;
+  _billing.articles->setFullText(ui::DoubleExtension::precise(articles));
+  _billing.subtotal->setFullText(QStringLiteral("$") + ui::DoubleExtension::precise(_controller.subtotalVenta()));
+  _billing.descuento->setFullText(QStringLiteral("- $") + ui::DoubleExtension::precise(_controller.descuentoVenta()));
+  _billing.iva->setFullText(QStringLiteral("$") + ui::DoubleExtension::precise(_controller.ivaVenta()));
+  _billing.total->setFullText(QStringLiteral("$") + Money::toStringAsFixed(_controller.totalVenta(), 2));
 }
 
 QWidget* CartScreen::buildPayButton() {

@@ -2,6 +2,7 @@
 
 #include "ui/app_theme.h"
 
+#include <QFrame>
 #include <QLayout>
 #include <QToolButton>
 #include <QWidget>
@@ -24,6 +25,12 @@ QToolButton* iconButton(platform::IconGlyph glyph, const QColor& color, const QS
   button->setAccessibleName(label);
   button->setToolTip(label);
   return button;
+}
+
+void roundCard(QFrame* card, const QString& name) {
+  card->setObjectName(name);
+  card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }")
+                          .arg(name, ui::AppTheme::shoppingTheme().cardColor.name()));
 }
 
 void retireContent(QLayout* layout, QWidget* content) {

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QString>
 
+class QFrame;
 class QLayout;
 class QToolButton;
 class QWidget;
@@ -16,6 +17,10 @@ void paintScreenBackground(QWidget* screen);
 
 // A flat 22-pixel icon button named for tests and labelled for screen readers.
 QToolButton* iconButton(platform::IconGlyph glyph, const QColor& color, const QString& name, const QString& label);
+
+// Gives `card` the name `name` and draws it in the theme's card colour with
+// rounded corners.
+void roundCard(QFrame* card, const QString& name);
 
 // Takes rebuilt content out of its layout at once (so it is no longer found
 // among the screen's children) and deletes it once the event that led to the

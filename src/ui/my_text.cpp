@@ -198,6 +198,14 @@ QSize MyText::sizeHint() const {
   return QSize(fm.horizontalAdvance(_text) + m.left() + m.right() + 1, fm.height() + m.top() + m.bottom());
 }
 
+void MyText::setFullText(const QString& text) {
+  if (text == _text) return;
+  _text = text;
+  setAccessibleName(_text);
+  updateShownText();
+  if (singleLine()) updateGeometry();  // its size hint follows the full text
+}
+
 QSize MyText::minimumSizeHint() const {
   if (!singleLine()) return QLabel::minimumSizeHint();
   const QFontMetrics fm(font());

@@ -59,6 +59,9 @@ class MyText : public QLabel {
   const MyTextOptions& options() const { return _options; }
   const TextStyle& textStyle() const { return _style; }
   QString fullText() const { return _text; }
+  // Shows another text in the same style (and names it for screen readers);
+  // the same text again changes nothing.
+  void setFullText(const QString& text);
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

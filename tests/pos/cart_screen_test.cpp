@@ -12,8 +12,10 @@
 #include <QComboBox>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -22,6 +24,27 @@ namespace {
 
 using pos::Cart;
 using pos::CartController;
+
+// What the cart shows, in the order shown: each card's name, texts, size and
+// control looks, then the billing's amounts.
+QStringList shown(pos::CartScreen& screen) {
+  QStringList out;
+  if (auto* list = screen.findChild<QWidget*>(QStringLiteral("cartList"))) {
+    for (int i = 0; i < list->layout()->count(); ++i) {
+      QWidget* card = list->layout()->itemAt(i)->widget();
+      if (!card) continue;
+      out << card->objectName();
+      for (auto* label : card->findChildren<QLabel*>()) out << label->text();
+      for (auto* size : card->findChildren<QComboBox*>()) out << size->currentText();
+      for (auto* button : card->findChildren<QToolButton*>()) out << button->objectName() + button->styleSheet();
+    }
+  }
+  for (const char* name : {"cartEmpty", "billingArticles", "billingSubtotal", "billingDescuento", "billingIva", "billingTotal"}) {
+    auto* label = screen.findChild<QLabel*>(QString::fromLatin1(name));
+    out << QString::fromLatin1(name) + QLatin1Char('=') + (label ? label->text() : QStringLiteral("<none>"));
+  }
+  return out;
+}
 
 class CartScreenTest : public postest::PosTest {
  protected:
@@ -89,6 +112,68 @@ TEST_F(CartScreenTest, LineControlsBarcodeAndBilling) {
   EXPECT_FALSE(find(screen, "cartLine_A"));
   EXPECT_EQ(text(screen, "billingArticles"), QStringLiteral("1"));
   EXPECT_EQ(storedLines(1).size(), 1u);
+}
+
+// The screen follows each change of the sale in place: after every step it
+// shows what a screen built afresh over the same cart shows.
+TEST_F(CartScreenTest, ScansAndRemovalsShowWhatAFreshScreenShows) {
+  user("005");
+  till("005", 12);
+  product("A", 24, 10, 3, 12);
+  product("B", 3);
+  product("C", 5, 0, 1);
+  session();
+  pos::CartScreen screen;
+  screen.show();
+  auto* field = find<QLineEdit>(screen, "barcodeField");
+  auto scan = [&](const char* code) {
+    field->setText(QString::fromLatin1(code));
+    screen.submitBarcode();
+  };
+  auto click = [&](const char* name) { QTest::mouseClick(find<QAbstractButton>(screen, name), Qt::LeftButton); };
+  auto expectAsFresh = [&](const char* step) {
+    pos::CartScreen fresh;
+    EXPECT_EQ(shown(screen), shown(fresh)) << step;
+  };
+
+  scan("A");
+  scan("B");
+  scan("C");
+  expectAsFresh("three new products");
+  QWidget* cardA = find(screen, "cartLine_A");
+  scan("A");
+  expectAsFresh("a product already in the cart");
+  EXPECT_EQ(find(screen, "cartLine_A"), cardA);
+  EXPECT_EQ(text(screen, "cartQuantity_A"), QStringLiteral("2.0"));
+  EXPECT_EQ(text(screen, "billingArticles"), QStringLiteral("4"));
+  scan("C");  // at its stock: nothing changes
+  expectAsFresh("a product at its stock");
+
+  // The controls act on the line as it stands now, not as it was first shown.
+  click("cartIncrease_A");
+  EXPECT_EQ(text(screen, "cartQuantity_A"), QStringLiteral("3.0"));
+  click("cartDecrease_A");
+  EXPECT_EQ(text(screen, "cartQuantity_A"), QStringLiteral("2.0"));
+  find<QComboBox>(screen, "cartSize_A")->textActivated(Cart::caja());
+  expectAsFresh("a size chosen");
+
+  click("cartDelete_A");
+  EXPECT_FALSE(find(screen, "cartLine_A"));
+  expectAsFresh("a removal");
+  scan("A");  // back at the end of the list
+  expectAsFresh("a removed product scanned again");
+
+  // A product changed in the catalogue shows its new state after a refresh.
+  database->rawExecute("UPDATE productos SET descripcion = 'Bebida' WHERE producto = 'B'");
+  CartController::instance().fetchData();
+  expectAsFresh("a product changed in the catalogue");
+  EXPECT_TRUE(shown(screen).contains(QStringLiteral("Bebida")));
+
+  click("cartDelete_B");
+  click("cartDelete_C");
+  click("cartDelete_A");
+  expectAsFresh("the last line removed");
+  EXPECT_EQ(text(screen, "cartEmpty"), QStringLiteral("No hay productos en el carrito"));
 }
 
 TEST_F(CartScreenTest, CardsFadeInAndThePayIconTravels) {
