@@ -1,6 +1,7 @@
 // Product search over 100 000 products in a fresh database: the till's search
-// by text (the search statement, row reading and the product values) for a
-// rare and a common term, and the barcode lookup of the cart's barcode entry,
+// by text (the search statement, row reading and the product values) and the
+// order area's first page (ProductSearch::page) for a rare and a common term,
+// and the barcode lookup of the cart's barcode entry,
 // each against a bare prepared sqlite3 statement running the same statement
 // on the same file in the same run; today's plain statement (every product
 // read) is timed beside them. Then a whole scan: the code looked up, the line
@@ -8,6 +9,7 @@
 // The figures, their goals and the ratios are printed at the end.
 #include "backend/auth_storage.h"
 #include "db/app_database.h"
+#include "orders/product_search.h"
 #include "platform/key_value_store.h"
 #include "platform/notices.h"
 #include "platform/paths.h"
@@ -159,6 +161,26 @@ int main(int argc, char** argv) {
     })->Unit(benchmark::kMillisecond);
   }
 
+  // The order area's first page for the same terms, through the search the
+  // products flow runs on its worker.
+  const orders::ProductScope scope{.empresa = kEmpresa, .tipoPrecio = kList, .bodega = kWarehouse};
+  for (const TextCase& t : texts) {
+    const QString text = QString::fromLatin1(t.text);
+    const orders::ProductQuery query =
+        orders::ProductSearch::statement(*database, scope, text, orders::ProductSearch::kPageSize, 0);
+    auto bare = std::make_shared<Bare>(handle, query.sql.toStdString());
+    const std::string prefix = std::string("orders_page_") + t.name;
+    benchmark::RegisterBenchmark((prefix + "/bare_sqlite3").c_str(), [bare, query](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(bare->run(query.args));
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((prefix + "/page").c_str(), [database, scope, text](benchmark::State& state) {
+      for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            orders::ProductSearch::page(*database, scope, text, orders::ProductSearch::kPageSize, 0));
+      }
+    })->Unit(benchmark::kMillisecond);
+  }
+
   // The barcode entry tries the product code first, then the barcode: the
   // bare side runs the same two statements.
   auto byCode = std::make_shared<Bare>(handle, "SELECT * FROM productos WHERE empresa_id = ? AND producto = ? LIMIT 1");
@@ -217,6 +239,8 @@ int main(int argc, char** argv) {
   const Figure figures[] = {
       {"search_text_rare/search", "search_text_rare/bare_sqlite3", "< 20 ms"},
       {"search_text_common/search", "search_text_common/bare_sqlite3", "< 20 ms"},
+      {"orders_page_rare/page", "orders_page_rare/bare_sqlite3", "< 20 ms"},
+      {"orders_page_common/page", "orders_page_common/bare_sqlite3", "< 20 ms"},
       {"barcode_lookup/barcode_entry", "barcode_lookup/bare_sqlite3", "< 1 ms"},
   };
   for (const Figure& f : figures) {

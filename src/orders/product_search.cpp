@@ -49,10 +49,11 @@ QStringList linesOf(const char* const (&lines)[N]) {
 // before the price condition, then LIMIT and OFFSET.
 // The rows read start from `from` (with its arguments): `productos` itself, or
 // the few products the search table found for a text.
-std::vector<Product> run(db::AppDatabase& database, const ProductScope& scope, const QStringList& extra,
-                         const std::vector<db::SqlValue>& extraArgs, int limit, int offset,
-                         const db::ProductTextFilter& from = {}) {
-  std::vector<db::SqlValue> args{scope.bodega};
+ProductQuery build(const ProductScope& scope, const QStringList& extra, const std::vector<db::SqlValue>& extraArgs,
+                   int limit, int offset, const db::ProductTextFilter& from = {}) {
+  ProductQuery query;
+  std::vector<db::SqlValue>& args = query.args;
+  args.emplace_back(scope.bodega);
   args.insert(args.end(), from.fromArgs.begin(), from.fromArgs.end());
   args.emplace_back(scope.empresa);
   args.emplace_back(scope.tipoPrecio);
@@ -69,10 +70,15 @@ std::vector<Product> run(db::AppDatabase& database, const ProductScope& scope, c
   sql << QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
   sql << linesOf(kSellable);
   sql << QStringLiteral("LIMIT ? OFFSET ?");
+  query.sql = sql.join(QLatin1Char('\n'));
+  return query;
+}
 
+// The products of the statement's rows, in their order.
+std::vector<Product> productsOf(db::AppDatabase& database, const ProductScope& scope, const ProductQuery& query) {
   std::vector<Product> list;
   const auto rows =
-      database.rawSelect(sql.join(QLatin1Char('\n')), args, {&database.productos(), &database.precios(), &database.stock()});
+      database.rawSelect(query.sql, query.args, {&database.productos(), &database.precios(), &database.stock()});
   list.reserve(rows.size());
   for (const auto& row : rows) {
     // A row that cannot be read is left out (and logged), not the whole result.
@@ -99,19 +105,25 @@ std::vector<Product> run(db::AppDatabase& database, const ProductScope& scope, c
 
 }  // namespace
 
-std::vector<Product> ProductSearch::page(db::AppDatabase& database, const ProductScope& scope, const QString& text,
-                                         int limit, int offset) {
+ProductQuery ProductSearch::statement(db::AppDatabase& database, const ProductScope& scope, const QString& text,
+                                      int limit, int offset) {
   // "%" and "_" in the text are LIKE wildcards here, as this search has always read them.
   const db::ProductTextFilter filter = db::ProductTextSearch::filter(database, text, db::SearchWildcards::Like);
-  if (filter.condition.isEmpty()) return run(database, scope, {}, {}, limit, offset);
-  return run(database, scope, {filter.condition}, filter.conditionArgs, limit, offset, filter);
+  if (filter.condition.isEmpty()) return build(scope, {}, {}, limit, offset);
+  return build(scope, {filter.condition}, filter.conditionArgs, limit, offset, filter);
+}
+
+std::vector<Product> ProductSearch::page(db::AppDatabase& database, const ProductScope& scope, const QString& text,
+                                         int limit, int offset) {
+  return productsOf(database, scope, statement(database, scope, text, limit, offset));
 }
 
 std::optional<Product> ProductSearch::firstByCode(db::AppDatabase& database, const ProductScope& scope,
                                                   const QString& code) {
   if (code.isEmpty()) return std::nullopt;
-  std::vector<Product> found = run(database, scope, {QStringLiteral("substr(productos.producto, 1, ?) = ?")},
-                                   {qint64(code.size()), code}, 1, 0);
+  std::vector<Product> found =
+      productsOf(database, scope,
+           build(scope, {QStringLiteral("substr(productos.producto, 1, ?) = ?")}, {qint64(code.size()), code}, 1, 0));
   if (found.empty()) return std::nullopt;
   return std::move(found.front());
 }

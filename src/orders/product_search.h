@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/sql_value.h"
 #include "orders/product.h"
 
 #include <QString>
@@ -22,6 +23,12 @@ struct ProductScope {
   QString bodega;
 };
 
+// One statement of the search with its bound arguments.
+struct ProductQuery {
+  QString sql;
+  std::vector<db::SqlValue> args;
+};
+
 // The product search of the order area. Every search of the products list
 // goes through `page`, so that a faster engine can take the place of its body.
 // Rows come without pictures: the list reads a picture only for a row it shows.
@@ -35,6 +42,9 @@ class ProductSearch {
   // count text holds `text` in any letter case.
   static std::vector<Product> page(db::AppDatabase& database, const ProductScope& scope, const QString& text,
                                    int limit, int offset);
+  // The statement `page` runs (the search table is asked here which rows it starts from).
+  static ProductQuery statement(db::AppDatabase& database, const ProductScope& scope, const QString& text, int limit,
+                                int offset);
   // The first product of the scope (by code) whose code equals `code` or begins with it.
   static std::optional<Product> firstByCode(db::AppDatabase& database, const ProductScope& scope,
                                             const QString& code);

@@ -7,6 +7,7 @@
 #include "backend/sync/sync_providers.h"
 #include "db/app_database.h"
 #include "db/db_instance.h"
+#include "db/latest_search.h"
 #include "orders/add_to_order.h"
 #include "orders/order_controller.h"
 #include "orders/session.h"
@@ -36,6 +37,8 @@ ProductsFlowController::ProductsFlowController() {
   connect(&backend::SessionEvents::instance(), &backend::SessionEvents::sessionMoved, this,
           &ProductsFlowController::reset);
 }
+
+ProductsFlowController::~ProductsFlowController() = default;
 
 ProductsFlowController& ProductsFlowController::registered() {
   return platform::ServiceLocator::instance().put<ProductsFlowController>(
@@ -208,6 +211,9 @@ QCoro::Task<void> ProductsFlowController::seleccionarCliente(ClienteInfo cliente
   _bodega.reset();
   _errorMessage.reset();
   _searchText.clear();
+  _searchTimer.stop();
+  supersedeSearches();
+  _searching = false;
   _isLoadingProductos = true;
   emit changed();
   QPointer<ProductsFlowController> self(this);
@@ -221,7 +227,8 @@ QCoro::Task<void> ProductsFlowController::seleccionarCliente(ClienteInfo cliente
     if (!self) co_return;
     _errorMessage = QStringLiteral("Error cargando productos: ") + errorText(std::current_exception());
   }
-  if (!self || selection != _selection) co_return;
+  // A search typed meanwhile finishes the loading when its result is shown.
+  if (!self || selection != _selection || _searching || _searchTimer.isActive()) co_return;
   _isLoadingProductos = false;
   emit changed();
 }
@@ -257,35 +264,60 @@ ProductScope ProductsFlowController::scope() const {
                       .bodega = _bodega.value_or(QStringLiteral("01"))};
 }
 
+db::LatestSearch& ProductsFlowController::searches() {
+  if (!_searches) _searches = std::make_unique<db::LatestSearch>(*_db);
+  return *_searches;
+}
+
+void ProductsFlowController::supersedeSearches() {
+  if (_searches) _searches->supersede();
+  _loadingMore = false;
+}
+
 QCoro::Task<void> ProductsFlowController::buscarProductos() {
   _searchTimer.stop();
   if (!_clienteSeleccionado || !_db) co_return;
   _isLoadingProductos = true;
+  _searching = true;
+  _loadingMore = false;  // a page more of the list shown is superseded too
   emit changed();
   try {
-    std::vector<Product> list = ProductSearch::page(*_db, scope(), _searchText, ProductSearch::kPageSize, 0);
-    _hasMore = static_cast<int>(list.size()) == ProductSearch::kPageSize;
-    _productos = list;
-    _productosFiltrados = std::move(list);
+    auto searching = searches().newest(this, [scope = scope(), text = _searchText](db::AppDatabase& database) {
+      return ProductSearch::page(database, scope, text, ProductSearch::kPageSize, 0);
+    });
+    auto list = co_await std::move(searching);
+    if (!list) co_return;  // superseded: the newer query (or what superseded it) finishes the loading
+    _hasMore = static_cast<int>(list->size()) == ProductSearch::kPageSize;
+    _productos = *list;
+    _productosFiltrados = std::move(*list);
   } catch (...) {
     _errorMessage = QStringLiteral("Error buscando productos: ") + errorText(std::current_exception());
   }
+  _searching = false;
   _isLoadingProductos = false;
   emit changed();
 }
 
-void ProductsFlowController::loadMoreProductos() {
-  if (!_hasMore || !_clienteSeleccionado || !_db || _isLoadingProductos) return;
+QCoro::Task<void> ProductsFlowController::loadMoreProductos() {
+  if (!_hasMore || !_clienteSeleccionado || !_db || _isLoadingProductos || _loadingMore || _searchTimer.isActive()) {
+    co_return;
+  }
+  _loadingMore = true;
+  const int offset = static_cast<int>(_productos.size());
   try {
-    const std::vector<Product> more = ProductSearch::page(*_db, scope(), _searchText, ProductSearch::kPageSize,
-                                                          static_cast<int>(_productos.size()));
-    _hasMore = static_cast<int>(more.size()) == ProductSearch::kPageSize;
-    _productos.insert(_productos.end(), more.begin(), more.end());
-    _productosFiltrados.insert(_productosFiltrados.end(), more.begin(), more.end());
+    auto searching = searches().newest(this, [scope = scope(), text = _searchText, offset](db::AppDatabase& database) {
+      return ProductSearch::page(database, scope, text, ProductSearch::kPageSize, offset);
+    });
+    auto more = co_await std::move(searching);
+    if (!more) co_return;  // the search changed meanwhile
+    _hasMore = static_cast<int>(more->size()) == ProductSearch::kPageSize;
+    _productos.insert(_productos.end(), more->begin(), more->end());
+    _productosFiltrados.insert(_productosFiltrados.end(), more->begin(), more->end());
   } catch (...) {
     _hasMore = false;
     _errorMessage = QStringLiteral("Error buscando productos: ") + errorText(std::current_exception());
   }
+  _loadingMore = false;
   emit changed();
 }
 
@@ -310,6 +342,7 @@ Product ProductsFlowController::withPicture(Product product) {
 
 void ProductsFlowController::updateSearch(const QString& text) {
   _searchText = text.trimmed();
+  supersedeSearches();
   _searchTimer.start();
 }
 
@@ -342,6 +375,10 @@ void ProductsFlowController::limpiarClienteYProductos() {
   _searchText.clear();
   _errorMessage.reset();
   _hasMore = false;
+  _searchTimer.stop();
+  supersedeSearches();
+  _searching = false;
+  _isLoadingProductos = false;
   emit changed();
 }
 
@@ -364,6 +401,9 @@ void ProductsFlowController::reset() {
   _productos.clear();
   _productosFiltrados.clear();
   _hasMore = false;
+  _searches.reset();  // interrupts the query still running; its answer is dropped
+  _searching = false;
+  _loadingMore = false;
   _pictures.clear();
   _isLoadingProductos = false;
   _errorMessage.reset();

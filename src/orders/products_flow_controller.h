@@ -17,6 +17,7 @@
 
 namespace db {
 class AppDatabase;
+class LatestSearch;
 }
 namespace backend {
 class ApiService;
@@ -44,6 +45,7 @@ class ProductsFlowController : public QObject {
   static constexpr int kCustomerSearchDelayMs = 400;
 
   ProductsFlowController();
+  ~ProductsFlowController() override;
 
   // The run's controller, registering it on the first call.
   static ProductsFlowController& registered();
@@ -61,12 +63,16 @@ class ProductsFlowController : public QObject {
   void buscarClientes(const QString& text);
   QCoro::Task<void> seleccionarCliente(ClienteInfo cliente);
   // Sets the product search text and starts the product query. Changes that
-  // arrive together (typed while a query ran) start one query, for the last text.
+  // arrive together start one query, for the last text. The queries run on a
+  // worker: a change supersedes the query still running (and a page more of
+  // the text before), whose result is never shown.
   void updateSearch(const QString& text);
   // The first page of the products for the customer and the search text.
+  // Completes when it is shown, or when something newer superseded it.
   QCoro::Task<void> buscarProductos();
-  // The next page, appended; nothing when the last page was shorter.
-  void loadMoreProductos();
+  // The next page, appended; nothing when the last page was shorter, while a
+  // first page or a page more is on its way, or when the search changed meanwhile.
+  QCoro::Task<void> loadMoreProductos();
   bool hasMoreProductos() const { return _hasMore; }
   // The picture of a listed product, read the first time it is asked for.
   std::optional<QByteArray> pictureOf(const Product& product);
@@ -110,6 +116,10 @@ class ProductsFlowController : public QObject {
   std::vector<ClienteInfo> localClientes(const QString& company, int limit);
   ProductScope scope() const;
   void runSearch();
+  db::LatestSearch& searches();
+  // The product queries on their way are no longer shown (whoever calls
+  // this runs the next query or ends the loading).
+  void supersedeSearches();
 
   std::shared_ptr<db::AppDatabase> _db;
   std::shared_ptr<backend::ApiService> _apiService;
@@ -129,6 +139,9 @@ class ProductsFlowController : public QObject {
   std::vector<Product> _productosFiltrados;
   bool _isLoadingProductos = false;
   bool _hasMore = false;
+  std::unique_ptr<db::LatestSearch> _searches;  // the product queries, on a worker of their own
+  bool _searching = false;    // a first page is on its way
+  bool _loadingMore = false;  // a page more is on its way
   QTimer _searchTimer;  // collects the search changes of one turn of the event loop
   std::map<QString, std::optional<QByteArray>> _pictures;  // by product code, once read
   std::optional<QString> _errorMessage;

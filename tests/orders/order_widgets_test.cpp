@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace orderstest {
 namespace {
 
@@ -78,6 +80,36 @@ TEST_F(OrderWidgetsTest, TheProductListShowsAPageAndMoreWhenScrolledToItsEnd) {
   bar->setValue(bar->maximum());
   ASSERT_TRUE(waitUntil([&] { return rows() == total; }));
   EXPECT_FALSE(flow.hasMoreProductos());
+}
+
+TEST_F(OrderWidgetsTest, TypedSearchesShowTheLastTextAndTheScreenMayCloseMidQuery) {
+  addCustomer("0911");
+  for (int i = 0; i < 40; ++i) addProduct(QString("P%1").arg(i, 3, 10, QChar('0')), 1);
+  auto& flow = orders::ProductsFlowController::registered();
+  runTask(flow.init(api, nullptr, database));
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  auto screen = std::make_unique<orders::ProductsFlowScreen>();
+  screen->resize(480, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return !screen->isInitializing() && findVisible<QWidget>("ordersProductRow0"); }));
+  const auto shownCodes = [&] {
+    QStringList codes;
+    for (const auto& p : flow.productosFiltrados()) codes << p.producto;
+    return codes;
+  };
+  auto* field = visible<QLineEdit>("ordersProductSearch");
+  QTest::keyClicks(field, "p03");
+  ASSERT_TRUE(waitUntil([&] {
+    return shownCodes().size() == 10 && findVisible<QWidget>("ordersProductRow9") &&
+           !findVisible<QWidget>("ordersProductRow10");
+  }));
+  EXPECT_EQ(shownCodes().front(), "P030");
+  // One more letter, its query started, and the screen closed before the answer.
+  QTest::keyClicks(field, "5");
+  QCoreApplication::processEvents();
+  screen.reset();
+  ASSERT_TRUE(waitUntil([&] { return !flow.isLoadingProductos(); }));
+  EXPECT_EQ(shownCodes(), QStringList{"P035"});
 }
 
 TEST_F(OrderWidgetsTest, TheQuantityDialogHoldsTheExactQuantity) {

@@ -14,7 +14,11 @@
 #include "orders/products_flow_controller.h"
 #include "platform/service_locator.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orderstest {
 namespace {
@@ -210,11 +214,11 @@ TEST_F(ProductsFlowTest, ProductsComeAPageAtATimeAndPicturesOnlyWhenShown) {
   EXPECT_EQ(flow.pictureOf(flow.productos()[0]), QByteArray("PNG"));  // read once
   EXPECT_EQ(flow.pictureOf(flow.productos()[1]), std::nullopt);
 
-  flow.loadMoreProductos();
+  runTask(flow.loadMoreProductos());
   ASSERT_EQ(flow.productosFiltrados().size(), size_t(total));
   EXPECT_EQ(flow.productosFiltrados().back().producto, QString("P%1").arg(total - 1, 3, 10, QChar('0')));
   EXPECT_FALSE(flow.hasMoreProductos());
-  flow.loadMoreProductos();
+  runTask(flow.loadMoreProductos());
   EXPECT_EQ(flow.productosFiltrados().size(), size_t(total));
 
   // Changes that arrive together run one search, for the last text.
@@ -225,6 +229,83 @@ TEST_F(ProductsFlowTest, ProductsComeAPageAtATimeAndPicturesOnlyWhenShown) {
   flow.updateSearch("P034");
   ASSERT_TRUE(testsupport::waitUntil([&] { return productCodes() == QStringList{"P034"}; }));
   EXPECT_EQ(searches, 1);
+}
+
+TEST_F(ProductsFlowTest, OnlyTheNewestSearchIsShownNorAPageMoreOfAnOlderText) {
+  addCustomer("0911");
+  const int total = orders::ProductSearch::kPageSize + 5;
+  for (int i = 0; i < total; ++i) addProduct(QString("P%1").arg(i, 3, 10, QChar('0')), 1);
+  init();
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  ASSERT_TRUE(flow.hasMoreProductos());
+  const QStringList firstPage = productCodes();
+
+  // A page more of the list shown is asked; the worker answers it while the
+  // UI thread is busy, so the answer comes back after the text has changed.
+  auto more = flow.loadMoreProductos();
+  QThread::msleep(50);
+  std::vector<QStringList> seen;
+  QObject::connect(&flow, &ProductsFlowController::changed, [&] { seen.push_back(productCodes()); });
+  // Keystrokes faster than the queries, each query started at once: each one
+  // supersedes the one before (dropped, interrupted, or finished and ignored).
+  for (const char* text : {"P0", "P03", "P034"}) {
+    flow.updateSearch(QString::fromLatin1(text));
+    flow.buscarProductos();
+  }
+  runTask(std::move(more));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !flow.isLoadingProductos(); }));
+  EXPECT_EQ(productCodes(), QStringList{"P034"});
+  EXPECT_FALSE(flow.errorMessage().has_value());
+  EXPECT_FALSE(flow.hasMoreProductos());
+  ASSERT_FALSE(seen.empty());
+  for (const QStringList& shown : seen) {
+    EXPECT_TRUE(shown == firstPage || shown == QStringList{"P034"}) << shown.join(',').toStdString();
+  }
+}
+
+TEST_F(ProductsFlowTest, AResetOrANewCustomerWhileAQueryRunsShowsNothingOfIt) {
+  addCustomer("0911");
+  addCustomer("0912");
+  database->rawExecute("UPDATE clientes SET tipo_precio = '02' WHERE idt = '0912'");
+  addProduct("A", 2);
+  addProduct("B", 2, 0, "S", 10.0, "N", "02");  // the price list of 0912
+  init();
+  std::vector<QStringList> seen;
+  QObject::connect(&flow, &ProductsFlowController::changed, [&] { seen.push_back(productCodes()); });
+  const auto runningQueryThen = [&](const std::function<void()>& step) {
+    runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+    ASSERT_EQ(productCodes(), QStringList{"A"});
+    flow.updateSearch("a");
+    auto query = flow.buscarProductos();
+    QThread::msleep(50);  // the worker answers; the answer is not taken yet
+    seen.clear();
+    step();
+    runTask(std::move(query));
+  };
+
+  // Another customer: only its own products are ever shown.
+  runningQueryThen([&] { runTask(flow.seleccionarCliente(flow.clientes().at(1))); });
+  EXPECT_EQ(productCodes(), QStringList{"B"});
+  for (const QStringList& shown : seen) EXPECT_TRUE(shown.isEmpty() || shown == QStringList{"B"});
+
+  // The order saved: the list stays empty and nothing is loading.
+  runningQueryThen([&] { flow.limpiarClienteYProductos(); });
+  EXPECT_TRUE(flow.productos().empty());
+  EXPECT_FALSE(flow.isLoadingProductos());
+  for (const QStringList& shown : seen) EXPECT_TRUE(shown.isEmpty());
+
+  // The session moves to another company: the flow starts over with nothing of the old one.
+  runningQueryThen([&] { backend::SessionEvents::instance().announceSessionMoved(); });
+  EXPECT_TRUE(flow.productos().empty());
+  EXPECT_FALSE(flow.isLoadingProductos());
+  EXPECT_FALSE(flow.errorMessage().has_value());
+  for (const QStringList& shown : seen) EXPECT_TRUE(shown.isEmpty());
+  addCustomer("0922", "IVA", "A", "002");
+  addProduct("C", 2, 0, "S", 10.0, "N", "01", "002");
+  setSession("002");
+  init();
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  EXPECT_EQ(productCodes(), QStringList{"C"});
 }
 
 TEST_F(ProductsFlowTest, TheSearchTableGivesThePlainStatementsRows) {

@@ -1,7 +1,7 @@
 #include "till/products/search_controller.h"
 
 #include "db/app_database.h"
-#include "db/database_worker.h"
+#include "db/latest_search.h"
 #include "db/session_till.h"
 #include "platform/log.h"
 #include "pos/sale_session.h"
@@ -39,14 +39,10 @@ db::StockData stockOf(const db::Producto& producto, const QString& warehouse, do
 
 }  // namespace
 
-SearchController::SearchController(db::AppDatabase& database, QObject* parent) : QObject(parent), _db(database) {}
+SearchController::SearchController(db::AppDatabase& database, QObject* parent)
+    : QObject(parent), _db(database), _reads(std::make_unique<db::LatestSearch>(database)) {}
 
 SearchController::~SearchController() = default;
-
-db::DatabaseWorker& SearchController::worker() {
-  if (!_worker) _worker = std::make_unique<db::DatabaseWorker>(_db);
-  return *_worker;
-}
 
 void SearchController::onInit() {
   _fade = new QVariantAnimation(this);
@@ -87,7 +83,7 @@ QCoro::Task<void> SearchController::fetchData() {
   QPointer<SearchController> self(this);
   const QString empresa = pos::SaleSession::empresa();
   const QString login = pos::SaleSession::login();
-  auto pending = worker().run([empresa, login](db::AppDatabase& database) {
+  auto pending = _reads->run([empresa, login](db::AppDatabase& database) {
     return _readFirstPage(database, empresa, login);
   });
   std::optional<FirstPage> page;
@@ -142,34 +138,28 @@ SearchController::FirstPage SearchController::_readFirstPage(db::AppDatabase& da
 }
 
 QCoro::Task<void> SearchController::applyFilters() {
-  QPointer<SearchController> self(this);
-  const quint64 generation = ++_searchGeneration;
   _searching = true;
   const QString empresa = pos::SaleSession::empresa();
   const QString login = pos::SaleSession::login();
-  auto pending = worker().runLatest([filters = _filters, empresa, login](db::AppDatabase& database) {
+  auto searching = _reads->newest(this, [filters = _filters, empresa, login](db::AppDatabase& database) {
     Found found;
     found.till = _resolveTill(database, empresa, login);
     found.products = search(database, filters, found.till.empresa, found.till.priceList, found.till.warehouse);
     return found;
   });
   std::optional<Found> found;
-  std::optional<QString> failure;
   try {
-    auto result = co_await pending;
+    auto result = co_await std::move(searching);
     found = std::move(result);
   } catch (const std::exception& e) {
-    failure = QString::fromUtf8(e.what());
+    _searching = false;
+    logFailure("applyFilters", e);
+    co_return;
   }
   // Only the newest search is shown; an older one (dropped, interrupted or
   // just slower) changes nothing.
-  if (!self || generation != _searchGeneration) co_return;
-  _searching = false;
-  if (failure) {
-    platform::logLine(QStringLiteral("SearchController.applyFilters error: ") + *failure);
-    co_return;
-  }
   if (!found) co_return;
+  _searching = false;
   platform::logLine(QStringLiteral("bodega: ") + found->till.warehouse + QStringLiteral(", precioLista: ") +
                     found->till.priceList);
   _products = std::move(found->products);

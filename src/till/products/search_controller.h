@@ -19,7 +19,7 @@ class QVariantAnimation;
 
 namespace db {
 class AppDatabase;
-class DatabaseWorker;
+class LatestSearch;
 }
 
 namespace till {
@@ -114,11 +114,8 @@ class SearchController : public QObject {
   static std::vector<pos::Product> _readProducts(db::AppDatabase& database, const QString& sql,
                                                  const std::vector<db::SqlValue>& args, const QString& empresa,
                                                  const QString& warehouse);
-  db::DatabaseWorker& worker();
-
   db::AppDatabase& _db;
-  std::unique_ptr<db::DatabaseWorker> _worker;
-  quint64 _searchGeneration = 0;  // the newest search; an older one's result is dropped
+  std::unique_ptr<db::LatestSearch> _reads;  // first page and searches; the newest search wins
   bool _searching = false;
   bool _isLoading = true;
   std::optional<std::vector<pos::Product>> _products;
