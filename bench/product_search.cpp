@@ -199,6 +199,17 @@ int main(int argc, char** argv) {
     }
   })->Unit(benchmark::kMillisecond);
 
+  // The order area's scan: the first product whose code begins with the code
+  // scanned, for codes of the catalogue and for codes it does not hold.
+  benchmark::RegisterBenchmark("orders_code_lookup/first_by_code", [database, scope](benchmark::State& state) {
+    int i = 0;
+    for (auto _ : state) {
+      const int n = (i++ * 7919) % kRows;
+      const QString scanned = n % 2 ? code(n) : QStringLiteral("X") + code(n);
+      benchmark::DoNotOptimize(orders::ProductSearch::firstByCode(*database, scope, scanned));
+    }
+  })->Unit(benchmark::kMillisecond);
+
   // A scan as the cashier makes it: the barcode field's Enter on the cart
   // screen, which looks the code up, stores the line in the open sale and
   // rebuilds the screen, then the screen's paint. Five products take turns.
@@ -251,6 +262,8 @@ int main(int argc, char** argv) {
   for (const char* name : {"search_text_rare/plain_statement", "search_text_common/plain_statement"}) {
     std::printf("  %-30s %9.3f ms (every product read, as before the search table)\n", name, gMeanMs[name]);
   }
+  std::printf("  %-30s %9.3f ms (goal < 1 ms; half the codes are not in the catalogue)\n",
+              "orders_code_lookup/first_by_code", gMeanMs["orders_code_lookup/first_by_code"]);
   std::printf("  %-30s %9.3f ms (goal < 5 ms)\n", "barcode_scan_to_cart", gMeanMs["barcode_scan_to_cart/scan_store_repaint"]);
   locator.reset();
   return 0;

@@ -74,6 +74,21 @@ ProductQuery build(const ProductScope& scope, const QStringList& extra, const st
   return query;
 }
 
+// A GLOB pattern for the texts that begin with `text`, every character of it
+// taken as itself ("*", "?" and "[" each in brackets).
+QString globPrefix(const QString& text) {
+  QString pattern;
+  pattern.reserve(text.size() + 8);
+  for (const QChar c : text) {
+    if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('[')) {
+      pattern += QLatin1Char('[') + c + QLatin1Char(']');
+    } else {
+      pattern += c;
+    }
+  }
+  return pattern + QLatin1Char('*');
+}
+
 // The products of the statement's rows, in their order.
 std::vector<Product> productsOf(db::AppDatabase& database, const ProductScope& scope, const ProductQuery& query) {
   std::vector<Product> list;
@@ -121,9 +136,10 @@ std::vector<Product> ProductSearch::page(db::AppDatabase& database, const Produc
 std::optional<Product> ProductSearch::firstByCode(db::AppDatabase& database, const ProductScope& scope,
                                                   const QString& code) {
   if (code.isEmpty()) return std::nullopt;
+  // A GLOB with a fixed start reads only the codes that begin with it, through
+  // the key's index, where comparing the start of every code reads them all.
   std::vector<Product> found =
-      productsOf(database, scope,
-           build(scope, {QStringLiteral("substr(productos.producto, 1, ?) = ?")}, {qint64(code.size()), code}, 1, 0));
+      productsOf(database, scope, build(scope, {QStringLiteral("productos.producto GLOB ?")}, {globPrefix(code)}, 1, 0));
   if (found.empty()) return std::nullopt;
   return std::move(found.front());
 }

@@ -198,6 +198,17 @@ TEST_F(ProductsFlowTest, BarcodeAddsTheFirstMatchingProductToTheOrder) {
   EXPECT_EQ(order.lines().size(), 1u);
 }
 
+TEST_F(ProductsFlowTest, AScannedCodeMatchesTheStartOfACodeWithEveryCharacterTakenAsItself) {
+  for (const char* code : {"A*1", "A?2", "A[3]", "AB", "Ab", "ÁB", "A%", "A_"}) addProduct(QString::fromUtf8(code), 1);
+  const char* const cases[][2] = {{"A*", "A*1"}, {"A?", "A?2"}, {"A[", "A[3]"}, {"A[3]", "A[3]"}, {"Ab", "Ab"},
+                                  {"a", ""},     {"Á", "ÁB"},   {"A%", "A%"},   {"A_", "A_"},     {"A", "A%"},
+                                  {"*", ""},     {"B", ""},     {"AB*", ""}};
+  for (const auto& [scanned, expected] : cases) {
+    const auto found = orders::ProductSearch::firstByCode(*database, {"001", "01", "01"}, QString::fromUtf8(scanned));
+    EXPECT_EQ(found ? found->producto : QString(), QString::fromUtf8(expected)) << scanned;
+  }
+}
+
 TEST_F(ProductsFlowTest, ProductsComeAPageAtATimeAndPicturesOnlyWhenShown) {
   addCustomer("0911");
   const int total = orders::ProductSearch::kPageSize + 5;
