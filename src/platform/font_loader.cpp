@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QResource>
 
 namespace platform {
 
@@ -27,11 +28,27 @@ FontLoader& FontLoader::instance() {
 
 FontLoader::FontLoader(std::vector<Face> faces) : _faces(std::move(faces)) {}
 
+namespace {
+
+// Registers one font file. A bundled face is handed over where it lies in the
+// program's resources, without a copy: only the pages of the file that Qt
+// reads are touched, which saves several milliseconds at every start.
+int addFont(const QString& path) {
+  const QResource resource(path);
+  if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression && resource.size() > 0) {
+    return QFontDatabase::addApplicationFontFromData(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), resource.size()));
+  }
+  return QFile::exists(path) ? QFontDatabase::addApplicationFont(path) : -1;
+}
+
+}  // namespace
+
 void FontLoader::load() {
   std::call_once(_once, [this] {
     for (const Face& face : _faces) {
       auto [it, inserted] = _loaded.try_emplace(face.family, false);
-      const int id = QFile::exists(face.path) ? QFontDatabase::addApplicationFont(face.path) : -1;
+      const int id = addFont(face.path);
       if (id >= 0) {
         it->second = true;
       } else {

@@ -104,6 +104,7 @@ void HomesScreen::selectTab(int index) {
 void HomesScreen::setDrawerOpen(bool open) {
   if (open == _drawerOpen) return;
   _drawerOpen = open;
+  if (open && !_drawer) buildDrawer();
   if (_drawer) {
     _drawer->place();
     _drawer->setVisible(open);
@@ -125,7 +126,9 @@ void HomesScreen::build(QWidget* content) {
   QWidget* page = _selectedTab == 0 ? static_cast<QWidget*>(new FullAppsHome(content)) : new OthersHome(content);
   column->addWidget(page, 1);
   column->addWidget(buildBottomBar(content));
-  buildDrawer();
+  // The drawer is made when it first opens (the first frame does not show
+  // it); once made, it is rebuilt with the screen.
+  if (_drawer || _drawerOpen) buildDrawer();
 }
 
 QWidget* HomesScreen::buildAppBar(QWidget* parent) {

@@ -4,6 +4,7 @@
 #include "platform/stack_navigator.h"
 #include "shell/shell_pages.h"
 #include "shell/drag_scrolling.h"
+#include "shell/first_frame.h"
 #include "shell/homes_screen.h"
 #include "shell/launcher_tiles.h"
 #include "shell/page_frame.h"
@@ -66,8 +67,13 @@ void MyApp::onApplicationState(Qt::ApplicationState state) {
 void MyApp::loadLanguage() {
   if (!_notifier) return;
   _languageLoaded = true;
+  loadSystemLanguage(_notifier);
+}
+
+void MyApp::loadSystemLanguage(ui::AppNotifier* notifier) {
+  if (!notifier) return;
   const ui::Language& language = ui::Language::resolve(QLocale::system().uiLanguages());
-  ui::AppLocalizationsDelegate(_notifier).load(language.locale());
+  ui::AppLocalizationsDelegate(notifier).load(language.locale());
 }
 
 void MyApp::showEvent(QShowEvent* event) {
@@ -77,6 +83,7 @@ void MyApp::showEvent(QShowEvent* event) {
   // After the first frame has been painted.
   QTimer::singleShot(0, this, [this] {
     _controller.startSyncAfterFirstFrame();
+    first_frame::markShown();
     emit firstFrameShown();
   });
 }

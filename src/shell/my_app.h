@@ -40,6 +40,14 @@ class MyApp : public QWidget {
   // Loads the language that the system's preferred locales choose (again on
   // every change of the system's locale).
   void loadLanguage();
+  // The same for a root made after `loadSystemLanguage(notifier)`: its pages
+  // were built in that language already; it loads again on every change of
+  // the system's locale.
+  void followSystemLanguage() { _languageLoaded = _notifier != nullptr; }
+  // Loads the system's language through `notifier` before a root exists, so
+  // that the root's first pages are built once, in their final language and
+  // direction.
+  static void loadSystemLanguage(ui::AppNotifier* notifier);
 
  signals:
   // After the first frame has been shown.

@@ -9,6 +9,7 @@
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "shell/error_text.h"
+#include "shell/first_frame.h"
 #include "platform/service_locator.h"
 #include "platform/toast_notices.h"
 #include "shell/my_app.h"
@@ -48,6 +49,22 @@ QWidget* startFailurePage(const QString& error) {
   return page;
 }
 
+// The platform's network information subscribes once the first frame has
+// been shown: loading its back end takes tens of milliseconds, and until the
+// first change arrives the service counts the machine as connected anyway.
+class AfterFirstFrameConnectivity : public backend::ConnectivitySource {
+ public:
+  explicit AfterFirstFrameConnectivity(std::unique_ptr<backend::ConnectivitySource> source)
+      : _source(std::move(source)) {}
+
+  void subscribe(Listener listener) override {
+    first_frame::whenShown([source = _source, listener = std::move(listener)] { source->subscribe(listener); });
+  }
+
+ private:
+  std::shared_ptr<backend::ConnectivitySource> _source;
+};
+
 }  // namespace
 
 namespace startup {
@@ -60,7 +77,11 @@ void allowAllOrientations() {}
 
 QCoro::Task<void> registerConnectivity() {
   co_await platform::ServiceLocator::instance().putAsync<backend::ConnectivityService>(
-      [] { return backend::makeConnectivityService(); }, {.permanent = true});
+      [] {
+        return backend::makeConnectivityService(
+            std::make_unique<AfterFirstFrameConnectivity>(backend::makePlatformConnectivitySource()));
+      },
+      {.permanent = true});
 }
 
 void registerApiClient() {
@@ -119,9 +140,12 @@ QCoro::Task<void> runStartup(QMainWindow* window, std::function<void()> firstFra
   locator.put<platform::Prompter>(std::make_shared<platform::DialogPrompter>(host.data()), {.permanent = true});
   // The one application notifier; making it loads the stored theme.
   ui::AppNotifier& notifier = locator.put<ui::AppNotifier>(std::make_shared<ui::AppNotifier>(), {.permanent = true});
+  // The language first: the launcher is then built once, already in the
+  // user's language and direction, instead of again when the language loads.
+  MyApp::loadSystemLanguage(&notifier);
   auto* root = new MyApp(&notifier, defaultSyncAccess());
+  root->followSystemLanguage();
   host->setCentralWidget(root);
-  root->loadLanguage();
   if (firstFrameReady) firstFrameReady();
 }
 

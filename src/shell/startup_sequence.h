@@ -24,7 +24,8 @@ QCoro::Task<void> loadConfiguration();
 void setUpTextStyle();
 // All four screen orientations are allowed; a desktop window has nothing to ask.
 void allowAllOrientations();
-// Registers the connectivity service; the locator starts it at once.
+// Registers the connectivity service; the locator starts it at once, and it
+// subscribes to the platform's network information after the first frame.
 QCoro::Task<void> registerConnectivity();
 // Makes the API client holder and registers it (before the key-value store).
 void registerApiClient();

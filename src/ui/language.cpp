@@ -61,7 +61,10 @@ const Language& Language::resolve(const QStringList& preferredLocales) {
 QCoro::Task<bool> Language::changeLanguage(Language language) {
   const QString code = language.code();
   co_await Translator::changeLanguage(language);
-  platform::PreferencesStore::instance().write("lang_code", code.toStdString());
+  // Every start loads the language: the file is written (and synced to disk)
+  // only when the choice changes.
+  platform::JsonFileStore& store = platform::PreferencesStore::instance();
+  if (store.readString("lang_code") != code) store.write("lang_code", code.toStdString());
   co_return true;
 }
 

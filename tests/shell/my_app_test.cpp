@@ -1,5 +1,6 @@
 #include "shell_test_fixture.h"
 
+#include "backend/connectivity_service.h"
 #include "db/db_instance.h"
 #include "fake_sync_control.h"
 #include "platform/dialog_prompter.h"
@@ -8,6 +9,7 @@
 #include "platform/toast_notices.h"
 #include "platform/stack_navigator.h"
 #include "shell/app_setting_screen.h"
+#include "shell/first_frame.h"
 #include "shell/my_app.h"
 #include "shell/page_frame.h"
 #include "shell/startup_sequence.h"
@@ -20,6 +22,8 @@
 #include <QFile>
 #include <QScroller>
 #include <QMainWindow>
+#include <QNetworkInformation>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -33,20 +37,24 @@ class StartupTest : public testsupport::HomeTest {
   StartupTest() {
     ui::AppTheme::resetState();
     db::resetDbInstanceForTests();
+    shell::first_frame::resetForTests();
   }
   ~StartupTest() override {
     window.reset();
+    shell::first_frame::resetForTests();
     db::resetDbInstanceForTests();
     ui::AppTheme::resetState();
     ui::Translator::clear();
   }
 
-  // Runs the start-up into a window; returns the root.
-  shell::MyApp* start() {
+  // Runs the start-up into a window; returns the root. `atReady` runs when
+  // the window is about to show its first frame.
+  shell::MyApp* start(std::function<void()> atReady = {}) {
     window = std::make_unique<QMainWindow>();
     window->resize(1280, 720);
-    runTask(shell::runStartup(window.get(), [this] {
+    runTask(shell::runStartup(window.get(), [this, atReady] {
       ready = true;
+      if (atReady) atReady();
       window->show();
     }));
     return qobject_cast<shell::MyApp*>(window->centralWidget());
@@ -80,6 +88,47 @@ TEST_F(StartupTest, NormalStartShowsTheLauncherAndStartsNoSynchronisation) {
   EXPECT_TRUE(locator.isRegistered<platform::Notices>());
   EXPECT_TRUE(locator.isRegistered<platform::Prompter>());
   EXPECT_FALSE(ui::MyTextStyle::defaultFontWeight().empty());  // text styles set up before the first page
+}
+
+TEST_F(StartupTest, FirstFrameShowsTheLauncherInItsFinalLanguageAndDefersTheNetworkInformation) {
+  // The language is loaded before the launcher is built: the content shown in
+  // the first frame is the one that stays, in the language's direction.
+  const bool networkInformationBefore = QNetworkInformation::instance() != nullptr;
+  QPointer<QWidget> contentAtFirstFrame;
+  Qt::LayoutDirection directionAtFirstFrame = Qt::LayoutDirectionAuto;
+  bool connectivityAtFirstFrame = false;
+  bool networkInformationAtFirstFrame = false;
+  shell::MyApp* root = start([&] {
+    auto* root = qobject_cast<shell::MyApp*>(window->centralWidget());
+    ASSERT_NE(root, nullptr);
+    QWidget* launcher = root->navigator().currentPage();
+    ASSERT_NE(launcher, nullptr);
+    contentAtFirstFrame = launcher->findChild<QWidget*>("screenContent", Qt::FindDirectChildrenOnly);
+    directionAtFirstFrame = ui::AppTheme::textDirection();
+    connectivityAtFirstFrame = platform::ServiceLocator::instance().isRegistered<backend::ConnectivityService>();
+    networkInformationAtFirstFrame = QNetworkInformation::instance() != nullptr ||
+                                     home.logged("[Connectivity] no network information available");
+  });
+  ASSERT_NE(root, nullptr);
+  ASSERT_NE(contentAtFirstFrame, nullptr);
+  EXPECT_TRUE(connectivityAtFirstFrame);
+  if (!networkInformationBefore) {
+    EXPECT_FALSE(networkInformationAtFirstFrame);
+  }
+
+  EXPECT_TRUE(waitUntil([] { return shell::first_frame::shown(); }));
+  shelltest::settle();
+  QWidget* launcher = root->navigator().currentPage();
+  EXPECT_EQ(launcher->findChild<QWidget*>("screenContent", Qt::FindDirectChildrenOnly), contentAtFirstFrame.data());
+  EXPECT_TRUE(contentAtFirstFrame && contentAtFirstFrame->isVisible());
+  EXPECT_EQ(ui::AppTheme::textDirection(), directionAtFirstFrame);
+  EXPECT_EQ(root->layoutDirection(), directionAtFirstFrame);
+  // After the first frame the service subscribes to the platform's network
+  // information (or logs that there is none).
+  EXPECT_TRUE(waitUntil([&] {
+    return QNetworkInformation::instance() != nullptr ||
+           home.logged("[Connectivity] no network information available");
+  }));
 }
 
 TEST_F(StartupTest, UnusableDocumentsFolderStillShowsTheLauncherWithAWarning) {
@@ -151,6 +200,31 @@ TEST_F(MyAppTest, FirstFrameStartsTheSynchronisationWhenLoggedIn) {
   EXPECT_TRUE(waitUntil([&] { return home.logged("[MyApp] Started SyncService from initState"); }));
   // (Showing the window may also activate the application, which resumes and starts again.)
   EXPECT_TRUE(sync->calls.contains("start"));
+}
+
+TEST_F(MyAppTest, WorkWaitingForTheFirstFrameRunsAfterItInOrder) {
+  shell::first_frame::resetForTests();
+  QStringList ran;
+  shell::first_frame::whenShown([&] { ran << "first"; });
+  shell::first_frame::whenShown([&] { ran << "second"; });
+  auto root = makeRoot(false);
+  bool shownSignal = false;
+  QObject::connect(root.get(), &shell::MyApp::firstFrameShown, root.get(), [&] {
+    shownSignal = true;
+    EXPECT_TRUE(ran.isEmpty());  // from the event loop, not inside the root's own step
+  });
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ran.isEmpty());  // nothing before the root has shown its first frame
+  root->resize(800, 600);
+  root->show();
+  ASSERT_TRUE(waitUntil([&] { return ran.size() == 2; }));
+  EXPECT_TRUE(shownSignal);
+  EXPECT_EQ(ran, (QStringList{"first", "second"}));
+  // Work handed over later runs at once, from the event loop.
+  shell::first_frame::whenShown([&] { ran << "late"; });
+  EXPECT_EQ(ran.size(), 2);
+  EXPECT_TRUE(waitUntil([&] { return ran.size() == 3; }));
+  shell::first_frame::resetForTests();
 }
 
 TEST_F(MyAppTest, ApplicationStatesReachTheSynchronisation) {
