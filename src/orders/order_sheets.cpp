@@ -84,13 +84,11 @@ NotesSheet::NotesSheet(const QString& notas, QWidget* parent) : QWidget(parent) 
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(12);
   column->addWidget(dragHandle(), 0, Qt::AlignHCenter);
-  auto* save = new QPushButton(QStringLiteral("Guardar"));
-  save->setObjectName(QStringLiteral("ordersNotesSave"));
-  save->setAccessibleName(QStringLiteral("Guardar"));
+  QPushButton* save =
+      styledButton(QStringLiteral("Guardar"), QStringLiteral("ordersNotesSave"),
+                   QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 4px 8px; }")
+                       .arg(theme.colorScheme.primary.name()));
   save->setFlat(true);
-  save->setCursor(Qt::PointingHandCursor);
-  save->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: bold; border: none; padding: 4px 8px; }")
-                          .arg(theme.colorScheme.primary.name()));
   column->addWidget(sheetHeader(platform::Icons::Note, QStringLiteral("Notas de la orden"), save));
   _field = new QPlainTextEdit(this);
   _field->setObjectName(QStringLiteral("ordersNotesField"));

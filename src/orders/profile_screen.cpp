@@ -2,6 +2,7 @@
 
 #include "orders/page_fill.h"
 #include "orders/profile_controller.h"
+#include "orders/screen_parts.h"
 #include "orders/session.h"
 
 #include "backend/api_service.h"
@@ -45,14 +46,10 @@ QLineEdit* readOnlyField(const QString& label, const QString& objectName, const 
 }
 
 QPushButton* textButton(const QString& text, const QString& objectName, const QColor& color) {
-  auto* button = new QPushButton(text);
-  button->setObjectName(objectName);
-  button->setAccessibleName(text);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 4px;"
-                                       " padding: 6px 14px; font-weight: bold; background: transparent; }")
-                            .arg(color.name()));
-  return button;
+  return styledButton(text, objectName,
+                      QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 4px;"
+                                     " padding: 6px 14px; font-weight: bold; background: transparent; }")
+                          .arg(color.name()));
 }
 
 ui::MyText* titleBar(QVBoxLayout* column) {

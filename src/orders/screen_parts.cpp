@@ -55,16 +55,21 @@ QLabel* badge(const QString& text, const QColor& color) {
   return label;
 }
 
-QPushButton* actionButton(const QString& text, const QString& objectName, const QColor& color) {
+QPushButton* styledButton(const QString& text, const QString& objectName, const QString& styleSheet) {
   auto* button = new QPushButton(text);
   button->setObjectName(objectName);
   button->setAccessibleName(text);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 4px;"
-                                       " padding: 4px 12px; font-weight: bold; }"
-                                       " QPushButton:disabled { background: #9E9E9E; }")
-                            .arg(color.name()));
+  button->setStyleSheet(styleSheet);
   return button;
+}
+
+QPushButton* actionButton(const QString& text, const QString& objectName, const QColor& color) {
+  return styledButton(text, objectName,
+                      QStringLiteral("QPushButton { color: white; background: %1; border: none; border-radius: 4px;"
+                                     " padding: 4px 12px; font-weight: bold; }"
+                                     " QPushButton:disabled { background: #9E9E9E; }")
+                          .arg(color.name()));
 }
 
 QToolButton* iconButton(platform::IconGlyph glyph, const QString& name, const QString& objectName, const QColor& color,

@@ -44,6 +44,8 @@ class ProgressDialog : public QDialog {
 QLabel* iconLabel(platform::IconGlyph glyph, int size, const QColor& color);
 // A small rounded badge in white on `color`.
 QLabel* badge(const QString& text, const QColor& color);
+// A button named for tests and screen readers (by its text), drawn by `styleSheet`.
+QPushButton* styledButton(const QString& text, const QString& objectName, const QString& styleSheet);
 // A filled button with white bold text.
 QPushButton* actionButton(const QString& text, const QString& objectName, const QColor& color);
 // A flat icon button with a tooltip, named for tests and screen readers.
