@@ -255,6 +255,11 @@ TEST_F(ProductsFlowTest, OnlyTheNewestSearchIsShownNorAPageMoreOfAnOlderText) {
   // UI thread is busy, so the answer comes back after the text has changed.
   auto more = flow.loadMoreProductos();
   QThread::msleep(50);
+  // On a busy machine the page may even come back before the request returns
+  // (its answer ready before it is awaited): then it is shown before any
+  // keystroke, as it should be. Either way nothing of it may be shown later.
+  const QStringList beforeTyping = productCodes();
+  ASSERT_TRUE(beforeTyping == firstPage || beforeTyping.size() == total) << beforeTyping.join(',').toStdString();
   std::vector<QStringList> seen;
   QObject::connect(&flow, &ProductsFlowController::changed, [&] { seen.push_back(productCodes()); });
   // Keystrokes faster than the queries, each query started at once: each one
@@ -270,7 +275,7 @@ TEST_F(ProductsFlowTest, OnlyTheNewestSearchIsShownNorAPageMoreOfAnOlderText) {
   EXPECT_FALSE(flow.hasMoreProductos());
   ASSERT_FALSE(seen.empty());
   for (const QStringList& shown : seen) {
-    EXPECT_TRUE(shown == firstPage || shown == QStringList{"P034"}) << shown.join(',').toStdString();
+    EXPECT_TRUE(shown == beforeTyping || shown == QStringList{"P034"}) << shown.join(',').toStdString();
   }
 }
 
