@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <memory>
 
 namespace {
@@ -30,6 +32,20 @@ QByteArray waitForContent(const QString& path, qint64 size) {
   QFile file(path);
   file.open(QIODevice::ReadOnly);
   return file.readAll();
+}
+
+// libcups is not a start-up cost: nothing loads it before a printer is first asked for.
+TEST(CupsLibraryLoading, LibcupsIsLoadedWhenAPrinterIsFirstAskedForNotBefore) {
+  const auto loaded = [] {
+    void* handle = dlopen(runner::printers::kCupsSoname, RTLD_LAZY | RTLD_NOLOAD);
+    if (handle) dlclose(handle);
+    return handle != nullptr;
+  };
+  ASSERT_FALSE(loaded()) << "libcups was loaded with the program";
+  CupsPrinterBackend backend("/nonexistent/vextora/cups.sock");
+  EXPECT_FALSE(loaded());
+  EXPECT_TRUE(backend.installedPrinters().empty());
+  EXPECT_TRUE(loaded());
 }
 
 class CupsPrinters : public ::testing::Test {
@@ -99,15 +115,26 @@ TEST_F(CupsPrinters, ChannelJobsReachTheQueueWhole) {
             false);
 }
 
-TEST(CupsPrintersUnreachable, AnUnreachableSchedulerHasNoPrinters) {
-  // A named scheduler that does not answer is never replaced by the machine's.
-  CupsPrinterBackend backend("/nonexistent/vextora/cups.sock");
-  EXPECT_TRUE(backend.installedPrinters().empty());
-  EXPECT_FALSE(backend.defaultPrinter());
-  EXPECT_TRUE(backend.queryPrinterOffline("vx_ready"));
-  EXPECT_FALSE(backend.canOpenPrinter("vx_ready"));
-  EXPECT_FALSE(backend.runRawPrintJob("vx_ready", {27, 64}));
-  EXPECT_FALSE(backend.runTextPrintJob("vx_ready", "x"));
+TEST(CupsPrintersUnreachable, AnUnreachableSchedulerOrAMissingLibraryHasNoPrintersAndTakesNoJob) {
+  struct Case {
+    const char* what;
+    std::string server;
+    std::string soname;
+  };
+  const std::vector<Case> cases = {
+      // A named scheduler that does not answer is never replaced by the machine's.
+      {"unreachable scheduler", "/nonexistent/vextora/cups.sock", runner::printers::kCupsSoname},
+      {"no libcups", "", "libvextora-no-such-cups.so.2"},
+  };
+  for (const Case& c : cases) {
+    CupsPrinterBackend backend(c.server, c.soname);
+    EXPECT_TRUE(backend.installedPrinters().empty()) << c.what;
+    EXPECT_FALSE(backend.defaultPrinter()) << c.what;
+    EXPECT_TRUE(backend.queryPrinterOffline("vx_ready")) << c.what;
+    EXPECT_FALSE(backend.canOpenPrinter("vx_ready")) << c.what;
+    EXPECT_FALSE(backend.runRawPrintJob("vx_ready", {27, 64})) << c.what;
+    EXPECT_FALSE(backend.runTextPrintJob("vx_ready", "x")) << c.what;
+  }
 }
 
 }  // namespace

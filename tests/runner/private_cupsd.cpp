@@ -6,13 +6,30 @@
 #include <QStandardPaths>
 #include <QThread>
 
-#include <cups/cups.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
 
 namespace testsupport {
 
 namespace {
 
 constexpr int kStartTimeoutMs = 10000;
+
+// True when something listens on the Unix socket at `path`.
+bool acceptsConnections(const QByteArray& path) {
+  sockaddr_un address{};
+  if (path.size() >= static_cast<qsizetype>(sizeof(address.sun_path))) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  ::close(fd);
+  return connected;
+}
 
 QString findTool(const QString& name) {
   return QStandardPaths::findExecutable(name, {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin"),
@@ -102,10 +119,7 @@ bool PrivateCupsd::start() {
   waited.start();
   const QByteArray socket = server().toUtf8();
   while (waited.elapsed() < kStartTimeoutMs && _cupsd.state() == QProcess::Running) {
-    if (http_t* http = httpConnect2(socket.constData(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 1000, nullptr)) {
-      httpClose(http);
-      return true;
-    }
+    if (acceptsConnections(socket)) return true;
     QThread::msleep(50);
   }
   QFile log(root.filePath("log/error_log"));

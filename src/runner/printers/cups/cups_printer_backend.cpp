@@ -1,7 +1,5 @@
 #include "runner/printers/cups/cups_printer_backend.h"
 
-#include <cups/cups.h>
-
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -15,19 +13,19 @@ namespace {
 // connection of the calling thread.
 class Connection {
  public:
-  explicit Connection(const std::string& server) : _explicit(!server.empty()) {
+  Connection(const CupsLibrary& cups, const std::string& server) : _cups(cups), _explicit(!server.empty()) {
     if (!_explicit) return;
     std::string host = server;
-    int port = ippPort();
+    int port = cups.ippPort();
     const std::size_t colon = server.rfind(':');
     if (server.front() != '/' && colon != std::string::npos && server.find(']', colon) == std::string::npos) {
       host = server.substr(0, colon);
       port = std::atoi(server.c_str() + colon + 1);
     }
-    _http = httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+    _http = cups.httpConnect2(host.c_str(), port, nullptr, AF_UNSPEC, cups.encryption(), 1, 30000, nullptr);
   }
   ~Connection() {
-    if (_explicit && _http) httpClose(_http);
+    if (_explicit && _http) _cups.httpClose(_http);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
@@ -36,20 +34,23 @@ class Connection {
   // is made by libcups on first use).
   bool ok() const { return !_explicit || _http; }
   http_t* http() const { return _http; }
+  const CupsLibrary& cups() const { return _cups; }
 
  private:
+  const CupsLibrary& _cups;
   bool _explicit;
   http_t* _http = CUPS_HTTP_DEFAULT;
 };
 
 struct DestDeleter {
-  void operator()(cups_dest_t* dest) const { cupsFreeDests(1, dest); }
+  const CupsLibrary* cups = nullptr;
+  void operator()(cups_dest_t* dest) const { cups->freeDests(1, dest); }
 };
 using DestPtr = std::unique_ptr<cups_dest_t, DestDeleter>;
 
 DestPtr namedDest(const Connection& connection, const char* name) {
-  if (!connection.ok()) return nullptr;
-  return DestPtr(cupsGetNamedDest(connection.http(), name, nullptr));
+  if (!connection.ok()) return DestPtr(nullptr, DestDeleter{&connection.cups()});
+  return DestPtr(connection.cups().getNamedDest(connection.http(), name, nullptr), DestDeleter{&connection.cups()});
 }
 
 bool reasonMeansOffline(std::string_view reason) {
@@ -58,37 +59,48 @@ bool reasonMeansOffline(std::string_view reason) {
 
 }  // namespace
 
-CupsPrinterBackend::CupsPrinterBackend(std::string server) : _server(std::move(server)) {}
+CupsPrinterBackend::CupsPrinterBackend(std::string server, std::string soname)
+    : _server(std::move(server)), _soname(std::move(soname)) {}
+
+const CupsLibrary* CupsPrinterBackend::cups() {
+  std::call_once(_opened, [this] { _cups = CupsLibrary::open(_soname); });
+  return _cups.get();
+}
 
 std::vector<std::string> CupsPrinterBackend::installedPrinters() {
   std::vector<std::string> names;
-  Connection connection(_server);
+  const CupsLibrary* cups = this->cups();
+  if (!cups) return names;
+  Connection connection(*cups, _server);
   if (!connection.ok()) return names;
   cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(connection.http(), &dests);
+  const int count = cups->getDests2(connection.http(), &dests);
   for (int i = 0; i < count; ++i) {
     // Instances (saved option sets of a queue) are not printers of their own.
     if (dests[i].name && !dests[i].instance) names.emplace_back(dests[i].name);
   }
-  cupsFreeDests(count, dests);
+  cups->freeDests(count, dests);
   return names;
 }
 
 std::optional<std::string> CupsPrinterBackend::defaultPrinter() {
-  Connection connection(_server);
+  const CupsLibrary* cups = this->cups();
+  if (!cups) return std::nullopt;
+  Connection connection(*cups, _server);
   const DestPtr dest = namedDest(connection, nullptr);
   if (!dest || !dest->name) return std::nullopt;
   return std::string(dest->name);
 }
 
 bool CupsPrinterBackend::queryPrinterOffline(const std::string& name) {
-  if (name.empty()) return true;
-  Connection connection(_server);
+  const CupsLibrary* cups = this->cups();
+  if (name.empty() || !cups) return true;
+  Connection connection(*cups, _server);
   const DestPtr dest = namedDest(connection, name.c_str());
   if (!dest) return true;
-  const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+  const char* accepting = cups->getOption("printer-is-accepting-jobs", dest->num_options, dest->options);
   if (accepting && std::strcmp(accepting, "false") == 0) return true;
-  const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+  const char* reasons = cups->getOption("printer-state-reasons", dest->num_options, dest->options);
   std::string_view rest = reasons ? reasons : "";
   while (!rest.empty()) {
     const std::size_t comma = rest.find(',');
@@ -99,8 +111,9 @@ bool CupsPrinterBackend::queryPrinterOffline(const std::string& name) {
 }
 
 bool CupsPrinterBackend::canOpenPrinter(const std::string& name) {
-  if (name.empty()) return false;
-  Connection connection(_server);
+  const CupsLibrary* cups = this->cups();
+  if (name.empty() || !cups) return false;
+  Connection connection(*cups, _server);
   return namedDest(connection, name.c_str()) != nullptr;
 }
 
@@ -114,20 +127,21 @@ bool CupsPrinterBackend::runTextPrintJob(const std::string& name, const std::str
 }
 
 bool CupsPrinterBackend::submit(const std::string& name, const char* format, const char* data, std::size_t size) {
-  if (name.empty()) return false;
-  Connection connection(_server);
+  const CupsLibrary* cups = this->cups();
+  if (name.empty() || !cups) return false;
+  Connection connection(*cups, _server);
   if (!connection.ok()) return false;
   http_t* http = connection.http();
-  const int job = cupsCreateJob(http, name.c_str(), kJobDocumentName, 0, nullptr);
+  const int job = cups->createJob(http, name.c_str(), kJobDocumentName, 0, nullptr);
   if (job <= 0) return false;
-  if (cupsStartDocument(http, name.c_str(), job, kJobDocumentName, format, 1) != HTTP_STATUS_CONTINUE) {
-    cupsCancelJob2(http, name.c_str(), job, 0);
+  if (cups->startDocument(http, name.c_str(), job, kJobDocumentName, format, 1) != HTTP_STATUS_CONTINUE) {
+    cups->cancelJob2(http, name.c_str(), job, 0);
     return false;
   }
-  const bool written = size == 0 || cupsWriteRequestData(http, data, size) == HTTP_STATUS_CONTINUE;
-  const bool finished = cupsFinishDocument(http, name.c_str()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
+  const bool written = size == 0 || cups->writeRequestData(http, data, size) == HTTP_STATUS_CONTINUE;
+  const bool finished = cups->finishDocument(http, name.c_str()) <= IPP_STATUS_OK_EVENTS_COMPLETE;
   // A document that did not arrive whole is not printed in part.
-  if (!written && finished) cupsCancelJob2(http, name.c_str(), job, 0);
+  if (!written && finished) cups->cancelJob2(http, name.c_str(), job, 0);
   return written && finished;
 }
 
