@@ -12,12 +12,17 @@ namespace platform {
 
 std::vector<FontLoader::Face> FontLoader::bundledFaces() {
   std::vector<Face> faces;
-  for (const char* weight : {"Thin", "ExtraLight", "Light", "Regular", "Medium", "SemiBold", "Bold"}) {
-    faces.push_back({kIbmPlexSans, Paths::asset(QStringLiteral("fonts/IBMPlexSans-%1.ttf").arg(QLatin1String(weight)))});
+  // The launcher draws with the regular, medium and semi-bold weights and the icons.
+  const std::pair<const char*, bool> weights[] = {{"Thin", false},   {"ExtraLight", false}, {"Light", false},
+                                                  {"Regular", true}, {"Medium", true},      {"SemiBold", true},
+                                                  {"Bold", false}};
+  for (const auto& [weight, firstScreen] : weights) {
+    faces.push_back({kIbmPlexSans, Paths::asset(QStringLiteral("fonts/IBMPlexSans-%1.ttf").arg(QLatin1String(weight))),
+                     firstScreen});
   }
   faces.push_back({kABeeZee, Paths::asset(QStringLiteral("fonts/ABeeZee-Regular.ttf"))});
   faces.push_back({kAbel, Paths::asset(QStringLiteral("fonts/Abel-Regular.ttf"))});
-  faces.push_back({kIcons, Paths::asset(QStringLiteral("icons/lucide.ttf"))});
+  faces.push_back({kIcons, Paths::asset(QStringLiteral("icons/lucide.ttf")), true});
   return faces;
 }
 
@@ -26,7 +31,7 @@ FontLoader& FontLoader::instance() {
   return loader;
 }
 
-FontLoader::FontLoader(std::vector<Face> faces) : _faces(std::move(faces)) {}
+FontLoader::FontLoader(std::vector<Face> faces) : _faces(std::move(faces)), _tried(_faces.size(), false) {}
 
 namespace {
 
@@ -44,23 +49,34 @@ int addFont(const QString& path) {
 
 }  // namespace
 
-void FontLoader::load() {
-  std::call_once(_once, [this] {
-    for (const Face& face : _faces) {
-      auto [it, inserted] = _loaded.try_emplace(face.family, false);
-      const int id = addFont(face.path);
-      if (id >= 0) {
-        it->second = true;
-      } else {
-        logLine(QStringLiteral("[FontLoader] font file %1 is missing or unreadable; %2 falls back to the system font")
-                    .arg(face.path, face.family));
-      }
+void FontLoader::loadLocked(bool (*wanted)(const Face&)) {
+  for (std::size_t i = 0; i < _faces.size(); ++i) {
+    const Face& face = _faces[i];
+    if (_tried[i] || !wanted(face)) continue;
+    _tried[i] = true;
+    auto [it, inserted] = _loaded.try_emplace(face.family, false);
+    if (addFont(face.path) >= 0) {
+      it->second = true;
+    } else {
+      logLine(QStringLiteral("[FontLoader] font file %1 is missing or unreadable; %2 falls back to the system font")
+                  .arg(face.path, face.family));
     }
-  });
+  }
+}
+
+void FontLoader::load() {
+  std::lock_guard lock(_mutex);
+  loadLocked([](const Face&) { return true; });
+}
+
+void FontLoader::loadFirstScreenFaces() {
+  std::lock_guard lock(_mutex);
+  loadLocked([](const Face& face) { return face.firstScreen; });
 }
 
 bool FontLoader::isLoaded(const QString& family) {
-  load();
+  std::lock_guard lock(_mutex);
+  if (!_loaded.contains(family)) loadLocked([](const Face&) { return true; });
   auto it = _loaded.find(family);
   return it != _loaded.end() && it->second;
 }

@@ -13,6 +13,10 @@ namespace platform {
 // (every text of the component kit), ABeeZee and Abel, and the outline icon
 // font. A font file that is missing or unreadable is logged and its family
 // falls back to the system font; the program goes on.
+//
+// Registering a face costs a scan of all its glyphs, so the program's start
+// registers only the faces its first screen draws with
+// (`loadFirstScreenFaces`) and the others once that screen is shown (`load`).
 class FontLoader {
  public:
   static inline const QString kIbmPlexSans = QStringLiteral("IBM Plex Sans");
@@ -25,6 +29,7 @@ class FontLoader {
   struct Face {
     QString family;
     QString path;
+    bool firstScreen = false;  // drawn by the launcher's first frame
   };
 
   // The bundled faces, as asset paths.
@@ -35,10 +40,13 @@ class FontLoader {
 
   explicit FontLoader(std::vector<Face> faces);
 
-  // Registers every face; only the first call does anything.
+  // Registers every face not registered yet.
   void load();
+  // Registers the faces the first screen draws with, not registered yet.
+  void loadFirstScreenFaces();
 
-  // Whether `family` was registered from (at least one of) its files.
+  // Whether `family` was registered from (at least one of) its files. A family
+  // none of whose faces has been registered yet makes every face load first.
   bool isLoaded(const QString& family);
 
   // The family to draw `family` with: itself when it was registered, else the
@@ -49,9 +57,13 @@ class FontLoader {
   QFont font(const QString& family, int pixelSize, int weight = QFont::Normal);
 
  private:
+  // Registers the faces not tried yet that `wanted` picks; the caller holds `_mutex`.
+  void loadLocked(bool (*wanted)(const Face&));
+
   std::vector<Face> _faces;
-  std::once_flag _once;
-  std::map<QString, bool> _loaded;  // family -> at least one of its faces registered
+  std::vector<bool> _tried;          // per face: registration attempted
+  std::map<QString, bool> _loaded;   // family -> at least one of its faces registered
+  std::mutex _mutex;
 };
 
 }  // namespace platform

@@ -13,6 +13,7 @@
 #include "shell/update_check.h"
 #include "ui/app_theme.h"
 #include "ui/my_text.h"
+#include "ui/my_text_style.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -75,7 +76,9 @@ QToolButton* tabButton(char32_t glyph, const QString& label, const QString& obje
   button->setIcon(platform::Icons::icon(platform::Icons::forCodePoint(glyph), kTabIconSize, color));
   button->setIconSize(QSize(kTabIconSize, kTabIconSize));
   button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  // The kit's family, as every text of the launcher.
   QFont font = button->font();
+  font.setFamily(ui::MyTextStyle::fontFamily());
   font.setPixelSize(12);
   font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
   button->setFont(font);

@@ -8,6 +8,7 @@
 
 #include <QFrame>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -27,6 +28,8 @@ void LauncherPage::build(QWidget* content) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->verticalScrollBar()->setStyleSheet(
+      thinScrollBarStyle(theme.scaffoldBackgroundColor, theme.colorScheme.onSurface));
   outer->addWidget(scroll);
 
   auto* list = new QWidget();

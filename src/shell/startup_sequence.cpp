@@ -6,6 +6,7 @@
 #include "backend/update_checker.h"
 #include "db/db_instance.h"
 #include "platform/dialog_prompter.h"
+#include "platform/font_loader.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "shell/error_text.h"
@@ -71,7 +72,12 @@ namespace startup {
 
 QCoro::Task<void> loadConfiguration() { co_await backend::AppConfig::getLoad(); }
 
-void setUpTextStyle() { ui::AppTheme::initTextStyle(); }
+void setUpTextStyle() {
+  // The first screen's faces now, the others once it is shown.
+  platform::FontLoader::instance().loadFirstScreenFaces();
+  first_frame::whenShown([] { platform::FontLoader::instance().load(); });
+  ui::AppTheme::initTextStyle();
+}
 
 void allowAllOrientations() {}
 
@@ -138,6 +144,11 @@ QCoro::Task<void> runStartup(QMainWindow* window, std::function<void()> firstFra
   locator.put<UpdateCheck>(std::make_shared<BackendUpdateCheck>(), {.permanent = true});
   locator.put<platform::Notices>(std::make_shared<platform::ToastNotices>(host.data()), {.permanent = true});
   locator.put<platform::Prompter>(std::make_shared<platform::DialogPrompter>(host.data()), {.permanent = true});
+  // The application's style sheet styles none of the launcher's widgets but
+  // makes every widget go through the style-sheet engine: it comes after the
+  // first frame.
+  ui::AppTheme::holdStyleSheet();
+  first_frame::whenShown([] { ui::AppTheme::releaseStyleSheet(); });
   // The one application notifier; making it loads the stored theme.
   ui::AppNotifier& notifier = locator.put<ui::AppNotifier>(std::make_shared<ui::AppNotifier>(), {.permanent = true});
   // The language first: the launcher is then built once, already in the

@@ -20,7 +20,8 @@ namespace startup {
 // Loads the configuration file and the base addresses. Handles its own
 // failures; must run before any HTTP client is made.
 QCoro::Task<void> loadConfiguration();
-// Font family and weight tables of the text components.
+// Font family and weight tables of the text components; registers the first
+// screen's font faces now and the others after the first frame.
 void setUpTextStyle();
 // All four screen orientations are allowed; a desktop window has nothing to ask.
 void allowAllOrientations();

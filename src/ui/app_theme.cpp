@@ -109,6 +109,8 @@ struct State {
   const ThemeData* shoppingTheme = nullptr;
   const ThemeData* shoppingManagerTheme = nullptr;
   const ThemeData* applied = nullptr;  // last theme given to the application
+  const ThemeData* appliedStyleSheet = nullptr;  // theme of the application's style sheet
+  bool styleSheetHeld = false;
 
   std::unique_ptr<ThemeData> light, dark, shoppingLight, shoppingDark, managerLight, managerDark;
 };
@@ -224,9 +226,21 @@ void AppTheme::applyToApplication() {
   if (s.applied != &t) {
     s.applied = &t;
     QApplication::setPalette(t.palette);
+  }
+  if (!s.styleSheetHeld && s.appliedStyleSheet != &t) {
+    s.appliedStyleSheet = &t;
     app->setStyleSheet(t.styleSheet);
   }
   if (QGuiApplication::layoutDirection() != s.textDirection) QGuiApplication::setLayoutDirection(s.textDirection);
+}
+
+void AppTheme::holdStyleSheet() { state().styleSheetHeld = true; }
+
+void AppTheme::releaseStyleSheet() {
+  State& s = state();
+  if (!s.styleSheetHeld) return;
+  s.styleSheetHeld = false;
+  if (s.applied) applyToApplication();
 }
 
 void AppTheme::resetState() {
@@ -237,6 +251,9 @@ void AppTheme::resetState() {
   s.customTheme = nullptr;
   s.shoppingTheme = nullptr;
   s.shoppingManagerTheme = nullptr;
+  s.applied = nullptr;
+  s.appliedStyleSheet = nullptr;
+  s.styleSheetHeld = false;
 }
 
 }  // namespace ui

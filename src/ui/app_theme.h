@@ -54,6 +54,10 @@ class AppTheme {
   // Gives the application the palette, style sheet and layout direction of
   // the state in force; a theme already applied is not applied again.
   static void applyToApplication();
+  // While held, applying a theme leaves the application's style sheet out;
+  // releasing applies the style sheet of the theme in force.
+  static void holdStyleSheet();
+  static void releaseStyleSheet();
 
   // Back to the start state: light, right-to-left (tests).
   static void resetState();

@@ -39,6 +39,26 @@ TEST_F(HomeTest, MissingFontFileFallsBackToTheSystemFontWithALogLine) {
   EXPECT_TRUE(home.logLines().isEmpty());
 }
 
+TEST_F(HomeTest, TheFirstScreensFacesComeFirstAndAFamilyAskedForBeforeTheRestLoadsEveryFace) {
+  const QString late = home.root() + "/nowhere/Late-Regular.ttf";
+  const QString other = home.root() + "/nowhere/Other-Regular.ttf";
+  FontLoader loader({{"Abel", platform::Paths::asset("fonts/Abel-Regular.ttf"), true},
+                     {"Late Sans", late, false},
+                     {"Other Sans", other, false}});
+  loader.loadFirstScreenFaces();
+  // A family of the first screen is there without trying the others.
+  EXPECT_TRUE(loader.isLoaded("Abel"));
+  EXPECT_FALSE(home.logged("Late-Regular.ttf"));
+  // A family none of whose faces was tried makes every face load.
+  EXPECT_FALSE(loader.isLoaded("Late Sans"));
+  EXPECT_TRUE(home.logged("Late-Regular.ttf is missing or unreadable"));
+  EXPECT_TRUE(home.logged("Other-Regular.ttf is missing or unreadable"));
+  home.clearLog();
+  loader.load();  // each face is tried once
+  loader.loadFirstScreenFaces();
+  EXPECT_TRUE(home.logLines().isEmpty());
+}
+
 TEST_F(HomeTest, EveryNamedCodePointShowsAGlyphOfTheIconFont) {
   const QFontMetrics metrics(Icons::font(24));
   const char32_t named[] = {Icons::kOrdersTile,       Icons::kPointOfSaleTile, Icons::kStoreAdminTile,

@@ -4,6 +4,7 @@
 #include "db/db_instance.h"
 #include "fake_sync_control.h"
 #include "platform/dialog_prompter.h"
+#include "platform/font_loader.h"
 #include "platform/key_value_store.h"
 #include "platform/paths.h"
 #include "platform/toast_notices.h"
@@ -16,7 +17,12 @@
 #include "support/run_task.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QFile>
@@ -24,6 +30,8 @@
 #include <QMainWindow>
 #include <QNetworkInformation>
 #include <QPointer>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +137,57 @@ TEST_F(StartupTest, FirstFrameShowsTheLauncherInItsFinalLanguageAndDefersTheNetw
     return QNetworkInformation::instance() != nullptr ||
            home.logged("[Connectivity] no network information available");
   }));
+}
+
+// The threads of this process.
+qsizetype threadCount() {
+  return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+TEST_F(StartupTest, TheFirstFrameLooksAsTheLauncherDoesOnceTheStyleSheetAndTheOtherFacesCome) {
+  // The first frame is drawn without the application's style sheet, with the
+  // first screen's font faces only, and with flat fills on the UI thread alone
+  // (Qt starts painting threads for its first tall gradient fill). What comes
+  // after it changes nothing the launcher shows.
+  QImage atFirstFrame;
+  bool styleSheetAtFirstFrame = true;
+  const qsizetype threadsBefore = threadCount();
+  qsizetype threadsAtFirstFrame = 0;
+  QStringList textsInOtherFamilies;
+  shell::MyApp* root = start([&] {
+    window->show();
+    styleSheetAtFirstFrame = !qApp->styleSheet().isEmpty();
+    atFirstFrame = window->grab().toImage();
+    threadsAtFirstFrame = threadCount();
+    // Every text is drawn with the bundled family, none with the system's.
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+      if (label->isVisible() && !label->text().isEmpty() && QFontInfo(label->font()).family() != "IBM Plex Sans") {
+        textsInOtherFamilies << label->text();
+      }
+    }
+    for (QToolButton* button : window->findChildren<QToolButton*>()) {
+      if (button->isVisible() && !button->text().isEmpty() && QFontInfo(button->font()).family() != "IBM Plex Sans") {
+        textsInOtherFamilies << button->text();
+      }
+    }
+  });
+  ASSERT_NE(root, nullptr);
+  EXPECT_FALSE(styleSheetAtFirstFrame);
+  EXPECT_TRUE(textsInOtherFamilies.isEmpty()) << textsInOtherFamilies.join(", ").toStdString();
+  ASSERT_FALSE(atFirstFrame.isNull());
+  if (QDir(QStringLiteral("/proc/self/task")).exists()) EXPECT_EQ(threadsAtFirstFrame, threadsBefore);
+
+  EXPECT_TRUE(waitUntil([] { return shell::first_frame::shown(); }));
+  shelltest::settle();
+  EXPECT_EQ(qApp->styleSheet(), ui::AppTheme::theme().styleSheet);
+  EXPECT_TRUE(QFontDatabase::styles(platform::FontLoader::kIbmPlexSans).contains("Bold"));
+  EXPECT_TRUE(QFontDatabase::families().contains(platform::FontLoader::kAbel));
+  // The focus and the hover that come with the window's activation are not
+  // the point here: the pointer rests on an empty spot of the app bar.
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  QTest::mouseMove(window->windowHandle(), QPoint(window->width() / 2, 20));
+  shelltest::settle();
+  EXPECT_EQ(window->grab().toImage(), atFirstFrame);
 }
 
 TEST_F(StartupTest, UnusableDocumentsFolderStillShowsTheLauncherWithAWarning) {

@@ -211,3 +211,22 @@ TEST_F(UiTest, EachThemeHasItsQtForm) {
   EXPECT_EQ(AppTheme::shoppingLightTheme().palette.color(QPalette::Highlight),
             AppTheme::shoppingLightTheme().colorScheme.primary);
 }
+
+TEST_F(UiTest, AHeldStyleSheetIsLeftOutUntilReleasedThenTheThemeInForceIsApplied) {
+  qApp->setStyleSheet(QString());
+  AppTheme::holdStyleSheet();
+  AppTheme::changeTheme(ThemeType::light);
+  AppTheme::applyToApplication();
+  EXPECT_TRUE(qApp->styleSheet().isEmpty());
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), AppTheme::lightTheme().palette.color(QPalette::Window));
+  AppTheme::changeTheme(ThemeType::dark);
+  AppTheme::applyToApplication();
+  EXPECT_TRUE(qApp->styleSheet().isEmpty());
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), AppTheme::darkTheme().palette.color(QPalette::Window));
+
+  AppTheme::releaseStyleSheet();
+  EXPECT_EQ(qApp->styleSheet(), AppTheme::darkTheme().styleSheet);
+  AppTheme::changeTheme(ThemeType::light);
+  AppTheme::applyToApplication();
+  EXPECT_EQ(qApp->styleSheet(), AppTheme::lightTheme().styleSheet);
+}
