@@ -49,34 +49,38 @@ int addFont(const QString& path) {
 
 }  // namespace
 
-void FontLoader::loadLocked(bool (*wanted)(const Face&)) {
-  for (std::size_t i = 0; i < _faces.size(); ++i) {
-    const Face& face = _faces[i];
-    if (_tried[i] || !wanted(face)) continue;
-    _tried[i] = true;
-    auto [it, inserted] = _loaded.try_emplace(face.family, false);
-    if (addFont(face.path) >= 0) {
-      it->second = true;
-    } else {
-      logLine(QStringLiteral("[FontLoader] font file %1 is missing or unreadable; %2 falls back to the system font")
-                  .arg(face.path, face.family));
-    }
+void FontLoader::loadFace(std::size_t index) {
+  if (_tried[index]) return;
+  _tried[index] = true;
+  const Face& face = _faces[index];
+  auto [it, inserted] = _loaded.try_emplace(face.family, false);
+  if (addFont(face.path) >= 0) {
+    it->second = true;
+  } else {
+    logLine(QStringLiteral("[FontLoader] font file %1 is missing or unreadable; %2 falls back to the system font")
+                .arg(face.path, face.family));
   }
 }
 
 void FontLoader::load() {
   std::lock_guard lock(_mutex);
-  loadLocked([](const Face&) { return true; });
+  for (std::size_t i = 0; i < _faces.size(); ++i) loadFace(i);
 }
 
 void FontLoader::loadFirstScreenFaces() {
   std::lock_guard lock(_mutex);
-  loadLocked([](const Face& face) { return face.firstScreen; });
+  for (std::size_t i = 0; i < _faces.size(); ++i) {
+    if (_faces[i].firstScreen) loadFace(i);
+  }
 }
 
 bool FontLoader::isLoaded(const QString& family) {
   std::lock_guard lock(_mutex);
-  if (!_loaded.contains(family)) loadLocked([](const Face&) { return true; });
+  if (!_loaded.contains(family)) {
+    for (std::size_t i = 0; i < _faces.size(); ++i) {
+      if (_faces[i].family == family) loadFace(i);
+    }
+  }
   auto it = _loaded.find(family);
   return it != _loaded.end() && it->second;
 }

@@ -46,7 +46,7 @@ class FontLoader {
   void loadFirstScreenFaces();
 
   // Whether `family` was registered from (at least one of) its files. A family
-  // none of whose faces has been registered yet makes every face load first.
+  // none of whose faces has been tried yet has its faces registered first.
   bool isLoaded(const QString& family);
 
   // The family to draw `family` with: itself when it was registered, else the
@@ -57,8 +57,8 @@ class FontLoader {
   QFont font(const QString& family, int pixelSize, int weight = QFont::Normal);
 
  private:
-  // Registers the faces not tried yet that `wanted` picks; the caller holds `_mutex`.
-  void loadLocked(bool (*wanted)(const Face&));
+  // Registers face `index` unless it was tried before; the caller holds `_mutex`.
+  void loadFace(std::size_t index);
 
   std::vector<Face> _faces;
   std::vector<bool> _tried;          // per face: registration attempted

@@ -5,6 +5,7 @@
 #include "ui/app_theme.h"
 #include "ui/my_container.h"
 #include "ui/my_text.h"
+#include "ui/my_text_style.h"
 
 #include <QFrame>
 #include <QScrollArea>
@@ -30,6 +31,11 @@ void LauncherPage::build(QWidget* content) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->verticalScrollBar()->setStyleSheet(
       thinScrollBarStyle(theme.scaffoldBackgroundColor, theme.colorScheme.onSurface));
+  // The list measures its font for its size hint: the kit's family, so that
+  // the first frame does not load the system's font for that alone.
+  QFont font = scroll->font();
+  font.setFamily(ui::MyTextStyle::fontFamily());
+  scroll->setFont(font);
   outer->addWidget(scroll);
 
   auto* list = new QWidget();

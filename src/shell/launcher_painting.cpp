@@ -5,7 +5,9 @@
 #include "ui/app_theme.h"
 #include "ui/icon_extension.h"
 
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 
@@ -26,7 +28,11 @@ void fillBackground(QWidget* widget, const QColor& color) {
 
 QPixmap tintedAsset(const QString& relativePath, const QColor& color, int size, qreal devicePixelRatio) {
   const int pixels = qRound(size * devicePixelRatio);
-  QImage source(platform::Paths::asset(relativePath));
+  // Read by the format its name gives, without asking every image plugin
+  // of the system whether it reads that format (which loads them all).
+  QImageReader reader(platform::Paths::asset(relativePath), QFileInfo(relativePath).suffix().toLower().toLatin1());
+  reader.setAutoDetectImageFormat(false);
+  const QImage source = reader.read();
   QImage tinted(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
   tinted.fill(Qt::transparent);
   if (!source.isNull()) {

@@ -39,23 +39,30 @@ TEST_F(HomeTest, MissingFontFileFallsBackToTheSystemFontWithALogLine) {
   EXPECT_TRUE(home.logLines().isEmpty());
 }
 
-TEST_F(HomeTest, TheFirstScreensFacesComeFirstAndAFamilyAskedForBeforeTheRestLoadsEveryFace) {
-  const QString late = home.root() + "/nowhere/Late-Regular.ttf";
-  const QString other = home.root() + "/nowhere/Other-Regular.ttf";
+TEST_F(HomeTest, TheFirstScreensFacesComeFirstAndAFamilyAskedForBeforeTheRestLoadsItsOwnFaces) {
+  const auto face = [&](const char* family, const char* file, bool firstScreen) {
+    return FontLoader::Face{family, home.root() + "/nowhere/" + file, firstScreen};
+  };
   FontLoader loader({{"Abel", platform::Paths::asset("fonts/Abel-Regular.ttf"), true},
-                     {"Late Sans", late, false},
-                     {"Other Sans", other, false}});
+                     face("Late Sans", "Late-Regular.ttf", false),
+                     face("Late Sans", "Late-Bold.ttf", false),
+                     face("Other Sans", "Other-Regular.ttf", false)});
   loader.loadFirstScreenFaces();
   // A family of the first screen is there without trying the others.
   EXPECT_TRUE(loader.isLoaded("Abel"));
-  EXPECT_FALSE(home.logged("Late-Regular.ttf"));
-  // A family none of whose faces was tried makes every face load.
+  EXPECT_TRUE(home.logLines().isEmpty());
+  // A family none of whose faces was tried has all of its own faces tried.
   EXPECT_FALSE(loader.isLoaded("Late Sans"));
   EXPECT_TRUE(home.logged("Late-Regular.ttf is missing or unreadable"));
+  EXPECT_TRUE(home.logged("Late-Bold.ttf is missing or unreadable"));
+  EXPECT_FALSE(home.logged("Other-Regular.ttf"));
+  // The rest comes with load; each face is tried once.
+  loader.load();
   EXPECT_TRUE(home.logged("Other-Regular.ttf is missing or unreadable"));
   home.clearLog();
-  loader.load();  // each face is tried once
+  loader.load();
   loader.loadFirstScreenFaces();
+  EXPECT_FALSE(loader.isLoaded("Other Sans"));
   EXPECT_TRUE(home.logLines().isEmpty());
 }
 

@@ -23,6 +23,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QImage>
+#include <QLibraryInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QFile>
@@ -34,6 +35,10 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#ifdef Q_OS_LINUX
+#include <dlfcn.h>
+#endif
 
 namespace {
 
@@ -144,6 +149,21 @@ qsizetype threadCount() {
   return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
+// The image-format plugins of Qt that this process has loaded.
+QStringList loadedImagePlugins() {
+  QStringList loaded;
+#ifdef Q_OS_LINUX
+  const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/imageformats"));
+  for (const QString& name : plugins.entryList({QStringLiteral("*.so")}, QDir::Files)) {
+    if (void* handle = dlopen(plugins.filePath(name).toLocal8Bit().constData(), RTLD_LAZY | RTLD_NOLOAD)) {
+      dlclose(handle);
+      loaded << name;
+    }
+  }
+#endif
+  return loaded;
+}
+
 TEST_F(StartupTest, TheFirstFrameLooksAsTheLauncherDoesOnceTheStyleSheetAndTheOtherFacesCome) {
   // The first frame is drawn without the application's style sheet, with the
   // first screen's font faces only, and with flat fills on the UI thread alone
@@ -154,8 +174,14 @@ TEST_F(StartupTest, TheFirstFrameLooksAsTheLauncherDoesOnceTheStyleSheetAndTheOt
   const qsizetype threadsBefore = threadCount();
   qsizetype threadsAtFirstFrame = 0;
   QStringList textsInOtherFamilies;
+  QStringList imagePluginsAtFirstFrame;
+  const auto boldRegistered = [] { return QFontDatabase::styles(platform::FontLoader::kIbmPlexSans).contains("Bold"); };
+  const bool boldBefore = boldRegistered();
+  bool boldAtFirstFrame = true;
   shell::MyApp* root = start([&] {
     window->show();
+    imagePluginsAtFirstFrame = loadedImagePlugins();
+    boldAtFirstFrame = boldRegistered();
     styleSheetAtFirstFrame = !qApp->styleSheet().isEmpty();
     atFirstFrame = window->grab().toImage();
     threadsAtFirstFrame = threadCount();
@@ -173,6 +199,9 @@ TEST_F(StartupTest, TheFirstFrameLooksAsTheLauncherDoesOnceTheStyleSheetAndTheOt
   });
   ASSERT_NE(root, nullptr);
   EXPECT_FALSE(styleSheetAtFirstFrame);
+  if (!boldBefore) EXPECT_FALSE(boldAtFirstFrame);
+  // Its pictures are read without asking every image plugin of the system.
+  EXPECT_TRUE(imagePluginsAtFirstFrame.isEmpty()) << imagePluginsAtFirstFrame.join(", ").toStdString();
   EXPECT_TRUE(textsInOtherFamilies.isEmpty()) << textsInOtherFamilies.join(", ").toStdString();
   ASSERT_FALSE(atFirstFrame.isNull());
   if (QDir(QStringLiteral("/proc/self/task")).exists()) EXPECT_EQ(threadsAtFirstFrame, threadsBefore);
@@ -180,7 +209,7 @@ TEST_F(StartupTest, TheFirstFrameLooksAsTheLauncherDoesOnceTheStyleSheetAndTheOt
   EXPECT_TRUE(waitUntil([] { return shell::first_frame::shown(); }));
   shelltest::settle();
   EXPECT_EQ(qApp->styleSheet(), ui::AppTheme::theme().styleSheet);
-  EXPECT_TRUE(QFontDatabase::styles(platform::FontLoader::kIbmPlexSans).contains("Bold"));
+  EXPECT_TRUE(boldRegistered());
   EXPECT_TRUE(QFontDatabase::families().contains(platform::FontLoader::kAbel));
   // The focus and the hover that come with the window's activation are not
   // the point here: the pointer rests on an empty spot of the app bar.
