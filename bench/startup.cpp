@@ -19,7 +19,7 @@ namespace {
 // STARTUP_RUNS sets the number of measured starts of each program.
 int runCount() {
   const int runs = qEnvironmentVariableIntValue("STARTUP_RUNS");
-  return runs > 0 ? runs : 15;
+  return runs > 0 ? runs : 31;
 }
 
 // Milliseconds from the start of `program` to its "first-frame" line; -1 when it never comes.

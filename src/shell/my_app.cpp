@@ -34,10 +34,18 @@ MyApp::MyApp(ui::AppNotifier* notifier, SyncAccess syncAccess, bool dragScrollin
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_frame);
+  // Made inside its window, it takes the window's size at once: the frame
+  // then knows its text scale before the launcher is built below it, and the
+  // launcher's texts are measured once, at that scale, not first at their
+  // unscaled sizes.
+  if (parent) {
+    resize(parent->size());
+    layout->activate();
+  }
   _frame->setPage(_navigator->widget());
   platform::ServiceLocator::instance().put<platform::Navigator>(_navigator, {.permanent = true});
   registerShellPages(*_navigator);
-  _navigator->replaceAll(new HomesScreen(), routes::homes);
+  _navigator->replaceAll(new HomesScreen(_navigator->widget()), routes::homes);
 
   if (_notifier) connect(_notifier, &ui::AppNotifier::changed, this, &MyApp::applyNotifierState);
   applyNotifierState();

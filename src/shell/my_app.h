@@ -28,7 +28,8 @@ class MyApp : public QWidget {
   // at least as long as the root). The root registers its navigator in the
   // service locator as the Navigator of the application.
   // `dragScrolling`: lists also scroll when dragged with the mouse (the
-  // platform's default when not given).
+  // platform's default when not given). Made with its window as `parent`, it
+  // takes the window's size at once and builds the launcher at that size.
   MyApp(ui::AppNotifier* notifier, SyncAccess syncAccess, QWidget* parent = nullptr);
   MyApp(ui::AppNotifier* notifier, SyncAccess syncAccess, bool dragScrolling, QWidget* parent = nullptr);
   ~MyApp() override;

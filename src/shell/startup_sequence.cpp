@@ -154,7 +154,8 @@ QCoro::Task<void> runStartup(QMainWindow* window, std::function<void()> firstFra
   // The language first: the launcher is then built once, already in the
   // user's language and direction, instead of again when the language loads.
   MyApp::loadSystemLanguage(&notifier);
-  auto* root = new MyApp(&notifier, defaultSyncAccess());
+  // Made in the window, at its size (see MyApp).
+  auto* root = new MyApp(&notifier, defaultSyncAccess(), host.data());
   root->followSystemLanguage();
   host->setCentralWidget(root);
   if (firstFrameReady) firstFrameReady();
