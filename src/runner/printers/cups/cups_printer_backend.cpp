@@ -93,8 +93,9 @@ std::optional<std::string> CupsPrinterBackend::defaultPrinter() {
 }
 
 bool CupsPrinterBackend::queryPrinterOffline(const std::string& name) {
+  if (name.empty()) return true;
   const CupsLibrary* cups = this->cups();
-  if (name.empty() || !cups) return true;
+  if (!cups) return true;
   Connection connection(*cups, _server);
   const DestPtr dest = namedDest(connection, name.c_str());
   if (!dest) return true;
@@ -111,8 +112,9 @@ bool CupsPrinterBackend::queryPrinterOffline(const std::string& name) {
 }
 
 bool CupsPrinterBackend::canOpenPrinter(const std::string& name) {
+  if (name.empty()) return false;
   const CupsLibrary* cups = this->cups();
-  if (name.empty() || !cups) return false;
+  if (!cups) return false;
   Connection connection(*cups, _server);
   return namedDest(connection, name.c_str()) != nullptr;
 }
@@ -127,8 +129,9 @@ bool CupsPrinterBackend::runTextPrintJob(const std::string& name, const std::str
 }
 
 bool CupsPrinterBackend::submit(const std::string& name, const char* format, const char* data, std::size_t size) {
+  if (name.empty()) return false;
   const CupsLibrary* cups = this->cups();
-  if (name.empty() || !cups) return false;
+  if (!cups) return false;
   Connection connection(*cups, _server);
   if (!connection.ok()) return false;
   http_t* http = connection.http();
