@@ -49,6 +49,7 @@ class StartupTest : public testsupport::HomeTest {
  protected:
   StartupTest() {
     ui::AppTheme::resetState();
+    qApp->setStyleSheet(QString());  // as at the program's start
     db::resetDbInstanceForTests();
     shell::first_frame::resetForTests();
   }
@@ -174,6 +175,7 @@ TEST_F(StartupTest, TheFirstFrameLooksAsTheLauncherDoesOnceTheStyleSheetAndTheOt
   const qsizetype threadsBefore = threadCount();
   qsizetype threadsAtFirstFrame = 0;
   QStringList textsInOtherFamilies;
+  const QStringList imagePluginsBefore = loadedImagePlugins();
   QStringList imagePluginsAtFirstFrame;
   const auto boldRegistered = [] { return QFontDatabase::styles(platform::FontLoader::kIbmPlexSans).contains("Bold"); };
   const bool boldBefore = boldRegistered();
@@ -201,7 +203,7 @@ TEST_F(StartupTest, TheFirstFrameLooksAsTheLauncherDoesOnceTheStyleSheetAndTheOt
   EXPECT_FALSE(styleSheetAtFirstFrame);
   if (!boldBefore) EXPECT_FALSE(boldAtFirstFrame);
   // Its pictures are read without asking every image plugin of the system.
-  EXPECT_TRUE(imagePluginsAtFirstFrame.isEmpty()) << imagePluginsAtFirstFrame.join(", ").toStdString();
+  EXPECT_EQ(imagePluginsAtFirstFrame, imagePluginsBefore);
   EXPECT_TRUE(textsInOtherFamilies.isEmpty()) << textsInOtherFamilies.join(", ").toStdString();
   ASSERT_FALSE(atFirstFrame.isNull());
   if (QDir(QStringLiteral("/proc/self/task")).exists()) EXPECT_EQ(threadsAtFirstFrame, threadsBefore);
