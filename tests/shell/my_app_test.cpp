@@ -188,16 +188,13 @@ TEST_F(StartupTest, TheFirstFrameLooksAsTheLauncherDoesOnceTheStyleSheetAndTheOt
     atFirstFrame = window->grab().toImage();
     threadsAtFirstFrame = threadCount();
     // Every text is drawn with the bundled family, none with the system's.
-    for (QLabel* label : window->findChildren<QLabel*>()) {
-      if (label->isVisible() && !label->text().isEmpty() && QFontInfo(label->font()).family() != "IBM Plex Sans") {
-        textsInOtherFamilies << label->text();
+    const auto check = [&](const QWidget* widget, const QString& text) {
+      if (widget->isVisible() && !text.isEmpty() && QFontInfo(widget->font()).family() != "IBM Plex Sans") {
+        textsInOtherFamilies << text;
       }
-    }
-    for (QToolButton* button : window->findChildren<QToolButton*>()) {
-      if (button->isVisible() && !button->text().isEmpty() && QFontInfo(button->font()).family() != "IBM Plex Sans") {
-        textsInOtherFamilies << button->text();
-      }
-    }
+    };
+    for (QLabel* label : window->findChildren<QLabel*>()) check(label, label->text());
+    for (QToolButton* button : window->findChildren<QToolButton*>()) check(button, button->text());
   });
   ASSERT_NE(root, nullptr);
   EXPECT_FALSE(styleSheetAtFirstFrame);
