@@ -17,13 +17,10 @@ class AppDatabase : public Database {
  public:
   static constexpr int kSchemaVersion = 3;
 
-  explicit AppDatabase(Connection connection) : Database(std::move(connection)) {}
+  explicit AppDatabase(Connection connection);
+  ~AppDatabase() override;
 
-#define VX_D_ACCESSOR(Decl, accessor)                                     \
-  Decl##Table& accessor() {                                               \
-    if (!_##accessor) _##accessor = std::make_unique<Decl##Table>(this);  \
-    return *_##accessor;                                                  \
-  }
+#define VX_D_ACCESSOR(Decl, accessor) Decl##Table& accessor();
   VX_ALL_TABLES(VX_D_ACCESSOR)
 #undef VX_D_ACCESSOR
 
