@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,11 @@ class PrintersChannelTest : public ::testing::Test {
   std::shared_ptr<FakePrinterBackend> backend = std::make_shared<FakePrinterBackend>(
       std::vector<FakePrinterBackend::Printer>{{"Ready"}, {"Offline", true}, {"Closed", false, false}}, "Ready");
   std::atomic<int> started{0};
-  // Counts the jobs it starts; `startable` false makes starting fail.
+  // Counts the jobs it starts; `startable` false makes starting fail, `throwing` throw.
   bool startable = true;
+  bool throwing = false;
   PrintersChannel channel{backend, [this](std::function<void()> job) {
+                            if (throwing) throw std::runtime_error("no thread");
                             if (!startable) return false;
                             ++started;
                             return runner::printers::startDetachedThread(std::move(job));
@@ -168,6 +171,19 @@ TEST_F(PrintersChannelTest, WithoutAWorkerEachCallGetsTheReplyOfAnUnansweredPrin
   EXPECT_EQ(call("printToPrinter", {{"printerName", "Ready"}, {"bytes", ChannelValue::array({27})}}).value, false);
   EXPECT_EQ(call("printTextToPrinter", {{"printerName", "Ready"}, {"text", "x"}}).value, false);
   EXPECT_EQ(backend->openCount(), 0);
+}
+
+TEST_F(PrintersChannelTest, AWorkerThatCannotStartGivesItsPlaceBack) {
+  for (const bool throws : {false, true}) {
+    startable = false;
+    throwing = throws;
+    for (int i = 0; i <= PrintersChannel::kMaxWorkers; ++i) {
+      EXPECT_EQ(call("isPrinterOffline", {{"printerName", "Ready"}}).value, true) << i;
+    }
+    startable = true;
+    throwing = false;
+    EXPECT_EQ(call("isPrinterOffline", {{"printerName", "Ready"}}).value, false) << "a place is left for a worker";
+  }
 }
 
 TEST_F(PrintersChannelTest, RunningJobsOwnTheirDataAfterTheCallIsGoneAndCanBeAwaited) {

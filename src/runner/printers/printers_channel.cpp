@@ -150,6 +150,16 @@ PrintersChannel::PrintersChannel(std::shared_ptr<PrinterBackend> backend, JobSta
 
 void PrintersChannel::close() const { _workers->close(); }
 
+bool PrintersChannel::startWorker(std::function<void()> work) const {
+  // A starter that throws starts nothing either; the worker's place is then
+  // given back by the caller.
+  try {
+    return _startJob(std::move(work));
+  } catch (...) {
+    return false;
+  }
+}
+
 void PrintersChannel::handlePrintersCall(const platform::MethodCall& call, platform::MethodResult result) const {
   if (call.method == "getInstalledPrinters") {
     askOnWorker(std::move(result), [backend = _backend] {
@@ -217,7 +227,7 @@ void PrintersChannel::askOnWorker(platform::MethodResult result, std::function<M
                                   MethodReply unanswered) const {
   const std::optional<std::uint64_t> call = _workers->enter(result, unanswered);
   if (!call) return answer(result, std::move(unanswered));
-  const bool started = _startJob([workers = _workers, call = *call, ask = std::move(ask), unanswered] {
+  const bool started = startWorker([workers = _workers, call = *call, ask = std::move(ask), unanswered] {
     MethodReply reply = unanswered;
     try {
       reply = ask();
@@ -232,7 +242,7 @@ void PrintersChannel::printOnWorker(std::string printer, platform::MethodResult 
                                     std::function<void()> job) const {
   const std::optional<std::uint64_t> call = _workers->enter(result, MethodReply::success(false));
   if (!call) return answer(result, MethodReply::success(false));
-  const bool started = _startJob([backend = _backend, workers = _workers, call = *call, printer = std::move(printer),
+  const bool started = startWorker([backend = _backend, workers = _workers, call = *call, printer = std::move(printer),
                                   job = std::move(job)] {
     bool ready = false;
     try {

@@ -64,6 +64,8 @@ class PrintersChannel {
   void isPrinterOffline(const platform::ChannelValue& arguments, platform::MethodResult result) const;
   void printToPrinter(const platform::ChannelValue& arguments, platform::MethodResult result) const;
   void printTextToPrinter(const platform::ChannelValue& arguments, platform::MethodResult result) const;
+  // `_startJob`, false when it throws.
+  bool startWorker(std::function<void()> work) const;
   // Replies with `ask()` from a worker, or with `unanswered` when none starts.
   void askOnWorker(platform::MethodResult result, std::function<platform::MethodReply()> ask,
                    platform::MethodReply unanswered) const;
