@@ -61,7 +61,11 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   MainWindow* shown = window.get();
   if (!entry || !entry(shown, arguments, [shown] { shown->show(); })) return 1;
   const int code = QApplication::exec();
-  // A ticket sent just before the window closed is still handed over whole.
+  // Calls still waiting for the print system are answered now, while the
+  // module is still there, and start no job; a ticket sent just before the
+  // window closed is still handed over whole. A thread the print system
+  // holds is left to it: it owns its data and answers nothing any more.
+  printers::closePrintersChannel();
   printers::waitForRunningJobs(kJobsAtExitTimeout);
   return code;
 }

@@ -1,3 +1,5 @@
+#include "hung_print_system.h"
+
 #include "platform/channels/channel_registry.h"
 #include "runner/program.h"
 #include "runner/printers/printers_channel.h"
@@ -11,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -136,4 +140,45 @@ TEST(Program, ThePrintersChannelAnswersBeforeTheModuleRuns) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->kind, platform::MethodReply::Kind::Success);
   EXPECT_EQ(reply->value, platform::ChannelValue::array({"Demo Receipt Printer"}));
+}
+
+TEST(Program, EndsWhileThePrintSystemStillHoldsACallAndStartsNoJobAfter) {
+  auto& registry = platform::ChannelRegistry::instance();
+  registry.removeHandler(runner::printers::kPrintersChannelName);
+  auto printSystem = std::make_shared<runnertest::HungPrintSystem>();
+  runnertest::JoinableWorkers workers;
+  // The program keeps the channel it finds registered.
+  ASSERT_TRUE(runner::printers::registerPrintersChannel(printSystem, workers.starter()));
+  std::mutex mutex;
+  std::vector<std::string> events;
+  const auto note = [&](std::string event) {
+    std::lock_guard lock(mutex);
+    events.push_back(std::move(event));
+  };
+  const int code = run({"vextoradesktop"}, [&](QWidget* window, const QStringList&, std::function<void()> ready) {
+    // A ticket sent to the printer; the print system holds the call.
+    registry.call(runner::printers::kPrintersChannelName,
+                  {"printToPrinter", {{"printerName", "vx_ready"}, {"bytes", platform::ChannelValue::binary({27, 64})}}},
+                  platform::MethodResult([&](platform::MethodReply reply) { note("reply " + reply.value.dump()); }));
+    auto* closing = new QTimer(window);
+    QObject::connect(closing, &QTimer::timeout, window, [&, window, ready, closing] {
+      if (printSystem->asked() == 0) return;
+      closing->stop();
+      ready();
+      window->close();
+    });
+    closing->start(1);
+    return true;
+  });
+  note("ended");
+  EXPECT_EQ(code, 0);
+  // The call got the answer of an unanswered print system before the program
+  // ended, while the print system still held it.
+  EXPECT_EQ(events, (std::vector<std::string>{"reply false", "ended"}));
+  EXPECT_FALSE(registry.hasHandler(runner::printers::kPrintersChannelName));
+
+  printSystem->release();
+  workers.join();
+  EXPECT_TRUE(printSystem->jobs().empty()) << "a ticket printed after the program ended";
+  EXPECT_EQ(events.size(), 2u);
 }

@@ -4,6 +4,7 @@
 
 #include "checkout_fixture.h"
 
+#include "printing/fake_channels.h"
 #include "printing/network_printer.h"
 #include "support/fake_printer.h"
 #include "support/run_task.h"
@@ -302,6 +303,27 @@ TEST_F(CheckoutCommit, APrinterFailureKeepsTheSale) {
   EXPECT_TRUE(notices->shown.back().message.startsWith(QStringLiteral("Error al imprimir: ")))
       << notices->shown.back().message.toStdString();
   EXPECT_EQ(controller.currentPage(), 2);
+}
+
+TEST_F(CheckoutCommit, APrinterThatNeverAnswersEndsInItsFailureAndTheConfirmation) {
+  printingtest::SilentChannel printers(printing::WindowsPrinterService::kChannel);
+  printerAt(QStringLiteral("printer://Caja"), 0);
+  const qint64 venta = sale(10);
+  controller.nextPage();
+  state().setCash(10);
+  QStringList noticesAtConfirmation;
+  QObject::connect(&controller, &pos::CheckOutController::pageRequested, [&](int page) {
+    if (page == 2) noticesAtConfirmation = noticeTexts();
+  });
+  testsupport::runTask(state().finalizarPagoYGuardar());
+  EXPECT_EQ(header(venta)->status, QStringLiteral("C"));
+  EXPECT_EQ(payments(venta).size(), 1u);
+  // The printer was asked and never answered; its failure shows, then the
+  // confirmation page follows.
+  EXPECT_EQ(printers.methods(), std::vector<std::string>{"isPrinterOffline"});
+  EXPECT_EQ(noticesAtConfirmation, QStringList{"Error al imprimir: " + printingtest::windowsPrinterOffline("Caja")});
+  EXPECT_EQ(controller.currentPage(), 2);
+  EXPECT_TRUE(state().processing());
 }
 
 TEST_F(CheckoutCommit, NoOpenSaleIsNotReportedAsSold) {
