@@ -4,8 +4,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QVBoxLayout>
 
 namespace runner {
@@ -29,6 +31,18 @@ QPalette noticePalette(bool dark) {
   return palette;
 }
 
+// Fusion draws the notice's own colours on every platform (the native Windows
+// style keeps light button faces in the dark). One for the run; the
+// application deletes it.
+QStyle* noticeStyle() {
+  static QPointer<QStyle> style;
+  if (!style) {
+    style = QStyleFactory::create(QStringLiteral("Fusion"));
+    if (style) style->setParent(qApp);
+  }
+  return style;
+}
+
 }  // namespace
 
 AlreadyOpenNotice::AlreadyOpenNotice(bool dark, QWidget* parent) : QDialog(parent) {
@@ -40,17 +54,10 @@ AlreadyOpenNotice::AlreadyOpenNotice(bool dark, QWidget* parent) : QDialog(paren
   setPalette(noticePalette(dark));
   setAutoFillBackground(true);
 
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(24, 20, 24, 16);
-  row->setSpacing(16);
-  row->setSizeConstraint(QLayout::SetFixedSize);
-  auto* icon = new QLabel(this);
-  icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation, nullptr, this).pixmap(32, 32));
-  row->addWidget(icon, 0, Qt::AlignTop);
-
-  auto* column = new QVBoxLayout();
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(24, 20, 24, 16);
   column->setSpacing(6);
-  row->addLayout(column);
+  column->setSizeConstraint(QLayout::SetFixedSize);
   auto* message = new QLabel(QString::fromUtf8(kMessage), this);
   message->setObjectName(QStringLiteral("alreadyOpenMessage"));
   message->setTextFormat(Qt::PlainText);
@@ -75,6 +82,11 @@ AlreadyOpenNotice::AlreadyOpenNotice(bool dark, QWidget* parent) : QDialog(paren
   connect(close, &QPushButton::clicked, this, &QDialog::accept);
   buttons->addWidget(close);
   column->addLayout(buttons);
+
+  if (QStyle* style = noticeStyle()) {
+    setStyle(style);
+    for (QWidget* child : findChildren<QWidget*>()) child->setStyle(style);
+  }
 }
 
 }  // namespace runner

@@ -42,8 +42,6 @@ void showAlreadyOpen() {
 #else
   const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
 #endif
-  // A style that draws the notice's own colours on every platform.
-  QApplication::setStyle(QStringLiteral("Fusion"));
   AlreadyOpenNotice notice(dark);
 #ifdef _WIN32
   win32::applySystemTheme(reinterpret_cast<HWND>(notice.winId()));
