@@ -276,16 +276,16 @@ QCoro::Task<void> LogInController::loginOfflinePin() {
   // PIN and does not count towards the lock.
   auto* database = platform::ServiceLocator::instance().tryFind<db::AppDatabase>();
   std::vector<db::Usuario> candidates;
-  QString lookupFailure;
+  std::optional<QString> lookupFailure;
   try {
     if (!database) throw std::runtime_error("no hay base de datos");
     candidates = OfflinePin::candidates(*database, login);
   } catch (const std::exception& e) {
     lookupFailure = errorText(e);
   }
-  if (!lookupFailure.isEmpty()) {
-    platform::logLine(QStringLiteral("LogInController.loginOfflinePin error: ") + lookupFailure);
-    showNotice(QStringLiteral("Error"), QStringLiteral("No se pudo comprobar el PIN: ") + lookupFailure, kErrorRed);
+  if (lookupFailure) {
+    platform::logLine(QStringLiteral("LogInController.loginOfflinePin error: ") + *lookupFailure);
+    showNotice(QStringLiteral("Error"), QStringLiteral("No se pudo comprobar el PIN: ") + *lookupFailure, kErrorRed);
     co_return;
   }
   QStringList digests;
