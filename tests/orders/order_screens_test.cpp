@@ -83,6 +83,7 @@ TEST_F(OrderScreensTest, LoginFormEyeRememberAndASuccessfulLoginOpenTheShell) {
   QTest::keyClicks(child<QLineEdit>(*screen, "ordersLoginField"), "carla");
   QTest::keyClicks(password, "secret1");
   EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(password->displayText(), QStringLiteral("•••••••"));
   QTest::mouseClick(child<QToolButton>(*screen, "ordersShowPassword"), Qt::LeftButton);
   EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
   child<QCheckBox>(*screen, "ordersRememberMe")->click();

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
@@ -43,14 +44,35 @@ QStringList probe(const QString& scale, const QStringList& args = {}) {
   return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
+// Each run of the program takes the one-copy lock: in a data folder of the
+// test's own, never the user's (and never another test's).
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", _data.path().toUtf8());
+  }
+  void TearDown() override {
+    if (_previous.isNull()) {
+      qunsetenv("XDG_DATA_HOME");
+    } else {
+      qputenv("XDG_DATA_HOME", _previous);
+    }
+  }
+
+ private:
+  QTemporaryDir _data;
+  QByteArray _previous;
+};
+
 }  // namespace
 
-TEST(Program, TitleCarriesVersionAndBuildNumber) {
+TEST_F(Program, TitleCarriesVersionAndBuildNumber) {
   EXPECT_EQ(runner::windowTitle(QStringLiteral("1.0.2"), QStringLiteral("11")), QStringLiteral("Vextora Desktop v1.0.2 (11)"));
   EXPECT_EQ(runner::windowTitle(), runner::windowTitle(QStringLiteral(VX_VERSION), QStringLiteral(VX_BUILD_NUMBER)));
 }
 
-TEST(Program, ArgumentsAfterTheProgramNameReachTheEntryPoint) {
+TEST_F(Program, ArgumentsAfterTheProgramNameReachTheEntryPoint) {
   struct Case {
     std::vector<const char*> argv;
     QStringList expected;
@@ -74,7 +96,7 @@ TEST(Program, ArgumentsAfterTheProgramNameReachTheEntryPoint) {
   }
 }
 
-TEST(Program, WindowIsPlacedTitledAndShownOnlyWhenTheFirstPageIsReady) {
+TEST_F(Program, WindowIsPlacedTitledAndShownOnlyWhenTheFirstPageIsReady) {
   bool hiddenBeforeReady = false;
   bool shownAfterReady = false;
   QRect geometry;
@@ -98,7 +120,7 @@ TEST(Program, WindowIsPlacedTitledAndShownOnlyWhenTheFirstPageIsReady) {
   EXPECT_EQ(title, runner::windowTitle());
 }
 
-TEST(Program, ExitsWithOneWhenTheModuleCannotStart) {
+TEST_F(Program, ExitsWithOneWhenTheModuleCannotStart) {
   bool called = false;
   EXPECT_EQ(run({"vextoradesktop"}, [&](QWidget*, const QStringList&, std::function<void()>) {
               called = true;
@@ -109,17 +131,17 @@ TEST(Program, ExitsWithOneWhenTheModuleCannotStart) {
   EXPECT_EQ(run({"vextoradesktop"}, runner::EntryPoint{}), 1);
 }
 
-TEST(Program, GeometryFollowsTheScreenScaleInDevicePixels) {
+TEST_F(Program, GeometryFollowsTheScreenScaleInDevicePixels) {
   EXPECT_EQ(probe(QStringLiteral("1")).value(0), QStringLiteral("10 10 1280 720"));
   EXPECT_EQ(probe(QStringLiteral("1.5")).value(0), QStringLiteral("15 15 1920 1080"));
 }
 
-TEST(Program, QtOwnOptionsStayWithQt) {
+TEST_F(Program, QtOwnOptionsStayWithQt) {
   const QStringList lines = probe(QStringLiteral("1"), {"-platform", "offscreen", "--dev", "-style", "fusion", "ñ"});
   EXPECT_EQ(lines.value(1), QStringLiteral("--dev|ñ"));
 }
 
-TEST(Program, ThePrintersChannelAnswersBeforeTheModuleRuns) {
+TEST_F(Program, ThePrintersChannelAnswersBeforeTheModuleRuns) {
   auto& registry = platform::ChannelRegistry::instance();
   registry.removeHandler(runner::printers::kPrintersChannelName);
   qputenv("VEXTORA_PRINTERS_BACKEND", "fake");
