@@ -55,8 +55,9 @@ QToolButton* circleButton(platform::IconGlyph glyph, const QString& name, const 
   QToolButton* button = iconButton(glyph, name, objectName, iconColor, 24);
   button->setAutoRaise(false);
   button->setFixedSize(52, 52);
-  button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 26px; }")
-                            .arg(background.name(), background.darker(110).name()));
+  button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 26px; }"
+                                       " QToolButton:disabled { background: %3; border-color: %3; }")
+                            .arg(background.name(), background.darker(110).name(), statusColors::grey().name()));
   return button;
 }
 

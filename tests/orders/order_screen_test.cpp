@@ -96,6 +96,7 @@ TEST_F(OrderScreenTest, RefusedSavesKeepTheOrder) {
   answerParamsVendedor(Reply::json(Json{{"success", false}}));
   EXPECT_FALSE(runTask(screen->guardarOrden()));
   EXPECT_EQ(notices->shown.back().message, "❌ Error al guardar la orden. Revise los logs.");
+  EXPECT_FALSE(screen->isClosed());  // open to edits and another save
   EXPECT_EQ(order.lines().size(), 1u);
   EXPECT_TRUE(flow.clienteSeleccionado().has_value());
   EXPECT_TRUE(orders().empty());

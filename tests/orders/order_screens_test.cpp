@@ -254,6 +254,9 @@ TEST_F(OrderScreensTest, ASavedOrderIsStoredOnceAndTheScreenStaysClosedUntilItLe
     // The stored order stays on screen, closed to edits and saves; only the way back is open.
     EXPECT_EQ(navigator->currentPage(), screen);
     EXPECT_NE(findVisible<QWidget>("ordersLine1"), nullptr);
+    if (size.width() > 600) {
+      EXPECT_NE(findVisible<QWidget>("ordersDeliveryPoint1"), nullptr);  // the section keeps its points
+    }
     QWidget* save = visible<QWidget>("ordersSaveButton");
     ASSERT_NE(save, nullptr);
     EXPECT_FALSE(save->isEnabled());
