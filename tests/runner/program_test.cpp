@@ -164,7 +164,7 @@ TEST_F(Program, ThePrintersChannelAnswersBeforeTheModuleRuns) {
   EXPECT_EQ(reply->value, platform::ChannelValue::array({"Demo Receipt Printer"}));
 }
 
-TEST(Program, EndsWhileThePrintSystemStillHoldsACallAndStartsNoJobAfter) {
+TEST_F(Program, EndsWhileThePrintSystemStillHoldsACallAndStartsNoJobAfter) {
   auto& registry = platform::ChannelRegistry::instance();
   registry.removeHandler(runner::printers::kPrintersChannelName);
   auto printSystem = std::make_shared<runnertest::HungPrintSystem>();
