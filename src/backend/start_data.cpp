@@ -140,4 +140,17 @@ bool StartData::hasTillRow(db::AppDatabase& database, const QString& empresa, co
   }
 }
 
+bool StartData::hasUserRow(db::AppDatabase& database, const QString& login, const QString& empresa,
+                           const QString& caja) {
+  try {
+    const db::UsuariosTable& users = database.usuarios();
+    return database.select(users)
+        .where(users.login.eq(login) && users.empresaId.eq(empresa) && users.caja.eq(caja))
+        .getSingleOrNull()
+        .has_value();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace backend

@@ -47,7 +47,10 @@ ProductsFlowController& ProductsFlowController::registered() {
 
 QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& order, platform::Ref ref) {
   QPointer<OrderController> orderGuard(&order);
+  QPointer<ProductsFlowController> self(this);
   const quint64 generation = _generation;
+  // Reset meanwhile (the next start-up prepares it), or gone.
+  const auto stale = [&self, generation] { return !self || generation != self->_generation; };
   try {
     auto readDb = ref.container().readAsync(db::appDatabaseProvider);
     std::shared_ptr<db::AppDatabase> database = co_await std::move(readDb);
@@ -55,7 +58,7 @@ QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& orde
     auto* connectivity = platform::ServiceLocator::instance().tryFind<backend::ConnectivityService>();
     auto starting = init(api, connectivity, database);
     co_await std::move(starting);
-    if (generation != _generation) co_return;  // reset meanwhile: the next start-up prepares it
+    if (stale()) co_return;
     if (orderGuard) {
       orderGuard->setDb(database);
       orderGuard->setApiService(api);
@@ -68,10 +71,10 @@ QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& orde
       sync->setLastSyncTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
       auto cycle = sync->syncAll(ref);
       co_await std::move(cycle);
-      if (generation != _generation) co_return;
+      if (stale()) co_return;
       auto reload = reloadClientes();
       co_await std::move(reload);
-      if (generation != _generation) co_return;
+      if (stale()) co_return;
       if (_clientes.empty()) {
         _errorMessage = QStringLiteral(
             "No hay clientes sincronizados en la base local. Verifique conectividad y credenciales de "
@@ -80,7 +83,7 @@ QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& orde
       }
     }
   } catch (...) {
-    if (generation != _generation) co_return;
+    if (stale()) co_return;
     _errorMessage = QStringLiteral("Error inicializando datos: ") + errorText(std::current_exception());
     emit changed();
   }
@@ -91,6 +94,7 @@ QCoro::Task<void> ProductsFlowController::init(std::shared_ptr<backend::ApiServi
                                                std::shared_ptr<db::AppDatabase> db) {
   if (_initialized) co_return;
   _initialized = true;
+  QPointer<ProductsFlowController> self(this);
   const quint64 generation = _generation;
   _apiService = std::move(apiService);
   _connectivityService = connectivityService;
@@ -98,7 +102,7 @@ QCoro::Task<void> ProductsFlowController::init(std::shared_ptr<backend::ApiServi
   checkCameraSupport();
   auto loading = cargarClientes();
   co_await std::move(loading);
-  if (generation != _generation) co_return;
+  if (!self || generation != _generation) co_return;
   _isReady = true;
   emit changed();
 }
@@ -121,7 +125,10 @@ std::vector<ClienteInfo> ProductsFlowController::localClientes(const QString& co
 }
 
 QCoro::Task<void> ProductsFlowController::cargarClientes() {
+  QPointer<ProductsFlowController> self(this);
   const quint64 generation = _generation;
+  // A newer load, or the controller gone, drops what arrives late.
+  const auto stale = [&self, generation] { return !self || generation != self->_generation; };
   emit changed();
   try {
     const QString company = sessionCompany().trimmed();
@@ -134,7 +141,7 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
     if (list.empty() && api) {
       auto call = api->getCatalogClientes();
       const backend::Json records = co_await std::move(call);
-      if (generation != _generation) co_return;
+      if (stale()) co_return;
       std::map<QString, size_t> position;
       for (const auto& record : records) {
         std::optional<ClienteInfo> c = ClienteInfo::fromCatalogRecord(record, company);
@@ -150,7 +157,7 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
     if (list.empty() && api) {
       auto call = api->getListOrdenes(std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("200"));
       const backend::Json records = co_await std::move(call);
-      if (generation != _generation) co_return;
+      if (stale()) co_return;
       std::set<QString> taken;
       for (const auto& record : records) {
         std::optional<ClienteInfo> c = ClienteInfo::fromOrderRecord(record, company);
@@ -161,7 +168,7 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
     _clientes = list;
     _clientesFiltrados = std::move(list);
   } catch (...) {
-    if (generation != _generation) co_return;
+    if (stale()) co_return;
     _errorMessage = QStringLiteral("Error cargando clientes: ") + errorText(std::current_exception());
   }
   emit changed();
