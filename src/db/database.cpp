@@ -70,8 +70,8 @@ void Database::openHandle() {
     throw SqliteError(message + " (opening " + path.toStdString() + ")", rc);
   }
   sqlite3_extended_result_codes(handle, 1);
-  // Another connection's lock (a worker's, or a second program on the file) is
-  // waited for rather than failing the statement at once.
+  // A second program's lock on the file is waited for rather than failing the
+  // statement at once (between this program's connections the gate decides).
   sqlite3_busy_timeout(handle, static_cast<int>(_connection.busyTimeout().count()));
   if (_connection.isSecondary()) {
     // A worker's commits are not flushed to disk on their own: the log holds
