@@ -37,8 +37,10 @@ MigrationStrategy AppDatabase::migration() {
   m.beforeOpen = [this](const OpeningDetails&) {
     Migrator(*this).createAll();
     _addMissingColumns();
-    SearchSchema::ensure(*this);
   };
+  // Our own indexes and search table: a failure to make them (a full disk on
+  // a large older file) leaves the database working.
+  m.afterOpen = [this] { SearchSchema::ensure(*this); };
   return m;
 }
 
