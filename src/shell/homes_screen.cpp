@@ -1,5 +1,6 @@
 #include "shell/homes_screen.h"
 
+#include "db/app_database.h"
 #include "platform/icons.h"
 #include "platform/navigator.h"
 #include "platform/service_locator.h"
@@ -170,8 +171,13 @@ QWidget* HomesScreen::buildBottomBar(QWidget* parent) {
 }
 
 QWidget* HomesScreen::buildDatabaseWarning(QWidget* parent) {
-  const auto* status = platform::ServiceLocator::instance().tryFind<StartupStatus>();
+  auto& locator = platform::ServiceLocator::instance();
+  const auto* status = locator.tryFind<StartupStatus>();
   if (!status || !status->databaseInMemory) return nullptr;
+  // A later opening ("Reintentar" on the data-loading page) may have put the
+  // file's database in the in-memory one's place: the warning no longer holds.
+  const auto* database = locator.tryFind<db::AppDatabase>();
+  if (database && !database->connection().inMemory()) return nullptr;
   const ui::ThemeData& theme = ui::AppTheme::theme();
   auto* banner = new QWidget(parent);
   banner->setObjectName(QStringLiteral("databaseWarning"));

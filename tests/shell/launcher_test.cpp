@@ -1,5 +1,6 @@
 #include "shell_test_fixture.h"
 
+#include "db/app_database.h"
 #include "platform/key_value_store.h"
 #include "shell/app_setting_screen.h"
 #include "shell/maintenance_screen.h"
@@ -205,6 +206,13 @@ TEST_F(LauncherTest, DatabaseInMemoryShowsAPersistentWarning) {
   notifier->notifyListeners();
   shelltest::settle();
   EXPECT_NE(find<QWidget>(launcher, "databaseWarning"), nullptr);
+
+  // Once a later opening puts the file's database in the in-memory one's
+  // place, the launcher no longer warns.
+  platform::ServiceLocator::instance().put<db::AppDatabase>(
+      std::make_shared<db::AppDatabase>(db::Connection::file(home.documents() + "/app_database.db")));
+  launcher = showLauncher();
+  EXPECT_EQ(find<QWidget>(launcher, "databaseWarning"), nullptr);
 }
 
 class CountingUpdateCheck : public shell::UpdateCheck {
