@@ -28,7 +28,7 @@
 #include "platform/provider_container.h"
 #include "platform/prompt_dialog.h"
 #include "platform/service_locator.h"
-#include "platform/toast_notices.h"
+#include "support/lasting_toasts.h"
 #include "ui/app_theme.h"
 #include "ui/empresa_sheet.h"
 
@@ -218,20 +218,6 @@ std::shared_ptr<backend::ApiService> acceptingBackEnd() {
   return std::make_shared<backend::ApiService>(http, http);
 }
 
-// Toasts over a screen that stay until it is drawn, however long that takes.
-class LastingToasts : public platform::Notices {
- public:
-  explicit LastingToasts(QWidget* host) : _toasts(host) {}
-  void show(const platform::Notice& notice) override {
-    platform::Notice lasting = notice;
-    lasting.durationMs = 600000;
-    _toasts.show(lasting);
-  }
-
- private:
-  platform::ToastNotices _toasts;
-};
-
 // The order screen right after its save: the stored order, closed, and the notice.
 REGISTER_SCREENSHOT("orders-order-saved", [](bool dark) -> QWidget* {
   themed(dark);
@@ -244,7 +230,7 @@ REGISTER_SCREENSHOT("orders-order-saved", [](bool dark) -> QWidget* {
                        .toCompanion());
   auto* screen = new orders::OrderScreen();
   screen->resize(testsupport::ScreenshotRegistry::instance().size());  // its layout when it saved
-  platform::ServiceLocator::instance().put<platform::Notices>(std::make_shared<LastingToasts>(screen), {.owner = screen});
+  platform::ServiceLocator::instance().put<platform::Notices>(std::make_shared<testsupport::LastingToasts>(screen), {.owner = screen});
   orders::OrderController::registered().setApiService(acceptingBackEnd());
   QCoro::waitFor(screen->screenController().guardarOrden());
   return screen;

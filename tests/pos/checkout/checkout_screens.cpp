@@ -10,8 +10,8 @@
 #include "pos/checkout/check_out_controller.h"
 #include "pos/checkout/check_out_screen.h"
 #include "pos/checkout/checkout_state.h"
-#include "platform/toast_notices.h"
 #include "printing/fake_channels.h"
+#include "support/lasting_toasts.h"
 #include "support/screenshot_registry.h"
 #include "ui/app_theme.h"
 
@@ -28,20 +28,6 @@ const QDateTime kWhen(QDate(2024, 5, 1), QTime(9, 0));
 
 enum class Step { customer, payment, done, printerSilent };
 
-// The notices of the screen as toasts that stay for the picture.
-class LastingToasts : public platform::Notices {
- public:
-  explicit LastingToasts(QWidget* host) : _toasts(host) {}
-  void show(const platform::Notice& notice) override {
-    platform::Notice lasting = notice;
-    lasting.durationMs = 600000;
-    _toasts.show(lasting);
-  }
-
- private:
-  platform::ToastNotices _toasts;
-};
-
 // The sale on the payment page committed while the company's printer
 // ("printer://Caja") never answers; back once the confirmation page is shown.
 void commitWithASilentPrinter(db::AppDatabase& database, pos::CheckOutScreen& screen) {
@@ -57,7 +43,7 @@ void commitWithASilentPrinter(db::AppDatabase& database, pos::CheckOutScreen& sc
   printingtest::SilentChannel printers(printing::WindowsPrinterService::kChannel);
   auto& locator = platform::ServiceLocator::instance();
   locator.remove<platform::Notices>({}, true);
-  locator.put<platform::Notices>(std::make_shared<LastingToasts>(&screen), {.owner = &screen});
+  locator.put<platform::Notices>(std::make_shared<testsupport::LastingToasts>(&screen), {.owner = &screen});
   auto committing = screen.state().finalizarPagoYGuardar();
   QElapsedTimer waited;
   waited.start();
