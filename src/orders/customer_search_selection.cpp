@@ -6,17 +6,26 @@
 #include "ui/app_theme.h"
 #include "ui/my_container.h"
 #include "ui/my_text.h"
+#include "ui/thin_scroll_bar.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orders {
 
 namespace {
+
+// Entries closer than this to the end of the list ask for the next page.
+constexpr int kMoreMargin = 120;
+// The result list is never lower than this (about two entries).
+constexpr int kMinimumResultsHeight = 120;
 
 QString rgba(QColor color, int alpha) {
   color.setAlpha(alpha);
@@ -48,7 +57,11 @@ CustomerSearchSelection::CustomerSearchSelection(QWidget* parent) : QWidget(pare
   rebuild();
 }
 
-CustomerSearchSelection::~CustomerSearchSelection() = default;
+CustomerSearchSelection::~CustomerSearchSelection() {
+  // A window closing with the focus inside tells of the focus change from
+  // QWidget's destructor, when this object is no longer a CustomerSearchSelection.
+  disconnect(qApp, nullptr, this, nullptr);
+}
 
 void CustomerSearchSelection::setInputs(Inputs inputs) {
   _inputs = std::move(inputs);
@@ -80,14 +93,44 @@ void CustomerSearchSelection::selectCustomer(const ClienteInfo& cliente) {
 
 void CustomerSearchSelection::rebuild() {
   if (!_isFocused && _inputs.clienteSeleccionado && !_search->text().isEmpty()) _search->clear();
-  clearLayout(_slot);
   _resultsShown = _showResults && (_isFocused || !_search->text().trimmed().isEmpty());
+  Shown next = Shown::prompt;
   if (_resultsShown) {
-    _slot->addWidget(buildSearchResults());
+    if (_inputs.isSearching) {
+      next = Shown::waiting;
+    } else {
+      next = _inputs.clientes && !_inputs.clientes->empty() ? Shown::results : Shown::noCustomers;
+    }
   } else if (_inputs.clienteSeleccionado) {
-    _slot->addWidget(buildSelectedCustomerCard(*_inputs.clienteSeleccionado));
-  } else {
-    _slot->addWidget(buildPrompt());
+    next = Shown::card;
+  }
+  // What is shown stays while it shows the same: a list keeps its entries
+  // and where it was scrolled to.
+  if (next == _shown && (next != Shown::results || _shownList == _inputs.clientes) &&
+      (next != Shown::card || _shownCard == _inputs.clienteSeleccionado)) {
+    return;
+  }
+  clearLayout(_slot);
+  _shown = next;
+  _shownList.reset();
+  _shownCard.reset();
+  _results = nullptr;
+  _resultColumn = nullptr;
+  _resultEntries = 0;
+  switch (next) {
+    case Shown::results:
+    case Shown::waiting:
+    case Shown::noCustomers:
+      _slot->addWidget(buildSearchResults());
+      break;
+    case Shown::card:
+      _shownCard = _inputs.clienteSeleccionado;
+      _slot->addWidget(buildSelectedCustomerCard(*_inputs.clienteSeleccionado));
+      break;
+    case Shown::prompt:
+    case Shown::nothing:
+      _slot->addWidget(buildPrompt());
+      break;
   }
 }
 
@@ -151,23 +194,48 @@ QWidget* CustomerSearchSelection::buildSelectedCustomerCard(const ClienteInfo& c
 
 QWidget* CustomerSearchSelection::buildSearchResults() {
   const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
-  if (_inputs.isSearching) {
+  if (_shown == Shown::waiting) {
     auto* waiting = new QWidget();
     auto* row = new QHBoxLayout(waiting);
     row->addWidget(busyIndicator(120), 0, Qt::AlignCenter);
     return waiting;
   }
-  if (_inputs.clientes.empty()) {
+  if (_shown == Shown::noCustomers) {
     auto* none = ui::MyText::bodyMedium(QStringLiteral("No se encontraron clientes."), {.textAlign = Qt::AlignCenter});
     none->setObjectName(QStringLiteral("ordersNoCustomers"));
     return none;
   }
+  _shownList = _inputs.clientes;
   auto* list = new QWidget();
-  auto* column = new QVBoxLayout(list);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  for (int i = 0; i < static_cast<int>(_inputs.clientes.size()); ++i) {
-    const ClienteInfo cliente = _inputs.clientes[i];
+  _resultColumn = new QVBoxLayout(list);
+  _resultColumn->setContentsMargins(0, 0, 0, 0);
+  _resultColumn->setSpacing(0);
+  _resultColumn->addStretch(1);
+  _results = scrollOver(list);
+  _results->setObjectName(QStringLiteral("ordersCustomerResults"));
+  _results->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  ui::useThinScrollBar(_results, theme.scaffoldBackgroundColor, theme.colorScheme.onSurface);
+  _results->setMaximumHeight(400);
+  addResultPage();
+  // At most 400 high; on a short window it gives way to what stands below
+  // it, down to a height that still shows it scrolls.
+  _results->setMinimumHeight(std::min(kMinimumResultsHeight, list->sizeHint().height()));
+  QScrollBar* bar = _results->verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+    if (value >= bar->maximum() - kMoreMargin) addResultPage();
+  });
+  return _results;
+}
+
+void CustomerSearchSelection::addResultPage() {
+  if (!_resultColumn || !_shownList) return;
+  const int end = std::min(static_cast<int>(_shownList->size()), _resultEntries + kPageSize);
+  if (end <= _resultEntries) return;
+  const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
+  // The entries go before the closing stretch.
+  delete _resultColumn->takeAt(_resultColumn->count() - 1);
+  for (int i = _resultEntries; i < end; ++i) {
+    const ClienteInfo cliente = (*_shownList)[i];
     auto* texts = new QWidget();
     auto* lines = new QVBoxLayout(texts);
     lines->setContentsMargins(0, 0, 0, 0);
@@ -180,16 +248,11 @@ QWidget* CustomerSearchSelection::buildSearchResults() {
                                               .onTap = [this, cliente] { selectCustomer(cliente); }});
     entry->setObjectName(QStringLiteral("ordersCustomerResult%1").arg(i));
     entry->setAccessibleName(cliente.nombreMostrar());
-    if (i > 0) column->addWidget(divider(theme));
-    column->addWidget(entry);
+    if (i > 0) _resultColumn->addWidget(divider(theme));
+    _resultColumn->addWidget(entry);
   }
-  column->addStretch(1);
-  QScrollArea* scroll = scrollOver(list);
-  scroll->setObjectName(QStringLiteral("ordersCustomerResults"));
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setMaximumHeight(400);
-  scroll->setMinimumHeight(std::min(400, list->sizeHint().height()));
-  return scroll;
+  _resultEntries = end;
+  _resultColumn->addStretch(1);
 }
 
 }  // namespace orders

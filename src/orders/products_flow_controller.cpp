@@ -19,11 +19,19 @@
 
 #include <map>
 #include <set>
+#include <utility>
 
 namespace orders {
 namespace {
 
 QString errorText(std::exception_ptr failure) { return backend::failureText(std::move(failure)); }
+
+// A page of the list as the screen shows it, its rows' pictures read (on the worker).
+std::vector<Product> shownPage(db::AppDatabase& database, const ProductScope& scope, const QString& text, int offset) {
+  std::vector<Product> rows = ProductSearch::page(database, scope, text, ProductSearch::kPageSize, offset);
+  for (Product& product : rows) ProductSearch::readPicture(database, product);
+  return rows;
+}
 
 }  // namespace
 
@@ -46,33 +54,36 @@ ProductsFlowController& ProductsFlowController::registered() {
 }
 
 QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& order, platform::Ref ref) {
+  QPointer<ProductsFlowController> self(this);
   QPointer<OrderController> orderGuard(&order);
   const quint64 generation = _generation;
   try {
     auto readDb = ref.container().readAsync(db::appDatabaseProvider);
     std::shared_ptr<db::AppDatabase> database = co_await std::move(readDb);
+    if (!self) co_return;
     std::shared_ptr<backend::ApiService> api = ref.container().read(backend::apiServiceProvider);
     auto* connectivity = platform::ServiceLocator::instance().tryFind<backend::ConnectivityService>();
     auto starting = init(api, connectivity, database);
     co_await std::move(starting);
-    if (generation != _generation) co_return;  // reset meanwhile: the next start-up prepares it
+    if (!self || generation != _generation) co_return;  // reset meanwhile: the next start-up prepares it
     if (orderGuard) {
       orderGuard->setDb(database);
       orderGuard->setApiService(api);
     }
-    if (_clientes.empty()) {
+    if (clientes().empty()) {
       _errorMessage = QStringLiteral("Sin datos locales. Sincronizando clientes y productos...");
       emit changed();
       auto readSync = ref.container().readAsync(backend::syncServiceProvider);
       std::shared_ptr<backend::SyncService> sync = co_await std::move(readSync);
+      if (!self) co_return;
       sync->setLastSyncTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
       auto cycle = sync->syncAll(ref);
       co_await std::move(cycle);
-      if (generation != _generation) co_return;
+      if (!self || generation != _generation) co_return;
       auto reload = reloadClientes();
       co_await std::move(reload);
-      if (generation != _generation) co_return;
-      if (_clientes.empty()) {
+      if (!self || generation != _generation) co_return;
+      if (clientes().empty()) {
         _errorMessage = QStringLiteral(
             "No hay clientes sincronizados en la base local. Verifique conectividad y credenciales de "
             "sincronización.");
@@ -80,7 +91,7 @@ QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& orde
       }
     }
   } catch (...) {
-    if (generation != _generation) co_return;
+    if (!self || generation != _generation) co_return;
     _errorMessage = QStringLiteral("Error inicializando datos: ") + errorText(std::current_exception());
     emit changed();
   }
@@ -91,6 +102,7 @@ QCoro::Task<void> ProductsFlowController::init(std::shared_ptr<backend::ApiServi
                                                std::shared_ptr<db::AppDatabase> db) {
   if (_initialized) co_return;
   _initialized = true;
+  QPointer<ProductsFlowController> self(this);
   const quint64 generation = _generation;
   _apiService = std::move(apiService);
   _connectivityService = connectivityService;
@@ -98,13 +110,13 @@ QCoro::Task<void> ProductsFlowController::init(std::shared_ptr<backend::ApiServi
   checkCameraSupport();
   auto loading = cargarClientes();
   co_await std::move(loading);
-  if (generation != _generation) co_return;
+  if (!self || generation != _generation) co_return;
   _isReady = true;
   emit changed();
 }
 
 QCoro::Task<void> ProductsFlowController::reloadClientes() {
-  _clientes.clear();
+  _index = std::make_shared<const CustomerIndex>();
   emit changed();
   auto loading = cargarClientes();
   co_await std::move(loading);
@@ -121,6 +133,7 @@ std::vector<ClienteInfo> ProductsFlowController::localClientes(const QString& co
 }
 
 QCoro::Task<void> ProductsFlowController::cargarClientes() {
+  QPointer<ProductsFlowController> self(this);
   const quint64 generation = _generation;
   emit changed();
   try {
@@ -134,7 +147,7 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
     if (list.empty() && api) {
       auto call = api->getCatalogClientes();
       const backend::Json records = co_await std::move(call);
-      if (generation != _generation) co_return;
+      if (!self || generation != _generation) co_return;
       std::map<QString, size_t> position;
       for (const auto& record : records) {
         std::optional<ClienteInfo> c = ClienteInfo::fromCatalogRecord(record, company);
@@ -150,7 +163,7 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
     if (list.empty() && api) {
       auto call = api->getListOrdenes(std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("200"));
       const backend::Json records = co_await std::move(call);
-      if (generation != _generation) co_return;
+      if (!self || generation != _generation) co_return;
       std::set<QString> taken;
       for (const auto& record : records) {
         std::optional<ClienteInfo> c = ClienteInfo::fromOrderRecord(record, company);
@@ -158,10 +171,9 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
         list.push_back(std::move(*c));
       }
     }
-    _clientes = list;
-    _clientesFiltrados = std::move(list);
+    showClientes(std::move(list));
   } catch (...) {
-    if (generation != _generation) co_return;
+    if (!self || generation != _generation) co_return;
     _errorMessage = QStringLiteral("Error cargando clientes: ") + errorText(std::current_exception());
   }
   emit changed();
@@ -173,28 +185,37 @@ void ProductsFlowController::buscarClientes(const QString& text) {
     return;
   }
   _pendingSearch = text;
-  _debounce.start(kCustomerSearchDelayMs);
+  _debounce.start(_customerSearchDelay);
 }
 
-void ProductsFlowController::filtrarClientes(const QString& text) {
+void ProductsFlowController::showClientes(std::vector<ClienteInfo> list) {
+  // A filter still on its way searched the list before: its result goes.
+  if (_customerSearches) _customerSearches->supersede();
+  _isSearchingClientes = false;
+  _index = std::make_shared<const CustomerIndex>(std::move(list));
+  _clientesFiltrados = _index->clientes();
+}
+
+db::LatestSearch& ProductsFlowController::customerSearches() {
+  if (!_customerSearches) _customerSearches = std::make_unique<db::LatestSearch>(*_db);
+  return *_customerSearches;
+}
+
+QCoro::Task<void> ProductsFlowController::filtrarClientes(QString text) {
   _isSearchingClientes = true;
   emit changed();
   try {
-    if (text.trimmed().isEmpty()) {
-      _clientesFiltrados = _clientes;
+    std::optional<ClienteList> found;
+    if (_db) {
+      // The worker gets the index, which nothing changes, and the text.
+      auto searching = customerSearches().newest(
+          this, [index = _index, text](db::AppDatabase&) { return index->find(text); });
+      found = co_await std::move(searching);
+      if (!found) co_return;  // superseded: whatever superseded it ends the searching
     } else {
-      const QString q = text.toLower().trimmed();
-      std::vector<ClienteInfo> found;
-      for (const ClienteInfo& c : _clientes) {
-        for (const QString* field : {&c.nombreRazonsocial, &c.nombreComercial, &c.idt, &c.cliente, &c.vendedor}) {
-          if (field->toLower().contains(q)) {
-            found.push_back(c);
-            break;
-          }
-        }
-      }
-      _clientesFiltrados = std::move(found);
+      found = _index->find(text);
     }
+    _clientesFiltrados = std::move(*found);
   } catch (...) {
     _errorMessage = QStringLiteral("Error en la búsqueda: ") + errorText(std::current_exception());
   }
@@ -283,7 +304,7 @@ QCoro::Task<void> ProductsFlowController::buscarProductos() {
   emit changed();
   try {
     auto searching = searches().newest(this, [scope = scope(), text = _searchText](db::AppDatabase& database) {
-      return ProductSearch::page(database, scope, text, ProductSearch::kPageSize, 0);
+      return shownPage(database, scope, text, 0);
     });
     auto list = co_await std::move(searching);
     if (!list) co_return;  // superseded: the newer query (or what superseded it) finishes the loading
@@ -306,7 +327,7 @@ QCoro::Task<void> ProductsFlowController::loadMoreProductos() {
   const int offset = static_cast<int>(_productos.size());
   try {
     auto searching = searches().newest(this, [scope = scope(), text = _searchText, offset](db::AppDatabase& database) {
-      return ProductSearch::page(database, scope, text, ProductSearch::kPageSize, offset);
+      return shownPage(database, scope, text, offset);
     });
     auto more = co_await std::move(searching);
     if (!more) co_return;  // the search changed meanwhile
@@ -321,22 +342,8 @@ QCoro::Task<void> ProductsFlowController::loadMoreProductos() {
   emit changed();
 }
 
-std::optional<QByteArray> ProductsFlowController::pictureOf(const Product& product) {
-  if (product.imagenBlob) return product.imagenBlob;
-  if (auto known = _pictures.find(product.producto); known != _pictures.end()) return known->second;
-  std::optional<QByteArray> bytes;
-  try {
-    if (_db) bytes = Product::getImageBlob(*_db, product.empresaId, product.archivoImagen);
-  } catch (...) {
-    platform::logLine(QStringLiteral("No se pudo leer la imagen de ") + product.producto + QStringLiteral(": ") +
-                      errorText(std::current_exception()));
-  }
-  _pictures.emplace(product.producto, bytes);
-  return bytes;
-}
-
 Product ProductsFlowController::withPicture(Product product) {
-  product.imagenBlob = pictureOf(product);
+  if (_db) ProductSearch::readPicture(*_db, product);
   return product;
 }
 
@@ -391,8 +398,9 @@ void ProductsFlowController::reset() {
   _connectivityService = nullptr;
   _debounce.stop();
   _searchTimer.stop();
-  _clientes.clear();
-  _clientesFiltrados.clear();
+  _customerSearches.reset();  // its answer on the way is dropped
+  _index = std::make_shared<const CustomerIndex>();
+  _clientesFiltrados = _index->clientes();
   _isSearchingClientes = false;
   _clienteSeleccionado.reset();
   _tipoPrecio.reset();
@@ -404,7 +412,6 @@ void ProductsFlowController::reset() {
   _searches.reset();  // interrupts the query still running; its answer is dropped
   _searching = false;
   _loadingMore = false;
-  _pictures.clear();
   _isLoadingProductos = false;
   _errorMessage.reset();
   emit changed();

@@ -35,7 +35,7 @@ TEST_F(OrderWidgetsTest, ACustomerIsChosenOncePerTap) {
   box.show();
   orders::ClienteInfo ana{.idt = "0911", .nombreRazonsocial = "Ana S.A."};
   orders::ClienteInfo luis{.idt = "0922", .nombreRazonsocial = "Luis", .nombreComercial = "Ferretería Luis"};
-  box.setInputs({{ana, luis}, false, std::nullopt});
+  box.setInputs({std::make_shared<const std::vector<orders::ClienteInfo>>(std::vector{ana, luis}), false, std::nullopt});
   QStringList chosen;
   QObject::connect(&box, &orders::CustomerSearchSelection::clienteSelected,
                    [&](const orders::ClienteInfo& c) { chosen << c.idt; });
@@ -54,6 +54,75 @@ TEST_F(OrderWidgetsTest, ACustomerIsChosenOncePerTap) {
   EXPECT_FALSE(box.resultsShown());
   QApplication::processEvents();
   EXPECT_EQ(chosen, QStringList{"0922"});
+}
+
+TEST_F(OrderWidgetsTest, TheCustomerListBuildsAPageAtATimeAndKeepsItWhileTheListStays) {
+  std::vector<orders::ClienteInfo> many;
+  for (int i = 0; i < 100; ++i) {
+    const QString n = QString("%1").arg(i, 3, 10, QChar('0'));
+    many.push_back({.idt = "0" + n, .nombreRazonsocial = "Cliente " + n});
+  }
+  const auto offered = std::make_shared<const std::vector<orders::ClienteInfo>>(many);
+  orders::CustomerSearchSelection box;
+  box.resize(480, 600);
+  box.show();
+  box.setInputs({offered, false, std::nullopt});
+  QApplication::processEvents();
+  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+  ASSERT_TRUE(clickShown("ordersCustomerPrompt"));
+  ASSERT_TRUE(waitUntil([&] { return box.resultsShown() && findVisible<QWidget>("ordersCustomerResult0"); }));
+  const int page = orders::CustomerSearchSelection::kPageSize;
+  EXPECT_EQ(box.resultEntries(), page);
+  EXPECT_EQ(visible<QWidget>(QString("ordersCustomerResult%1").arg(page - 1).toLatin1())->accessibleName(),
+            QString("Cliente %1").arg(page - 1, 3, 10, QChar('0')));  // in the offered order
+  auto* list = box.findChild<QScrollArea*>("ordersCustomerResults");
+  ASSERT_NE(list, nullptr);
+  QScrollBar* bar = list->verticalScrollBar();
+  EXPECT_LE(bar->sizeHint().width(), 8);  // the thin bar without arrows
+  ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+  bar->setValue(bar->maximum());
+  EXPECT_EQ(box.resultEntries(), 2 * page);
+
+  // Whatever else the products screen redraws, the same list keeps its
+  // entries and where it was scrolled to.
+  const int at = bar->value();
+  box.setInputs({offered, false, std::nullopt});
+  QApplication::processEvents();
+  EXPECT_EQ(box.findChild<QScrollArea*>("ordersCustomerResults"), list);
+  EXPECT_EQ(box.resultEntries(), 2 * page);
+  EXPECT_EQ(bar->value(), at);
+
+  // Another list starts again from its first page.
+  box.setInputs({std::make_shared<const std::vector<orders::ClienteInfo>>(many.begin() + 50, many.end()), false,
+                 std::nullopt});
+  EXPECT_EQ(box.resultEntries(), page);
+}
+
+TEST_F(OrderWidgetsTest, WithTheCustomerListOpenTheProductsPlaceholderShowsWhole) {
+  for (int i = 0; i < 40; ++i) addCustomer(QString("09%1").arg(i, 2, 10, QChar('0')));
+  auto& flow = orders::ProductsFlowController::registered();
+  runTask(flow.init(api, nullptr, database));
+  // The tab's own sizes; in the program's window the bottom bar and the
+  // frame's larger text leave it about as much room as the shorter ones.
+  for (const QSize size : {QSize(1280, 720), QSize(1280, 560), QSize(480, 800), QSize(480, 600)}) {
+    orders::ProductsFlowScreen screen;
+    screen.resize(size);
+    screen.show();
+    ASSERT_TRUE(waitUntil([&] { return !screen.isInitializing(); }));
+    QApplication::processEvents();
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    ASSERT_TRUE(clickShown("ordersCustomerPrompt"));
+    ASSERT_TRUE(waitUntil([&] { return findVisible<QWidget>("ordersCustomerResult0"); }));
+    auto* message = visible<QWidget>("ordersProductsMessage");
+    auto* products = visible<QScrollArea>("ordersProductList");
+    ASSERT_TRUE(message && products);
+    QApplication::processEvents();
+    const QRect shown(message->mapTo(products->viewport(), QPoint(0, 0)), message->size());
+    EXPECT_TRUE(products->viewport()->rect().contains(shown))
+        << size.width() << "x" << size.height() << ": " << shown.y() << "+" << shown.height() << " in "
+        << products->viewport()->height();
+    EXPECT_LT(message->height(), 2 * message->fontMetrics().lineSpacing()) << "one line";
+  }
 }
 
 TEST_F(OrderWidgetsTest, TheProductListShowsAPageAndMoreWhenScrolledToItsEnd) {

@@ -1,0 +1,29 @@
+#include "orders/customer_index.h"
+
+namespace orders {
+
+CustomerIndex::CustomerIndex(std::vector<ClienteInfo> clientes)
+    : _clientes(std::make_shared<const std::vector<ClienteInfo>>(std::move(clientes))) {
+  _keys.reserve(_clientes->size());
+  for (const ClienteInfo& c : *_clientes) {
+    _keys.push_back({c.nombreRazonsocial.toLower(), c.nombreComercial.toLower(), c.idt.toLower(),
+                     c.cliente.toLower(), c.vendedor.toLower()});
+  }
+}
+
+ClienteList CustomerIndex::find(const QString& text) const {
+  const QString q = text.toLower().trimmed();
+  if (q.isEmpty()) return _clientes;
+  auto found = std::make_shared<std::vector<ClienteInfo>>();
+  for (size_t i = 0; i < _keys.size(); ++i) {
+    for (const QString& key : _keys[i]) {
+      if (key.contains(q)) {
+        found->push_back((*_clientes)[i]);
+        break;
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace orders
