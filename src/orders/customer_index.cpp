@@ -2,6 +2,9 @@
 
 namespace orders {
 
+CustomerMatches::CustomerMatches(std::vector<ClienteInfo> clientes)
+    : _all(std::make_shared<const std::vector<ClienteInfo>>(std::move(clientes))) {}
+
 CustomerIndex::CustomerIndex(std::vector<ClienteInfo> clientes)
     : _clientes(std::make_shared<const std::vector<ClienteInfo>>(std::move(clientes))) {
   _keys.reserve(_clientes->size());
@@ -11,19 +14,19 @@ CustomerIndex::CustomerIndex(std::vector<ClienteInfo> clientes)
   }
 }
 
-ClienteList CustomerIndex::find(const QString& text) const {
+CustomerMatches CustomerIndex::find(const QString& text) const {
   const QString q = text.toLower().trimmed();
-  if (q.isEmpty()) return _clientes;
-  auto found = std::make_shared<std::vector<ClienteInfo>>();
+  if (q.isEmpty()) return all();
+  auto positions = std::make_shared<std::vector<size_t>>();
   for (size_t i = 0; i < _keys.size(); ++i) {
     for (const QString& key : _keys[i]) {
       if (key.contains(q)) {
-        found->push_back((*_clientes)[i]);
+        positions->push_back(i);
         break;
       }
     }
   }
-  return found;
+  return CustomerMatches(_clientes, std::move(positions));
 }
 
 }  // namespace orders

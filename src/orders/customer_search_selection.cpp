@@ -54,6 +54,13 @@ CustomerSearchSelection::CustomerSearchSelection(QWidget* parent) : QWidget(pare
     emit searched(text);
   });
   connect(qApp, &QApplication::focusChanged, this, &CustomerSearchSelection::onFocusChange);
+  _slowSearch.setSingleShot(true);
+  _slowSearch.setTimerType(Qt::PreciseTimer);
+  _slowSearch.setInterval(kSlowSearchMs);
+  connect(&_slowSearch, &QTimer::timeout, this, [this] {
+    _searchIsSlow = true;
+    rebuild();
+  });
   rebuild();
 }
 
@@ -94,25 +101,36 @@ void CustomerSearchSelection::selectCustomer(const ClienteInfo& cliente) {
 void CustomerSearchSelection::rebuild() {
   if (!_isFocused && _inputs.clienteSeleccionado && !_search->text().isEmpty()) _search->clear();
   _resultsShown = _showResults && (_isFocused || !_search->text().trimmed().isEmpty());
+  if (!_inputs.isSearching) {
+    _slowSearch.stop();
+    _searchIsSlow = false;
+  }
   Shown next = Shown::prompt;
   if (_resultsShown) {
+    const bool answerShown = _shown == Shown::results || _shown == Shown::noCustomers;
+    if (_inputs.isSearching && answerShown && !_searchIsSlow) {
+      // The answer before stays on screen for a moment: most searches answer
+      // at once, and the list is not swapped for the indicator and back.
+      if (!_slowSearch.isActive()) _slowSearch.start();
+      return;
+    }
     if (_inputs.isSearching) {
       next = Shown::waiting;
     } else {
-      next = _inputs.clientes && !_inputs.clientes->empty() ? Shown::results : Shown::noCustomers;
+      next = _inputs.clientes.empty() ? Shown::noCustomers : Shown::results;
     }
   } else if (_inputs.clienteSeleccionado) {
     next = Shown::card;
   }
   // What is shown stays while it shows the same: a list keeps its entries
   // and where it was scrolled to.
-  if (next == _shown && (next != Shown::results || _shownList == _inputs.clientes) &&
+  if (next == _shown && (next != Shown::results || _shownList.sameAs(_inputs.clientes)) &&
       (next != Shown::card || _shownCard == _inputs.clienteSeleccionado)) {
     return;
   }
   clearLayout(_slot);
   _shown = next;
-  _shownList.reset();
+  _shownList = {};
   _shownCard.reset();
   _results = nullptr;
   _resultColumn = nullptr;
@@ -228,27 +246,32 @@ QWidget* CustomerSearchSelection::buildSearchResults() {
 }
 
 void CustomerSearchSelection::addResultPage() {
-  if (!_resultColumn || !_shownList) return;
-  const int end = std::min(static_cast<int>(_shownList->size()), _resultEntries + kPageSize);
+  if (!_resultColumn) return;
+  const int end = std::min(static_cast<int>(_shownList.size()), _resultEntries + kPageSize);
   if (end <= _resultEntries) return;
   const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
   // The entries go before the closing stretch.
   delete _resultColumn->takeAt(_resultColumn->count() - 1);
   for (int i = _resultEntries; i < end; ++i) {
-    const ClienteInfo cliente = (*_shownList)[i];
+    const ClienteInfo cliente = _shownList[i];
     auto* texts = new QWidget();
     auto* lines = new QVBoxLayout(texts);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
-    lines->addWidget(ui::MyText::bodyLarge(cliente.nombreMostrar()));
-    lines->addWidget(ui::MyText::bodySmall(QStringLiteral("RUC o NUI: ") + cliente.idt, {.muted = true}));
+    // One line each: a wrapping text would be laid out again at every size
+    // the list is measured at.
+    lines->addWidget(ui::MyText::bodyLarge(cliente.nombreMostrar(), {.maxLines = 1, .overflow = ui::TextOverflow::ellipsis}));
+    lines->addWidget(ui::MyText::bodySmall(QStringLiteral("RUC o NUI: ") + cliente.idt,
+                                           {.muted = true, .maxLines = 1, .overflow = ui::TextOverflow::ellipsis}));
+    // The line between two entries is the lower one's top border: no widget of its own.
     auto* entry = new ui::MyContainer(texts, {.padding = QMargins(12, 8, 12, 8),
                                               .color = QColor(Qt::transparent),
                                               .enableBorderRadius = false,
+                                              .bordered = i > 0,
+                                              .border = ui::MyBorder::topOnly(1, theme.dividerColor),
                                               .onTap = [this, cliente] { selectCustomer(cliente); }});
     entry->setObjectName(QStringLiteral("ordersCustomerResult%1").arg(i));
     entry->setAccessibleName(cliente.nombreMostrar());
-    if (i > 0) _resultColumn->addWidget(divider(theme));
     _resultColumn->addWidget(entry);
   }
   _resultEntries = end;

@@ -3,6 +3,7 @@
 #include "orders/cliente_info.h"
 #include "orders/customer_index.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
@@ -19,17 +20,20 @@ namespace orders {
 // or the field holds text; a customer is chosen once, when a tap on its entry
 // completes (or Enter on a focused entry). The list builds its entries a
 // page at a time, the next page when it is scrolled to its end, and is built
-// anew only when the offered list changes.
+// anew only when the offered list changes. While a search runs the list (or
+// "No se encontraron clientes.") before it stays; a search that takes longer
+// than `kSlowSearchMs` shows the progress indicator instead.
 class CustomerSearchSelection : public QWidget {
   Q_OBJECT
  public:
   struct Inputs {
-    ClienteList clientes;  // offered (the filtered list); none offers nobody
+    CustomerMatches clientes;  // offered (the filtered list)
     bool isSearching = false;
     std::optional<ClienteInfo> clienteSeleccionado;
   };
-  // The entries built at a time.
-  static constexpr int kPageSize = 30;
+  // The entries built at a time (the list shows about seven).
+  static constexpr int kPageSize = 15;
+  static constexpr int kSlowSearchMs = 150;
 
   explicit CustomerSearchSelection(QWidget* parent = nullptr);
   ~CustomerSearchSelection() override;
@@ -63,11 +67,13 @@ class CustomerSearchSelection : public QWidget {
   bool _showResults = false;
   bool _resultsShown = false;
   Shown _shown = Shown::nothing;
-  ClienteList _shownList;                  // the customers the result list shows
+  CustomerMatches _shownList;              // the customers the result list shows
   std::optional<ClienteInfo> _shownCard;   // the customer the card shows
   QScrollArea* _results = nullptr;
   QVBoxLayout* _resultColumn = nullptr;
   int _resultEntries = 0;
+  QTimer _slowSearch;  // a search still running when it fires shows the indicator
+  bool _searchIsSlow = false;
 };
 
 }  // namespace orders

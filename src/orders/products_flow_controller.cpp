@@ -193,7 +193,7 @@ void ProductsFlowController::showClientes(std::vector<ClienteInfo> list) {
   if (_customerSearches) _customerSearches->supersede();
   _isSearchingClientes = false;
   _index = std::make_shared<const CustomerIndex>(std::move(list));
-  _clientesFiltrados = _index->clientes();
+  _clientesFiltrados = _index->all();
 }
 
 db::LatestSearch& ProductsFlowController::customerSearches() {
@@ -205,7 +205,7 @@ QCoro::Task<void> ProductsFlowController::filtrarClientes(QString text) {
   _isSearchingClientes = true;
   emit changed();
   try {
-    std::optional<ClienteList> found;
+    std::optional<CustomerMatches> found;
     if (_db) {
       // The worker gets the index, which nothing changes, and the text.
       auto searching = customerSearches().newest(
@@ -400,7 +400,7 @@ void ProductsFlowController::reset() {
   _searchTimer.stop();
   _customerSearches.reset();  // its answer on the way is dropped
   _index = std::make_shared<const CustomerIndex>();
-  _clientesFiltrados = _index->clientes();
+  _clientesFiltrados = _index->all();
   _isSearchingClientes = false;
   _clienteSeleccionado.reset();
   _tipoPrecio.reset();

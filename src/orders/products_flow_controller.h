@@ -100,10 +100,8 @@ class ProductsFlowController : public QObject {
   const std::shared_ptr<db::AppDatabase>& db() const { return _db; }
   const std::shared_ptr<backend::ApiService>& apiService() const { return _apiService; }
   bool isReady() const { return _isReady; }
-  const std::vector<ClienteInfo>& clientes() const { return *_index->clientes(); }
-  const std::vector<ClienteInfo>& clientesFiltrados() const { return *_clientesFiltrados; }
-  // The same list, for a screen that keeps it without a copy.
-  const ClienteList& sharedClientesFiltrados() const { return _clientesFiltrados; }
+  const std::vector<ClienteInfo>& clientes() const { return _index->clientes(); }
+  const CustomerMatches& clientesFiltrados() const { return _clientesFiltrados; }
   bool isSearchingClientes() const { return _isSearchingClientes; }
   const std::optional<ClienteInfo>& clienteSeleccionado() const { return _clienteSeleccionado; }
   const std::optional<QString>& tipoPrecio() const { return _tipoPrecio; }
@@ -138,7 +136,7 @@ class ProductsFlowController : public QObject {
   bool _initialized = false;
   bool _isReady = false;
   std::shared_ptr<const CustomerIndex> _index = std::make_shared<const CustomerIndex>();
-  ClienteList _clientesFiltrados = _index->clientes();
+  CustomerMatches _clientesFiltrados = _index->all();
   bool _isSearchingClientes = false;
   std::unique_ptr<db::LatestSearch> _customerSearches;  // the customer filters, on a worker of their own
   std::chrono::milliseconds _customerSearchDelay{kCustomerSearchDelayMs};

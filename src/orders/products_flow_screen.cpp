@@ -239,7 +239,7 @@ void ProductsFlowScreen::rebuild() {
     _titleBar = title;
   }
   const ProductsFlowController& c = *_controller;
-  _clienteSection->setInputs({c.sharedClientesFiltrados(), c.isSearchingClientes(), c.clienteSeleccionado()});
+  _clienteSection->setInputs({c.clientesFiltrados(), c.isSearchingClientes(), c.clienteSeleccionado()});
   _searchBar->setVisible(c.clienteSeleccionado().has_value());
   if (_searchField->text().trimmed() != c.searchText()) {
     const QSignalBlocker quiet(_searchField);

@@ -14,6 +14,7 @@
 #include "platform/service_locator.h"
 
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -27,23 +28,30 @@ namespace {
 
 using testsupport::waitUntil;
 
-class OrderWidgetsTest : public OrdersTest {};
+class OrderWidgetsTest : public OrdersTest {
+ protected:
+  // Shows `box` offering `offered`, with no field in focus, and opens its
+  // list with a tap on the prompt.
+  static void openList(orders::CustomerSearchSelection& box, const orders::CustomerMatches& offered) {
+    box.resize(480, 600);
+    box.show();
+    box.setInputs({offered, false, std::nullopt});
+    // The window's activation may have put the focus in the search field.
+    QApplication::processEvents();
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    EXPECT_FALSE(box.resultsShown());
+    EXPECT_TRUE(clickShown("ordersCustomerPrompt"));
+  }
+};
 
 TEST_F(OrderWidgetsTest, ACustomerIsChosenOncePerTap) {
   orders::CustomerSearchSelection box;
-  box.resize(480, 600);
-  box.show();
   orders::ClienteInfo ana{.idt = "0911", .nombreRazonsocial = "Ana S.A."};
   orders::ClienteInfo luis{.idt = "0922", .nombreRazonsocial = "Luis", .nombreComercial = "Ferretería Luis"};
-  box.setInputs({std::make_shared<const std::vector<orders::ClienteInfo>>(std::vector{ana, luis}), false, std::nullopt});
   QStringList chosen;
   QObject::connect(&box, &orders::CustomerSearchSelection::clienteSelected,
                    [&](const orders::ClienteInfo& c) { chosen << c.idt; });
-  // The window's activation may have put the focus in the search field.
-  QApplication::processEvents();
-  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
-  EXPECT_FALSE(box.resultsShown());
-  ASSERT_TRUE(clickShown("ordersCustomerPrompt"));  // opens the list
+  openList(box, orders::CustomerMatches({ana, luis}));
   ASSERT_TRUE(waitUntil([&] { return box.resultsShown() && findVisible<QWidget>("ordersCustomerResult1"); }));
   QWidget* entry = findVisible<QWidget>("ordersCustomerResult1");
   EXPECT_EQ(entry->accessibleName(), "Ferretería Luis");  // the trade name when there is one
@@ -62,14 +70,9 @@ TEST_F(OrderWidgetsTest, TheCustomerListBuildsAPageAtATimeAndKeepsItWhileTheList
     const QString n = QString("%1").arg(i, 3, 10, QChar('0'));
     many.push_back({.idt = "0" + n, .nombreRazonsocial = "Cliente " + n});
   }
-  const auto offered = std::make_shared<const std::vector<orders::ClienteInfo>>(many);
+  const orders::CustomerMatches offered(many);
   orders::CustomerSearchSelection box;
-  box.resize(480, 600);
-  box.show();
-  box.setInputs({offered, false, std::nullopt});
-  QApplication::processEvents();
-  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
-  ASSERT_TRUE(clickShown("ordersCustomerPrompt"));
+  openList(box, offered);
   ASSERT_TRUE(waitUntil([&] { return box.resultsShown() && findVisible<QWidget>("ordersCustomerResult0"); }));
   const int page = orders::CustomerSearchSelection::kPageSize;
   EXPECT_EQ(box.resultEntries(), page);
@@ -93,9 +96,42 @@ TEST_F(OrderWidgetsTest, TheCustomerListBuildsAPageAtATimeAndKeepsItWhileTheList
   EXPECT_EQ(bar->value(), at);
 
   // Another list starts again from its first page.
-  box.setInputs({std::make_shared<const std::vector<orders::ClienteInfo>>(many.begin() + 50, many.end()), false,
-                 std::nullopt});
+  box.setInputs({orders::CustomerMatches({many.begin() + 50, many.end()}), false, std::nullopt});
   EXPECT_EQ(box.resultEntries(), page);
+}
+
+TEST_F(OrderWidgetsTest, ARunningSearchKeepsTheListShownUntilItProvesSlow) {
+  const auto listOf = [](int count) {
+    std::vector<orders::ClienteInfo> list;
+    for (int i = 0; i < count; ++i) list.push_back({.idt = QString::number(900 + i), .nombreRazonsocial = "Cliente"});
+    return orders::CustomerMatches(std::move(list));
+  };
+  const auto before = listOf(5);
+  orders::CustomerSearchSelection box;
+  openList(box, before);
+  ASSERT_TRUE(waitUntil([&] { return findVisible<QWidget>("ordersCustomerResult4"); }));
+  const auto waiting = [&] {
+    for (QProgressBar* bar : box.findChildren<QProgressBar*>()) {
+      if (bar->isVisible()) return true;
+    }
+    return false;
+  };
+
+  // A search starts: the answer before stays; a search that runs on shows the indicator.
+  box.setInputs({before, true, std::nullopt});
+  EXPECT_TRUE(findVisible<QWidget>("ordersCustomerResult4"));
+  EXPECT_FALSE(waiting());
+  ASSERT_TRUE(waitUntil(waiting));
+  EXPECT_FALSE(findVisible<QWidget>("ordersCustomerResult0"));
+  // Its answer replaces the indicator; the next search keeps that answer shown again.
+  const auto after = listOf(2);
+  box.setInputs({after, false, std::nullopt});
+  ASSERT_TRUE(waitUntil([&] { return findVisible<QWidget>("ordersCustomerResult1") && !waiting(); }));
+  box.setInputs({after, true, std::nullopt});
+  EXPECT_TRUE(findVisible<QWidget>("ordersCustomerResult1"));
+  box.setInputs({before, false, std::nullopt});
+  EXPECT_EQ(box.resultEntries(), 5);
+  EXPECT_FALSE(waiting());
 }
 
 TEST_F(OrderWidgetsTest, WithTheCustomerListOpenTheProductsPlaceholderShowsWhole) {

@@ -35,7 +35,8 @@ class ProductsFlowTest : public OrdersTest {
     useConnectivity(false);
   }
   void init() { runTask(flow.init(api, connectivity.get(), database)); }
-  QStringList idts(const std::vector<ClienteInfo>& list) const {
+  template <class List>
+  QStringList idts(const List& list) const {
     QStringList out;
     for (const auto& c : list) out << c.idt;
     return out;
