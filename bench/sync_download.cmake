@@ -1,3 +1,3 @@
-# The catalogue download of the synchronisation against bare parsing and inserts.
+# The catalogue download of the synchronisation against bare parsing and inserts, and while the till sells.
 add_executable(sync_download ${CMAKE_CURRENT_LIST_DIR}/sync_download.cpp)
-target_link_libraries(sync_download PRIVATE vx_backend vx_fake_backend benchmark::benchmark)
+target_link_libraries(sync_download PRIVATE vx_pos vx_fake_backend benchmark::benchmark)

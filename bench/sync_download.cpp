@@ -6,16 +6,34 @@
 // tables (no index, no search table) with prepared statements, one
 // transaction each.
 //
+// The same download once more while the till sells on the UI thread, through
+// the program's own cart and commit: a timer writes a cart line every 20 ms
+// and commits the sale with two payments every 200 ms. Each write's wait (the
+// time the UI thread spends in it) is kept; the same writes with no download
+// give the floor.
+//
 // The fake back end runs in a child process, so that this process's memory is
 // the download's own. Printed: the whole download and its ratio to the bare
-// one, the products' part, the peak memory of each, and the longest the UI
-// thread went without running a 10 ms timer during the download.
+// one, the products' part, the peak memory of each, the longest the UI thread
+// went without running a 10 ms timer during the download, the download's time
+// with the sales against without, and the count, median, 99th percentile and
+// maximum of the writes' waits and their failures. Then the program runs
+// itself again on two cores (CPUs 0 and 1, as `taskset -c 0,1` would) and
+// prints those figures beside the first.
+#include "backend/auth_storage.h"
 #include "backend/http_client.h"
 #include "backend/sync/catalogue_download.h"
 #include "backend/sync/sync_store.h"
 #include "db/app_database.h"
 #include "fake_backend.h"
+#include "platform/key_value_store.h"
 #include "platform/local_time_zone.h"
+#include "platform/notices.h"
+#include "platform/paths.h"
+#include "platform/service_locator.h"
+#include "pos/cart_controller.h"
+#include "pos/checkout/sale_commit.h"
+#include "pos/till_products.h"
 #include "sync_routes.h"
 
 #include <QCoreApplication>
@@ -28,13 +46,17 @@
 #include <benchmark/benchmark.h>
 #include <httplib.h>
 #include <sqlite3.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -47,14 +69,14 @@ const int kRows = rowCount();
 std::string gHost = "127.0.0.2";
 int gPort = 0;
 
-double gOursSeconds = 0;
-double gBareSeconds = 0;
-double gOursProductsSeconds = 0;
-double gLongestUiGapMs = 0;
-QString gLongestUiGapWhere;  // the entity and how many of its rows were stored when it ended
-long gPeakOursKiB = 0;
-long gPeakBareKiB = 0;
-long gBaseKiB = 0;
+// Set in the run on two cores: it prints its figures as one line for the first run.
+constexpr const char* kTwoCoresVariable = "SYNC_DOWNLOAD_ON_TWO_CORES";
+constexpr const char* kFiguresLine = "sync_download figures:";
+
+// Every figure of a run by name (seconds, milliseconds, KiB, counts).
+std::map<std::string, double> gFigures;
+// Per run: the entity and how many of its rows were stored when its longest UI-thread pause ended.
+std::map<std::string, QString> gLongestUiGapWhere;
 
 // VmHWM (peak) or VmRSS of this process, in KiB.
 long statusKiB(const char* field) {
@@ -209,13 +231,136 @@ void bareDownload(const QString& path) {
   sqlite3_close(handle);
 }
 
-void oursDownload(const QString& path) {
-  auto database = std::make_shared<db::AppDatabase>(db::Connection::file(path));
+// The till of the sales: company "001", till "001" of the cashier "bench",
+// five products with a price and stock that the download does not touch.
+const QString kEmpresa = QStringLiteral("001");
+const QString kLista = QStringLiteral("01");
+const QString kBodega = QStringLiteral("01");
+
+void seedTill(db::AppDatabase& database) {
+  const QDateTime now = QDateTime::currentDateTime();
+  database.transaction([&] {
+    database.upsert(database.cajas(), db::Caja{.empresaId = kEmpresa, .caja = "001", .tipotrx = "FA", .bodega = kBodega,
+                                               .porcentajeIva = 15, .tipoPrecio = kLista, .updatedAt = now}
+                                          .toCompanion());
+    db::UsuariosCompanion user;
+    user.login = QStringLiteral("bench");
+    user.nombres = user.apellidos = user.pin = user.telefono = user.vendedor = user.supervisor = QStringLiteral("x");
+    user.caja = QStringLiteral("001");
+    user.empresaId = kEmpresa;
+    user.archivoImagen = qint64(0);
+    user.updatedAt = now;
+    database.upsert(database.usuarios(), user);
+    for (const auto& [codigo, indicador] : {std::pair{"EF", "E"}, std::pair{"TC", "T"}}) {
+      database.upsert(database.formasPago(), db::FormasPagoData{.empresaId = kEmpresa, .codigo = codigo,
+                                                                .descripcion = codigo, .indicador = indicador,
+                                                                .estado = "A", .updatedAt = now}
+                                                 .toCompanion());
+    }
+    for (int i = 1; i <= 5; ++i) {
+      const QString code = QStringLiteral("V%1").arg(i);
+      database.upsert(database.productos(), db::Producto{.empresaId = kEmpresa, .producto = code,
+                                                         .descripcion = "Venta " + code, .clase = "A", .medida = "UN",
+                                                         .impuesto = "S", .factor = 1, .estado = "A", .updatedAt = now}
+                                                .toCompanion());
+      database.upsert(database.precios(), db::Precio{.empresaId = kEmpresa, .producto = code, .codigo = kLista,
+                                                     .descripcion = "P", .precio = 1.5 * i, .updatedAt = now}
+                                              .toCompanion());
+      database.upsert(database.stock(), db::StockData{.empresaId = kEmpresa, .producto = code, .bodega = kBodega,
+                                                      .existencia = 1e9, .updatedAt = now}
+                                            .toCompanion());
+    }
+  });
+}
+
+class QuietNotices : public platform::Notices {
+ public:
+  void show(const platform::Notice&) override {}
+};
+
+// The count, median, 99th percentile and maximum of waits, in ms, into the figures under `name`.
+void keepWaits(const std::string& name, std::vector<double> waits) {
+  std::sort(waits.begin(), waits.end());
+  const auto at = [&](double q) {
+    return waits.empty() ? 0.0 : waits[std::min(waits.size() - 1, size_t(std::ceil(q * double(waits.size())) - 1))];
+  };
+  gFigures[name + ".count"] = double(waits.size());
+  gFigures[name + ".median"] = at(0.5);
+  gFigures[name + ".p99"] = at(0.99);
+  gFigures[name + ".max"] = waits.empty() ? 0.0 : waits.back();
+}
+
+// A cashier on the UI thread: every 20 ms a cart line of the open sale, and
+// every tenth time the sale committed with two payments (card and cash),
+// through the program's cart controller and commit. Each write's wait, and
+// each failure (a write that threw, or was refused), is kept.
+class Till {
+ public:
+  explicit Till(db::AppDatabase& database) : _cart(database) {
+    seedTill(database);
+    const auto& t = database.productos();
+    for (const db::Producto& row : database.select(t).where(t.producto.like(QStringLiteral("V%"))).get()) {
+      _products.push_back(pos::TillProducts::build(database, kEmpresa, row, kLista, kBodega));
+    }
+    _cart.fetchData();
+    _timer.setTimerType(Qt::PreciseTimer);
+    _timer.setInterval(20);
+    QObject::connect(&_timer, &QTimer::timeout, [this] { tick(); });
+  }
+  void start() { _timer.start(); }
+  void stop() { _timer.stop(); }
+  // Into the figures under `name` + ".lines", ".sales", ".writes" and ".failures".
+  void keep(const std::string& name) const {
+    keepWaits(name + ".lines", _lineWaits);
+    keepWaits(name + ".sales", _saleWaits);
+    std::vector<double> all = _lineWaits;
+    all.insert(all.end(), _saleWaits.begin(), _saleWaits.end());
+    keepWaits(name + ".writes", all);
+    gFigures[name + ".failures"] = _failures;
+  }
+
+ private:
+  void tick() {
+    QElapsedTimer wait;
+    wait.start();
+    const bool commit = ++_ticks % 10 == 0;
+    bool done = false;
+    try {
+      if (commit) {
+        const double total = _cart.totalVenta();
+        const double card = std::floor(total / 2);
+        const auto outcome = pos::SaleCommit::commit(
+            _cart, {.pagos = {{QStringLiteral("TC"), QStringLiteral("Tarjeta"), card}}, .cash = total - card, .total = total});
+        done = outcome.result == pos::SaleCommit::Result::committed;
+        if (done) _cart.clearCart();
+      } else {
+        done = _cart.agregarProductoAlCarrito(_products[_ticks % _products.size()], pos::Cart::fraccion(), 1);
+      }
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "sync_download: a write of the till failed: %s\n", e.what());
+    }
+    (commit ? _saleWaits : _lineWaits).push_back(wait.nsecsElapsed() / 1e6);
+    if (!done) ++_failures;
+  }
+
+  pos::CartController _cart;
+  std::vector<pos::Product> _products;
+  QTimer _timer;
+  int _ticks = 0;
+  int _failures = 0;
+  std::vector<double> _lineWaits;
+  std::vector<double> _saleWaits;
+};
+
+// The download of the three entities into `database`, the UI thread's longest
+// pause under `name` + ".ui_pause_ms", the products' part under
+// `name` + ".products_s"; with a till selling meanwhile when `till` is set.
+void oursDownload(db::AppDatabase& database, const std::string& name, Till* till = nullptr) {
   backend::BaseOptions options;
   options.baseUrl = QStringLiteral("http://%1:%2%3/").arg(QString::fromStdString(gHost)).arg(gPort).arg(fakebackend::kServicePrefix);
   options.connectTimeout = options.sendTimeout = options.receiveTimeout = backend::Millis(40000);
   backend::HttpClient http(options);
-  backend::SyncStore store(*database);
+  backend::SyncStore store(database);
   backend::CatalogueDownload download(http, store, [] {});
   QString phase;
   qint64 storedRows = 0;
@@ -232,22 +377,24 @@ void oursDownload(const QString& path) {
     const qint64 now = pulse.nsecsElapsed();
     if (now - last > longest) {
       longest = now - last;
-      gLongestUiGapWhere = QStringLiteral("%1, %2 rows stored").arg(phase).arg(storedRows);
+      gLongestUiGapWhere[name] = QStringLiteral("%1, %2 rows stored").arg(phase).arg(storedRows);
     }
     last = now;
   });
   tick.start();
+  if (till) till->start();
   for (const Entity& entity : entities()) {
     QElapsedTimer timer;
     timer.start();
     phase = QString::fromUtf8(entity.endpoint);
     storedRows = 0;
     await(download.syncTabla(std::nullopt, backend::obtenerConfigTabla(QString::fromUtf8(entity.key))));
-    if (QLatin1String(entity.key) == QLatin1String("Producto")) gOursProductsSeconds = timer.nsecsElapsed() / 1e9;
+    if (QLatin1String(entity.key) == QLatin1String("Producto")) gFigures[name + ".products_s"] = timer.nsecsElapsed() / 1e9;
   }
+  if (till) till->stop();
   tick.stop();
   longest = std::max(longest, pulse.nsecsElapsed() - last);
-  gLongestUiGapMs = longest / 1e6;
+  gFigures[name + ".ui_pause_ms"] = longest / 1e6;
 }
 
 qint64 rowsIn(const QString& path) {
@@ -264,10 +411,132 @@ qint64 rowsIn(const QString& path) {
   return total;
 }
 
+// Runs `step` as one benchmark of one iteration: its time under `name` + ".s",
+// the peak memory under `name` + ".peak_kib" and the rows it stored.
+void registerRun(const std::string& name, const std::function<QString()> prepare,
+                 const std::function<void(const QString&)> step) {
+  benchmark::RegisterBenchmark(("sync_download/" + name).c_str(), [=](benchmark::State& state) {
+    for (auto _ : state) {
+      state.PauseTiming();
+      const QString path = prepare();
+      resetPeak();
+      state.ResumeTiming();
+      QElapsedTimer timer;
+      timer.start();
+      step(path);
+      gFigures[name + ".s"] = timer.nsecsElapsed() / 1e9;
+      state.PauseTiming();
+      gFigures[name + ".peak_kib"] = double(statusKiB("VmHWM:"));
+      gFigures[name + ".rows"] = double(rowsIn(path));
+      state.counters["rows"] = gFigures[name + ".rows"];
+      state.ResumeTiming();
+    }
+  })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+double loadAverage() {
+  QFile load(QStringLiteral("/proc/loadavg"));
+  return load.open(QIODevice::ReadOnly) ? load.readAll().split(' ').front().toDouble() : 0.0;
+}
+
+// This program run again on CPUs 0 and 1 alone (its fake back end too); its
+// figures, or none when it cannot run there.
+std::optional<std::map<std::string, double>> figuresOnTwoCores(char** argv) {
+  int out[2];
+  if (pipe(out) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    CPU_SET(0, &cores);
+    CPU_SET(1, &cores);
+    if (sched_setaffinity(0, sizeof cores, &cores) != 0) _exit(2);
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    setenv(kTwoCoresVariable, "1", 1);
+    execv("/proc/self/exe", argv);
+    _exit(3);
+  }
+  close(out[1]);
+  QByteArray printed;
+  char buffer[4096];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) printed.append(buffer, qsizetype(n));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  for (const QByteArray& line : printed.split('\n')) {
+    if (!line.startsWith(kFiguresLine)) continue;
+    std::map<std::string, double> figures;
+    for (const QByteArray& pair : line.mid(qsizetype(strlen(kFiguresLine))).trimmed().split(' ')) {
+      const qsizetype eq = pair.indexOf('=');
+      if (eq > 0) figures[pair.left(eq).toStdString()] = pair.mid(eq + 1).toDouble();
+    }
+    return figures;
+  }
+  return std::nullopt;
+}
+
+void printFigures(const std::optional<std::map<std::string, double>>& twoCores) {
+  const auto ratioOf = [](std::map<std::string, double>& f, const std::string& of, const std::string& to) {
+    f[of + "/" + to] = f[to + ".s"] > 0 ? f[of + ".s"] / f[to + ".s"] : 0.0;
+  };
+  std::map<std::string, double> second = twoCores.value_or(std::map<std::string, double>{});
+  for (auto* f : {&gFigures, &second}) {
+    ratioOf(*f, "ours", "bare");
+    ratioOf(*f, "selling", "ours");
+  }
+  const std::optional<std::map<std::string, double>> other = twoCores ? std::optional(second) : std::nullopt;
+  const auto row = [&](const char* label, const std::string& name, double scale, const char* unit, const char* goal) {
+    // Counts whole, ratios and the load with two decimals, the rest with three.
+    const bool whole = name.ends_with(".count") || name.ends_with(".failures");
+    const int decimals = whole ? 0 : (*unit ? 3 : 2);
+    const auto value = [&](const std::map<std::string, double>& f) {
+      const auto it = f.find(name);
+      return it == f.end() ? QStringLiteral("-")
+                           : QStringLiteral("%1 %2").arg(it->second * scale, 0, 'f', decimals).arg(QLatin1String(unit));
+    };
+    std::printf("  %-50s %15s %15s   %s\n", label, qPrintable(value(gFigures)),
+                qPrintable(other ? value(*other) : QStringLiteral("(not run)")), goal);
+  };
+  std::printf("sync_download: %d products, prices and stock rows each\n", kRows);
+  std::printf("  %-50s %15s %15s\n", "", "all cores", "cores 0,1");
+  row("machine load (1 min) at the start", "load", 1, "", "");
+  row("bare (HTTP + whole parse + prepared inserts)", "bare.s", 1, "s", "");
+  row("synchronisation download", "ours.s", 1, "s", "");
+  row("  of which the products", "ours.products_s", 1, "s", "goal < 1.2 s");
+  row("  ratio to bare", "ours/bare", 1, "", "goal <= 1.2");
+  row("  peak memory", "ours.peak_kib", 1.0 / 1024, "MiB", "goal < 250 MiB");
+  row("  longest UI-thread pause", "ours.ui_pause_ms", 1, "ms", "goal <= 50 ms");
+  row("download while the till sells", "selling.s", 1, "s", "");
+  row("  ratio to the download alone", "selling/ours", 1, "", "goal <= 1.3");
+  row("  peak memory", "selling.peak_kib", 1.0 / 1024, "MiB", "goal < 250 MiB");
+  row("  longest UI-thread pause", "selling.ui_pause_ms", 1, "ms", "goal <= 50 ms");
+  for (const auto& [prefix, title] : {std::pair{std::string("selling"), "the till's writes during the download"},
+                                      std::pair{std::string("floor"), "the same writes with no download (floor)"}}) {
+    std::printf("  %s:\n", title);
+    for (const auto& [kind, label] : {std::pair{".lines", "cart lines"}, std::pair{".sales", "sales with two payments"},
+                                      std::pair{".writes", "all writes"}}) {
+      const std::string base = prefix + kind;
+      const bool goals = prefix == "selling" && std::string(kind) == ".writes";
+      row((std::string("    ") + label + ", count").c_str(), base + ".count", 1, "", "");
+      row("      median wait", base + ".median", 1, "ms", "");
+      row("      99th percentile", base + ".p99", 1, "ms", goals ? "goal <= 20 ms" : "");
+      row("      longest", base + ".max", 1, "ms", goals ? "goal <= 50 ms" : "");
+    }
+    row("    failures", prefix + ".failures", 1, "", prefix == "selling" ? "goal 0" : "");
+  }
+  for (const auto& [run, where] : gLongestUiGapWhere) {
+    std::printf("  the longest UI-thread pause of the run \"%s\" (all cores) ended during %s\n", run.c_str(), qPrintable(where));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   platform::keepLocalTimeZone();  // as the application module does at start
+  std::vector<char*> arguments(argv, argv + argc + 1);  // as given, for the run on two cores
+  gFigures["load"] = loadAverage();
   int portPipe[2];
   int hold[2];
   if (pipe(portPipe) != 0 || pipe(hold) != 0) return 1;
@@ -287,41 +556,41 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   QTemporaryDir dir;
-  gBaseKiB = statusKiB("VmRSS:");
+  // The till's session lives in the key-value store of a home of the run's own.
+  platform::Paths::setDocumentsDir(dir.filePath(QStringLiteral("documents")));
+  platform::Paths::setAppSupportDir(dir.filePath(QStringLiteral("support")));
+  platform::Paths::setConfigDir(dir.filePath(QStringLiteral("config")));
+  platform::KeyValueStore::start();
+  backend::AuthStorage::setUserData(nlohmann::ordered_json{{"ciadefault", "001"}, {"usr_id", "bench"}});
+  platform::ServiceLocator::instance().put<platform::Notices>(std::make_shared<QuietNotices>(), {.permanent = true});
+  gFigures["base_kib"] = double(statusKiB("VmRSS:"));
 
-  benchmark::RegisterBenchmark("sync_download/sync_service", [&](benchmark::State& state) {
-    for (auto _ : state) {
-      state.PauseTiming();
-      const QString path = freshDatabase(dir, "ours.db");
-      resetPeak();
-      state.ResumeTiming();
-      QElapsedTimer timer;
-      timer.start();
-      oursDownload(path);
-      gOursSeconds = timer.nsecsElapsed() / 1e9;
-      state.PauseTiming();
-      gPeakOursKiB = statusKiB("VmHWM:");
-      state.counters["rows"] = double(rowsIn(path));
-      state.ResumeTiming();
-    }
-  })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-  benchmark::RegisterBenchmark("sync_download/bare_http_parse_insert", [&](benchmark::State& state) {
-    for (auto _ : state) {
-      state.PauseTiming();
-      const QString path = bareTables(dir, "bare.db");
-      resetPeak();
-      state.ResumeTiming();
-      QElapsedTimer timer;
-      timer.start();
-      bareDownload(path);
-      gBareSeconds = timer.nsecsElapsed() / 1e9;
-      state.PauseTiming();
-      gPeakBareKiB = statusKiB("VmHWM:");
-      state.counters["rows"] = double(rowsIn(path));
-      state.ResumeTiming();
-    }
-  })->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+  registerRun("ours", [&] { return freshDatabase(dir, "ours.db"); },
+              [](const QString& path) {
+                db::AppDatabase database(db::Connection::file(path));
+                oursDownload(database, "ours");
+              });
+  registerRun("selling",
+              [&] {
+                const QString path = freshDatabase(dir, "selling.db");
+                // The floor: the till's writes with no download, on the same file.
+                db::AppDatabase database(db::Connection::file(path));
+                Till till(database);
+                till.start();
+                QElapsedTimer floor;
+                floor.start();
+                while (floor.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                till.stop();
+                till.keep("floor");
+                return path;
+              },
+              [](const QString& path) {
+                db::AppDatabase database(db::Connection::file(path));
+                Till till(database);
+                oursDownload(database, "selling", &till);
+                till.keep("selling");
+              });
+  registerRun("bare", [&] { return bareTables(dir, "bare.db"); }, [](const QString& path) { bareDownload(path); });
 
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
@@ -329,15 +598,13 @@ int main(int argc, char** argv) {
   int status = 0;
   waitpid(server, &status, 0);
 
-  std::printf("sync_download: %d products, prices and stock rows each\n", kRows);
-  std::printf("  bare (HTTP + whole parse + prepared inserts, bare tables): %.3f s\n", gBareSeconds);
-  std::printf("  synchronisation download:                                 %.3f s\n", gOursSeconds);
-  std::printf("    of which the products:                     %.3f s (goal < 1.2 s)\n", gOursProductsSeconds);
-  std::printf("  ratio: %.2f (goal <= 1.2)\n", gBareSeconds > 0 ? gOursSeconds / gBareSeconds : 0.0);
-  std::printf("  peak memory: %.1f MiB during the synchronisation (goal < 250 MiB), %.1f MiB during the bare run"
-              " (%.1f MiB before either)\n",
-              gPeakOursKiB / 1024.0, gPeakBareKiB / 1024.0, gBaseKiB / 1024.0);
-  std::printf("  longest UI-thread pause during the download: %.1f ms (goal <= 50 ms), ended during %s\n",
-              gLongestUiGapMs, qPrintable(gLongestUiGapWhere));
+  if (qEnvironmentVariableIsSet(kTwoCoresVariable)) {
+    std::string line = kFiguresLine;
+    for (const auto& [name, value] : gFigures) line += " " + name + "=" + std::to_string(value);
+    std::printf("%s\n", line.c_str());
+    return 0;
+  }
+  std::fflush(stdout);
+  printFigures(figuresOnTwoCores(arguments.data()));
   return 0;
 }

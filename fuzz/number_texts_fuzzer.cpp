@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       const pos::PaymentCheck check = pos::PaymentCheck::evaluate(total, pagos, cash);
       (void)pos::PaymentCheck::pending(total, cash, pagos);
+      (void)pos::PaymentCheck::change(total, pagos, cash);
       for (double value : {total, cash, check.sum, check.remaining}) money(value);
       break;
     }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the Windows tests (build/windows/windows_tests.exe, built by
 # scripts/windows-check.sh) under Wine, headless: a private Wine prefix under
-# build/, no display, and a private CUPS scheduler whose queues Wine's spooler
-# shows as printers (build/test/tests/runner/with_private_cupsd, built by
-# ./test.sh). The whole step is bounded by VX_WINE_TIMEOUT seconds (default 600).
+# build/, a private virtual display (Xvfb, never the user's; without xvfb-run
+# there is none, and the tests that need a window skip), and a private CUPS
+# scheduler whose queues Wine's spooler shows as printers
+# (build/test/tests/runner/with_private_cupsd, built by ./test.sh). The whole step is bounded by VX_WINE_TIMEOUT seconds (default 600).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -32,6 +33,8 @@ fi
 
 echo "windows-test: running the Windows tests under Wine"
 status=0
-timeout "$((limit - ($(date +%s) - started)))" "$helper" -- "$wine" "$exe" </dev/null || status=$?
+display=()
+if command -v xvfb-run >/dev/null; then display=(xvfb-run -a); fi
+timeout "$((limit - ($(date +%s) - started)))" "${display[@]}" "$helper" -- "$wine" "$exe" </dev/null || status=$?
 echo "windows-test: $(( $(date +%s) - started )) s under Wine"
 exit "$status"

@@ -3,6 +3,7 @@
 #include "api_service.h"
 #include "auth_storage.h"
 #include "response_shapes.h"
+#include "session_events.h"
 
 #include "platform/log.h"
 #include "platform/notices.h"
@@ -69,6 +70,7 @@ QString AuthService::passwordDigest(const QString& password) {
 
 QCoro::Task<bool> AuthService::login(QString login, QString password, QString module,
                                      platform::ProviderContainer& container) {
+  const SessionTicket ticket;
   QString failureText;
   Json answer;
   try {
@@ -92,6 +94,11 @@ QCoro::Task<bool> AuthService::login(QString login, QString password, QString mo
     failureText = failure.toString();
   } catch (const std::exception& e) {
     failureText = QString::fromUtf8(e.what());
+  }
+  if (ticket.ended()) {
+    // Logged out while the answer was on its way: it stores nothing.
+    platform::logLine(QStringLiteral("AuthService: sesión cerrada durante el login; la respuesta se descarta"));
+    co_return false;
   }
   if (!failureText.isEmpty()) {
     showError(QStringLiteral("Login fallido: ") + failureText);
@@ -140,7 +147,8 @@ QCoro::Task<bool> AuthService::login(QString login, QString password, QString mo
   if (!warning.isEmpty()) {
     platform::logLine(QStringLiteral("AuthService post-login warning (no bloquea acceso): ") + warning);
   }
-  co_return true;
+  // A logout during the company step has cleared the session again.
+  co_return !ticket.ended();
 }
 
 QCoro::Task<void> AuthService::_companyStep(const Json& answer, platform::ProviderContainer& container) {

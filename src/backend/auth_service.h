@@ -23,6 +23,8 @@ class AuthService {
   explicit AuthService(ApiClient& apiClient, std::shared_ptr<CompanyParametersStore> store = nullptr);
 
   // True when the credentials were accepted and the session stored. Never raises.
+  // A logout while the answer is on its way (SessionTicket) stores nothing and
+  // gives false.
   // `module`: modules::kTill or modules::kOrders.
   QCoro::Task<bool> login(QString login, QString password, QString module, platform::ProviderContainer& container);
 

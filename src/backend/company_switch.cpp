@@ -68,11 +68,13 @@ void CompanySwitch::clearEmpresas() {
 
 QCoro::Task<void> CompanySwitch::loadEmpresasFromService(std::shared_ptr<ApiService> api) {
   QPointer<CompanySwitch> self(this);
+  const SessionTicket ticket;
   try {
     if (!api) throw std::runtime_error("sin servicio de la API");
     auto fetching = api->getEmpresasAcc();
     const Json list = co_await std::move(fetching);
-    if (!self) co_return;
+    // A logout has emptied the list meanwhile: it stays empty.
+    if (!self || ticket.ended()) co_return;
     std::vector<EmpresaItem> items;
     if (list.is_array()) {
       for (const Json& map : list) items.push_back(EmpresaItem::fromMap(map));
@@ -82,7 +84,7 @@ QCoro::Task<void> CompanySwitch::loadEmpresasFromService(std::shared_ptr<ApiServ
   } catch (...) {
     platform::logLine(QStringLiteral("Cambio de empresa: lista de empresas: ") +
                       failureText(std::current_exception()));
-    if (self && _area.listFailed) _area.listFailed(std::current_exception());
+    if (self && !ticket.ended() && _area.listFailed) _area.listFailed(std::current_exception());
   }
 }
 
@@ -90,13 +92,21 @@ QCoro::Task<void> CompanySwitch::showEmpresaSelector(std::shared_ptr<ApiService>
                                                      platform::ProviderContainer& container) {
   if (_switching) co_return;
   QPointer<CompanySwitch> self(this);
+  // After a logout the run ends without a word: the user has left the session.
+  const SessionTicket ticket;
+  const auto stopped = [&self, &ticket] { return !self || ticket.ended(); };
   _switching = true;
-  const auto finish = [self] {
-    if (self) self->_switching = false;
-  };
+  // However the run ends, the next "Cambiar" may start one.
+  struct Running {
+    QPointer<CompanySwitch> owner;
+    ~Running() {
+      if (owner) owner->_switching = false;
+    }
+  } running{self};
+
   auto listing = loadEmpresasFromService(api);
   co_await std::move(listing);
-  if (!self) co_return;
+  if (stopped()) co_return;
 
   const QString current = sessionCompany();
   std::optional<int> chosen;
@@ -104,19 +114,15 @@ QCoro::Task<void> CompanySwitch::showEmpresaSelector(std::shared_ptr<ApiService>
     auto asking = _area.choose(_empresas, current);
     chosen = co_await std::move(asking);
   }
-  if (!self) co_return;
-  if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(_empresas.size())) {
-    finish();
-    co_return;
-  }
+  if (stopped()) co_return;
+  if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(_empresas.size())) co_return;
   const EmpresaItem empresa = _empresas[*chosen];
 
   if (empresa.id == current) {
     auto entering = _area.enter(empresa);
     co_await std::move(entering);
-    if (!self) co_return;
+    if (stopped()) co_return;
     _area.notice(QStringLiteral("Empresa"), QStringLiteral("Ya estás en ") + empresa.nombre, false);
-    finish();
     co_return;
   }
 
@@ -125,21 +131,19 @@ QCoro::Task<void> CompanySwitch::showEmpresaSelector(std::shared_ptr<ApiService>
     auto asking = _area.askPassword();
     password = co_await std::move(asking);
   }
-  if (!self) co_return;
+  if (stopped()) co_return;
   if (!password || password->isEmpty()) {
     _area.notice(QStringLiteral("Atención"), QStringLiteral("Cambio de empresa cancelado"), false);
-    finish();
     co_return;
   }
 
   auto switching = changeEmpresa(api, StartData::text(sessionMap(), "usr_id"), empresa, *password, container);
   const bool moved = co_await std::move(switching);
-  if (!self) co_return;
-  finish();
+  if (stopped()) co_return;
   if (!moved) {
-    // The session is the one from before the switch: say which company stays.
-    _area.notice(QStringLiteral("Error"),
-                 QStringLiteral("Clave incorrecta o error al cambiar\nSe sigue trabajando en ") + sessionCompanyName(),
+    // The session is the one from before the switch: say why, and which company stays.
+    const QString why = _refusal.isEmpty() ? QStringLiteral("Clave incorrecta o error al cambiar") : _refusal;
+    _area.notice(QStringLiteral("Error"), why + QStringLiteral("\nSe sigue trabajando en ") + sessionCompanyName(),
                  true);
     co_return;
   }
@@ -153,11 +157,13 @@ QCoro::Task<void> CompanySwitch::showEmpresaSelector(std::shared_ptr<ApiService>
 
 QCoro::Task<bool> CompanySwitch::changeEmpresa(std::shared_ptr<ApiService> api, QString userId, EmpresaItem empresa,
                                                QString password, platform::ProviderContainer& container) {
+  _refusal.clear();
   if (sessionCompany() == empresa.id) {
     auto entering = _area.enter(empresa);
     co_await std::move(entering);
     co_return true;
   }
+  const SessionTicket ticket;
   // What a failed switch puts back.
   const AuthStorage::Snapshot session = AuthStorage::snapshot();
   auto* client = platform::ServiceLocator::instance().tryFind<ApiClient>();
@@ -170,6 +176,11 @@ QCoro::Task<bool> CompanySwitch::changeEmpresa(std::shared_ptr<ApiService> api, 
     moved = co_await std::move(moving);
   } catch (...) {
     platform::logLine(QStringLiteral("Cambio de empresa: ") + failureText(std::current_exception()));
+  }
+  if (ticket.ended()) {
+    // The logout cleared the session and the headers: nothing of before comes back.
+    platform::logLine(QStringLiteral("Cambio de empresa: sesión cerrada durante el cambio; no se restaura nada"));
+    co_return false;
   }
   if (!moved) {
     AuthStorage::restore(session);
@@ -187,12 +198,15 @@ QCoro::Task<bool> CompanySwitch::changeEmpresa(std::shared_ptr<ApiService> api, 
 QCoro::Task<bool> CompanySwitch::moveSession(std::shared_ptr<ApiService> api, QString userId, EmpresaItem empresa,
                                              QString password, platform::ProviderContainer& container) {
   QPointer<CompanySwitch> self(this);
+  const SessionTicket ticket;
+  // After each wait: a logout ends the switch before it writes anything more.
+  const auto stopped = [&self, &ticket] { return !self || ticket.ended(); };
   auto* client = platform::ServiceLocator::instance().tryFind<ApiClient>();
   if (!client || !api) throw std::runtime_error("sin cliente de la API");
   AuthService auth(*client);
   auto authenticating = auth.login(userId, password, QString::fromLatin1(modules::kTill), container);
   const bool accepted = co_await std::move(authenticating);
-  if (!accepted || !self) co_return false;
+  if (!accepted || stopped()) co_return false;
 
   AuthStorage::updateFields(identity(userId, empresa, false));
   try {
@@ -203,31 +217,18 @@ QCoro::Task<bool> CompanySwitch::moveSession(std::shared_ptr<ApiService> api, QS
 
   auto fetching = api->getDatosInicio(empresa.id);
   const Json startData = co_await std::move(fetching);
-  if (!self) co_return false;
+  if (stopped()) co_return false;
   auto checking = startDataLetsIn(startData, nullptr);
   const bool letIn = co_await std::move(checking);
-  if (!letIn || !self) co_return false;
+  if (!letIn || stopped()) co_return false;
 
   auto reading = container.readAsync(db::appDatabaseProvider);
   std::shared_ptr<db::AppDatabase> database = co_await std::move(reading);
-  if (!self || !database) co_return false;
-  const QDateTime now = QDateTime::currentDateTime();
-  try {
-    StartData::writeUser(*database, userId, StartData::currentSession(), startData, now,
-                         QString::fromLatin1(StartData::kSwitchPhonePlaceholder));
-  } catch (...) {
-    platform::logLine(QStringLiteral("Cambio de empresa: usuario: ") + failureText(std::current_exception()));
-    _area.notice(QStringLiteral("Aviso"), QStringLiteral("No se pudo actualizar datos de usuario local"), false);
-  }
-  try {
-    StartData::writeTill(*database, empresa.id, startData, now);
-  } catch (...) {
-    platform::logLine(QStringLiteral("Cambio de empresa: caja: ") + failureText(std::current_exception()));
-    _area.notice(QStringLiteral("Aviso"), QStringLiteral("No se pudo registrar la caja local"), false);
-  }
+  if (stopped() || !database) co_return false;
+  if (!writeRows(*database, userId, empresa, startData)) co_return false;
   auto creating = createCompanyRow(api, database, empresa, container);
   co_await std::move(creating);
-  if (!self) co_return false;
+  if (stopped()) co_return false;
 
   AuthStorage::updateFields(identity(userId, empresa, true));
   auto entering = _area.enter(empresa);
@@ -235,10 +236,41 @@ QCoro::Task<bool> CompanySwitch::moveSession(std::shared_ptr<ApiService> api, QS
   co_return static_cast<bool>(self);
 }
 
+bool CompanySwitch::writeRows(db::AppDatabase& database, const QString& userId, const EmpresaItem& empresa,
+                              const Json& startData) {
+  // The till sells with the `cajas` row of the company and of the till that
+  // the login's `usuarios` row names: the two rows are written together or
+  // not at all.
+  const QString till = StartData::text(startData, "pvtcodigo");
+  const QDateTime now = QDateTime::currentDateTime();
+  QString failed = QStringLiteral("No se pudo actualizar datos de usuario local");
+  try {
+    database.transaction([&] {
+      StartData::writeUser(database, userId, StartData::currentSession(), startData, now,
+                           QString::fromLatin1(StartData::kSwitchPhonePlaceholder));
+      failed = QStringLiteral("No se pudo registrar la caja local");
+      StartData::writeTill(database, empresa.id, startData, now);
+    });
+    return true;
+  } catch (...) {
+    platform::logLine(QStringLiteral("Cambio de empresa: ") + failed + QStringLiteral(": ") +
+                      failureText(std::current_exception()));
+  }
+  // Rows left by an earlier visit of this company still serve; without them
+  // the till would sell at 0 % VAT, price list and warehouse "01".
+  if (StartData::hasUserRow(database, userId, empresa.id, till) && StartData::hasTillRow(database, empresa.id, till)) {
+    _area.notice(QStringLiteral("Aviso"), failed, false);
+    return true;
+  }
+  _refusal = failed;
+  return false;
+}
+
 QCoro::Task<void> CompanySwitch::createCompanyRow(std::shared_ptr<ApiService> api,
                                                   std::shared_ptr<db::AppDatabase> database, EmpresaItem empresa,
                                                   platform::ProviderContainer& container) {
   QPointer<CompanySwitch> self(this);
+  const SessionTicket ticket;
   try {
     const db::ParametrosTable& table = database->parametros();
     if (database->select(table).where(table.empresa.eq(empresa.id)).getSingleOrNull()) co_return;
@@ -252,7 +284,7 @@ QCoro::Task<void> CompanySwitch::createCompanyRow(std::shared_ptr<ApiService> ap
       const std::optional<QByteArray> bytes = co_await std::move(picture);
       if (bytes) logo = *bytes;
     }
-    if (!self) co_return;
+    if (!self || ticket.ended()) co_return;
     // Identity from the company data, else the selector's entry; the printer
     // set-up as the area gives it.
     db::ParametrosCompanion row =
@@ -275,7 +307,9 @@ QCoro::Task<void> CompanySwitch::createCompanyRow(std::shared_ptr<ApiService> ap
     database->insert(table, row);
   } catch (...) {
     platform::logLine(QStringLiteral("Cambio de empresa: parámetros: ") + failureText(std::current_exception()));
-    if (self) _area.notice(QStringLiteral("Aviso"), QStringLiteral("No se pudieron crear parámetros locales"), false);
+    if (self && !ticket.ended()) {
+      _area.notice(QStringLiteral("Aviso"), QStringLiteral("No se pudieron crear parámetros locales"), false);
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/empresa_item.h"
+#include "backend/json_text.h"
 
 #include <QObject>
 #include <QString>
@@ -58,6 +59,13 @@ struct CompanySwitchArea {
 // data) and the API client's default headers back as they were before it,
 // so that the area keeps working for the company it shows; the failure
 // notice says so. A success tells SessionEvents.
+//
+// The user and till rows are written together: when that fails and no rows
+// of an earlier visit name the company and its till, the switch is refused
+// (the till would sell at 0 % VAT with price list and warehouse "01").
+//
+// A logout wins over a switch on its way (SessionTicket): from the next
+// answer on the switch writes nothing, puts nothing back and says nothing.
 class CompanySwitch : public QObject {
   Q_OBJECT
  public:
@@ -84,12 +92,18 @@ class CompanySwitch : public QObject {
  private:
   QCoro::Task<bool> moveSession(std::shared_ptr<ApiService> api, QString userId, EmpresaItem empresa,
                                 QString password, platform::ProviderContainer& container);
+  // The user and till rows of the new company in one transaction. False (the
+  // reason in `_refusal`) when they could not be written and no earlier rows
+  // serve; a notice "Aviso" when earlier rows serve.
+  bool writeRows(db::AppDatabase& database, const QString& userId, const EmpresaItem& empresa, const Json& startData);
   QCoro::Task<void> createCompanyRow(std::shared_ptr<ApiService> api, std::shared_ptr<db::AppDatabase> database,
                                      EmpresaItem empresa, platform::ProviderContainer& container);
 
   CompanySwitchArea _area;
   std::vector<EmpresaItem> _empresas;
   bool _switching = false;
+  // Why the last switch was refused, when the failure notice names it.
+  QString _refusal;
 };
 
 }  // namespace backend

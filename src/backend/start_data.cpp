@@ -3,6 +3,7 @@
 #include "backend/auth_storage.h"
 #include "db/app_database.h"
 #include "db/document_sequence.h"
+#include "db/field_ops.h"
 #include "db/pin_digest.h"
 
 #include <stdexcept>
@@ -18,10 +19,16 @@ const Json* valueAt(const Json& map, const char* key) {
   return &*it;
 }
 
+// A whole number, a real (its whole part) or a decimal text; anything else,
+// and a number beyond 64 bits, gives 0 (no picture).
 qint64 integerOf(const Json* value) {
   if (!value) return 0;
-  if (value->is_number_integer()) return value->get<qint64>();
-  if (value->is_number_float()) return static_cast<qint64>(value->get<double>());
+  try {
+    if (value->is_number_integer()) return db::integerFromJson(*value, QStringLiteral("archivo"));
+    if (value->is_number_float()) return db::readInteger(db::SqlValue(value->get<double>()));
+  } catch (const db::ReadError&) {
+    return 0;
+  }
   if (value->is_string()) {
     bool ok = false;
     const qint64 number = QString::fromStdString(value->get<std::string>()).trimmed().toLongLong(&ok);
@@ -135,6 +142,19 @@ bool StartData::hasTillRow(db::AppDatabase& database, const QString& empresa, co
   try {
     const db::CajasTable& cajas = database.cajas();
     return database.select(cajas).where(cajas.empresaId.eq(empresa) && cajas.caja.eq(caja)).getSingleOrNull().has_value();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool StartData::hasUserRow(db::AppDatabase& database, const QString& login, const QString& empresa,
+                           const QString& caja) {
+  try {
+    const db::UsuariosTable& users = database.usuarios();
+    return database.select(users)
+        .where(users.login.eq(login) && users.empresaId.eq(empresa) && users.caja.eq(caja))
+        .getSingleOrNull()
+        .has_value();
   } catch (const std::exception&) {
     return false;
   }

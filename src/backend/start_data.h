@@ -69,6 +69,10 @@ class StartData {
   static void writeTill(db::AppDatabase& database, const QString& empresa, const Json& answer, const QDateTime& now);
   // Whether the `cajas` row of the company and till exists; false when it cannot be read.
   static bool hasTillRow(db::AppDatabase& database, const QString& empresa, const QString& caja);
+  // Whether the login's `usuarios` row (login compared exactly) names the
+  // company and the till; false when it cannot be read.
+  static bool hasUserRow(db::AppDatabase& database, const QString& login, const QString& empresa,
+                         const QString& caja);
   // Why a cashier without a local till row is kept out.
   static constexpr const char* kNoTillRowMessage = "Sin los datos de la caja no se puede vender: ingrese de nuevo.";
 };

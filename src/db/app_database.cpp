@@ -6,6 +6,18 @@
 
 namespace db {
 
+AppDatabase::AppDatabase(Connection connection) : Database(std::move(connection)) {}
+
+AppDatabase::~AppDatabase() = default;
+
+#define VX_D_ACCESSOR(Decl, accessor)                                    \
+  Decl##Table& AppDatabase::accessor() {                                 \
+    if (!_##accessor) _##accessor = std::make_unique<Decl##Table>(this); \
+    return *_##accessor;                                                 \
+  }
+VX_ALL_TABLES(VX_D_ACCESSOR)
+#undef VX_D_ACCESSOR
+
 std::vector<const TableDef*> AppDatabase::allSchemaEntities() {
 #define VX_D_ENTITY(Decl, accessor) &accessor(),
   return {VX_ALL_TABLES(VX_D_ENTITY)};
@@ -25,8 +37,10 @@ MigrationStrategy AppDatabase::migration() {
   m.beforeOpen = [this](const OpeningDetails&) {
     Migrator(*this).createAll();
     _addMissingColumns();
-    SearchSchema::ensure(*this);
   };
+  // Our own indexes and search table: a failure to make them (a full disk on
+  // a large older file) leaves the database working.
+  m.afterOpen = [this] { SearchSchema::ensure(*this); };
   return m;
 }
 

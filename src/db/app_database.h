@@ -11,19 +11,17 @@ namespace db {
 
 // The one database object of the application: one accessor per table (made
 // on first use and kept), the schema list in creation order, schema version
-// 3, and the schema steps: creation of every table, then the column repair,
-// then the indexes and the product search table (SearchSchema).
+// 3, and the schema steps: creation of every table, then the column repair;
+// once they are committed, the indexes and the product search table
+// (SearchSchema), whose failure leaves the database working.
 class AppDatabase : public Database {
  public:
   static constexpr int kSchemaVersion = 3;
 
-  explicit AppDatabase(Connection connection) : Database(std::move(connection)) {}
+  explicit AppDatabase(Connection connection);
+  ~AppDatabase() override;
 
-#define VX_D_ACCESSOR(Decl, accessor)                                     \
-  Decl##Table& accessor() {                                               \
-    if (!_##accessor) _##accessor = std::make_unique<Decl##Table>(this);  \
-    return *_##accessor;                                                  \
-  }
+#define VX_D_ACCESSOR(Decl, accessor) Decl##Table& accessor();
   VX_ALL_TABLES(VX_D_ACCESSOR)
 #undef VX_D_ACCESSOR
 

@@ -12,8 +12,10 @@ namespace db {
 //
 // A worker reaches the same database through `secondary()`: a further
 // connection that runs no schema step (the first connection keeps the
-// schema). An in-memory database is named, so that a second connection of
-// the same process finds it; it lives while one of its connections is open.
+// schema) and writes in the background (see WriteGate), without flushing its
+// commits to disk. An in-memory database is named, so that a second
+// connection of the same process finds it; it lives while one of its
+// connections is open.
 class Connection {
  public:
   static Connection file(const QString& path) { return Connection(path, false, false); }

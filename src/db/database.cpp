@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace db {
 
@@ -25,9 +26,18 @@ void Migrator::createTable(const TableDef& table) { _database.execute(table.crea
 
 // ---- Database ----
 
-Database::Database(Connection connection) : _connection(std::move(connection)) {}
+Database::Database(Connection connection)
+    : _connection(std::move(connection)), _gate(WriteGate::of(_connection.path(), _connection.inMemory())) {}
 
-Database::~Database() { closeHandle(); }
+WriteGate::Priority Database::priority() const {
+  return _connection.isSecondary() ? WriteGate::Priority::Background : WriteGate::Priority::Foreground;
+}
+
+Database::~Database() {
+  // Closing rolls back a transaction still open; its turn goes with it.
+  if (_holdsTurn) _gate->leave();
+  closeHandle();
+}
 
 void Database::closeHandle() {
   for (auto& [sql, stmt] : _statements) sqlite3_finalize(stmt);
@@ -41,8 +51,11 @@ void Database::closeHandle() {
 }
 
 void Database::interrupt() {
-  std::lock_guard lock(_handleLock);
-  if (_db) sqlite3_interrupt(_db);
+  {
+    std::lock_guard lock(_handleLock);
+    if (_db) sqlite3_interrupt(_db);
+  }
+  _gate->interrupt(_gateTicket);
 }
 
 void Database::openHandle() {
@@ -57,9 +70,26 @@ void Database::openHandle() {
     throw SqliteError(message + " (opening " + path.toStdString() + ")", rc);
   }
   sqlite3_extended_result_codes(handle, 1);
-  // Another connection's lock (a worker's, or a second program on the file) is
-  // waited for rather than failing the statement at once.
+  // A second program's lock on the file is waited for rather than failing the
+  // statement at once (between this program's connections the gate decides).
   sqlite3_busy_timeout(handle, static_cast<int>(_connection.busyTimeout().count()));
+  if (_connection.isSecondary()) {
+    // A worker's commits are not flushed to disk on their own: the log holds
+    // them in order, so the next flushed commit (the UI thread's connection
+    // flushes every one) makes them durable too, and a worker's work (a
+    // download) can be done again. A crash loses no more than that and never
+    // leaves the file inconsistent.
+    sqlite3_exec(handle, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
+    // Its checkpoints run after its turn to write is given back
+    // (checkpointWhenDue), not inside its commit.
+    sqlite3_wal_hook(
+        handle,
+        [](void* self, sqlite3*, const char*, int pages) {
+          static_cast<Database*>(self)->_walPages = pages;
+          return SQLITE_OK;
+        },
+        this);
+  }
   std::lock_guard lock(_handleLock);
   _db = handle;
 }
@@ -107,8 +137,9 @@ void Database::ensureOpen() {
     closeHandle();
     throw;
   }
+  const MigrationStrategy strategy = migration();
   try {
-    runSchemaSteps(version);
+    runSchemaSteps(strategy, version);
   } catch (...) {
     _opening = false;
     // A lock is no fault of the file: the next statement opens it again.
@@ -121,11 +152,11 @@ void Database::ensureOpen() {
   }
   _opening = false;
   _ready = true;
+  if (strategy.afterOpen) strategy.afterOpen();
 }
 
-void Database::runSchemaSteps(int storedVersion) {
+void Database::runSchemaSteps(const MigrationStrategy& strategy, int storedVersion) {
   const int target = schemaVersion();
-  const MigrationStrategy strategy = migration();
   Migrator migrator(*this);
   OpeningDetails details;
   if (storedVersion != 0) details.versionBefore = storedVersion;
@@ -285,8 +316,32 @@ void Database::checkArgumentCount(sqlite3_stmt* stmt, size_t given) {
   }
 }
 
+// The turn to write of one statement run outside a transaction: a statement
+// that writes passes the gate and leaves it once it is reset (declare it
+// before the statement's StatementUse).
+class WriteTurn {
+ public:
+  WriteTurn(Database& database, sqlite3_stmt* stmt) : _database(database) {
+    if (database._transactionDepth > 0 || sqlite3_stmt_readonly(stmt)) return;
+    database._gate->enter(database.priority(), database._gateTicket);
+    _held = true;
+  }
+  ~WriteTurn() {
+    if (!_held) return;
+    _database._gate->leave();
+    _database.checkpointWhenDue();
+  }
+  WriteTurn(const WriteTurn&) = delete;
+  WriteTurn& operator=(const WriteTurn&) = delete;
+
+ private:
+  Database& _database;
+  bool _held = false;
+};
+
 std::vector<ResultRow> Database::query(const std::string& sql, const std::vector<SqlValue>& args) {
   sqlite3_stmt* stmt = prepare(sql);
+  WriteTurn turn(*this, stmt);
   StatementUse use{stmt};
   checkArgumentCount(stmt, args.size());
   bindAll(stmt, args.data(), args.size());
@@ -312,6 +367,7 @@ std::vector<ResultRow> Database::query(const std::string& sql, const std::vector
 
 int Database::execute(const std::string& sql, const std::vector<SqlValue>& args) {
   sqlite3_stmt* stmt = prepare(sql);
+  WriteTurn turn(*this, stmt);
   StatementUse use{stmt};
   checkArgumentCount(stmt, args.size());
   bindAll(stmt, args.data(), args.size());
@@ -367,6 +423,7 @@ sqlite3_stmt* Database::writeStatement(const WriteRef& write) {
 
 qint64 Database::runWrite(const WriteRef& write) {
   sqlite3_stmt* stmt = writeStatement(write);
+  WriteTurn turn(*this, stmt);
   StatementUse use{stmt};
   bindAll(stmt, write.values, write.count);
   ++_statementCount;
@@ -377,19 +434,44 @@ qint64 Database::runWrite(const WriteRef& write) {
 
 // ---- Transactions ----
 
-void Database::begin() {
-  // IMMEDIATE: the write lock is taken (or waited for) at the start. A
-  // deferred transaction that reads before it writes would fail at once on
-  // another connection's lock, without waiting.
-  if (_transactionDepth == 0) execute("BEGIN IMMEDIATE", {});
-  else execute("SAVEPOINT vx_" + std::to_string(_transactionDepth), {});
+void Database::begin(Writes writes) {
+  if (_transactionDepth > 0) {
+    if (_temporaryOnly && writes == Writes::Database) {
+      throw std::logic_error("a transaction that writes the database cannot open inside one that writes only "
+                             "temporary tables");
+    }
+    execute("SAVEPOINT vx_" + std::to_string(_transactionDepth), {});
+  } else if (writes == Writes::TemporaryOnly) {
+    execute("BEGIN", {});
+    _temporaryOnly = true;
+  } else {
+    // IMMEDIATE: the write lock is taken (or waited for) at the start. A
+    // deferred transaction that reads before it writes would fail at once on
+    // another connection's lock, without waiting.
+    _gate->enter(priority(), _gateTicket);
+    try {
+      execute("BEGIN IMMEDIATE", {});
+    } catch (...) {
+      _gate->leave();
+      throw;
+    }
+    _holdsTurn = true;
+  }
   ++_transactionDepth;
 }
 
 void Database::commit() {
-  if (_transactionDepth == 1) execute("COMMIT", {});
-  else execute("RELEASE vx_" + std::to_string(_transactionDepth - 1), {});
+  if (_transactionDepth > 1) {
+    execute("RELEASE vx_" + std::to_string(_transactionDepth - 1), {});
+    --_transactionDepth;
+    return;
+  }
+  if (_temporaryOnly && sqlite3_txn_state(_db, "main") == SQLITE_TXN_WRITE) {
+    throw std::logic_error("a transaction meant for temporary tables wrote to the database");
+  }
+  execute("COMMIT", {});
   --_transactionDepth;
+  endTransaction();
 }
 
 void Database::rollback() {
@@ -405,11 +487,29 @@ void Database::rollback() {
   } catch (const DbError&) {
     // SQLite may already have rolled back (a failed COMMIT or a full disk).
   }
+  if (_transactionDepth == 0) endTransaction();
 }
 
-TransactionScope::TransactionScope(Database& database) : _database(database) {
+void Database::endTransaction() {
+  _temporaryOnly = false;
+  if (_holdsTurn) {
+    _holdsTurn = false;
+    _gate->leave();
+  }
+  checkpointWhenDue();
+}
+
+void Database::checkpointWhenDue() {
+  if (_walPages < kCheckpointPages || !_db) return;
+  _walPages = 0;
+  // PASSIVE: copies what no reader still needs, takes no write lock and
+  // waits for nobody; a writer goes on meanwhile.
+  sqlite3_wal_checkpoint_v2(_db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+}
+
+TransactionScope::TransactionScope(Database& database, Writes writes) : _database(database) {
   _database.ensureOpen();
-  _database.begin();
+  _database.begin(writes);
 }
 
 TransactionScope::~TransactionScope() {

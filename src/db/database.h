@@ -6,12 +6,14 @@
 #include "db/result_row.h"
 #include "db/row_ops.h"
 #include "db/table_def.h"
+#include "db/write_gate.h"
 
 #include <qcorotask.h>
 
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -47,11 +49,15 @@ class Migrator {
   Database& _database;
 };
 
-// The three schema steps run by the opening.
+// The three schema steps run by the opening, in one transaction, and what
+// runs once they are committed.
 struct MigrationStrategy {
   std::function<void(Migrator&)> onCreate;
   std::function<void(Migrator&, int from, int to)> onUpgrade;
   std::function<void(const OpeningDetails&)> beforeOpen;
+  // Runs after the schema steps, on the open database (its transactions are
+  // its own): it must not fail, since the opening has already succeeded.
+  std::function<void()> afterOpen;
 };
 
 // Statements collected by a batch, run as one unit when the block ends.
@@ -67,9 +73,14 @@ struct IsQCoroTask<QCoro::Task<T>> : std::true_type {};
 // the schema steps run, by the first statement; a failure to open fails that
 // statement and the next one tries again, while a failure in the schema steps
 // fails every later statement with the same error (but another connection's
-// lock, which the next statement tries again). A statement waits up to the
-// connection's busy time-out for another connection's lock; transactions take
-// the write lock when they begin.
+// lock, which the next statement tries again).
+//
+// Writing: a transaction passes the file's WriteGate and then takes SQLite's
+// write lock when it begins, and leaves the gate when it ends; so does a
+// write outside a transaction, for its one statement. The UI thread's
+// connection writes in the foreground, a worker's (secondary) in the
+// background (see WriteGate). A statement waits up to the connection's busy
+// time-out for the lock of another process.
 class Database {
  public:
   explicit Database(Connection connection);
@@ -126,6 +137,11 @@ class Database {
   template <class F>
   auto transaction(F&& block) -> std::invoke_result_t<F&>;
   bool inTransaction() const { return _transactionDepth > 0; }
+  // What a transaction writes: the database file, or temporary tables only.
+  enum class Writes { Database, TemporaryOnly };
+  // True while the UI thread's connection waits for its turn to write to
+  // this file: a background writer ends its transaction at its next step.
+  bool foregroundWriterWaiting() const { return _gate->foregroundWaiting(); }
 
   // Opens the connection and runs the schema steps when not yet done (a
   // secondary connection only opens).
@@ -180,18 +196,32 @@ class Database {
   void openHandle();
   void closeHandle();
   void useWriteAheadLog();
-  void runSchemaSteps(int storedVersion);
+  void runSchemaSteps(const MigrationStrategy& strategy, int storedVersion);
   sqlite3_stmt* prepare(const std::string& sql);
   sqlite3_stmt* compile(const std::string& sql);
   sqlite3_stmt* writeStatement(const WriteRef& write);
   static void checkArgumentCount(sqlite3_stmt* stmt, size_t given);
   void bindAll(sqlite3_stmt* stmt, const SqlValue* args, size_t count);
   [[noreturn]] void fail(const std::string& sql, int rc);
-  void begin();
+  void begin(Writes writes);
   void commit();
   void rollback();
+  // After the outermost transaction: the turn given back, the write-ahead
+  // log checkpointed when due.
+  void endTransaction();
+  // A worker's connection checkpoints the write-ahead log itself, outside
+  // its turn, once it holds this many pages (SQLite's own default).
+  static constexpr int kCheckpointPages = 1000;
+  void checkpointWhenDue();
+  WriteGate::Priority priority() const;
+  friend class WriteTurn;
 
   Connection _connection;
+  std::shared_ptr<WriteGate> _gate;
+  WriteGate::Ticket _gateTicket;  // under the gate's lock
+  bool _holdsTurn = false;        // the open transaction passed the gate
+  bool _temporaryOnly = false;    // the open transaction writes temporary tables only
+  int _walPages = 0;              // a worker's connection: pages in the log after its last commit
   sqlite3* _db = nullptr;
   std::mutex _handleLock;  // guards _db against interrupt() from other threads while it opens or closes
   bool _ready = false;
@@ -204,10 +234,14 @@ class Database {
   std::vector<std::string> _textBuffers;  // UTF-8 of bound texts, one per parameter, reused
 };
 
-// Begins a transaction (or savepoint); rolls back unless committed.
+// Begins a transaction (or savepoint); rolls back unless committed. A
+// transaction that writes only temporary tables of this connection
+// (`TemporaryOnly`) begins DEFERRED and outside the gate: it takes no lock on
+// the database file (its commit checks that it wrote nothing there).
 class TransactionScope {
  public:
-  explicit TransactionScope(Database& database);
+  using Writes = Database::Writes;
+  explicit TransactionScope(Database& database, Writes writes = Writes::Database);
   ~TransactionScope();
   TransactionScope(const TransactionScope&) = delete;
   TransactionScope& operator=(const TransactionScope&) = delete;

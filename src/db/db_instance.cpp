@@ -22,6 +22,9 @@ using DbPtr = std::shared_ptr<AppDatabase>;
 struct InstanceState {
   DbPtr instance;
   std::optional<QFuture<DbPtr>> pending;
+  // The in-memory database that the start-up registered in place of a failed
+  // opening; kept alive for the run, also once a later opening replaces it.
+  DbPtr fallback;
 };
 
 InstanceState& state() {
@@ -47,7 +50,8 @@ QCoro::Task<DbPtr> getDbInstance() {
   InstanceState& s = state();
   if (s.instance) {
     platform::logLine(QStringLiteral("AppDatabase instancia reutilizada"));
-    co_return s.instance;
+    // A copy: g++ 12 moves a plain `co_return s.instance;` out of the state.
+    co_return DbPtr(s.instance);
   }
   if (s.pending) {
     platform::logLine(QStringLiteral("AppDatabase await por instancia"));
@@ -98,7 +102,25 @@ QCoro::Task<void> registerAppDatabase() {
     reason = QStringLiteral("unknown error");
   }
   platform::logLine(QStringLiteral("Database initialization error: ") + reason);
-  platform::ServiceLocator::instance().put<AppDatabase>(std::make_shared<AppDatabase>(Connection::memory()), permanent());
+  state().fallback = std::make_shared<AppDatabase>(Connection::memory());
+  platform::ServiceLocator::instance().put<AppDatabase>(state().fallback, permanent());
+}
+
+QCoro::Task<DbPtr> reopenAppDatabase() {
+  InstanceState& s = state();
+  if (!s.instance && s.pending && s.pending->isFinished() && s.pending->resultCount() == 0) {
+    // A failed opening: finished without a database.
+    s.pending.reset();
+    platform::ProviderContainer::root().invalidate(appDatabaseProvider);
+  }
+  DbPtr database = co_await platform::ProviderContainer::root().readAsync(appDatabaseProvider);
+  auto& locator = platform::ServiceLocator::instance();
+  if (s.fallback && locator.tryFind<AppDatabase>() == s.fallback.get()) {
+    locator.remove<AppDatabase>({}, true);
+    locator.put<AppDatabase>(database, permanent());
+    platform::logLine(QStringLiteral("AppDatabase registrada en el localizador de servicios en lugar de la base en memoria"));
+  }
+  co_return database;
 }
 
 void resetDbInstanceForTests() { state() = InstanceState(); }

@@ -24,6 +24,14 @@ extern platform::FutureProvider<std::shared_ptr<AppDatabase>> appDatabaseProvide
 // registers an in-memory database instead.
 QCoro::Task<void> registerAppDatabase();
 
+// Opens again after a failed opening (the data-loading page's "Reintentar"):
+// the failure is forgotten, appDatabaseProvider is read afresh and, when the
+// opening now succeeds, the database takes the in-memory fallback's place in
+// the service locator, so that nothing goes on writing where the end of the
+// run loses it (the fallback object stays alive for whoever holds it). With an
+// instance already made it only yields it. Throws the new failure.
+QCoro::Task<std::shared_ptr<AppDatabase>> reopenAppDatabase();
+
 // Forgets the process's instance and pending opening (tests only).
 void resetDbInstanceForTests();
 

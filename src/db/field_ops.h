@@ -85,6 +85,16 @@ Json jsonOf(const T& v) {
   }
 }
 
+// A value as a failure message shows it: at most kShownValueChars characters
+// of its text, "..." after a cut. Records hold customers' personal data, and
+// a value may be megabytes long.
+inline constexpr qsizetype kShownValueChars = 200;
+QString shownText(const QString& text);
+QString shownJson(const Json& j);
+
+// A whole number of JSON as a 64-bit integer; fails (ReadError) for one
+// beyond it (nlohmann keeps those up to 2^64 - 1 as unsigned).
+qint64 integerFromJson(const Json& j, const QString& field);
 QDateTime dateTimeFromJson(const Json& j, const QString& field);
 // A date-time field given as text: an ISO-8601 date-time (local without a
 // zone) or date alone; fails with ReadError.
@@ -94,17 +104,19 @@ QByteArray bytesFromJson(const Json& j, const QString& field);
 template <class T>
 T baseFromJson(const Json& j, const QString& field) {
   auto wrongKind = [&]() {
-    return ReadError(QStringLiteral("Field \"%1\": unexpected JSON value %2").arg(field, QString::fromStdString(j.dump())));
+    return ReadError(QStringLiteral("Field \"%1\": unexpected JSON value %2").arg(field, shownJson(j)));
   };
   if constexpr (std::is_same_v<T, QString>) {
     if (!j.is_string()) throw wrongKind();
     return QString::fromStdString(j.get<std::string>());
   } else if constexpr (std::is_same_v<T, qint64>) {
     if (!j.is_number_integer()) throw wrongKind();
-    return j.get<qint64>();
+    return integerFromJson(j, field);
   } else if constexpr (std::is_same_v<T, double>) {
     if (!j.is_number()) throw wrongKind();
-    return j.get<double>();
+    const double d = j.get<double>();
+    if (!std::isfinite(d)) throw ReadError(QStringLiteral("Field \"%1\": %2 is no finite number").arg(field, shownJson(j)));
+    return d;
   } else if constexpr (std::is_same_v<T, bool>) {
     if (!j.is_boolean()) throw wrongKind();
     return j.get<bool>();
@@ -129,6 +141,11 @@ T fieldFromJson(const Json& object, const ColumnSpec& column) {
     return baseFromJson<T>(*it, column.fieldName);
   }
 }
+
+// The value `column` of a downloaded record is written with: the field read
+// by the rules above (fieldFromJson), bound as toCompanion and a write bind
+// it (NULL for an absent nullable field).
+SqlValue valueFromJson(const Json& object, const ColumnSpec& column);
 
 // ---- Equality and hash ----
 template <class T>

@@ -2,8 +2,12 @@
 
 // The generic algorithms behind every generated row class and companion. A
 // row or companion type R offers `R::Columns::decl()` (its table's
-// declaration) and `R::vxFields()` (a tuple of member pointers in column
-// order); everything here derives from those two.
+// declaration) and `R::vxVisitFields<Other>(f)`, which calls f with the member
+// pointers of R and of Other for each column in column order (a row and its
+// companion name their fields alike); everything here derives from those two.
+// The visit is a function template rather than a tuple of member pointers:
+// a tuple of some forty members costs every file that includes a table a
+// noticeable share of its compile time.
 #include "db/column_map.h"
 #include "db/field_ops.h"
 #include "db/field_value.h"
@@ -11,7 +15,6 @@
 #include "db/result_row.h"
 
 #include <cstdint>
-#include <tuple>
 #include <utility>
 
 namespace db {
@@ -20,19 +23,17 @@ namespace db {
 template <class Obj, class F>
 void forEachField(Obj&& obj, F&& f) {
   using O = std::remove_cvref_t<Obj>;
-  constexpr auto fields = O::vxFields();
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    (f(I, obj.*std::get<I>(fields)), ...);
-  }(std::make_index_sequence<std::tuple_size_v<decltype(fields)>>{});
+  size_t i = 0;
+  O::template vxVisitFields<O>([&](auto member, auto) { f(i++, obj.*member); });
 }
 
+// Calls f(index, field of a, field of b) for every column, in column order.
 template <class A, class B, class F>
 void forEachFieldPair(A&& a, B&& b, F&& f) {
-  constexpr auto fa = std::remove_cvref_t<A>::vxFields();
-  constexpr auto fb = std::remove_cvref_t<B>::vxFields();
-  [&]<size_t... I>(std::index_sequence<I...>) {
-    (f(I, a.*std::get<I>(fa), b.*std::get<I>(fb)), ...);
-  }(std::make_index_sequence<std::tuple_size_v<decltype(fa)>>{});
+  using TA = std::remove_cvref_t<A>;
+  using TB = std::remove_cvref_t<B>;
+  size_t i = 0;
+  TA::template vxVisitFields<TB>([&](auto memberA, auto memberB) { f(i++, a.*memberA, b.*memberB); });
 }
 
 template <class R>

@@ -70,19 +70,30 @@ bool exists(Database& database, const char* name) {
 }  // namespace
 
 void SearchSchema::ensure(Database& database) {
-  for (const char* statement : kIndexes) database.execute(statement, {});
-  if (!exists(database, kSearchTable)) {
-    try {
-      database.execute(searchTableStatement(), {});
-    } catch (const SqliteError& e) {
-      platform::logLine(QStringLiteral("Product search table not available: ") + QString::fromUtf8(e.what()));
-      return;
-    }
-    // Products stored before the table existed (a file of an earlier version).
-    database.execute(std::string("INSERT INTO \"") + kSearchTable + "\"(\"" + kSearchTable + "\") VALUES ('rebuild')",
-                     {});
+  // Each part is its own transaction, and a part that fails (a full disk
+  // while a large catalogue is indexed) is rolled back and logged: the
+  // searches work without it, and the next opening tries again.
+  try {
+    database.transaction([&] {
+      for (const char* statement : kIndexes) database.execute(statement, {});
+    });
+  } catch (const DbError& e) {
+    platform::logLine(QStringLiteral("Product search indexes not made: ") + e.message());
   }
-  for (const std::string& statement : triggerStatements()) database.execute(statement, {});
+  try {
+    database.transaction([&] {
+      if (!exists(database, kSearchTable)) {
+        database.execute(searchTableStatement(), {});
+        // Products stored before the table existed (a file of an earlier version).
+        database.execute(std::string("INSERT INTO \"") + kSearchTable + "\"(\"" + kSearchTable + "\") VALUES ('rebuild')",
+                         {});
+      }
+      for (const std::string& statement : triggerStatements()) database.execute(statement, {});
+    });
+  } catch (const DbError& e) {
+    // Also where SQLite has no full-text module.
+    platform::logLine(QStringLiteral("Product search table not available: ") + e.message());
+  }
 }
 
 }  // namespace db

@@ -15,9 +15,12 @@ class SearchSchema {
  public:
   static constexpr const char* kSearchTable = "productos_busqueda";
 
-  // Creates what is missing. A search table made over existing products is
-  // filled from them at once. Where SQLite has no full-text module the
-  // search table is left out, and the searches scan the table as before.
+  // Creates what is missing, after the schema steps: the indexes in one
+  // transaction, the search table with its triggers in another (a search
+  // table made over existing products is filled from them at once). A part
+  // that fails is rolled back and logged, and tried again at the next
+  // opening; meanwhile the searches read the table as before, as they do
+  // where SQLite has no full-text module.
   static void ensure(Database& database);
 };
 

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace db {
@@ -21,6 +22,16 @@ std::string columnList(const TableSpec& table, const char* prefix = "") {
   return out;
 }
 
+// The first statement of a chunk writes this many rows; the next ones as
+// many as the last took kStepTime for.
+constexpr qint64 kFirstStepRows = 64;
+
+qint64 nextStep(qint64 rows, std::chrono::steady_clock::duration took, int chunkRows) {
+  const auto ns = std::max<qint64>(1, std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
+  const qint64 target = std::chrono::duration_cast<std::chrono::nanoseconds>(StagedUpsert::kStepTime).count();
+  return std::clamp<qint64>(rows * target / ns, 8, chunkRows);
+}
+
 }  // namespace
 
 StagedUpsert::StagedUpsert(Database& database, const TableSpec& table)
@@ -28,12 +39,13 @@ StagedUpsert::StagedUpsert(Database& database, const TableSpec& table)
   for (const ColumnSpec& c : table.columns) {
     if (c.nullable && c.hasDefault()) throw std::logic_error("staged upsert: nullable column with a DEFAULT: " + c.sqlNameUtf8);
   }
-  _database.ensureOpen();
+  TransactionScope scope(_database, TransactionScope::Writes::TemporaryOnly);
   // Untyped columns: the values stay as they were bound.
   _database.execute("CREATE TEMP TABLE IF NOT EXISTS " + quoted("vx_stage_" + table.sqlNameUtf8) + " (" +
                         columnList(table) + ")",
                     {});
   _database.execute("DELETE FROM " + _stage, {});
+  scope.commit();
   std::string marks;
   for (size_t i = 0; i < table.columns.size(); ++i) marks += i ? ", ?" : "?";
   _insert = _database.compile("INSERT INTO " + _stage + " (" + columnList(table) + ") VALUES (" + marks + ")");
@@ -49,7 +61,7 @@ StagedUpsert::~StagedUpsert() {
 }
 
 void StagedUpsert::gather(const std::function<void()>& block) {
-  TransactionScope scope(_database);
+  TransactionScope scope(_database, TransactionScope::Writes::TemporaryOnly);
   block();
   scope.commit();
 }
@@ -102,10 +114,20 @@ void StagedUpsert::apply(int chunkRows, const std::function<void(qint64)>& after
   const qint64 lo = readInteger(first.front().values()[0]);
   const qint64 hi = readInteger(first.front().values()[1]);
   qint64 stored = 0;
-  for (qint64 from = lo; from <= hi; from += chunkRows) {
-    const qint64 to = std::min(hi, from + chunkRows - 1);
-    _database.transaction([&] { _database.execute(sql, {SqlValue(from), SqlValue(to)}); });
-    stored += to - from + 1;
+  qint64 step = kFirstStepRows;
+  for (qint64 from = lo; from <= hi;) {
+    const qint64 chunkEnd = std::min(hi, from + chunkRows - 1);
+    TransactionScope scope(_database);
+    do {
+      const qint64 to = std::min(chunkEnd, from + step - 1);
+      const auto started = std::chrono::steady_clock::now();
+      _database.execute(sql, {SqlValue(from), SqlValue(to)});
+      step = nextStep(to - from + 1, std::chrono::steady_clock::now() - started, chunkRows);
+      from = to + 1;
+      // A writer of the UI thread waits: the chunk ends here.
+    } while (from <= chunkEnd && !_database.foregroundWriterWaiting());
+    scope.commit();
+    stored = from - lo;
     if (afterChunk) afterChunk(stored);
   }
   discard();
@@ -113,7 +135,9 @@ void StagedUpsert::apply(int chunkRows, const std::function<void(qint64)>& after
 
 void StagedUpsert::discard() {
   if (_count == 0) return;
+  TransactionScope scope(_database, TransactionScope::Writes::TemporaryOnly);
   _database.execute("DELETE FROM " + _stage, {});
+  scope.commit();
   _count = 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -31,11 +32,14 @@ struct StageValue {
 };
 
 // The upsert of many rows of one table in two steps: the rows are gathered
-// first in a temporary table of this connection (which takes no lock on the
-// database file), then written into the table in chunks, each chunk one
-// short transaction, so that another connection's commit (a sale) never waits
-// long. Nothing reaches the table until `apply`: a download that stops while
-// its rows are gathered leaves the table as it was.
+// first in a temporary table of this connection, in transactions that write
+// only that table and take no lock on the database file, then written into
+// the table in chunks, each chunk one transaction that passes the write gate
+// (WriteGate). A chunk is written a few hundred rows at a time and ends early,
+// at the next of those steps, when the UI thread's connection waits for its
+// turn: a sale never waits for more than one step. Nothing reaches the table
+// until `apply`: a download that stops while its rows are gathered leaves
+// the table as it was.
 //
 // Every gathered row carries every column; a NULL of a nullable column is an
 // absent value: a new row gets NULL there, a stored row keeps its own (the
@@ -52,15 +56,20 @@ class StagedUpsert {
   const TableSpec& table() const { return _table; }
   qint64 size() const { return _count; }
 
-  // Gathers one row: one value per column, in column order. Call it inside a
-  // transaction of this connection (see `gather`) for speed.
+  // Gathers one row: one value per column, in column order. Call it inside
+  // `gather` for speed.
   void add(const StageValue* values);
-  // Runs `block` in one transaction of this connection, in which it adds rows.
+  // Runs `block`, which adds rows and writes nothing else, in one transaction
+  // of this connection that writes only the temporary table.
   void gather(const std::function<void()>& block);
-  // Writes the gathered rows, `chunkRows` per transaction, and then forgets
-  // them; `afterChunk(stored so far)` runs after each commit. A failure
-  // leaves the chunks committed before it and reaches the caller.
+  // Writes the gathered rows, at most `chunkRows` per transaction, and then
+  // forgets them; `afterChunk(stored so far)` runs after each commit. A
+  // failure leaves the chunks committed before it and reaches the caller.
   void apply(int chunkRows, const std::function<void(qint64)>& afterChunk = {});
+
+  // How long one statement of a chunk should take: the longest a waiting
+  // writer of the UI thread waits for the chunk to end, but its commit.
+  static constexpr std::chrono::microseconds kStepTime{2000};
   // Forgets the gathered rows.
   void discard();
 

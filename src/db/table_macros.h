@@ -32,14 +32,13 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <tuple>
 
 #define VX_D_FIELDTYPE(type, ...) ::db::FieldOf<::db::ColType::type, ::db::isNullable(__VA_ARGS__)>
 #define VX_D_INDEX(name, type, ...) name,
 #define VX_D_SPEC(name, type, ...) ::db::columnSpec(#name, ::db::ColType::type __VA_OPT__(, ) __VA_ARGS__),
 #define VX_D_ROW_FIELD(name, type, ...) VX_D_FIELDTYPE(type, __VA_ARGS__) name;
 #define VX_D_COMP_FIELD(name, type, ...) ::db::FieldValue<VX_D_FIELDTYPE(type, __VA_ARGS__)> name;
-#define VX_D_MEMBER_PTR(name, type, ...) &Self::name,
+#define VX_D_VISIT(name, type, ...) f(&Self::name, &Other::name);
 #define VX_D_INSERT_TYPE(type, ...)                                                             \
   ::db::InsertArg<VX_D_FIELDTYPE(type, __VA_ARGS__), ::db::isRequiredOnInsert(__VA_ARGS__), \
                   ::db::insertDefaultOf(__VA_ARGS__)>
@@ -63,14 +62,17 @@
     using Self = RowClass;                                                                                  \
     using Columns = Decl##Columns;                                                                          \
     VX_COLUMNS_##Decl(VX_D_ROW_FIELD)                                                                       \
-    static constexpr auto vxFields() { return std::tuple{VX_COLUMNS_##Decl(VX_D_MEMBER_PTR)}; }            \
-    ::db::ColumnMap toColumns(bool nullToAbsent = false) const { return ::db::rowToColumns(*this); }       \
-    ::db::Json toJson() const { return ::db::rowToJson(*this); }                                           \
-    static RowClass fromJson(const ::db::Json& json) { return ::db::rowFromJson<RowClass>(json); }         \
+    template <class Other, class F>                                                                         \
+    static void vxVisitFields(F&& f) {                                                                      \
+      VX_COLUMNS_##Decl(VX_D_VISIT)                                                                         \
+    }                                                                                                       \
+    ::db::ColumnMap toColumns(bool nullToAbsent = false) const;                                             \
+    ::db::Json toJson() const;                                                                              \
+    static RowClass fromJson(const ::db::Json& json);                                                       \
     Decl##Companion toCompanion() const;                                                                    \
-    QString toString() const { return ::db::rowToString(*this); }                                          \
-    bool operator==(const RowClass& other) const { return ::db::rowEquals(*this, other); }                 \
-    std::size_t hashCode() const { return ::db::rowHash(*this); }                                          \
+    QString toString() const;                                                                               \
+    bool operator==(const RowClass& other) const;                                                           \
+    std::size_t hashCode() const;                                                                           \
   };                                                                                                        \
   struct Decl##Companion {                                                                                  \
     using Self = Decl##Companion;                                                                           \
@@ -78,7 +80,10 @@
     using Row = RowClass;                                                                                   \
     VX_COLUMNS_##Decl(VX_D_COMP_FIELD)                                                                      \
     ::db::FieldValue<qint64> rowid;                                                                         \
-    static constexpr auto vxFields() { return std::tuple{VX_COLUMNS_##Decl(VX_D_MEMBER_PTR)}; }            \
+    template <class Other, class F>                                                                         \
+    static void vxVisitFields(F&& f) {                                                                      \
+      VX_COLUMNS_##Decl(VX_D_VISIT)                                                                         \
+    }                                                                                                       \
     /* Arguments of insert(): required columns must be given (designated */                                \
     /* initializers, column order); insert defaults are present unless replaced. */                         \
     template <class D = void>                                                                               \
@@ -90,16 +95,44 @@
       Decl##Companion c;                                                                                    \
       VX_COLUMNS_##Decl(VX_D_INSERT_COPY) return c;                                                         \
     }                                                                                                       \
-    ::db::ColumnMap toColumns(bool nullToAbsent = false) const { return ::db::companionToColumns(*this); } \
-    QString toString() const { return ::db::companionToString(*this); }                                   \
-    bool operator==(const Decl##Companion& other) const { return ::db::companionEquals(*this, other); }    \
+    ::db::ColumnMap toColumns(bool nullToAbsent = false) const;                                             \
+    QString toString() const;                                                                               \
+    bool operator==(const Decl##Companion& other) const;                                                    \
   };                                                                                                        \
-  inline Decl##Companion RowClass::toCompanion() const { return ::db::rowToCompanion<Decl##Companion>(*this); } \
+  extern template class ::db::TableOf<RowClass, Decl##Companion>;                                           \
   class Decl##Table : public ::db::TableOf<RowClass, Decl##Companion> {                                     \
    public:                                                                                                  \
     using Columns = Decl##Columns;                                                                          \
-    explicit Decl##Table(::db::Database* database, std::optional<QString> alias = std::nullopt)            \
-        : ::db::TableOf<RowClass, Decl##Companion>(database, Columns::decl(), std::move(alias)) {}          \
+    explicit Decl##Table(::db::Database* database, std::optional<QString> alias = std::nullopt);           \
+    ~Decl##Table() override;                                                                                \
     Decl##Table createAlias(const QString& alias) const { return Decl##Table(database(), alias); }         \
     VX_COLUMNS_##Decl(VX_D_COLUMN)                                                                          \
   };
+
+// The code of a declared table: the members of its row class, companion and
+// table object, and its typed table's template, compiled once for the whole
+// program in table_code.cpp (inside namespace db) rather than in every file
+// that includes a table header.
+#define VX_TABLE_CODE(Decl, ...)                                                                           \
+  ::db::ColumnMap Decl##Companion::Row::toColumns(bool) const { return ::db::rowToColumns(*this); }        \
+  ::db::Json Decl##Companion::Row::toJson() const { return ::db::rowToJson(*this); }                       \
+  Decl##Companion::Row Decl##Companion::Row::fromJson(const ::db::Json& json) {                            \
+    return ::db::rowFromJson<Decl##Companion::Row>(json);                                                  \
+  }                                                                                                        \
+  Decl##Companion Decl##Companion::Row::toCompanion() const {                                              \
+    return ::db::rowToCompanion<Decl##Companion>(*this);                                                   \
+  }                                                                                                        \
+  QString Decl##Companion::Row::toString() const { return ::db::rowToString(*this); }                      \
+  bool Decl##Companion::Row::operator==(const Decl##Companion::Row& other) const {                         \
+    return ::db::rowEquals(*this, other);                                                                  \
+  }                                                                                                        \
+  std::size_t Decl##Companion::Row::hashCode() const { return ::db::rowHash(*this); }                      \
+  ::db::ColumnMap Decl##Companion::toColumns(bool) const { return ::db::companionToColumns(*this); }       \
+  QString Decl##Companion::toString() const { return ::db::companionToString(*this); }                     \
+  bool Decl##Companion::operator==(const Decl##Companion& other) const {                                   \
+    return ::db::companionEquals(*this, other);                                                            \
+  }                                                                                                        \
+  template class ::db::TableOf<Decl##Companion::Row, Decl##Companion>;                                     \
+  Decl##Table::Decl##Table(::db::Database* database, std::optional<QString> alias)                         \
+      : ::db::TableOf<Decl##Companion::Row, Decl##Companion>(database, Columns::decl(), std::move(alias)) {} \
+  Decl##Table::~Decl##Table() = default;

@@ -6,6 +6,7 @@
 #include "backend/auth_storage.h"
 #include "backend/login_state.h"
 #include "backend/module_codes.h"
+#include "backend/session_events.h"
 #include "backend/sync/sync_log.h"
 #include "db/app_database.h"
 #include "db/db_instance.h"
@@ -167,6 +168,8 @@ QCoro::Task<bool> LoginController::login(platform::ProviderContainer& container)
   const bool remember = rememberMe;
   backend::ApiClient* apiClient = _apiClient;
   const auto screenShown = [&self] { return self && !self->_isDisposed; };
+  // A logout before the answers are in ends this login: nothing is written after it.
+  const backend::SessionTicket ticket;
   try {
     co_await platform::waitFor(std::chrono::milliseconds(300));
     if (!self) co_return false;  // closed before anything was sent
@@ -174,6 +177,10 @@ QCoro::Task<bool> LoginController::login(platform::ProviderContainer& container)
     backend::AuthService auth(*apiClient);
     auto call = auth.login(login, password.trimmed(), QString::fromLatin1(backend::modules::kOrders), container);
     const bool accepted = co_await std::move(call);
+    if (ticket.ended()) {
+      if (screenShown()) finish();
+      co_return false;
+    }
     if (!accepted) {
       showError(QStringLiteral("Usuario o clave incorrectos"));
       if (screenShown()) finish();
@@ -186,7 +193,11 @@ QCoro::Task<bool> LoginController::login(platform::ProviderContainer& container)
   }
   try {
     auto keeping = keepSession(container, login, password, remember);
-    co_await std::move(keeping);
+    const bool kept = co_await std::move(keeping);
+    if (!kept) {
+      if (screenShown()) finish();
+      co_return false;
+    }
     if (screenShown()) {
       auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>();
       if (!navigator) throw std::runtime_error("Navigator no registrado");
@@ -203,8 +214,9 @@ QCoro::Task<bool> LoginController::login(platform::ProviderContainer& container)
   co_return true;
 }
 
-QCoro::Task<void> LoginController::keepSession(platform::ProviderContainer& container, QString login,
+QCoro::Task<bool> LoginController::keepSession(platform::ProviderContainer& container, QString login,
                                                QString password, bool remember) {
+  const backend::SessionTicket ticket;
   // Guarded: a failure here is logged and the login goes on.
   try {
     const backend::Json session = backend::AuthStorage::getUserData().value_or(backend::Json::object());
@@ -228,12 +240,18 @@ QCoro::Task<void> LoginController::keepSession(platform::ProviderContainer& cont
     }
     auto readDb = container.readAsync(db::appDatabaseProvider);
     std::shared_ptr<db::AppDatabase> database = co_await std::move(readDb);
-    writeUserRow(*database, values);
+    if (!ticket.ended()) writeUserRow(*database, values);
   } catch (...) {
     platform::logLine(QStringLiteral("Post-login warning (no bloquea acceso): ") + errorText(std::current_exception()));
   }
+  if (ticket.ended()) {
+    // Logged out while the answers were on their way: the login ends here.
+    platform::logLine(QStringLiteral("Sesión cerrada durante el login de órdenes; no se guarda nada más"));
+    co_return false;
+  }
   persistRememberedData(remember, login, password);
   container.setState(backend::isLoggedInProvider, true);
+  co_return true;
 }
 
 }  // namespace orders

@@ -80,8 +80,9 @@ class LoginController : public QObject {
 
  private:
   // The steps after an accepted login that outlive the screen; never touches
-  // the controller.
-  static QCoro::Task<void> keepSession(platform::ProviderContainer& container, QString login, QString password,
+  // the controller. False, with nothing written, when a logout came while
+  // they waited for the back end.
+  static QCoro::Task<bool> keepSession(platform::ProviderContainer& container, QString login, QString password,
                                        bool remember);
   void finish();
 

@@ -8,6 +8,7 @@
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
 #include "ui/field_error.h"
+#include "ui/hidden_text.h"
 #include "ui/app_theme.h"
 #include "ui/my_button.h"
 #include "ui/my_text.h"
@@ -151,7 +152,7 @@ void LoginScreen::rebuild() {
   if (_login->text() != _controller->loginText) _login->setText(_controller->loginText);
   if (_password->text() != _controller->passwordText) _password->setText(_controller->passwordText);
   const bool visible = _controller->passwordVisible();
-  _password->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
+  ui::setTextHidden(_password, !visible);
   const QString eyeName = visible ? QStringLiteral("Ocultar contraseña") : QStringLiteral("Mostrar contraseña");
   _eyeAction->setIcon(platform::Icons::icon(visible ? platform::Icons::Eye : platform::Icons::EyeOff, 20,
                                             theme.colorScheme.onSurfaceVariant));

@@ -33,8 +33,9 @@ QToolButton* roundButton(platform::IconGlyph glyph, const QString& name, const Q
   QToolButton* button = iconButton(glyph, name, objectName, Qt::white, 16);
   button->setFixedSize(30, 30);
   button->setAutoRaise(false);
-  button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 15px; }")
-                            .arg(color.name()));
+  button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 15px; }"
+                                       " QToolButton:disabled { background: %2; }")
+                            .arg(color.name(), statusColors::grey().name()));
   return button;
 }
 

@@ -55,8 +55,9 @@ QToolButton* circleButton(platform::IconGlyph glyph, const QString& name, const 
   QToolButton* button = iconButton(glyph, name, objectName, iconColor, 24);
   button->setAutoRaise(false);
   button->setFixedSize(52, 52);
-  button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 26px; }")
-                            .arg(background.name(), background.darker(110).name()));
+  button->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: 1px solid %2; border-radius: 26px; }"
+                                       " QToolButton:disabled { background: %3; border-color: %3; }")
+                            .arg(background.name(), background.darker(110).name(), statusColors::grey().name()));
   return button;
 }
 
@@ -97,6 +98,13 @@ void OrderScreen::resizeEvent(QResizeEvent* event) {
 }
 
 void OrderScreen::rebuild() {
+  showSaving();
+  // A stored order stays on screen as it was saved, closed, until the screen
+  // leaves: the order model already holds the next order.
+  if (_screen->isSaved()) {
+    showClosed();
+    return;
+  }
   const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
   const OrderLayout kind = layoutFor(size());
   const std::vector<OrderController::LinePtr> lines = _order.lines();
@@ -123,6 +131,7 @@ void OrderScreen::rebuild() {
                                   QStringLiteral("ordersClearOrder"), theme.colorScheme.error);
   connect(clear, &QToolButton::clicked, this, [this] { _order.clearOrder(); });
   titleRow->addWidget(clear);
+  _clearButton = clear;
   _titleSlot->addWidget(title);
 
   if (!_built || kind != _kind || _order.permisosDescuentos() != _builtPermission || lines != _builtLines) {
@@ -133,8 +142,9 @@ void OrderScreen::rebuild() {
   }
 
   clearLayout(_bottomSlot);
-  if (QWidget* bar = bottomBar()) _bottomSlot->addWidget(bar);
-  showSaving();
+  _bottomBar = bottomBar();
+  if (_bottomBar) _bottomSlot->addWidget(_bottomBar);
+  showClosed();
 
   // After the frame: the customer's tax data again while the rate is 0 (once per customer and order).
   QPointer<OrderScreen> self(this);
@@ -189,11 +199,19 @@ void OrderScreen::buildBody() {
     left->addWidget(direccionSection(_order, _flow));
     _totalsSlot = slot(left);
     left->addWidget(notasSection());
-    _saveSlot = slot(left);
     left->addStretch(1);
     QScrollArea* leftScroll = scrollOver(leftContent);
     leftScroll->setObjectName(QStringLiteral("ordersLeftPanel"));
-    row->addWidget(leftScroll, 1);
+    // The save stays under the scrolling sections, in view at any height.
+    auto* leftPanel = new QVBoxLayout();
+    leftPanel->setContentsMargins(0, 0, 0, 0);
+    leftPanel->setSpacing(0);
+    leftPanel->addWidget(leftScroll, 1);
+    auto* saveRow = new QVBoxLayout();
+    saveRow->setContentsMargins(12, 8, 12, 12);
+    leftPanel->addLayout(saveRow);
+    _saveSlot = slot(saveRow);
+    row->addLayout(leftPanel, 1);
     auto* line = new QFrame();
     line->setFrameShape(QFrame::VLine);
     line->setFixedWidth(1);
@@ -405,7 +423,7 @@ QWidget* OrderScreen::saveButton(bool block) {
   row->addWidget(ui::MyText::labelLarge(QStringLiteral("Guardar Orden"), {.color = theme.colorScheme.onPrimary}));
   row->addStretch(1);
   ui::MyButton::Action action;
-  if (!_order.lines().empty()) action = [this] { guardarOrden(); };
+  if (canSave()) action = [this] { guardarOrden(); };
   ui::MyButton* button = block ? ui::MyButton::block(theme.colorScheme.primary, content, action, 8, 2)
                                : new ui::MyButton(theme.colorScheme.primary, content, action, QMargins(16, 12, 16, 12), 8, 2);
   button->setObjectName(QStringLiteral("ordersSaveButton"));
@@ -465,8 +483,8 @@ QWidget* OrderScreen::bottomBar() {
   connect(notes, &QToolButton::clicked, this, [this] { showNotasModal(_order); });
   QToolButton* save = circleButton(platform::Icons::Save, QStringLiteral("Guardar Orden"),
                                    QStringLiteral("ordersSaveButton"),
-                                   hasLines ? theme.colorScheme.primary : statusColors::grey(), Qt::white);
-  save->setEnabled(hasLines);
+                                   canSave() ? theme.colorScheme.primary : statusColors::grey(), Qt::white);
+  save->setEnabled(canSave());
   connect(save, &QToolButton::clicked, this, [this] { guardarOrden(); });
   row->addStretch(1);
   row->addWidget(delivery);
@@ -479,6 +497,15 @@ QWidget* OrderScreen::bottomBar() {
 }
 
 void OrderScreen::guardarOrden() { _screen->guardarOrden(); }
+
+bool OrderScreen::canSave() const { return !_order.lines().empty() && !_screen->isClosed(); }
+
+void OrderScreen::showClosed() {
+  const bool open = !_screen->isClosed();
+  if (_clearButton) _clearButton->setEnabled(open);
+  _body->setEnabled(open);
+  if (_bottomBar) _bottomBar->setEnabled(open);
+}
 
 void OrderScreen::showSaving() {
   if (_screen->isSaving()) {

@@ -23,8 +23,10 @@ class ProgressDialog;
 // the delivery point and the notes, the totals and the save. Narrow windows
 // (600 wide or less) show one column with circular buttons for the delivery
 // points, the notes and the save; wider ones add the delivery-point and notes
-// sections, and a wide landscape window shows two panels. The order itself
-// lives in the run's OrderController.
+// sections, and a wide landscape window shows two panels, the save under the
+// left one's scrolling sections. The order itself lives in the run's
+// OrderController; after a save the screen shows the stored order, closed,
+// until it leaves.
 class OrderScreen : public QWidget {
   Q_OBJECT
  public:
@@ -50,7 +52,11 @@ class OrderScreen : public QWidget {
   QWidget* saveButton(bool block);
   QWidget* emptyLines();
   void guardarOrden();
+  // The order has lines and the screen takes saves.
+  bool canSave() const;
   void showSaving();
+  // Everything but the way back is disabled while the screen is closed to edits.
+  void showClosed();
 
   OrderController& _order;
   ProductsFlowController& _flow;
@@ -72,6 +78,8 @@ class OrderScreen : public QWidget {
   QVBoxLayout* _saveSlot = nullptr;
   QVBoxLayout* _notesCountSlot = nullptr;
   QPlainTextEdit* _notes = nullptr;
+  QPointer<QWidget> _clearButton;
+  QPointer<QWidget> _bottomBar;
   std::vector<OrderLineCard*> _cards;
   QPointer<ProgressDialog> _savingDialog;
 };

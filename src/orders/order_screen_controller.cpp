@@ -96,19 +96,24 @@ QCoro::Task<bool> OrderScreenController::procesarCambioCantidad(QString text, Or
   co_return true;
 }
 
+void OrderScreenController::setState(SaveState state) {
+  if (_state == state) return;
+  _state = state;
+  emit changed();
+}
+
 QCoro::Task<bool> OrderScreenController::guardarOrden() {
+  if (isClosed()) co_return false;
   if (!_flow.clienteSeleccionado()) {
     notify(QStringLiteral("❌ No hay cliente seleccionado"), statusColors::red(), 4000);
     co_return false;
   }
-  if (_saving) co_return false;
   QPointer<OrderScreenController> self(this);
   QPointer<QWidget> page = _page;
   // Both outlive the screen, which may close while the save runs.
   OrderController& order = _order;
   ProductsFlowController& flow = _flow;
-  _saving = true;
-  emit changed();
+  setState(SaveState::saving);
   bool saved = false;
   try {
     std::optional<QString> direccion;
@@ -116,32 +121,31 @@ QCoro::Task<bool> OrderScreenController::guardarOrden() {
     auto save = order.guardarOrden(flow.clienteSeleccionado()->idt, direccion);
     saved = co_await std::move(save);
   } catch (...) {
-    if (self) {
-      _saving = false;
-      emit changed();
-    }
+    if (self) setState(SaveState::open);
     notify(QStringLiteral("❌ Error inesperado: ") + backend::failureText(std::current_exception()), statusColors::red(),
            4000);
     co_return false;
   }
-  if (self) {
-    _saving = false;
-    emit changed();
-  }
   if (!saved) {
+    if (self) setState(SaveState::open);
     notify(QStringLiteral("❌ Error al guardar la orden. Revise los logs."), statusColors::red(), 4000);
     co_return false;
   }
+  // Stored. The screen stays closed and says so at once; the order model and
+  // the customer choice are the next order's from here on, so that nothing
+  // (not even leaving and coming back while the dashboard reloads from a slow
+  // back end) can store this order a second time.
   const double total = order.getOrdenInfo().total;
+  if (self) setState(SaveState::saved);
+  notify(QStringLiteral("✅ Orden guardada exitosamente!\nTotal: $") + backend::fixedText(total, 2),
+         statusColors::green(), 2000);
+  order.clearOrder();
+  flow.limpiarClienteYProductos();
   if (auto* dashboard = platform::ServiceLocator::instance().tryFind<DashboardController>(
           QString::fromLatin1(DashboardController::kTag))) {
     auto fetch = dashboard->fetchOrdenes();
     co_await std::move(fetch);
   }
-  notify(QStringLiteral("✅ Orden guardada exitosamente!\nTotal: $") + backend::fixedText(total, 2),
-         statusColors::green(), 2000);
-  order.clearOrder();
-  flow.limpiarClienteYProductos();
   auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>();
   if (navigator && page && navigator->currentPage() == page) navigator->pop();
   co_return true;

@@ -37,11 +37,19 @@ class OrderScreenController : public QObject {
   // "❌ Cantidad inválida. Debe ser un número mayor a 0." and changes nothing.
   QCoro::Task<bool> procesarCambioCantidad(QString text, OrderController::LinePtr line);
 
-  // Saves the order for the selected customer; on success refreshes the
-  // dashboard, shows the total, empties the order and the customer choice
-  // and closes the order screen (only when it is still the page on top).
+  // Saves the order for the selected customer. On success it shows the
+  // total at once, empties the order and the customer choice for the next
+  // order, lets the dashboard list it again and then closes the order screen
+  // (only when it is still the page on top). One save per screen: from the
+  // first tap the screen is closed to edits and saves, until it leaves or a
+  // save that stored nothing gives it back.
   QCoro::Task<bool> guardarOrden();
-  bool isSaving() const { return _saving; }
+  // The save runs (its progress dialog shows).
+  bool isSaving() const { return _state == SaveState::saving; }
+  // The order was stored; the screen waits to leave.
+  bool isSaved() const { return _state == SaveState::saved; }
+  // Closed to edits and saves: while the save runs and once it stored the order.
+  bool isClosed() const { return _state != SaveState::open; }
 
   const std::optional<QString>& terminoDescripcion() const { return _terminoDescripcion; }
   const std::optional<QDateTime>& fechaVencimiento() const { return _fechaVencimiento; }
@@ -51,13 +59,16 @@ class OrderScreenController : public QObject {
   void changed();
 
  private:
+  enum class SaveState { open, saving, saved };
+
   QString descripcionTipoPrecio(const QString& code, const QString& empresa);
   static void notify(const QString& text, const QColor& color, int durationMs);
+  void setState(SaveState state);
 
   OrderController& _order;
   ProductsFlowController& _flow;
   QPointer<QWidget> _page;
-  bool _saving = false;
+  SaveState _state = SaveState::open;
   std::optional<QString> _terminoDescripcion;
   std::optional<QDateTime> _fechaVencimiento;
   std::optional<QString> _tipoPrecioDescripcion;

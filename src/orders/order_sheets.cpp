@@ -13,6 +13,7 @@
 #include "ui/my_text.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -115,7 +116,16 @@ DeliveryPoints::DeliveryPoints(OrderController& order, ProductsFlowController& f
   rebuild();
 }
 
+void DeliveryPoints::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::EnabledChange && isEnabled() && _behind) rebuild();
+}
+
 void DeliveryPoints::rebuild() {
+  // Disabled (the order screen closed after a save), it keeps showing what
+  // it showed and catches up with the order when it is enabled again.
+  _behind = !isEnabled();
+  if (_behind) return;
   const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
   clearLayout(_column);
   QPushButton* load = actionButton(QStringLiteral("Cargar direcciones"), QStringLiteral("ordersLoadAddresses"),

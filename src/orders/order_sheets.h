@@ -36,7 +36,7 @@ class NotesSheet : public QWidget {
 // "Se usará la dirección principal del cliente". It follows the order. In the
 // sheet (`compact` false) a tap on a point chooses it and closes the sheet;
 // in the order screen's section (`compact` true) the section stays and shows
-// the choice.
+// the choice. While disabled it keeps what it shows.
 class DeliveryPoints : public QWidget {
   Q_OBJECT
  public:
@@ -46,12 +46,16 @@ class DeliveryPoints : public QWidget {
   // A point was chosen from the sheet.
   void chosen();
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   void rebuild();
 
   OrderController& _order;
   ProductsFlowController& _flow;
   bool _compact;
+  bool _behind = false;  // the order changed while disabled
   QVBoxLayout* _column;
 };
 

@@ -54,18 +54,20 @@ ProductsFlowController& ProductsFlowController::registered() {
 }
 
 QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& order, platform::Ref ref) {
-  QPointer<ProductsFlowController> self(this);
   QPointer<OrderController> orderGuard(&order);
+  QPointer<ProductsFlowController> self(this);
   const quint64 generation = _generation;
+  // Reset meanwhile (the next start-up prepares it), or gone.
+  const auto stale = [&self, generation] { return !self || generation != self->_generation; };
   try {
     auto readDb = ref.container().readAsync(db::appDatabaseProvider);
     std::shared_ptr<db::AppDatabase> database = co_await std::move(readDb);
-    if (!self) co_return;
+    if (stale()) co_return;
     std::shared_ptr<backend::ApiService> api = ref.container().read(backend::apiServiceProvider);
     auto* connectivity = platform::ServiceLocator::instance().tryFind<backend::ConnectivityService>();
     auto starting = init(api, connectivity, database);
     co_await std::move(starting);
-    if (!self || generation != _generation) co_return;  // reset meanwhile: the next start-up prepares it
+    if (stale()) co_return;
     if (orderGuard) {
       orderGuard->setDb(database);
       orderGuard->setApiService(api);
@@ -75,14 +77,14 @@ QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& orde
       emit changed();
       auto readSync = ref.container().readAsync(backend::syncServiceProvider);
       std::shared_ptr<backend::SyncService> sync = co_await std::move(readSync);
-      if (!self) co_return;
+      if (stale()) co_return;
       sync->setLastSyncTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
       auto cycle = sync->syncAll(ref);
       co_await std::move(cycle);
-      if (!self || generation != _generation) co_return;
+      if (stale()) co_return;
       auto reload = reloadClientes();
       co_await std::move(reload);
-      if (!self || generation != _generation) co_return;
+      if (stale()) co_return;
       if (clientes().empty()) {
         _errorMessage = QStringLiteral(
             "No hay clientes sincronizados en la base local. Verifique conectividad y credenciales de "
@@ -91,7 +93,7 @@ QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& orde
       }
     }
   } catch (...) {
-    if (!self || generation != _generation) co_return;
+    if (stale()) co_return;
     _errorMessage = QStringLiteral("Error inicializando datos: ") + errorText(std::current_exception());
     emit changed();
   }
@@ -104,13 +106,14 @@ QCoro::Task<void> ProductsFlowController::init(std::shared_ptr<backend::ApiServi
   _initialized = true;
   QPointer<ProductsFlowController> self(this);
   const quint64 generation = _generation;
+  const auto stale = [&self, generation] { return !self || generation != self->_generation; };
   _apiService = std::move(apiService);
   _connectivityService = connectivityService;
   _db = std::move(db);
   checkCameraSupport();
   auto loading = cargarClientes();
   co_await std::move(loading);
-  if (!self || generation != _generation) co_return;
+  if (stale()) co_return;
   _isReady = true;
   emit changed();
 }
@@ -135,6 +138,8 @@ std::vector<ClienteInfo> ProductsFlowController::localClientes(const QString& co
 QCoro::Task<void> ProductsFlowController::cargarClientes() {
   QPointer<ProductsFlowController> self(this);
   const quint64 generation = _generation;
+  // A newer load, or the controller gone, drops what arrives late.
+  const auto stale = [&self, generation] { return !self || generation != self->_generation; };
   emit changed();
   try {
     const QString company = sessionCompany().trimmed();
@@ -147,7 +152,7 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
     if (list.empty() && api) {
       auto call = api->getCatalogClientes();
       const backend::Json records = co_await std::move(call);
-      if (!self || generation != _generation) co_return;
+      if (stale()) co_return;
       std::map<QString, size_t> position;
       for (const auto& record : records) {
         std::optional<ClienteInfo> c = ClienteInfo::fromCatalogRecord(record, company);
@@ -163,7 +168,7 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
     if (list.empty() && api) {
       auto call = api->getListOrdenes(std::nullopt, std::nullopt, std::nullopt, std::nullopt, QStringLiteral("200"));
       const backend::Json records = co_await std::move(call);
-      if (!self || generation != _generation) co_return;
+      if (stale()) co_return;
       std::set<QString> taken;
       for (const auto& record : records) {
         std::optional<ClienteInfo> c = ClienteInfo::fromOrderRecord(record, company);
@@ -173,7 +178,7 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
     }
     showClientes(std::move(list));
   } catch (...) {
-    if (!self || generation != _generation) co_return;
+    if (stale()) co_return;
     _errorMessage = QStringLiteral("Error cargando clientes: ") + errorText(std::current_exception());
   }
   emit changed();

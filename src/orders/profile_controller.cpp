@@ -1,11 +1,9 @@
 #include "orders/profile_controller.h"
 
-#include "backend/api_client.h"
 #include "backend/api_service.h"
 #include "backend/auth_storage.h"
-#include "backend/login_state.h"
 #include "backend/api_exception.h"
-#include "backend/session_events.h"
+#include "backend/session_end.h"
 #include "backend/sync/sync_log.h"
 #include "db/app_database.h"
 #include "platform/log.h"
@@ -112,19 +110,10 @@ QCoro::Task<void> ProfileController::logout(platform::ProviderContainer& contain
     const int choice = co_await std::move(asking);
     if (choice != 1) co_return;
   }
-  if (auto* client = locator.tryFind<backend::ApiClient>()) {
-    try {
-      client->setAuthToken();
-      client->setUserAndCompany(backend::UserLogin{}, backend::CompanyCode{});
-    } catch (...) {
-    }
-  }
   try {
-    backend::AuthStorage::clearAll();
-    // What was loaded for the company goes with the session.
-    backend::SessionEvents::instance().announceSessionMoved();
-    // No session is left to synchronise: the background synchronisation stops.
-    container.setState(backend::isLoggedInProvider, false);
+    // No session is left to synchronise, and a company switch on its way
+    // writes nothing after this.
+    backend::endSession(container);
     if (self) {
       _empresaActual.reset();
       _nombreEmpresa.clear();

@@ -42,10 +42,11 @@ class ProfileController : public QObject {
   // Fills the four company texts from the company's `parametros` row, or
   // from the current company and the session without one. Does not notify.
   void loadLocalParametros();
-  // Asks for confirmation, then drops the token and identity headers and the
-  // session, empties the products flow and the order in progress, stops the
-  // background synchronisation (login state false) and makes the launcher the
-  // only page. A failure shows "Error" / "No se pudo cerrar sesión".
+  // Asks for confirmation, then ends the session (backend::endSession: token
+  // and identity headers and the stored session dropped, the products flow and
+  // the order in progress emptied, the background synchronisation stopped, a
+  // company switch on its way ended) and makes the launcher the only page. A
+  // failure shows "Error" / "No se pudo cerrar sesión".
   QCoro::Task<void> logout(platform::ProviderContainer& container);
 
   // ---- Company switch ----

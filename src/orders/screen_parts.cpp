@@ -1,6 +1,7 @@
 #include "orders/screen_parts.h"
 
 #include "orders/status_colors.h"
+#include "platform/frame_hints.h"
 #include "ui/my_text.h"
 #include "ui/theme_data.h"
 
@@ -25,6 +26,8 @@ ProgressDialog::ProgressDialog(const QString& objectName, QWidget* parent) : QDi
   setObjectName(objectName);
   setModal(true);
   setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+  // Before its content, which inherits the frame's text scale.
+  platform::FrameHints::markFramed(this);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(24, 20, 24, 20);
   row->setSpacing(16);

@@ -28,7 +28,8 @@ namespace orders {
 // The pieces the order area's pages are built from.
 
 // A modal progress over the window while a long step runs: a progress bar
-// and a text. Neither a click outside nor Escape closes it.
+// and a text. Neither a click outside nor Escape closes it. Like the other
+// dialogs it keeps within the page frame's width and takes its text scale.
 class ProgressDialog : public QDialog {
   Q_OBJECT
  public:

@@ -3,12 +3,12 @@
 #include "json_nesting.h"
 #include "log.h"
 #include "secret_store.h"
+#include "whole_file.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace platform {
 
@@ -101,15 +101,12 @@ std::optional<QString> JsonFileStore::readSecret(const std::string& key) const {
 bool JsonFileStore::flush() {
   if (_path.isEmpty()) return false;
   QDir().mkpath(QFileInfo(_path).absolutePath());
-  QSaveFile file(_path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    logLine(QStringLiteral("[%1] cannot write %2: %3").arg(_label, _path, file.errorString()));
-    return false;
-  }
   const std::string text = _data.dump();
-  file.write(text.data(), static_cast<qint64>(text.size()));
-  if (!file.commit()) {
-    logLine(QStringLiteral("[%1] cannot write %2: %3").arg(_label, _path, file.errorString()));
+  // All or nothing: a write that cannot finish (a full disk) leaves the
+  // previous file whole, and the values stay in memory for the next write.
+  if (const std::optional<QString> failure =
+          writeWholeFile(_path, QByteArray(text.data(), static_cast<qsizetype>(text.size())))) {
+    logLine(QStringLiteral("[%1] cannot write %2: %3").arg(_label, _path, *failure));
     return false;
   }
   return true;

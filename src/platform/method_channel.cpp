@@ -4,6 +4,7 @@
 
 #include <QFuture>
 #include <QPromise>
+#include <QTimer>
 
 #include <qcorofuture.h>
 
@@ -27,7 +28,8 @@ PlatformException::PlatformException(QString code, QString message, ChannelValue
 MissingPluginException::MissingPluginException(const QString& message)
     : std::runtime_error(QStringLiteral("MissingPluginException(%1)").arg(message).toStdString()) {}
 
-MethodChannel::MethodChannel(QString name) : _name(std::move(name)) {}
+MethodChannel::MethodChannel(QString name, std::optional<std::chrono::milliseconds> timeout)
+    : _name(std::move(name)), _timeout(timeout) {}
 
 QCoro::Task<ChannelValue> MethodChannel::invokeMethod(QString method, ChannelValue arguments) const {
   const std::string channel = _name.toStdString();
@@ -38,12 +40,28 @@ QCoro::Task<ChannelValue> MethodChannel::invokeMethod(QString method, ChannelVal
   promise->start();
   // The result is handed over, not kept: a handler that drops it unanswered
   // must be the last to hold it, so that the call still gets its reply.
-  const bool handled = ChannelRegistry::instance().call(channel, MethodCall{method.toStdString(), std::move(arguments)},
-                                                        MethodResult([promise](MethodReply reply) {
-                                                          promise->addResult(std::move(reply));
-                                                          promise->finish();
-                                                        }));
+  MethodResult result([promise](MethodReply reply) {
+    promise->addResult(std::move(reply));
+    promise->finish();
+  });
+  const MethodResult::Waiter waiter = result.waiter();
+  MethodCall call{method.toStdString(), std::move(arguments)};
+  const bool handled = ChannelRegistry::instance().call(channel, call, std::move(result));
   if (!handled) throw missingPlugin(method, _name);
+  // The time-out ends the call on this thread's event loop; it goes with the
+  // call when the reply comes first.
+  QTimer timeout;
+  if (_timeout) {
+    timeout.setTimerType(Qt::PreciseTimer);
+    timeout.setSingleShot(true);
+    const std::string text = QStringLiteral("No reply to %1 on channel %2 within %3 ms")
+                                 .arg(method, _name)
+                                 .arg(qint64(_timeout->count()))
+                                 .toStdString();
+    QObject::connect(&timeout, &QTimer::timeout,
+                     [waiter, text] { waiter.stopWaiting(MethodReply::error("timeout", text)); });
+    timeout.start(*_timeout);
+  }
   const MethodReply reply = co_await future;
   if (reply.kind == MethodReply::Kind::NotImplemented) throw missingPlugin(method, _name);
   if (reply.kind == MethodReply::Kind::Error) {

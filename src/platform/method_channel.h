@@ -8,6 +8,8 @@
 
 #include <qcorotask.h>
 
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 
 namespace platform {
@@ -35,7 +37,11 @@ class MissingPluginException : public std::runtime_error {
 
 class MethodChannel {
  public:
-  explicit MethodChannel(QString name);
+  // With a `timeout`, a call that has no reply after that long ends as the
+  // error reply "timeout" (a PlatformException), and the handler's later
+  // reply is ignored (its `MethodResult::replied()` says so). Without one, a
+  // call waits for as long as the handler takes.
+  explicit MethodChannel(QString name, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
   const QString& name() const { return _name; }
 
@@ -45,6 +51,7 @@ class MethodChannel {
 
  private:
   QString _name;
+  std::optional<std::chrono::milliseconds> _timeout;
 };
 
 }  // namespace platform

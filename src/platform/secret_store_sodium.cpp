@@ -1,11 +1,11 @@
 #include "secret_store_sodium.h"
 
 #include "log.h"
+#include "whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <sodium.h>
 
@@ -28,12 +28,13 @@ bool SodiumSecretStore::ensureKey() {
   QByteArray key(crypto_secretbox_KEYBYTES, Qt::Uninitialized);
   randombytes_buf(key.data(), static_cast<size_t>(key.size()));
   QDir().mkpath(QFileInfo(_keyFile).absolutePath());
-  QSaveFile out(_keyFile);
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  out.write(key);
-  if (!out.commit()) return false;
-  QFile::setPermissions(_keyFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  // A key that is not on the disk whole would seal secrets that no later run
+  // can open: without it nothing is protected.
+  if (const std::optional<QString> failure =
+          writeWholeFile(_keyFile, key, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    logLine(QStringLiteral("[SecretStore] cannot write the key file %1: %2").arg(_keyFile, *failure));
+    return false;
+  }
   _key = key;
   return true;
 }

@@ -87,7 +87,10 @@ void ToastNotices::place() {
   if (FrameHints::widthLimit() > 0) room = qMin(room, FrameHints::widthLimit());
   const int width = qMin(kMaxWidth, qMax(0, room - 2 * kMargin));
   _toast->setFixedWidth(width);
-  _toast->adjustSize();
+  // The height its wrapped lines take at that width: a plain adjustSize()
+  // measures the labels at their preferred width and leaves a gap above a
+  // message that wraps.
+  _toast->setFixedHeight(_toast->hasHeightForWidth() ? _toast->heightForWidth(width) : _toast->sizeHint().height());
   const int x = (_host->width() - width) / 2;
   const int y = _position == Notice::Position::Top ? kMargin : _host->height() - _toast->height() - kMargin;
   _toast->move(x, qMax(0, y));

@@ -160,6 +160,23 @@ void CartController::clearCart() {
 
 void CartController::syncCartToDatabase() { _rebuildAndRefresh(); }
 
+void CartController::asOneStep(const std::function<void()>& step) {
+  const std::optional<std::vector<Cart>> carts = _carts;
+  const double recargo = _recargoPorcentaje;
+  const SaleTotals totals = _totals;
+  const std::optional<qint64> ventaId = _activeVentaId;
+  try {
+    _db.transaction(step);
+  } catch (...) {
+    _carts = carts;
+    _recargoPorcentaje = recargo;
+    _totals = totals;
+    _activeVentaId = ventaId;
+    _notify();
+    throw;
+  }
+}
+
 QCoro::Task<void> CartController::goToCheckout() {
   // A second press while the first is on its way opens no second checkout.
   if (_openingCheckout) co_return;
@@ -211,28 +228,25 @@ LineAmounts CartController::_price(const Cart& line, const QString& empresa, dou
 double CartController::_round2(double value) { return Money::round2(value); }
 
 double CartController::_calculateFromDbOrCart() {
+  _totals = _computeTotals();
+  _notify();
+  return _totals.totalVenta;
+}
+
+SaleTotals CartController::_computeTotals() {
   if (_activeVentaId) {
     const TillContext ctx = _resolveTill();
     const db::Ventasp1Table& lines = _db.ventasp1();
     const auto stored =
         _db.select(lines).where(lines.empresaId.eq(ctx.empresa) && lines.id.eq(*_activeVentaId)).get();
-    if (!stored.empty()) {
-      _totals = LinePricing::fromStoredLines(stored, ctx.taxRate);
-      _notify();
-      return _totals.totalVenta;
-    }
+    if (!stored.empty()) return LinePricing::fromStoredLines(stored, ctx.taxRate);
   }
-  if (!_carts || _carts->empty()) {
-    _totals = SaleTotals{};
-  } else {
-    const TillContext ctx = _resolveTill();
-    std::vector<LineAmounts> priced;
-    priced.reserve(_carts->size());
-    for (const Cart& line : *_carts) priced.push_back(_price(line, ctx.empresa, ctx.taxRate));
-    _totals = LinePricing::fromPricedLines(priced);
-  }
-  _notify();
-  return _totals.totalVenta;
+  if (!_carts || _carts->empty()) return SaleTotals{};
+  const TillContext ctx = _resolveTill();
+  std::vector<LineAmounts> priced;
+  priced.reserve(_carts->size());
+  for (const Cart& line : *_carts) priced.push_back(_price(line, ctx.empresa, ctx.taxRate));
+  return LinePricing::fromPricedLines(priced);
 }
 
 // ---- Lines ----
@@ -253,7 +267,8 @@ void CartController::loadIfAbsent() {
 bool CartController::agregarProductoAlCarrito(const Product& product, const QString& size, double quantity) {
   const TillContext ctx = _resolveTill();
   const QString code = product.producto();
-  const bool added = _db.transaction([&] {
+  bool added = false;
+  asOneStep([&] {
     const qint64 ventaId = ensureActiveVenta();
     _consolidarLineasDuplicadasEnBD(ctx.empresa);
     loadIfAbsent();
@@ -268,7 +283,7 @@ bool CartController::agregarProductoAlCarrito(const Product& product, const QStr
                                                      : Cart::normalisedSize(size);
     const double q = (stored ? stored->cantidad : 0.0) + quantity;
     const LineAmounts a = _price(Cart{product, q, lineSize}, ctx.empresa, ctx.taxRate);
-    if (a.isPriceless()) return false;
+    if (a.isPriceless()) return;
 
     const QDateTime now = QDateTime::currentDateTime();
     if (!stored) {
@@ -284,14 +299,15 @@ bool CartController::agregarProductoAlCarrito(const Product& product, const QStr
       memory->selectedSize = lineSize;
     }
     _actualizarCabeceraVenta();
-    return true;
+    _totals = _computeTotals();
+    added = true;
   });
   if (!added) {
     _noticeSinPrecio(QStringLiteral("El producto ") + code +
                      QStringLiteral(" no tiene precio configurado y no puede agregarse a la venta."));
     return false;
   }
-  _calculateFromDbOrCart();
+  _notify();
   return true;
 }
 
@@ -300,38 +316,45 @@ bool CartController::increaseAble(const Cart& line) const { return line.quantity
 void CartController::increment(const Cart& line) {
   Cart* it = _lineOf(line.product.producto());
   if (!it || !increaseAble(*it)) return;
-  it->quantity += 1.0;
-  _recargoPorcentaje = 0.0;
-  _rebuildAndRefresh();
+  _changeAndRewrite([&] {
+    it->quantity += 1.0;
+    _recargoPorcentaje = 0.0;
+  });
 }
 
 void CartController::decrement(const Cart& line) {
   Cart* it = _lineOf(line.product.producto());
   if (!it || !(it->quantity > 1.0)) return;
-  it->quantity -= 1.0;
-  _rebuildAndRefresh();
+  _changeAndRewrite([&] { it->quantity -= 1.0; });
 }
 
 void CartController::setCartItemSize(const Cart& line, const QString& size) {
   Cart* it = _lineOf(line.product.producto());
   if (!it) return;
-  it->selectedSize = Cart::normalisedSize(size);
-  _rebuildAndRefresh();
+  _changeAndRewrite([&] { it->selectedSize = Cart::normalisedSize(size); });
 }
 
 void CartController::eliminarDelCarrito(const Cart& line) {
   if (!_lineOf(line.product.producto())) return;
   const QString code = line.product.producto();
-  std::erase_if(*_carts, [&](const Cart& c) { return c.product.producto() == code; });
-  syncCartToDatabase();
+  _changeAndRewrite([&] { std::erase_if(*_carts, [&](const Cart& c) { return c.product.producto() == code; }); });
 }
 
 void CartController::_rebuildAndRefresh() {
-  _db.transaction([&] {
+  _changeAndRewrite([] {});
+}
+
+// The totals are recomputed inside the step too: a failure there undoes the
+// writes with the change, rather than leaving them stored under a controller
+// that no longer holds what they were written from.
+void CartController::_changeAndRewrite(const std::function<void()>& change) {
+  asOneStep([&] {
+    change();
     _persistirLineasEnBD();
     _actualizarCabeceraVenta();
+    _totals = _computeTotals();
   });
-  _calculateFromDbOrCart();
+  _notify();
 }
 
 void CartController::_persistirLineasEnBD() {
@@ -483,15 +506,7 @@ void CartController::applyRecargo(double porcentaje) { _setRecargo(porcentaje < 
 void CartController::clearRecargo() { _setRecargo(0.0); }
 
 void CartController::_setRecargo(double porcentaje) {
-  const double before = _recargoPorcentaje;
-  _recargoPorcentaje = porcentaje;
-  try {
-    _rebuildAndRefresh();
-  } catch (...) {
-    // The writes were rolled back: the sale keeps the surcharge it is priced with.
-    _recargoPorcentaje = before;
-    throw;
-  }
+  _changeAndRewrite([&] { _recargoPorcentaje = porcentaje; });
 }
 
 double CartController::repararFormasPagoVenta(qint64 ventaId) {

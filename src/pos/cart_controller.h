@@ -9,6 +9,7 @@
 
 #include <qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -28,7 +29,8 @@ namespace pos {
 // Every operation runs to its end on the UI thread without waiting, so two
 // operations never interleave: finding or creating the open sale, numbering a
 // line and writing the lines are each one uninterrupted step, and the writes
-// of one operation run in one transaction.
+// of one operation run in one transaction. An operation that fails leaves the
+// in-memory sale as it left the stored one: as it was before (`asOneStep`).
 class CartController : public QObject {
   Q_OBJECT
  public:
@@ -83,6 +85,11 @@ class CartController : public QObject {
   // The pay button's animation, half a second, the write, then the checkout
   // page. A call while one is on its way does nothing.
   QCoro::Task<void> goToCheckout();
+  // Runs `step` on the open sale as one unit: its writes in one transaction,
+  // and, when anything in it fails, the in-memory sale (lines, surcharge,
+  // totals, sale id) put back as it was, as the rollback puts back the stored
+  // lines, before the failure goes on to the caller.
+  void asOneStep(const std::function<void()>& step);
 
   // ---- Pricing and totals ----
   PrecioDescuento precioYDescuentoEfectivo(const Cart& line, const QString& empresa, double baseDescto,
@@ -130,10 +137,16 @@ class CartController : public QObject {
   // Reads the session and the user's till; sets `cajaCodigo`.
   TillContext _resolveTill();
   LineAmounts _price(const Cart& line, const QString& empresa, double taxRate) const;
+  // The four totals of `_calculateFromDbOrCart`, without keeping them.
+  SaleTotals _computeTotals();
+  // Changes the in-memory sale with `change`, then writes the lines and the
+  // header and recomputes the totals, all as one step.
+  void _changeAndRewrite(const std::function<void()>& change);
   // The in-memory line of the product, or none.
   Cart* _lineOf(const QString& producto);
   void _initAnimations();
-  // Reprices the sale with `porcentaje`; on a failure the old surcharge stays.
+  // Reprices the sale with `porcentaje`; on a failure the old surcharge stays,
+  // in memory and in the stored prices.
   void _setRecargo(double porcentaje);
   void _notify() { emit changed(); }
   static void _noticeSinPrecio(const QString& message);

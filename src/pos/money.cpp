@@ -54,7 +54,9 @@ double Money::round2(double value) {
   return toStringAsFixed(value, 2).toDouble();
 }
 
-double Money::roundCents(double value) { return std::round(value * 100.0) / 100.0; }
+double Money::roundCents(double value) { return cents(value) / 100.0; }
+
+double Money::cents(double value) { return std::round(value * 100.0); }
 
 double Money::round4(double value) {
   if (!std::isfinite(value) || std::fabs(value) >= 9.0e14) return value;  // no fraction left to round

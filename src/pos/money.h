@@ -25,6 +25,13 @@ class Money {
   // halves away from zero, divided by 100.
   static double roundCents(double value);
 
+  // The same rounding counted in whole cents: times 100, to the nearest
+  // integer with halves away from zero. The whole number is held as a double
+  // (exact up to 2^53 cents; NaN and the infinities stay what they are), so
+  // that sums and comparisons of amounts are exact, where those of amounts in
+  // units are not: 0.06 + 0.01 falls short of 0.07.
+  static double cents(double value);
+
   // The product model's rounding to four decimals: times 10000, to the
   // nearest integer with halves away from zero, divided by 10000.
   static double round4(double value);

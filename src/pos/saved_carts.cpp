@@ -110,32 +110,25 @@ bool SavedCarts::recuperar(CartController& controller, qint64 id) {
                         .get();
   if (rows.empty()) return false;
 
-  try {
-    database.transaction([&] {
-      controller.clearCart();
-      const auto till = db::SessionTill::find(database, empresa, SaleSession::login());
-      const db::ProductosTable& productos = database.productos();
-      for (const db::CarttempData& row : rows) {
-        const auto producto = database.select(productos)
-                                  .where(productos.empresaId.eq(row.empresaId) && productos.producto.eq(row.producto))
-                                  .getSingleOrNull();
-        if (!producto) continue;
-        const Product product = TillProducts::build(database, row.empresaId, *producto,
-                                                    db::SessionTill::priceListOf(till), db::SessionTill::warehouseOf(till));
-        controller.agregarProductoAlCarrito(product, Cart::sizeOfLetter(row.fraccion), row.cantidad);
-      }
-      db::CarttempCompanion taken;
-      taken.status = std::optional<QString>(QString::fromLatin1(kTakenBack));
-      database.update(t, t.empresaId.eq(empresa) && t.id.eq(id), taken);
-    });
-  } catch (...) {
-    // Nothing was kept: show the open sale as it stands.
-    try {
-      controller.fetchData();
-    } catch (...) {
+  // One step: a failure puts the open sale back as it was, in memory (its
+  // surcharge included) as in the database.
+  controller.asOneStep([&] {
+    controller.clearCart();
+    const auto till = db::SessionTill::find(database, empresa, SaleSession::login());
+    const db::ProductosTable& productos = database.productos();
+    for (const db::CarttempData& row : rows) {
+      const auto producto = database.select(productos)
+                                .where(productos.empresaId.eq(row.empresaId) && productos.producto.eq(row.producto))
+                                .getSingleOrNull();
+      if (!producto) continue;
+      const Product product = TillProducts::build(database, row.empresaId, *producto,
+                                                  db::SessionTill::priceListOf(till), db::SessionTill::warehouseOf(till));
+      controller.agregarProductoAlCarrito(product, Cart::sizeOfLetter(row.fraccion), row.cantidad);
     }
-    throw;
-  }
+    db::CarttempCompanion taken;
+    taken.status = std::optional<QString>(QString::fromLatin1(kTakenBack));
+    database.update(t, t.empresaId.eq(empresa) && t.id.eq(id), taken);
+  });
   controller.fetchData();
   return true;
 }

@@ -1,5 +1,6 @@
 #include "printing/cierre_print_helper.h"
 
+#include "printing/placeholders.h"
 #include "printing/template_loader.h"
 #include "printing/template_paths.h"
 #include "printing/ticket_markup.h"
@@ -119,9 +120,13 @@ QString CierrePrintHelper::generateTicket(const Json& countsValue, const Json& s
       {"time", firstNonEmpty(candidates(s, {"fechacap", "fecha_cierre"}))},
   };
 
-  QString text = templateText;
-  // The values come from the back end's report: none may act as markup.
-  for (const auto& [key, value] : values) text.replace(QLatin1Char('#') + QLatin1String(key), dataText(value));
+  // The values come from the back end's report: none may act as markup, nor
+  // as a placeholder.
+  std::vector<Placeholder> placeholders;
+  for (const auto& [key, value] : values) {
+    placeholders.emplace_back(QLatin1Char('#') + QLatin1String(key), dataText(value));
+  }
+  QString text = fillPlaceholders(templateText, placeholders);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   return trimEnd(text);
 }

@@ -2,7 +2,8 @@
 
 // The "usb_printer" channel: USB and Bluetooth receipt printers. The desktop
 // program registers no handler for it, so every call fails with
-// platform::MissingPluginException; failures reach the caller.
+// platform::MissingPluginException; failures reach the caller, a call without
+// a reply after channelCallTimeout() as a PlatformException (channel_call.h).
 #include "printing/usb_device_info.h"
 
 #include <QByteArray>

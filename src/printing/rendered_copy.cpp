@@ -2,11 +2,11 @@
 
 #include "platform/paths.h"
 #include "platform/settings.h"
+#include "platform/whole_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -45,27 +45,17 @@ QString RenderedCopy::pathFor(const QString& fileName) { return QDir(folder()).f
 QString RenderedCopy::save(const QString& text, const QString& path) {
   ensureFolder(path);
   const QFileInfo existing(path);
-  // QSaveFile writes through a link to its target: a link planted at the
-  // copy's name must go, or the write fails.
+  // A whole-file write goes through a link to its target: a link planted at
+  // the copy's name must go, or the write fails.
   if (existing.isSymLink() && !QFile::remove(path)) fail(path, QStringLiteral("hay un enlace que no se puede quitar"));
   if (QFileInfo(path).isSymLink()) fail(path, QStringLiteral("hay un enlace en su lugar"));
   if (QFileInfo::exists(path) && !QFileInfo(path).isFile()) fail(path, QStringLiteral("no es un archivo"));
 
-  QSaveFile file(path);
-  file.setDirectWriteFallback(false);
-  if (!file.open(QIODevice::WriteOnly)) fail(path, file.errorString());
-  // Before the first byte: the text is never readable by others, even for a moment.
-  if (!file.setPermissions(kOwnerFile)) {
-    file.cancelWriting();
-    fail(path, QStringLiteral("no se pudieron fijar los permisos"));
+  // Permissions before the first byte: the text is never readable by others,
+  // even for a moment.
+  if (const std::optional<QString> failure = platform::writeWholeFile(path, text.toUtf8(), kOwnerFile)) {
+    fail(path, *failure);
   }
-  const QByteArray bytes = text.toUtf8();
-  if (file.write(bytes) != bytes.size()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    fail(path, reason);
-  }
-  if (!file.commit()) fail(path, file.errorString());
   return path;
 }
 

@@ -1,5 +1,6 @@
 #include "printing/ticket_renderer.h"
 
+#include "printing/placeholders.h"
 #include "printing/ticket_markup.h"
 
 #include <QTimeZone>
@@ -178,17 +179,20 @@ QString TicketRenderer::render(const QString& templateText, const TicketInputs& 
       {"#total", money2(h, "total")},
       {"#supago", moneyText(numberOf(lookupValue(h, "neto")) + numberOf(lookupValue(h, "cambio")))},
       {"#numart", text2(h, "cantidad")},
-      {"#cambio", text2(h, "cambio")},
+      {"#cambio", money2(h, "cambio")},
       {"#usuario", text2(h, "idLogin")},
       {"#mensaje", text2(h, "mensaje")},
       {"#notas", in.notes.trimmed()},
   };
 
-  QString text = templateText;
-  text.replace(QLatin1String("#items"), itemsBlock(in.items));
-  text.replace(QLatin1String("#formapago"), paymentsBlock(in.payments));
-  // Every value comes from the data (or is made from it): none may act as markup.
-  for (const auto& [placeholder, value] : values) text.replace(QLatin1String(placeholder), dataText(value));
+  // The two blocks come first; every other value comes from the data (or is
+  // made from it): none may act as markup.
+  std::vector<Placeholder> placeholders = {{QStringLiteral("#items"), itemsBlock(in.items)},
+                                           {QStringLiteral("#formapago"), paymentsBlock(in.payments)}};
+  for (const auto& [placeholder, value] : values) {
+    placeholders.emplace_back(QString::fromLatin1(placeholder), dataText(value));
+  }
+  QString text = fillPlaceholders(templateText, placeholders);
   text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
   return text;
 }

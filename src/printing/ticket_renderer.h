@@ -2,8 +2,9 @@
 
 // Fills a ticket template. Placeholders are words beginning with "#"
 // ("#total", "#cliente", ...), "#items" expands to two lines a sale line and
-// "#formapago" to one line a payment. Replacement is plain text and
-// sequential, in a fixed order; the markup of the template is kept.
+// "#formapago" to one line a payment. Replacement is plain text, in one pass
+// over the template (fillPlaceholders): a value is never read as template
+// text. Every amount has two decimals; the markup of the template is kept.
 #include "printing/json_values.h"
 
 #include <QDateTime>

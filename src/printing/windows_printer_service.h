@@ -12,12 +12,15 @@
 
 namespace printing {
 
+// Every call ends after channelCallTimeout() without a reply as an error
+// reply would (channel_call.h).
 class WindowsPrinterService {
  public:
   static constexpr const char* kChannel = "vextoradesktop/windows_printers";
 
-  // The names of the installed printers; on an error reply a one-item list
-  // "Error: <message>". Other failures (no handler) reach the caller.
+  // The names of the installed printers; on an error reply (or none in time)
+  // a one-item list "Error: <message>". Other failures (no handler) reach
+  // the caller.
   static QCoro::Task<QStringList> getInstalledPrinters();
   // The default printer's name; none on an error reply or without one.
   static QCoro::Task<std::optional<QString>> getDefaultPrinter();

@@ -1,12 +1,19 @@
 #include "program.h"
 
+#include "already_open_notice.h"
+#include "instance_lock.h"
 #include "main_window.h"
 #include "runner/printers/backend_choice.h"
 #include "runner/printers/printers_channel.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPalette>
+#include <QStandardPaths>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -14,13 +21,48 @@
 #include "win32/com_apartment.h"
 #include "win32/command_line.h"
 #include "win32/console.h"
+#include "win32/system_theme.h"
+#include "win32/window_forward.h"
+
+#include <windows.h>
 #endif
 
 namespace runner {
 
 namespace {
+
 constexpr std::chrono::seconds kJobsAtExitTimeout{10};
+
+// A second copy: the user sees that the program is open (its window brought
+// forward where the platform lets a program do that), and this copy ends.
+void showAlreadyOpen() {
+#ifdef _WIN32
+  win32::bringWindowForward(windowTitle().toStdWString());
+  const bool dark = !win32::appsUseLightTheme().value_or(true);
+#else
+  const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
+#endif
+  AlreadyOpenNotice notice(dark);
+#ifdef _WIN32
+  win32::applySystemTheme(reinterpret_cast<HWND>(notice.winId()));
+#endif
+  notice.exec();
+}
+
 }  // namespace
+
+std::filesystem::path instanceLockFile() {
+  // The folder of the module's preferences store: the user's application
+  // data, "vextoradesktop".
+  QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (base.isEmpty()) base = QDir::homePath();
+  const QString file = QDir(base).filePath(QStringLiteral("vextoradesktop/vextoradesktop.lock"));
+#ifdef _WIN32
+  return std::filesystem::path(QDir::toNativeSeparators(file).toStdWString());
+#else
+  return std::filesystem::path(QFile::encodeName(file).toStdString());
+#endif
+}
 
 QString windowTitle(const QString& version, const QString& buildNumber) {
   return QStringLiteral("Vextora Desktop v%1 (%2)").arg(version, buildNumber);
@@ -55,13 +97,31 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   if (!QCoreApplication::instance()) ownApp.emplace(argc, argv);
   const QStringList arguments = argumentsAfterProgramName(argc, argv);
 
+  // Once per user, checked before the module reads any of its files. Held
+  // until the program ends, the jobs handed over at the end included.
+  const InstanceLock lock = InstanceLock::acquire(instanceLockFile());
+  if (lock.state() == InstanceLock::State::HeldElsewhere) {
+    showAlreadyOpen();
+    return 0;
+  }
+  // A lock that cannot be made (a folder that cannot be written) does not
+  // keep the till from working.
+  if (lock.state() == InstanceLock::State::Unavailable) {
+    std::fprintf(stderr, "[Runner] the one-copy check is off: %s\n", lock.reason().c_str());
+    std::fflush(stderr);
+  }
+
   auto window = std::make_unique<MainWindow>();
   if (!window->createNative()) return 1;
   registerProgramChannels();
   MainWindow* shown = window.get();
   if (!entry || !entry(shown, arguments, [shown] { shown->show(); })) return 1;
   const int code = QApplication::exec();
-  // A ticket sent just before the window closed is still handed over whole.
+  // Calls still waiting for the print system are answered now, while the
+  // module is still there, and start no job; a ticket sent just before the
+  // window closed is still handed over whole. A thread the print system
+  // holds is left to it: it owns its data and answers nothing any more.
+  printers::closePrintersChannel();
   printers::waitForRunningJobs(kJobsAtExitTimeout);
   return code;
 }

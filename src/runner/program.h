@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
 
 class QWidget;
@@ -32,6 +33,11 @@ QString windowTitle();
 // is empty); elsewhere they are decoded from argv.
 QStringList argumentsAfterProgramName(int argc, char** argv);
 
+// The file whose lock lets the program run once per user:
+// "vextoradesktop/vextoradesktop.lock" in the user's application data (the
+// local one on Windows), where the module keeps its preferences.
+std::filesystem::path instanceLockFile();
+
 // Registers the channels the program answers for the module: the printers
 // channel over the print system of the setting VEXTORA_PRINTERS_BACKEND. The
 // module's plug-in services (connectivity, file dialogs, SQLite, URL opening)
@@ -40,9 +46,11 @@ QStringList argumentsAfterProgramName(int argc, char** argv);
 void registerProgramChannels();
 
 // Runs the desktop program: the Windows start-up steps, the application (unless
-// one exists already), the main window, the program's channels, the module's
-// entry point and the event loop. Returns the exit code: 0 after a normal run,
-// 1 when the window or the module cannot start.
+// one exists already), the one-copy check (a second copy shows that the
+// program is open and ends with 0 before the module runs), the main window,
+// the program's channels, the module's entry point and the event loop.
+// Returns the exit code: 0 after a normal run, 1 when the window or the
+// module cannot start.
 int runProgram(int argc, char** argv, const EntryPoint& entry);
 
 }  // namespace runner

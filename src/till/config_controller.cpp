@@ -3,13 +3,12 @@
 #include "till/feedback.h"
 #include "till/offline_pin.h"
 #include "till/settings_printers.h"
+#include "till/till_logout.h"
 #include "till/till_routes.h"
 
-#include "backend/api_client.h"
 #include "backend/api_service.h"
 #include "backend/auth_storage.h"
 #include "backend/start_data.h"
-#include "backend/login_state.h"
 #include "backend/module_codes.h"
 #include "backend/sync/sync_providers.h"
 #include "db/app_database.h"
@@ -352,17 +351,8 @@ QCoro::Task<void> ConfigController::logout() {
     const int answer = co_await std::move(asking);
     if (answer != 1 || !self) co_return;
   }
-  if (auto* client = locator.tryFind<backend::ApiClient>()) {
-    try {
-      client->setAuthToken();
-    } catch (const std::exception& e) {
-      platform::logLine(QStringLiteral("ConfigController.logout: ") + errorText(e));
-    }
-  }
-  try {
-    backend::AuthStorage::clearAll();
-    // Logged out: the background synchronisation stops.
-    platform::ProviderContainer::root().setState(backend::isLoggedInProvider, false);
+  // A switch on its way ends with the session: it writes nothing after this.
+  logOut([this] {
     _companySwitch.clearEmpresas();
     empresaActual.reset();
     nombreEmpresa.clear();
@@ -375,15 +365,7 @@ QCoro::Task<void> ConfigController::logout() {
     pin.clear();
     pinConfirm.clear();
     emit changed();
-    if (auto* navigator = locator.tryFind<platform::Navigator>()) {
-      QWidget* entry = navigator->createPage(routes::welcome);
-      if (!entry) throw std::runtime_error("no hay página de entrada");
-      navigator->replaceAll(entry, routes::welcome);
-    }
-  } catch (const std::exception& e) {
-    platform::logLine(QStringLiteral("ConfigController.logout error: ") + errorText(e));
-    showNotice(QStringLiteral("Error"), QStringLiteral("No se pudo cerrar sesión"), kErrorRed);
-  }
+  });
 }
 
 void ConfigController::_feedback(const QString& title, const QString& message, const QColor& background, bool onPage) {

@@ -12,6 +12,7 @@
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
 #include "ui/app_theme.h"
+#include "ui/hidden_text.h"
 #include "ui/my_card.h"
 #include "ui/my_text.h"
 
@@ -53,7 +54,7 @@ QLineEdit* pinField(const QString& label, const QString& objectName, QWidget*& b
   QLineEdit* field = labelledField(label, objectName, box, theme);
   field->setMaxLength(4);
   field->setInputMethodHints(Qt::ImhDigitsOnly);
-  field->setEchoMode(QLineEdit::Password);
+  ui::setTextHidden(field, true);
   auto* column = static_cast<QVBoxLayout*>(box->layout());
   auto* below = new QHBoxLayout();
   error = ui::MyText::bodySmall(QString(), {.color = theme.colorScheme.error});
@@ -401,9 +402,8 @@ void ConfigScreen::rebuild() {
 
   setTextKeepingCursor(_pin, c.pin);
   setTextKeepingCursor(_pinConfirm, c.pinConfirm);
-  const QLineEdit::EchoMode echo = c.obscurePin ? QLineEdit::Password : QLineEdit::Normal;
-  _pin->setEchoMode(echo);
-  _pinConfirm->setEchoMode(echo);
+  ui::setTextHidden(_pin, c.obscurePin);
+  ui::setTextHidden(_pinConfirm, c.obscurePin);
   const QString eyeName = c.obscurePin ? QStringLiteral("Mostrar PIN") : QStringLiteral("Ocultar PIN");
   _eye->setIcon(platform::Icons::icon(c.obscurePin ? platform::Icons::Eye : platform::Icons::EyeOff, 20,
                                       theme.colorScheme.onSurfaceVariant));

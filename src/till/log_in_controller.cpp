@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace till {
 
@@ -271,14 +272,21 @@ QCoro::Task<void> LogInController::loginOfflinePin() {
   // The PIN is checked against the cashier named in the login field; with
   // the field empty, against every cashier.
   const QString login = emailText.trimmed();
+  // A failure to read the cashiers is an error, said as one: it is no wrong
+  // PIN and does not count towards the lock.
   auto* database = platform::ServiceLocator::instance().tryFind<db::AppDatabase>();
   std::vector<db::Usuario> candidates;
-  if (database) {
-    try {
-      candidates = OfflinePin::candidates(*database, login);
-    } catch (const std::exception& e) {
-      platform::logLine(QStringLiteral("LogInController.loginOfflinePin error: ") + errorText(e));
-    }
+  std::optional<QString> lookupFailure;
+  try {
+    if (!database) throw std::runtime_error("no hay base de datos");
+    candidates = OfflinePin::candidates(*database, login);
+  } catch (const std::exception& e) {
+    lookupFailure = errorText(e);
+  }
+  if (lookupFailure) {
+    platform::logLine(QStringLiteral("LogInController.loginOfflinePin error: ") + *lookupFailure);
+    showNotice(QStringLiteral("Error"), QStringLiteral("No se pudo comprobar el PIN: ") + *lookupFailure, kErrorRed);
+    co_return;
   }
   QStringList digests;
   for (const db::Usuario& user : candidates) digests << user.pin;
@@ -286,23 +294,30 @@ QCoro::Task<void> LogInController::loginOfflinePin() {
   emit changed();
   auto checking = OfflinePin::matchingDigests(pin, digests);
   const std::vector<int> matches = co_await std::move(checking);
+  // A PIN that names nobody counts, and so does one that fits several
+  // cashiers: answered alike, a guesser learns nothing from a shared PIN. It
+  // counts even when the page has been closed meanwhile, or closing the page
+  // during the check would take a wrong attempt back.
+  const bool refused = matches.size() != 1;
+  const std::optional<QDateTime> lockedNow =
+      refused ? PinLock::instance().recordFailure() : std::optional<QDateTime>();
   if (!self) co_return;
   pinChecking = false;
   emit changed();
 
-  if (matches.empty()) {
-    const std::optional<QDateTime> lockedNow = PinLock::instance().recordFailure();
+  if (refused) {
     refreshPinLock();
     if (lockedNow) {
       showNotice(QString(), PinLock::message(*lockedNow), kErrorRed);
     } else {
       showNotice(QString(), QStringLiteral("PIN incorrecto"));
     }
-    co_return;
-  }
-  if (matches.size() > 1) {
-    // Nothing keeps PINs unique: a PIN of several cashiers names nobody.
-    showNotice(QString(), QStringLiteral("El PIN corresponde a más de un usuario. Escriba su usuario o ingrese en línea."));
+    // Without a login the PIN was tried against every cashier: the login
+    // field asks for one.
+    if (login.isEmpty()) {
+      loginIdError = validateLoginId(login);
+      emit changed();
+    }
     co_return;
   }
   const db::Usuario& user = candidates[static_cast<size_t>(matches.front())];
@@ -314,7 +329,7 @@ QCoro::Task<void> LogInController::loginOfflinePin() {
     backend::AuthStorage::setUserData(OfflinePin::sessionMap(*database, user));
   } catch (const std::exception& e) {
     platform::logLine(QStringLiteral("LogInController.loginOfflinePin error: ") + errorText(e));
-    showNotice(QString(), QStringLiteral("PIN incorrecto"));
+    showNotice(QStringLiteral("Error"), QStringLiteral("No se pudo abrir la sesión: ") + errorText(e), kErrorRed);
     co_return;
   }
   PinLock::instance().recordSuccess();

@@ -6,6 +6,7 @@
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
 #include "ui/field_error.h"
+#include "ui/hidden_text.h"
 #include "ui/app_theme.h"
 #include "ui/my_button.h"
 #include "ui/my_text.h"
@@ -93,7 +94,7 @@ LogInScreen::LogInScreen(QWidget* parent) : QWidget(parent), _controller(std::ma
   _passwordRow->setContentsMargins(0, 0, 0, 0);
   _password = makeField(QStringLiteral("passwordField"), QStringLiteral("Clave de acceso"), platform::Icons::Lock, theme,
                         content);
-  _password->setEchoMode(QLineEdit::Password);
+  ui::setTextHidden(_password, true);
   _passwordRow->addWidget(_password, 1);
   // The eye sits at the end of the field; its button is the action's widget.
   _eyeAction = _password->addAction(QIcon(), QLineEdit::TrailingPosition);
@@ -181,7 +182,7 @@ void LogInScreen::rebuild() {
   if (_password->text() != _controller->passwordText) _password->setText(_controller->passwordText);
   // A remembered password is never shown in clear: the eye only shows what was typed here.
   const bool inClear = _showPassword && !_controller->passwordRemembered;
-  _password->setEchoMode(inClear ? QLineEdit::Normal : QLineEdit::Password);
+  ui::setTextHidden(_password, !inClear);
   _eyeAction->setEnabled(!_controller->passwordRemembered);
   const QString eyeName = _showPassword ? QStringLiteral("Ocultar contraseña") : QStringLiteral("Mostrar contraseña");
   _eyeAction->setIcon(platform::Icons::icon(_showPassword ? platform::Icons::EyeOff : platform::Icons::Eye, 20,

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace till {
 
 namespace {
@@ -75,14 +77,17 @@ SplashScreen2::SplashScreen2(QWidget* parent, bool startLoading) : QWidget(paren
   back->setCursor(Qt::PointingHandCursor);
   back->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 16px; }")
                           .arg(theme.colorScheme.primary.name()));
-  connect(back, &QPushButton::clicked, this, [self] {
-    if (self && self->_controller) self->_controller->backToLogin();
-  });
+  connect(back, &QPushButton::clicked, this, [] { SplashScreen2Controller::backToLogin(); });
   actions->addWidget(back);
   ui::MyButton* retry = filledButton(
       QStringLiteral("Reintentar"), QStringLiteral("dataLoadingRetry"),
       [self] {
-        if (self && self->_controller) self->_controller->retry();
+        if (!self) return;
+        if (self->_controller) {
+          self->_controller->retry();
+        } else if (!self->_openingFailure.isEmpty()) {
+          self->openDatabase(true);
+        }
       },
       theme.colorScheme.primary, theme);
   actions->addWidget(retry);
@@ -98,18 +103,33 @@ SplashScreen2::SplashScreen2(QWidget* parent, bool startLoading) : QWidget(paren
   // Its first read starts the background synchronisation manager, which follows the login state.
   container.read(backend::syncBackgroundManagerProvider);
 
-  [](QPointer<SplashScreen2> page) -> QCoro::Task<void> {
+  openDatabase(false);
+}
+
+void SplashScreen2::openDatabase(bool again) {
+  _openingFailure.clear();
+  rebuild();
+  [](QPointer<SplashScreen2> page, bool again) -> QCoro::Task<void> {
     std::shared_ptr<db::AppDatabase> database;
-    QString error;
+    std::optional<QString> error;
     try {
-      database = co_await platform::ProviderContainer::root().readAsync(db::appDatabaseProvider);
+      if (again) {
+        auto opening = db::reopenAppDatabase();
+        database = co_await std::move(opening);
+      } else {
+        auto reading = platform::ProviderContainer::root().readAsync(db::appDatabaseProvider);
+        database = co_await std::move(reading);
+      }
+      if (!database) error = QStringLiteral("sin base de datos");
     } catch (const std::exception& e) {
       error = QString::fromUtf8(e.what());
+    } catch (...) {
+      error = QStringLiteral("error desconocido");
     }
     if (!page) co_return;
-    if (!error.isEmpty()) {
-      // The spinner stays.
-      page->trace(buildLine(false, error));
+    if (error) {
+      page->trace(buildLine(false, *error));
+      page->openingFailed(*error);
       co_return;
     }
     page->trace(buildLine(true, QString()));
@@ -120,7 +140,12 @@ SplashScreen2::SplashScreen2(QWidget* parent, bool startLoading) : QWidget(paren
     SplashScreen2Controller& controller = locator.put<SplashScreen2Controller>(
         std::make_shared<SplashScreen2Controller>(std::move(database)), {.tag = tag, .owner = page.data()});
     page->bind(&controller);
-  }(QPointer<SplashScreen2>(this));
+  }(QPointer<SplashScreen2>(this), again);
+}
+
+void SplashScreen2::openingFailed(const QString& error) {
+  _openingFailure = error;
+  rebuild();
 }
 
 void SplashScreen2::bind(SplashScreen2Controller* controller) {
@@ -130,8 +155,14 @@ void SplashScreen2::bind(SplashScreen2Controller* controller) {
 }
 
 void SplashScreen2::rebuild() {
-  const bool failed = _controller && !_controller->failure.isEmpty();
-  if (failed) _failure = retext(_failure, QStringLiteral("No se pudieron cargar los datos: ") + _controller->failure);
+  QString message;
+  if (_controller) {
+    if (!_controller->failure.isEmpty()) message = QStringLiteral("No se pudieron cargar los datos: ") + _controller->failure;
+  } else if (!_openingFailure.isEmpty()) {
+    message = QStringLiteral("No se pudo abrir la base de datos: ") + _openingFailure;
+  }
+  const bool failed = !message.isEmpty();
+  if (failed) _failure = retext(_failure, message);
   _waiting->setVisible(!failed);
   _spinner->setVisible(!failed);
   _failurePanel->setVisible(failed);

@@ -2,6 +2,7 @@
 
 #include "till/feedback.h"
 #include "till/session_data_loader.h"
+#include "till/till_logout.h"
 #include "till/till_routes.h"
 
 #include "platform/navigator.h"
@@ -63,9 +64,8 @@ void SplashScreen2Controller::retry() {
 }
 
 void SplashScreen2Controller::backToLogin() {
-  auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>();
-  if (!navigator || !replaceAllWithPage(*navigator, routes::welcome)) return;
-  if (QWidget* login = navigator->createPage(routes::login)) navigator->push(login, routes::login);
+  // The cashier walks away from this session: it ends as the settings' logout ends it.
+  logOut({}, true);
 }
 
 QCoro::Task<bool> SplashScreen2Controller::goToFullApp() {
@@ -104,7 +104,7 @@ QCoro::Task<bool> SplashScreen2Controller::goToFullApp() {
   if (!self) co_return false;
   isLoading = false;
   if (!failed.isEmpty()) {
-    _log(QStringLiteral("[SPLASH2] ERROR goToFullApp: ") + failed + QLatin1Char('\n'));
+    _log(QStringLiteral("[SPLASH2] ERROR goToFullApp: ") + failed);
     // The page offers a retry and the way back to the login.
     failure = failed;
     emit changed();

@@ -39,8 +39,9 @@ class SplashScreen2Controller : public QObject {
   QCoro::Task<bool> goToFullApp();
   // After a failed read: runs the step again.
   void retry();
-  // After a failed read: back to the welcome page with the login page on it.
-  void backToLogin();
+  // After a failed read (or a database that could not be opened): logs out
+  // (till::logOut) to the welcome page with the login page on it.
+  static void backToLogin();
 
   // Appends "<local date time> <text>" to the debug log (rolled over at
   // kLogRollBytes); failures are ignored.

@@ -3,6 +3,7 @@
 #include "platform/frame_hints.h"
 #include "platform/notices.h"
 #include "platform/service_locator.h"
+#include "ui/hidden_text.h"
 
 #include <QApplication>
 #include <QFuture>
@@ -43,7 +44,7 @@ TextPromptDialog::TextPromptDialog(TextPrompt prompt, QWidget* parent) : QDialog
   _field->setObjectName(QStringLiteral("textPromptField"));
   _field->setPlaceholderText(_prompt.hint);
   _field->setAccessibleName(_prompt.hint);
-  if (_prompt.obscured) _field->setEchoMode(QLineEdit::Password);
+  if (_prompt.obscured) ui::setTextHidden(_field, true);
   if (_prompt.numeric) _field->setInputMethodHints(Qt::ImhDigitsOnly);
   layout->addWidget(_field);
 

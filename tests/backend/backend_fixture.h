@@ -13,6 +13,10 @@
 
 #include <QByteArray>
 
+#include <atomic>
+#include <future>
+#include <memory>
+
 namespace backendtest {
 
 using fakebackend::FakeBackend;
@@ -21,6 +25,34 @@ using Json = nlohmann::ordered_json;
 using testsupport::runTask;
 
 inline constexpr backend::Millis kShortWaits[] = {backend::Millis(60), backend::Millis(120)};
+
+// An answer that the fake holds back until the test lets it go: a slow back
+// end without a clock. The request is logged when it arrives; the answer
+// leaves at `release()`, at the latest when the holder goes (before the fake
+// stops).
+class HeldAnswer {
+ public:
+  explicit HeldAnswer(Reply reply) : _reply(std::move(reply)) {}
+  ~HeldAnswer() { release(); }
+  HeldAnswer(const HeldAnswer&) = delete;
+  HeldAnswer& operator=(const HeldAnswer&) = delete;
+
+  FakeBackend::Handler handler() const {
+    return [reply = _reply, released = _released](const fakebackend::LoggedRequest&) {
+      released.wait();
+      return reply;
+    };
+  }
+  void release() {
+    if (!_done.exchange(true)) _gate->set_value();
+  }
+
+ private:
+  Reply _reply;
+  std::shared_ptr<std::promise<void>> _gate = std::make_shared<std::promise<void>>();
+  std::shared_future<void> _released = _gate->get_future().share();
+  std::atomic<bool> _done{false};
+};
 
 class BackendTest : public testsupport::HomeTest {
  protected:

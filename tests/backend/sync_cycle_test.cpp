@@ -158,6 +158,87 @@ TEST_F(SyncCycle, BadRecordsAreSkippedAndSummarised) {
   EXPECT_TRUE(home.logged("Sincronización COMPLETA"));
 }
 
+// A number the streamed reader cannot hold (a whole number past 64 bits, or
+// none of JSON at all) is one record's matter: that record is read as the
+// row reader reads it, or refused alone, and the rest of the answer, the
+// later entities and the cycle's time stamp go on as usual.
+TEST_F(SyncCycle, ARecordWithAnOutsizedNumberIsReadOrRefusedAlone) {
+  addLocalCatalogue("001");
+  struct Case {
+    const char* field;
+    const char* value;  // as the answer holds it
+    // The value stored (archivoImagen or factor), none when the record is refused.
+    std::optional<double> stored;
+  };
+  const Case cases[] = {
+      {"archivoImagen", "9223372036854775808", std::nullopt},   // 2^63
+      {"archivoImagen", "18446744073709551615", std::nullopt},  // 2^64 - 1
+      {"archivoImagen", "98765432109876543210", std::nullopt},  // 20 digits
+      {"archivoImagen", "-0", 0},
+      {"updatedAt", "18446744073709551615", std::nullopt},
+      {"factor", "18446744073709551615", 18446744073709551615.0},
+      {"factor", "98765432109876543210", 98765432109876543210.0},
+      {"factor", "1e400", std::nullopt},
+      {"factor", "-0", 0},
+      {"factor", "NaN", std::nullopt},
+      {"updatedAt", "NaN", std::nullopt},
+  };
+  const QDateTime now = QDateTime::currentDateTime();
+  auto record = [&](const char* code, const char* field, const char* value) {
+    std::string text = db::Producto{.empresaId = "001", .producto = code, .descripcion = "ok", .factor = 1,
+                                    .archivoImagen = 0, .updatedAt = now}
+                           .toJson()
+                           .dump();
+    if (field) {
+      const std::string key = std::string("\"") + field + "\":";
+      const size_t at = text.find(key) + key.size();
+      text.replace(at, text.find_first_of(",}", at) - at, value);
+    }
+    return text;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    database->rawExecute("DELETE FROM productos WHERE producto LIKE 'Q%'");
+    const QDateTime before(QDate(2025, 1, 10), QTime(8, 0));
+    addCompany("001", before);
+    fake.clearLog();
+    Reply answer;
+    answer.body = R"({"registros": [)" + record("Q1", nullptr, nullptr) + "," + record("Q2", c.field, c.value) + "," +
+                  record("Q3", nullptr, nullptr) + "]}";
+    routes->setCatalogueReply("productos", answer);
+    runCycle();
+    auto& t = database->productos();
+    EXPECT_EQ(database->select(t).where(t.producto.eq("Q1") || t.producto.eq("Q3")).get().size(), 2u);
+    const auto odd = database->select(t).where(t.producto.eq("Q2")).getSingleOrNull();
+    EXPECT_EQ(odd.has_value(), c.stored.has_value());
+    if (odd && c.stored) {
+      EXPECT_EQ(QLatin1String(c.field) == QLatin1String("factor") ? odd->factor : double(odd->archivoImagen), *c.stored);
+    }
+    EXPECT_EQ(endpointsOf(catalogueRequests()), kEndpoints);
+    EXPECT_NE(storedUpdatedSync("001"), QString::number(before.toSecsSinceEpoch()));
+  }
+  EXPECT_FALSE(home.logged("no es un objeto JSON"));
+}
+
+// A refused record's bad value can be megabytes of a customer's data: its
+// log lines hold the start of it only.
+TEST_F(SyncCycle, ARefusedRecordsLogLinesHoldOnlyTheStartOfItsBadValue) {
+  addLocalCatalogue("001");
+  const QString personal = QStringLiteral("Persona Privada, calle 5, telefono 0999999999. ").repeated(20000) +
+                           QStringLiteral("FIN DEL VALOR");
+  fakebackend::Json customer = db::Cliente{.empresaId = "001", .idt = "0911111111", .cliente = "C",
+                                           .nombreRazonsocial = "Cliente", .estado = "A",
+                                           .updatedAt = QDateTime::currentDateTime()}
+                                   .toJson();
+  customer["updatedAt"] = personal.toStdString();  // no date-time: the record is refused
+  routes->setRecords("clientes", fakebackend::Json::array({customer}));
+  runCycle();
+  EXPECT_TRUE(home.logged("[SYNC SERVICE][RESUMEN] 1 errores al insertar/actualizar en clientes."));
+  EXPECT_TRUE(home.logged("Persona Privada"));
+  EXPECT_FALSE(home.logged("FIN DEL VALOR"));
+  for (const QString& line : home.logLines()) EXPECT_LT(line.size(), 2000) << line.left(300).toStdString();
+}
+
 TEST_F(SyncCycle, SecondaryAddressesTakeTheAlternativeKeyNames) {
   addLocalCatalogue("001");
   routes->setRecords("clientes2", fakebackend::Json::array({fakebackend::Json{

@@ -1,6 +1,7 @@
 // A large catalogue answer is read and written on the synchronisation's worker
 // in chunks: the catalogue changes only once the whole answer is in, and a sale
-// committed on the UI thread while the chunks are written is stored whole.
+// committed on the UI thread while the chunks are written goes in between two
+// of them and is stored whole.
 #include "sync_fixture.h"
 
 #include "backend/sync/catalogue_download.h"
@@ -82,6 +83,7 @@ TEST_F(CatalogueStreaming, ASaleCommittedWhileTheDownloadWritesIsStoredWhole) {
   backend::CatalogueDownload download(*http, store, [] {});
   std::vector<qint64> chunks;
   bool saleStored = false;
+  qint64 productsWhenSold = -1;
   download.setChunkStored([&](const QString&, qint64 rows) {
     chunks.push_back(rows);
     if (saleStored) return;
@@ -90,12 +92,17 @@ TEST_F(CatalogueStreaming, ASaleCommittedWhileTheDownloadWritesIsStoredWhole) {
     database->transaction([&] {
       addClosedSale("001", 1);
       database->rawExecute("UPDATE stock SET existencia = existencia - 2 WHERE empresa_id = '001' AND producto = 'P000001'");
+      productsWhenSold = productCount();
     });
     saleStored = true;
   });
   downloadProducts(download);
 
   ASSERT_TRUE(saleStored);
+  // The sale went in between two chunks: the worker gave way to it rather
+  // than write its next chunks first.
+  EXPECT_GE(productsWhenSold, chunks.front());
+  EXPECT_LT(productsWhenSold, count);
   EXPECT_GT(chunks.size(), 1u);
   EXPECT_EQ(chunks.back(), count);
   EXPECT_EQ(productCount(), count);

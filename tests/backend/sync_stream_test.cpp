@@ -127,6 +127,16 @@ TEST(RecordDecoderTest, ValuesAreThoseOfTheRowsJsonReader) {
       R"("factor":1,"archivoImagen":0,"updatedAt":0,"estado":null)",
       R"("factor":1,"archivoImagen":0,"updatedAt":0,"producto":1001)",
       R"("factor":1,"archivoImagen":0,"updatedAt":0,"estado":"B","estado":"C")",
+      // Numbers at the edges: past 64 bits (which the row reader reads as
+      // reals), negative zero, beyond what a date-time or a real holds.
+      R"("factor":18446744073709551615,"archivoImagen":0,"updatedAt":0)",
+      R"("factor":98765432109876543210,"archivoImagen":-0,"updatedAt":-0)",
+      R"("factor":1e-400,"archivoImagen":9223372036854775807,"updatedAt":9223372036854775807)",
+      R"("factor":1,"archivoImagen":9223372036854775808,"updatedAt":0)",
+      R"("factor":1,"archivoImagen":98765432109876543210,"updatedAt":0)",
+      R"("factor":1,"archivoImagen":0,"updatedAt":18446744073709551615)",
+      R"("factor":1,"archivoImagen":0,"updatedAt":-9223372036854775808)",
+      R"("factor":1,"archivoImagen":0,"updatedAt":98765432109876543210)",
   };
   backend::RecordDecoder productDecoder(db::ProductosColumns::decl());
   for (const char* tail : products) {
@@ -158,7 +168,13 @@ TEST(RecordDecoderTest, ValuesAreThoseOfTheRowsJsonReader) {
     EXPECT_EQ(got.second, expected.second);
   }
   EXPECT_THROW(productDecoder.decode("42"), backend::FormatException);
-  EXPECT_THROW(productDecoder.decode("{\"a\":tru}"), backend::MalformedJson);
+  // A record that is no JSON, where the whole answer failed before: refused alone.
+  EXPECT_THROW(productDecoder.decode("{\"a\":tru}"), backend::FormatException);
+  for (const char* tail : {R"("factor":NaN)", R"("factor":1e400)", R"("factor":-Infinity)"}) {
+    SCOPED_TRACE(tail);
+    const std::string record = "{" + product + R"(,"archivoImagen":0,"updatedAt":0,)" + tail + "}";
+    EXPECT_THROW(productDecoder.decode(record), backend::FormatException);
+  }
 }
 
 }  // namespace

@@ -86,6 +86,30 @@ TEST_F(DbInstanceTest, FailedFirstOpeningIsGivenToEveryCallerWithoutASecondOpeni
   EXPECT_EQ(count("AppDatabase SE ESTA CREANDO una NUEVA instancia"), 1);
 }
 
+TEST_F(DbInstanceTest, AReopeningAfterAFailureTakesTheInMemoryFallbacksPlace) {
+  breakDocumentsFolder();
+  testsupport::runTask(registerAppDatabase());
+  auto& locator = platform::ServiceLocator::instance();
+  AppDatabase& fallback = locator.find<AppDatabase>();
+  ASSERT_TRUE(fallback.connection().inMemory());
+  EXPECT_THROW(testsupport::runTask(reopenAppDatabase(), 1000), DbError);  // still no folder
+  EXPECT_EQ(&locator.find<AppDatabase>(), &fallback);
+
+  platform::Paths::setDocumentsDir(home.documents());
+  const std::shared_ptr<AppDatabase> reopened = testsupport::runTask(reopenAppDatabase());
+  EXPECT_FALSE(reopened->connection().inMemory());
+  EXPECT_EQ(&locator.find<AppDatabase>(), reopened.get());
+  EXPECT_EQ(testsupport::runTask(platform::ProviderContainer::root().readAsync(appDatabaseProvider)), reopened);
+  // Handing the instance out keeps it: every later call reuses it.
+  for (int call = 0; call < 2; ++call) EXPECT_EQ(testsupport::runTask(getDbInstance()), reopened);
+  EXPECT_EQ(count("AppDatabase instancia reutilizada"), 2);
+  // Whoever took the fallback before still holds a working database.
+  EXPECT_TRUE(fallback.select(fallback.ventasp()).get().empty());
+  // With the instance made, a reopening changes nothing.
+  EXPECT_EQ(testsupport::runTask(reopenAppDatabase()), reopened);
+  EXPECT_EQ(count("AppDatabase SE ESTA CREANDO una NUEVA instancia"), 3);
+}
+
 TEST_F(DbInstanceTest, StartUpRegistersTheDatabaseOrAnInMemoryFallback) {
   testsupport::runTask(registerAppDatabase());
   auto& registered = platform::ServiceLocator::instance().find<AppDatabase>();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace {
@@ -161,6 +163,110 @@ TYPED_TEST(DownloadedRoundTrip, ToJsonThenFromJson) {
   const auto companion = row.toCompanion();
   EXPECT_FALSE(companion.rowid.present());
   EXPECT_EQ(companion.toColumns().size(), row.toColumns().size());
+}
+
+// An edge number in one column of a record, and whether the row reader
+// takes it; a value it takes is written exactly as the number says.
+struct EdgeNumber {
+  const char* json;
+  bool taken;
+};
+
+// The number `text` (a whole number of JSON, any size) or none.
+std::optional<__int128> wholeNumber(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  __int128 n = 0;
+  const bool negative = text[0] == '-';
+  for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9' || n > (__int128(1) << 100)) return std::nullopt;
+    n = n * 10 + (text[i] - '0');
+  }
+  return negative ? -n : n;
+}
+
+// What is wrong with the value written for `edge` in `column`, or nothing.
+QString misfit(const db::ColumnSpec& column, const EdgeNumber& edge, const db::SqlValue& written) {
+  const std::string text = edge.json;
+  switch (column.type) {
+    case db::ColType::Integer:
+      if (written.isInteger() && wholeNumber(text) == __int128(written.integer())) return {};
+      break;
+    case db::ColType::DateTime: {
+      // Whole seconds, rounded down, of the milliseconds.
+      const auto ms = wholeNumber(text);
+      if (ms && written.isInteger() && __int128(written.integer()) * 1000 <= *ms && *ms < __int128(written.integer()) * 1000 + 1000) {
+        return {};
+      }
+      break;
+    }
+    case db::ColType::Real:
+      if (written.isReal() && written.real() == std::strtod(edge.json, nullptr)) return {};
+      break;
+    case db::ColType::Bytes: {
+      const auto byte = wholeNumber(text.substr(1, text.size() - 2));
+      if (written.isBlob() && written.blob().size() == 1 && byte && __int128(quint8(written.blob()[0])) == *byte) return {};
+      break;
+    }
+    default:
+      return {};
+  }
+  return QStringLiteral("written as ") + written.describe();
+}
+
+template <class Row>
+void probeEdgeNumbers(QStringList& failures) {
+  static const std::map<db::ColType, std::vector<EdgeNumber>> edges = {
+      {db::ColType::Integer,
+       {{"9223372036854775807", true}, {"-9223372036854775808", true}, {"-0", true}, {"9223372036854775808", false},
+        {"18446744073709551615", false}, {"98765432109876543210", false}, {"1e19", false}, {"0.5", false}}},
+      {db::ColType::Real,
+       {{"18446744073709551615", true}, {"98765432109876543210", true}, {"-9223372036854775809", true}, {"-0", true},
+        {"1e308", true}}},
+      {db::ColType::DateTime,
+       {{"9223372036854775807", true}, {"-62135596800000", true}, {"-0", true}, {"9223372036854775808", false},
+        {"18446744073709551615", false}, {"98765432109876543210", false}}},
+      {db::ColType::Bytes, {{"[255]", true}, {"[0]", true}, {"[256]", false}, {"[-1]", false}, {"[18446744073709551615]", false}}},
+  };
+  const db::TableSpec& decl = Row::Columns::decl();
+  for (size_t i = 0; i < decl.columns.size(); ++i) {
+    const db::ColumnSpec& column = decl.columns[i];
+    const auto kind = edges.find(column.type);
+    if (kind == edges.end()) continue;
+    for (const EdgeNumber& edge : kind->second) {
+      const QString where = QStringLiteral("%1.%2 = %3: ").arg(QString::fromStdString(decl.sqlNameUtf8), column.fieldName,
+                                                             QString::fromLatin1(edge.json));
+      Json record = sampleRecord<Row>();
+      record[column.fieldName.toStdString()] = Json::parse(edge.json);
+      std::vector<db::SqlValue> values;
+      std::uint64_t mask = 0;
+      try {
+        db::Database::checkForInsert(Row::fromJson(record).toCompanion(), mask, values);
+      } catch (const db::DbError& e) {
+        if (edge.taken) failures << where + QStringLiteral("refused: ") + e.message();
+        continue;
+      }
+      if (!edge.taken) {
+        failures << where + QStringLiteral("taken");
+        continue;
+      }
+      size_t at = 0;
+      for (size_t k = 0; k < i; ++k) at += (mask >> k) & 1;
+      const QString wrong = misfit(column, edge, values.at(at));
+      if (!wrong.isEmpty()) failures << where + wrong;
+    }
+  }
+}
+
+// Every table's JSON reader, probed with the numbers at the edges of its
+// columns: a whole number past 64 bits never turns negative or wraps, in an
+// integer, a date-time or a byte; a value that does not fit is refused with
+// its record, and one that fits is written as it is.
+TEST(MasterJson, EdgeNumbersInEveryTableAreWrittenExactlyOrRefused) {
+  QStringList failures;
+#define VX_PROBE_TABLE(Decl, accessor) probeEdgeNumbers<db::Decl##Companion::Row>(failures);
+  VX_ALL_TABLES(VX_PROBE_TABLE)
+#undef VX_PROBE_TABLE
+  EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "db/product_text_search.h"
 #include "db/search_schema.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,6 +151,74 @@ TEST_F(ProductSearchTest, FileWithoutTheSearchTableGetsItFilled) {
             1u);
   EXPECT_EQ(reopened.rawSelect(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'productos_codbarra'")).size(),
             1u);
+}
+
+// While it lives, every connection that opens may grow its file by `spare`
+// pages at most (SQLite's page limit): a disk that is all but full.
+class NearlyFullDisk {
+ public:
+  explicit NearlyFullDisk(int spare) {
+    _spare = spare;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&limit));
+  }
+  ~NearlyFullDisk() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&limit)); }
+
+ private:
+  static int limit(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &stmt, nullptr);
+    const int pages = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+    sqlite3_finalize(stmt);
+    const std::string pragma = "PRAGMA max_page_count = " + std::to_string(pages + _spare);
+    sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+  }
+  static inline int _spare = 0;
+};
+
+TEST_F(ProductSearchTest, AFailedFillOfTheSearchTableLeavesTheDatabaseWorkingAndIsTriedAgain) {
+  const QString path = home.documents() + QStringLiteral("/older.db");
+  {  // a file of an earlier version with a large catalogue and nothing to search it by
+    db::AppDatabase older(db::Connection::file(path));
+    std::vector<db::ProductosCompanion> products;
+    for (int i = 0; i < 3000; ++i) {
+      products.push_back(product("001", QStringLiteral("P%1").arg(i, 5, 10, QLatin1Char('0')),
+                                 QStringLiteral("Producto %1 de la marca %2").arg(i * 7919).arg(i * 104729)));
+    }
+    older.batch([&](db::Batch& b) { b.upsertAll(older.productos(), products); });
+    for (const char* name : {"productos_busqueda_insert", "productos_busqueda_update", "productos_busqueda_delete"}) {
+      older.rawExecute(QStringLiteral("DROP TRIGGER \"%1\"").arg(QLatin1String(name)));
+    }
+    older.rawExecute(QStringLiteral("DROP TABLE \"%1\"").arg(QLatin1String(db::SearchSchema::kSearchTable)));
+    older.rawExecute(QStringLiteral("VACUUM"));  // no free pages left: the file must grow to hold the search table
+  }
+  const auto search = [](db::AppDatabase& database, const QString& text) {
+    const auto f = ProductTextSearch::filter(database, text, SearchWildcards::Literal);
+    std::vector<db::SqlValue> args = f.fromArgs;
+    args.insert(args.end(), f.conditionArgs.begin(), f.conditionArgs.end());
+    QStringList out;
+    for (const auto& row : database.rawSelect(QStringLiteral("SELECT productos.producto FROM ") + f.from +
+                                                  QStringLiteral(" WHERE ") + f.condition,
+                                              args)) {
+      out << row.read<QString>(QStringLiteral("producto"));
+    }
+    return std::pair{f.narrowed(), out};
+  };
+  {
+    // The first start of this version cannot fill the search table: the
+    // disk is full. The database works all the same, searches included.
+    NearlyFullDisk full(16);
+    db::AppDatabase database(db::Connection::file(path));
+    EXPECT_EQ(search(database, QStringLiteral("producto 7919 de")), std::pair(false, QStringList{"P00001"}));
+    EXPECT_NO_THROW(database.insert(database.ventasp1(),
+                                    db::Ventasp1Companion::insert({.empresaId = "001", .id = 1, .linea = 1,
+                                                                   .producto = "P00001", .updatedAt = kWhen})));
+    EXPECT_EQ(database.select(database.ventasp1()).get().size(), 1u);
+    EXPECT_TRUE(home.logged("Product search table not available: database or disk is full"));
+  }
+  // The next start, with room on the disk, makes and fills it.
+  db::AppDatabase database(db::Connection::file(path));
+  EXPECT_EQ(search(database, QStringLiteral("producto 7919 de")), std::pair(true, QStringList{"P00001"}));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "backend/module_codes.h"
 #include "db/db_instance.h"
 #include "orders/login_controller.h"
+#include "orders/profile_controller.h"
 #include "platform/key_value_store.h"
 #include "platform/secret_store.h"
 #include "platform/service_locator.h"
@@ -110,6 +111,45 @@ TEST_F(LoginControllerTest, ALaterLoginInOtherLetterCaseUpdatesTheStoredRowKeeps
     EXPECT_EQ(store->read(LoginController::kRememberKey), Json(false));
     EXPECT_FALSE(store->hasData(LoginController::kLoginKey));
     EXPECT_FALSE(store->hasData(LoginController::kPasswordKey));
+  }
+}
+
+TEST_F(LoginControllerTest, ALogoutBeforeTheAnswersAreInEndsTheLogin) {
+  navigator->registerPage("homes", [] { return new QWidget; });
+  const struct {
+    const char* name;
+    std::string method, path;
+    Reply answer;
+  } cases[] = {
+      {"the login's answer", "POST", "/Seguridadweb/getLogin",
+       Reply::json(Json{{"success", true}, {"idToken", "tok"}, {"pKey", "pk"}, {"usr_id", "carla"},
+                        {"ciadefault", "001"}})},
+      {"the seller's parameters", "GET", ordersPath("/getParamsVendedor"),
+       Reply::json(Json{{"success", true}, {"ven_nombre", "Ana Vendedora"}})},
+  };
+  for (const auto& c : cases) {
+    backendtest::HeldAnswer late(c.answer);
+    fake.on(c.method, c.path, late.handler());
+    fake.clearLog();
+    navigator->history.clear();
+    controller->rememberMe = true;
+    controller->loginText = QStringLiteral("carla");
+    controller->passwordText = QStringLiteral("secret1");
+    auto logging = controller->login(platform::ProviderContainer::root());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !fake.requestsTo(c.path).empty(); }, 20000)) << c.name;
+    orders::ProfileController profile;
+    runTask(profile.logout(platform::ProviderContainer::root()));
+    late.release();
+    EXPECT_FALSE(runTask(std::move(logging), 20000)) << c.name;
+
+    EXPECT_FALSE(loggedIn()) << c.name;
+    EXPECT_FALSE(backend::AuthStorage::getToken().has_value()) << c.name;
+    EXPECT_FALSE(backend::AuthStorage::getUserData().has_value()) << c.name;
+    EXPECT_TRUE(users().empty()) << c.name;
+    EXPECT_FALSE(platform::KeyValueStore::instance().hasData(LoginController::kLoginKey)) << c.name;
+    EXPECT_EQ(navigator->history, QStringList{"replaceAll:homes"}) << c.name;
+    EXPECT_FALSE(controller->isLoading()) << c.name;
+    fake.answer(c.method, c.path, c.answer);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "backend/api_client.h"
 #include "backend/auth_storage.h"
+#include "backend/login_state.h"
 #include "db/company_parameters.h"
 #include "db/db_instance.h"
 #include "orders/dashboard_controller.h"
@@ -168,6 +169,57 @@ TEST_F(OrderCompanySwitchTest, ARefusedSwitchLeavesEverythingOfTheOldCompany) {
   EXPECT_EQ(flow.clienteSeleccionado()->idt, "0911");
   EXPECT_EQ(orders::OrderController::registered().lines().size(), 1u);
   EXPECT_FALSE(notices->any("Empresa cambiada"));
+}
+
+TEST_F(OrderCompanySwitchTest, AUserRowThatCannotBeWrittenRefusesTheSwitch) {
+  // The salesperson's row gives the seller and the till of the new company.
+  for (const char* when : {"INSERT", "UPDATE"}) {
+    app->rawExecute(QStringLiteral("CREATE TRIGGER usuarios_%1 BEFORE %1 ON usuarios "
+                                   "BEGIN SELECT RAISE(ABORT, 'usuarios bloqueada'); END")
+                        .arg(QLatin1String(when)));
+  }
+  orders::DashboardController* before = dashboard();
+  switchTo(1);
+
+  EXPECT_TRUE(notices->any("No se pudo actualizar datos de usuario local"));
+  EXPECT_TRUE(notices->any("Se sigue trabajando en Distribuidora"));
+  EXPECT_FALSE(notices->any("Empresa cambiada"));
+  EXPECT_EQ(session().at("ciadefault"), "001");
+  EXPECT_EQ(backend::AuthStorage::getToken(), QString("old-token"));
+  EXPECT_EQ(client->api().options().headers.value("cia_id"), QString("001"));
+  EXPECT_EQ(profile->empresaActual()->id, "001");
+  EXPECT_EQ(dashboard(), before);
+  EXPECT_TRUE(app->select(app->cajas()).where(app->cajas().empresaId.eq("002")).get().empty());
+}
+
+TEST_F(OrderCompanySwitchTest, ALogoutWhileTheStartDataAreOnTheirWayIsNeverUndone) {
+  navigator->registerPage("homes", [] { return new QWidget; });
+  platform::ProviderContainer::root().setState(backend::isLoggedInProvider, true);
+  backendtest::HeldAnswer late(Reply::json(Json{{"success", true}, {"pvtcodigo", "005"}, {"vendedor", "V9"}}));
+  fake.on("GET", "/Cxcp25/getDatosInicio", late.handler());
+  orders::DashboardController* before = dashboard();
+  prompter->answers = {1, 1};  // the company, then "Cerrar sesión"
+  texts->answers = {QStringLiteral("secreto1")};
+
+  auto switching = profile->showEmpresaSelector();
+  ASSERT_TRUE(waitUntil([&] { return !fake.requestsTo("/Cxcp25/getDatosInicio").empty(); }));
+  runTask(profile->logout(platform::ProviderContainer::root()));
+  late.release();
+  runTask(std::move(switching), 20000);
+
+  EXPECT_FALSE(backend::AuthStorage::getToken().has_value());
+  EXPECT_FALSE(backend::AuthStorage::getUserData().has_value());
+  for (backend::HttpClient* http : {&client->api(), &client->report()}) {
+    for (const char* header : {"Authorization", "usr_id", "cia_id"}) {
+      EXPECT_FALSE(http->options().headers.contains(QString::fromLatin1(header))) << header;
+    }
+  }
+  EXPECT_FALSE(platform::ProviderContainer::root().read(backend::isLoggedInProvider));
+  EXPECT_EQ(navigator->history, QStringList{"replaceAll:homes"});
+  EXPECT_FALSE(notices->any("Empresa cambiada"));
+  EXPECT_FALSE(notices->any("Clave incorrecta o error al cambiar"));
+  EXPECT_EQ(dashboard(), before);
+  EXPECT_TRUE(app->select(app->cajas()).where(app->cajas().empresaId.eq("002")).get().empty());
 }
 
 TEST_F(OrderCompanySwitchTest, AnExpiredSessionKeepsTheListAndSaysSo) {

@@ -69,7 +69,7 @@ TEST_F(OrderScreenTest, ASavedOrderIsListedShownEmptiedAndLeft) {
   ASSERT_TRUE(runTask(screen->guardarOrden()));
   EXPECT_EQ(notices->shown.back().message, "✅ Orden guardada exitosamente!\nTotal: $11.50");
   EXPECT_EQ(orders().size(), 1u);
-  EXPECT_EQ(dashboard->listaOrdenes().size(), 1u);  // listed before the notice
+  EXPECT_EQ(dashboard->listaOrdenes().size(), 1u);  // listed again before the screen leaves
   EXPECT_TRUE(order.lines().empty());
   EXPECT_FALSE(flow.clienteSeleccionado().has_value());
   EXPECT_EQ(navigator->history.back(), "pop");
@@ -96,6 +96,7 @@ TEST_F(OrderScreenTest, RefusedSavesKeepTheOrder) {
   answerParamsVendedor(Reply::json(Json{{"success", false}}));
   EXPECT_FALSE(runTask(screen->guardarOrden()));
   EXPECT_EQ(notices->shown.back().message, "❌ Error al guardar la orden. Revise los logs.");
+  EXPECT_FALSE(screen->isClosed());  // open to edits and another save
   EXPECT_EQ(order.lines().size(), 1u);
   EXPECT_TRUE(flow.clienteSeleccionado().has_value());
   EXPECT_TRUE(orders().empty());

@@ -16,18 +16,28 @@
 #include "orders/products_flow_screen.h"
 #include "orders/profile_screen.h"
 #include "orders/single_product_screen.h"
+#include "orders/linea_detalle.h"
+#include "orders/order_screen_controller.h"
+#include "backend/api_service.h"
 #include "backend/auth_storage.h"
+#include "backend/http_client_provider.h"
+#include "backend/module_codes.h"
 #include "db/app_database.h"
 #include "db/db_instance.h"
 #include "platform/paths.h"
 #include "platform/provider_container.h"
 #include "platform/prompt_dialog.h"
+#include "platform/service_locator.h"
+#include "platform/toast_notices.h"
 #include "shell/page_frame.h"
 #include "ui/app_theme.h"
 #include "ui/empresa_sheet.h"
 
+#include "fake_backend.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -60,26 +70,61 @@ REGISTER_SCREENSHOT("orders-shell", [](bool dark) -> QWidget* {
   return new orders::ShoppingManagerFullApp();
 });
 
-// A session of the company "001" with a customer and two stored orders.
+std::shared_ptr<db::AppDatabase> appDatabase() {
+  return QCoro::waitFor(platform::ProviderContainer::root().readAsync(db::appDatabaseProvider));
+}
+
+// The database with the sample customers and catalogue, written once per run.
+std::shared_ptr<db::AppDatabase> catalogue() {
+  auto database = appDatabase();
+  static const bool seeded = [&] {
+    orderstest::seedOrderArea(*database, true);
+    return true;
+  }();
+  Q_UNUSED(seeded);
+  return database;
+}
+
+// A session of the company "001" with a customer and two stored orders of the
+// sample catalogue, whose figures add up by the order detail's own rules: a
+// line's subtotal is its quantity times its price, its discount that
+// percentage of the subtotal, its VAT the stored rate on what is left.
 void seedOrders() {
   backend::AuthStorage::setUserData(
       backend::Json{{"ciadefault", "001"}, {"cianomcomp", "Distribuidora Andina"}, {"ciaruc", "0990011223001"}});
-  auto database = QCoro::waitFor(platform::ProviderContainer::root().readAsync(db::appDatabaseProvider));
+  auto database = catalogue();
   const QDateTime now = QDateTime::currentDateTime();
-  database->upsert(database->clientes(),
-                   db::Cliente{.empresaId = "001", .idt = "0911", .nombreRazonsocial = "Comercial El Sol S.A.",
-                               .updatedAt = now}
-                       .toCompanion());
+  struct Line {
+    qint64 id;
+    qint64 linea;
+    const char* producto;
+    double cantidad;
+    double precio;
+    double descuento;
+    bool taxed;
+  };
+  const Line lines[] = {
+      {41, 1, "E005", 8, 4.75, 5, true},    // 38.00 - 1.90 + 12 % of 36.10 = 40.43
+      {42, 1, "A001", 24, 2.20, 5, false},  // the range price: 52.80 - 2.64 = 50.16
+      {42, 2, "B002", 10, 3.10, 2, true},   // 31.00 - 0.62 + 12 % of 30.38 = 34.03; the order 84.19
+  };
   for (qint64 id : {41, 42}) {
     database->upsert(database->ordenes(),
                      db::Ordene{.empresaId = "001", .id = id, .noorden = QString::number(id), .fecha = now,
                                 .cliente = "0911", .vendedor = "V01", .puntoentrega = "", .ruta = "R",
                                 .estado = id == 41 ? "E" : "P", .updatedAt = now}
                          .toCompanion());
-    database->upsert(database->ordenes1(),
-                     db::Ordenes1Data{.empresaId = "001", .id = id, .linea = 1, .producto = "P1", .cantidad = 3,
-                                      .precio = 412.5, .subtotal = 1237.5 * id / 10, .updatedAt = now}
-                         .toCompanion());
+  }
+  for (const Line& line : lines) {
+    db::Ordenes1Data row{.empresaId = "001", .id = line.id, .linea = line.linea, .producto = line.producto,
+                         .cantidad = line.cantidad, .precio = line.precio, .descuento = line.descuento,
+                         .subtotal = line.cantidad * line.precio,
+                         .impuesto = line.taxed ? std::optional<QString>(QStringLiteral("S")) : std::nullopt,
+                         .porcentajeIva = line.taxed ? 12.0 : 0.0, .updatedAt = now};
+    const orders::LineaDetalle amounts = orders::LineaDetalle::of(row);
+    row.imptosvlr = amounts.impuesto;
+    row.total = amounts.total;
+    database->upsert(database->ordenes1(), row.toCompanion());
   }
 }
 
@@ -94,22 +139,13 @@ REGISTER_SCREENSHOT("orders-profile", [](bool dark) -> QWidget* {
   return new orders::ProfileScreen();
 });
 
-std::shared_ptr<db::AppDatabase> appDatabase() {
-  return QCoro::waitFor(platform::ProviderContainer::root().readAsync(db::appDatabaseProvider));
-}
-
-// The catalogue, once per run, and the products flow over it.
+// The sample catalogue and the products flow over it.
 orders::ProductsFlowController& sampleFlow() {
   backend::AuthStorage::setUserData(backend::Json{{"usr_id", "carla"},
                                                   {"ciadefault", "001"},
                                                   {"cianomcomp", "Distribuidora Andina"},
                                                   {"ciarazonsocial", "Distribuidora Andina S.A."}});
-  auto database = appDatabase();
-  static const bool seeded = [&] {
-    orderstest::seedOrderArea(*database, true);
-    return true;
-  }();
-  Q_UNUSED(seeded);
+  auto database = catalogue();
   auto& flow = orders::ProductsFlowController::registered();
   QCoro::waitFor(flow.init(nullptr, nullptr, database));
   return flow;
@@ -235,17 +271,58 @@ REGISTER_SCREENSHOT("orders-order", [](bool dark) -> QWidget* {
   return new orders::OrderScreen();
 });
 
+// A back end that accepts the salesperson, for the order screen's save.
+std::shared_ptr<backend::ApiService> acceptingBackEnd() {
+  static fakebackend::FakeBackend fake;
+  static const bool started = [] {
+    if (!fake.start("127.0.0.2")) return false;
+    fake.answer("GET", std::string(backend::modules::kOrdersPath) + "/getParamsVendedor",
+                fakebackend::Reply::json(fakebackend::Json{{"success", true}}));
+    return true;
+  }();
+  Q_UNUSED(started);
+  auto http = std::make_shared<backend::HttpClient>(
+      backend::createBaseOptions(QString::fromStdString(fake.baseUrl()), backend::kServiceTimeout));
+  return std::make_shared<backend::ApiService>(http, http);
+}
+
+// Toasts over a screen that stay until it is drawn, however long that takes.
+class LastingToasts : public platform::Notices {
+ public:
+  explicit LastingToasts(QWidget* host) : _toasts(host) {}
+  void show(const platform::Notice& notice) override {
+    platform::Notice lasting = notice;
+    lasting.durationMs = 600000;
+    _toasts.show(lasting);
+  }
+
+ private:
+  platform::ToastNotices _toasts;
+};
+
+// The order screen right after its save: the stored order, closed, and the notice.
+REGISTER_SCREENSHOT("orders-order-saved", [](bool dark) -> QWidget* {
+  themed(dark);
+  orderInProgress();
+  auto database = appDatabase();
+  database->upsert(database->usuarios(),
+                   db::Usuario{.login = "carla", .nombres = "Carla", .apellidos = "Paz", .pin = "73591",
+                               .telefono = "73591", .vendedor = "V01", .caja = "", .supervisor = "",
+                               .empresaId = "001", .archivoImagen = 0, .updatedAt = QDateTime::currentDateTime()}
+                       .toCompanion());
+  auto* screen = new orders::OrderScreen();
+  screen->resize(testsupport::ScreenshotRegistry::instance().size());  // its layout when it saved
+  platform::ServiceLocator::instance().put<platform::Notices>(std::make_shared<LastingToasts>(screen), {.owner = screen});
+  orders::OrderController::registered().setApiService(acceptingBackEnd());
+  QCoro::waitFor(screen->screenController().guardarOrden());
+  return screen;
+});
+
 REGISTER_SCREENSHOT("orders-order-detail", [](bool dark) -> QWidget* {
   themed(dark);
   seedOrders();
   flowWithCustomer();
-  auto database = appDatabase();
-  database->rawExecute("UPDATE ordenes SET notas = 'Entregar en la bodega' WHERE id = 42");
-  database->upsert(database->ordenes1(),
-                   db::Ordenes1Data{.empresaId = "001", .id = 42, .linea = 2, .producto = "B002", .cantidad = 10,
-                                    .precio = 3.1, .descuento = 10, .subtotal = 31, .impuesto = QString("S"),
-                                    .porcentajeIva = 12, .updatedAt = QDateTime::currentDateTime()}
-                       .toCompanion());
+  appDatabase()->rawExecute("UPDATE ordenes SET notas = 'Entregar en la bodega' WHERE id = 42");
   return new orders::OrdenDetailScreen(42, "001", "PENDIENTE");
 });
 

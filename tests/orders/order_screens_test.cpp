@@ -1,14 +1,25 @@
-// The order area's pages driven as a user would: the login form and the
-// dashboard's "Enviar" with its progress dialog.
+// The order area's pages driven as a user would: the login form, the
+// dashboard's "Enviar" and the order screen's save with their progress
+// dialogs.
+#include "order_area_data.h"
 #include "orders_fixture.h"
+#include "screen_finder.h"
 
 #include "backend/api_client.h"
 #include "backend/auth_storage.h"
+#include "backend/sync/money_text.h"
 #include "db/db_instance.h"
+#include "orders/dashboard_controller.h"
 #include "orders/dashboard_screen.h"
 #include "orders/full_app_screen.h"
 #include "orders/login_controller.h"
 #include "orders/login_screen.h"
+#include "orders/order_controller.h"
+#include "orders/order_screen.h"
+#include "orders/order_screen_controller.h"
+#include "orders/products_flow_controller.h"
+#include "orders/screen_parts.h"
+#include "platform/frame_hints.h"
 #include "platform/service_locator.h"
 
 #include <QCheckBox>
@@ -20,6 +31,10 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
 
 namespace orderstest {
 namespace {
@@ -43,8 +58,44 @@ class OrderScreensTest : public OrdersTest {
     return runTask(platform::ProviderContainer::root().readAsync(db::appDatabaseProvider));
   }
 
+  // The order screen of `size` over a products page, for the customer "0911"
+  // with two products, once the customer's data and delivery points are in.
+  orders::OrderScreen* openOrderScreen(const QSize& size) {
+    auto& flow = orders::ProductsFlowController::registered();
+    auto& order = orders::OrderController::registered();
+    runTask(flow.init(api, nullptr, database));
+    for (const orders::ClienteInfo& cliente : flow.clientes()) {
+      if (cliente.idt == "0911") runTask(flow.seleccionarCliente(cliente));
+    }
+    order.setApiService(api);
+    for (const auto& product : flow.productos()) {
+      if (product.producto == "A001" || product.producto == "E005") runTask(order.addProductToOrder(product));
+    }
+    EXPECT_EQ(order.lines().size(), 2u);
+    pushed.push_back(navigator->push(new QWidget, "products"));
+    auto* screen = new orders::OrderScreen();
+    pushed.push_back(navigator->push(screen, "order"));
+    screen->resize(size);
+    screen->show();
+    EXPECT_TRUE(waitUntil([&] {
+      return order.direccionesAlternativas().size() == 2 && screen->screenController().tipoPrecioDescripcion();
+    }));
+    return screen;
+  }
+
   std::shared_ptr<testsupport::RecordingNavigator> navigator;
+  std::vector<QCoro::Task<QVariant>> pushed;
 };
+
+// Whether all of `widget` shows within `top`: no scroll area or panel between
+// them cuts any of it off.
+bool wholeInView(const QWidget* widget, const QWidget* top) {
+  QRect shown = widget->rect();
+  for (const QWidget* w = widget; w != top; w = w->parentWidget()) {
+    shown = shown.translated(w->pos()) & w->parentWidget()->rect();
+  }
+  return shown.size() == widget->size();
+}
 
 TEST_F(OrderScreensTest, LoginFormShowsTheFieldMessagesAndSendsNothing) {
   orders::LoginScreen screen;
@@ -83,6 +134,7 @@ TEST_F(OrderScreensTest, LoginFormEyeRememberAndASuccessfulLoginOpenTheShell) {
   QTest::keyClicks(child<QLineEdit>(*screen, "ordersLoginField"), "carla");
   QTest::keyClicks(password, "secret1");
   EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(password->displayText(), QStringLiteral("•••••••"));
   QTest::mouseClick(child<QToolButton>(*screen, "ordersShowPassword"), Qt::LeftButton);
   EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
   child<QCheckBox>(*screen, "ordersRememberMe")->click();
@@ -132,6 +184,132 @@ TEST_F(OrderScreensTest, EnviarShowsTheProgressDialogAndLeavesTheOrderSent) {
   EXPECT_EQ(shownWhileSending, "Enviando orden 000007...");
   ASSERT_TRUE(waitUntil([&] { return screen.findChild<QPushButton*>("ordersEnviarButton") == nullptr; }));
   for (QDialog* dialog : screen.window()->findChildren<QDialog*>("ordersSendingDialog")) EXPECT_FALSE(dialog->isVisible());
+}
+
+TEST_F(OrderScreensTest, TheSaveIsInViewWithoutScrollingAtEveryWindowSize) {
+  seedOrderArea(*database, false);
+  struct Case {
+    QSize size;
+    orders::OrderLayout layout;
+  };
+  const Case cases[] = {
+      {{1280, 720}, orders::OrderLayout::wideLandscape},  // the program's own window
+      {{1024, 600}, orders::OrderLayout::wideLandscape},
+      {{1920, 1080}, orders::OrderLayout::wideLandscape},
+      {{601, 600}, orders::OrderLayout::wideLandscape},
+      {{800, 1280}, orders::OrderLayout::widePortrait},
+      {{601, 601}, orders::OrderLayout::widePortrait},
+      {{480, 800}, orders::OrderLayout::narrow},
+      {{360, 640}, orders::OrderLayout::narrow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height());
+    orders::OrderScreen* screen = openOrderScreen(c.size);
+    EXPECT_EQ(screen->layoutKind(), c.layout);
+    QWidget* save = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (save = findVisible<QWidget>("ordersSaveButton")) != nullptr; }));
+    QApplication::processEvents();  // laid out at its size
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(wholeInView(save, screen)) << save->mapTo(screen, QPoint(0, 0)).y() << " + " << save->height();
+    navigator->pop();
+    navigator->pop();
+    orders::OrderController::registered().clearOrder();
+  }
+}
+
+TEST_F(OrderScreensTest, ASavedOrderIsStoredOnceAndTheScreenStaysClosedUntilItLeaves) {
+  seedOrderArea(*database, false);
+  addUser("Vendedor1", "V01");
+  answerParamsVendedor(Reply::json(Json{{"success", true}}));
+  fake.answer("POST", ordersPath("/getListOrdenes"), Reply::json(Json::array()));
+  auto dashboard = std::make_shared<orders::DashboardController>(database);
+  platform::ServiceLocator::instance().put<orders::DashboardController>(dashboard,
+                                                                        {.tag = orders::DashboardController::kTag});
+  runTask(dashboard->init(api));
+  auto& order = orders::OrderController::registered();
+  auto& flow = orders::ProductsFlowController::registered();
+
+  // The block button of the wide window's left panel, the round one of the narrow bar.
+  for (const QSize size : {QSize(1280, 720), QSize(480, 800)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    // The dashboard's list comes only when the test lets it: a back end as slow as it likes.
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    fake.on("POST", ordersPath("/getListOrdenes"), [released](const fakebackend::LoggedRequest&) {
+      released.wait_for(std::chrono::seconds(20));
+      return Reply::json(Json::array());
+    });
+    const std::size_t stored = orders().size();
+    const auto noticesBefore = static_cast<std::ptrdiff_t>(notices->shown.size());
+    const std::size_t checks = fake.requestsTo(ordersPath("/getParamsVendedor")).size();
+    orders::OrderScreen* screen = openOrderScreen(size);
+    const QString said = QStringLiteral("✅ Orden guardada exitosamente!\nTotal: $") + backend::fixedText(order.total(), 2);
+
+    ASSERT_TRUE(clickShown("ordersSaveButton"));
+    ASSERT_TRUE(waitUntil([&] { return orders().size() == stored + 1; }));
+    // Said at once, while the dashboard still waits for its list.
+    EXPECT_TRUE(notices->any(said));
+    EXPECT_TRUE(dashboard->isLoading());
+    ASSERT_TRUE(waitUntil([&] { return findVisible<QWidget>("ordersSavingDialog") == nullptr; }));
+
+    // The stored order stays on screen, closed to edits and saves; only the way back is open.
+    EXPECT_EQ(navigator->currentPage(), screen);
+    EXPECT_NE(findVisible<QWidget>("ordersLine1"), nullptr);
+    if (size.width() > 600) {
+      EXPECT_NE(findVisible<QWidget>("ordersDeliveryPoint1"), nullptr);  // the section keeps its points
+    }
+    QWidget* save = visible<QWidget>("ordersSaveButton");
+    ASSERT_NE(save, nullptr);
+    EXPECT_FALSE(save->isEnabled());
+    for (const char* control : {"ordersClearOrder", "ordersLinePlus0", "ordersLineMinus1", "ordersLineDelete0",
+                                "ordersLineQuantity0"}) {
+      QWidget* shown = findVisible<QWidget>(control);
+      ASSERT_NE(shown, nullptr) << control;
+      EXPECT_FALSE(shown->isEnabled()) << control;
+    }
+    EXPECT_TRUE(visible<QWidget>("ordersBack")->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_FALSE(runTask(screen->screenController().guardarOrden()));
+    // The order model and the customer choice are the next order's already:
+    // leaving and coming back finds nothing to store again.
+    EXPECT_TRUE(order.lines().empty());
+    EXPECT_FALSE(flow.clienteSeleccionado().has_value());
+
+    release->set_value();
+    ASSERT_TRUE(waitUntil([&] { return navigator->currentRouteName() == "products" && !dashboard->isLoading(); }));
+    EXPECT_EQ(orders().size(), stored + 1);
+    EXPECT_EQ(fake.requestsTo(ordersPath("/getParamsVendedor")).size(), checks + 1);
+    EXPECT_EQ(std::count_if(notices->shown.begin() + noticesBefore, notices->shown.end(),
+                            [&](const platform::Notice& notice) { return notice.message == said; }),
+              1);
+  }
+}
+
+TEST_F(OrderScreensTest, ProgressDialogsTakeThePageFramesTextScaleAndWidth) {
+  // What the page frame hands to its dialogs, put back as it was afterwards.
+  struct FrameHints {
+    FrameHints(double scale, int width) {
+      platform::FrameHints::setTextScale(scale);
+      platform::FrameHints::setWidthLimit(width);
+    }
+    ~FrameHints() {
+      platform::FrameHints::setTextScale(scale);
+      platform::FrameHints::setWidthLimit(width);
+    }
+    double scale = platform::FrameHints::textScale();
+    int width = platform::FrameHints::widthLimit();
+  };
+  const FrameHints frame(1.25, 420);
+  QWidget window;
+  orders::ProgressDialog dialog(QStringLiteral("ordersSavingDialog"), &window);
+  dialog.setText(QStringLiteral("Guardando orden..."));
+  auto* text = dialog.findChild<QLabel*>(QStringLiteral("ordersSavingDialogText"));
+  ASSERT_NE(text, nullptr);
+  const QFont base = QApplication::font();
+  const double size = base.pixelSize() > 0 ? base.pixelSize() : base.pointSizeF();
+  const QFont shown = text->font();
+  EXPECT_NEAR(shown.pixelSize() > 0 ? shown.pixelSize() : shown.pointSizeF(), size * 1.25, 0.6);
+  EXPECT_LE(dialog.maximumWidth(), 420);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/key_value_store.h"
 #include "platform/secret_store.h"
 
+#include "store_files.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -64,24 +65,13 @@ TEST_F(HomeTest, StoreFilesNestedTooDeeplyAreMovedAsideAndTheFirstWriteWorks) {
   const std::string deep = R"({"lang_code": "es", "x": )" + std::string(50000, '[') + std::string(50000, ']') + "}";
   // At the limit the file is kept: one object and 255 arrays.
   const std::string atLimit = R"({"lang_code": "es", "x": )" + std::string(255, '[') + std::string(255, ']') + "}";
-  struct Store {
-    const char* name;
-    QString (*path)();
-    void (*reload)();
-    platform::JsonFileStore& (*instance)();
-  };
-  const Store stores[] = {
-      {"key-value", &platform::KeyValueStore::filePath, &platform::KeyValueStore::start, &platform::KeyValueStore::instance},
-      {"preferences", &platform::PreferencesStore::filePath, &platform::PreferencesStore::reload,
-       &platform::PreferencesStore::instance},
-  };
   auto writeFile = [](const QString& path, const std::string& text) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(text.data(), static_cast<qint64>(text.size()));
   };
-  for (const Store& s : stores) {
-    SCOPED_TRACE(s.name);
+  for (const platformtest::StoreFile& s : platformtest::kStoreFiles) {
+    SCOPED_TRACE(s.label);
     home.clearLog();
     writeFile(s.path(), deep);
     s.reload();

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -80,6 +82,39 @@ TEST(MethodChannelLater, AReplyFromAnotherThreadResumesTheCallerOnItsOwnThread) 
     EXPECT_EQ(error.code(), "no_reply");
   }
   registry.removeHandler("test/later");
+}
+
+TEST(MethodChannelTimeout, ACallEndsWhenItsTimeOutPassesAndTheHandlerLearnsItsReplyCameTooLate) {
+  auto& registry = ChannelRegistry::instance();
+  std::optional<platform::MethodResult> held;
+  registry.setHandler("test/slow",
+                      platform::MethodHandler([&](const platform::MethodCall& call, platform::MethodResult result) {
+                        if (call.method == "echo") result.reply(MethodReply::success(call.arguments));
+                        if (call.method == "hold") held = result;
+                        // "drop": the result goes unanswered
+                      }));
+  const MethodChannel slow(QStringLiteral("test/slow"), std::chrono::milliseconds(20));
+  // Answered in time: the value, and the time-out goes with the call.
+  EXPECT_EQ(testsupport::runTask(slow.invokeMethod("echo", ChannelValue{{"a", 1}})), (ChannelValue{{"a", 1}}));
+  // Held past the time-out: the call fails, and the handler's answer counts no more.
+  try {
+    testsupport::runTask(slow.invokeMethod("hold"));
+    FAIL() << "a call without a reply in time must fail";
+  } catch (const platform::PlatformException& error) {
+    EXPECT_EQ(error.code(), "timeout");
+  }
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(held->replied());
+  EXPECT_FALSE(held->reply(MethodReply::success(true)));
+  // The time-out does not keep a call open: a dropped result still answers "no_reply".
+  const MethodChannel patient(QStringLiteral("test/slow"), std::chrono::hours(1));
+  try {
+    testsupport::runTask(patient.invokeMethod("drop"));
+    FAIL() << "a call left without a reply must fail";
+  } catch (const platform::PlatformException& error) {
+    EXPECT_EQ(error.code(), "no_reply");
+  }
+  registry.removeHandler("test/slow");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include "platform/paths.h"
 #include "platform/secret_store.h"
 
+#include "store_files.h"
+#include "support/full_disk.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -9,6 +11,15 @@
 #include <QFileInfo>
 
 using testsupport::HomeTest;
+
+namespace {
+
+QByteArray bytesOf(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
 
 TEST_F(HomeTest, UnwritableDocumentsFolderNeverStopsTheProgram) {
   // A documents folder below a plain file can be neither made nor written.
@@ -44,4 +55,45 @@ TEST_F(HomeTest, SecretKeyFileIsPrivateAndEachProtectionIsFresh) {
   ASSERT_TRUE(QFile::remove(key.filePath()));
   platform::setSecretStore(nullptr);
   EXPECT_FALSE(platform::secretStore().unprotect(*a));
+}
+
+TEST_F(HomeTest, AWriteOntoAFullDiskKeepsThePreviousStoreFileAndSaysItFailed) {
+  for (const platformtest::StoreFile& s : platformtest::kStoreFiles) {
+    SCOPED_TRACE(s.label);
+    home.clearLog();
+    ASSERT_TRUE(s.instance().write("theme_mode", "dark"));
+    ASSERT_TRUE(s.instance().write("email_shopping", "cajero1"));
+    const QByteArray before = bytesOf(s.path());
+    {
+      // Room for the first byte of the new file, not for all of it.
+      testsupport::FullDisk full(1);
+      EXPECT_FALSE(s.instance().write("lang_code", "es"));
+      EXPECT_FALSE(s.instance().remove("theme_mode"));
+      EXPECT_FALSE(s.instance().erase());
+    }
+    EXPECT_EQ(bytesOf(s.path()), before);
+    EXPECT_TRUE(home.logged(QStringLiteral("[%1] cannot write").arg(s.label))) << home.logLines().join('\n').toStdString();
+    // Nothing half-written is left beside it.
+    for (const QString& file : home.allFiles()) EXPECT_FALSE(file.startsWith(s.path() + '.')) << file.toStdString();
+
+    // The next start reads what was last written whole.
+    s.reload();
+    EXPECT_EQ(s.instance().readString("theme_mode"), QStringLiteral("dark"));
+    EXPECT_EQ(s.instance().readString("email_shopping"), QStringLiteral("cajero1"));
+    EXPECT_FALSE(s.instance().hasData("lang_code"));
+  }
+}
+
+TEST_F(HomeTest, ASecretKeyThatCannotBeWrittenWholeProtectsNothing) {
+  const QString keyFile = QDir(home.config()).filePath("secret.key");
+  {
+    testsupport::FullDisk full(8);
+    EXPECT_FALSE(platform::secretStore().protect("tok-1"));
+  }
+  EXPECT_FALSE(QFileInfo::exists(keyFile));
+  // Once there is room, what is sealed opens again after a restart.
+  const auto sealed = platform::secretStore().protect("tok-1");
+  ASSERT_TRUE(sealed);
+  platform::setSecretStore(nullptr);
+  EXPECT_EQ(platform::secretStore().unprotect(*sealed).value_or(""), "tok-1");
 }

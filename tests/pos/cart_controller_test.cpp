@@ -282,6 +282,74 @@ TEST_F(CartControllerTest, RemovingTheLastLineEmptiesTheSale) {
   EXPECT_TRUE(c.carts()->empty());
 }
 
+// Whatever fails in a change of the sale, before its writes or after them,
+// the controller still holds what the database holds: the lines, the
+// surcharge their stored prices carry, and the totals of the stored sale.
+TEST_F(CartControllerTest, AChangeThatFailsLeavesTheCartAsStored) {
+  till("001", 0);
+  CartController& c = controller();
+  c.agregarProductoAlCarrito(product("C", 4), Cart::caja(), 1);
+  const qint64 parked = pos::SavedCarts::guardar(c, false, QStringLiteral("mesa 1"));
+
+  const struct Change {
+    const char* name;
+    std::function<void()> run;
+  } changes[] = {
+      {"increment", [&] { c.increment(cartLine("A")); }},
+      {"decrement", [&] { c.decrement(cartLine("A")); }},
+      {"size", [&] { c.setCartItemSize(cartLine("A"), Cart::fraccion()); }},
+      {"remove", [&] { c.eliminarDelCarrito(cartLine("B")); }},
+      {"add", [&] { c.agregarProductoAlCarrito(product("A", 100, 0, 100, 12), Cart::caja(), 1); }},
+      {"surcharge", [&] { c.applyRecargo(20); }},
+      {"no surcharge", [&] { c.clearRecargo(); }},
+      {"parked cart taken back", [&] { pos::SavedCarts::recuperar(c, parked); }},
+  };
+  const struct Failure {
+    const char* name;
+    const char* trigger;
+  } failures[] = {
+      {"write refused", "CREATE TRIGGER failing BEFORE UPDATE ON ventasp BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"},
+      // The till's tax rate turns unreadable: the totals cannot be recomputed.
+      {"totals after the write",
+       "CREATE TRIGGER failing AFTER UPDATE ON ventasp BEGIN UPDATE cajas SET porcentaje_iva = x'01'; END"},
+  };
+  for (const Failure& failure : failures) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(std::string(failure.name) + ", " + change.name);
+      ASSERT_TRUE(c.agregarProductoAlCarrito(product("A", 100, 0, 100, 12), Cart::caja(), 2));
+      ASSERT_TRUE(c.agregarProductoAlCarrito(product("B", 10), Cart::caja(), 1));
+      c.applyRecargo(10);
+      const qint64 venta = *c.activeVentaId();
+      database->rawExecute(QString::fromLatin1(failure.trigger));
+
+      EXPECT_ANY_THROW(change.run());
+
+      database->rawExecute(QStringLiteral("DROP TRIGGER failing"));
+      database->rawExecute(QStringLiteral("UPDATE cajas SET porcentaje_iva = 0"));
+      const auto lines = storedLines(venta);
+      EXPECT_EQ(c.carts()->size(), lines.size());
+      for (const db::Ventasp1Data& stored : lines) {
+        SCOPED_TRACE(stored.producto.toStdString());
+        const auto line = std::find_if(c.carts()->begin(), c.carts()->end(),
+                                       [&](const Cart& l) { return l.product.producto() == stored.producto; });
+        if (line == c.carts()->end()) {
+          ADD_FAILURE() << "a stored line the cart does not hold";
+          continue;
+        }
+        EXPECT_EQ(line->quantity, stored.cantidad);
+        EXPECT_EQ(line->fraccionLetter(), stored.fraccion);
+        const auto pd = c.precioYDescuentoEfectivo(*line, "001", line->product.descto(), line->product.precio());
+        EXPECT_DOUBLE_EQ(pd.precioEfec / pos::LinePricing::divisor(*line), stored.precio);  // the same surcharge
+      }
+      EXPECT_EQ(c.totalVenta(), header(venta)->neto);
+
+      database->rawExecute(QStringLiteral("DELETE FROM ventasp1"));
+      database->rawExecute(QStringLiteral("DELETE FROM ventasp"));
+      c.clearCart();
+    }
+  }
+}
+
 TEST_F(CartControllerTest, TotalsFollowTheTillsCurrentTaxRate) {
   user("001");
   till("001", 12);

@@ -7,6 +7,7 @@
 #include "pos/cart_controller.h"
 
 #include "pos_fixture.h"
+#include "printing/fake_channels.h"
 #include "support/fake_printer.h"
 #include "support/run_task.h"
 
@@ -116,6 +117,21 @@ TEST_F(ProformaTest, QuotesPrintOnTheCompanysPrinter) {
   EXPECT_TRUE(result.value("ok").toBool()) << result.value("message").toString().toStdString();
   ASSERT_TRUE(printer.waitForJobs(1));
   EXPECT_TRUE(printer.jobs().at(0).contains("entregar lunes")) << printer.jobs().at(0).toStdString();
+}
+
+TEST_F(ProformaTest, AQuoteOnAPrinterThatNeverAnswersEndsInItsFailure) {
+  const qint64 id = quote("");
+  printingtest::SilentChannel printers(printing::WindowsPrinterService::kChannel);
+  db::Parametro params{.empresa = "001", .destination = "printer://Caja", .port = 0, .paper = "mm80",
+                       .templatePath = "proforma.txt", .templateIsAsset = true,
+                       .updatedSync = QDateTime::currentDateTime(), .updatedAt = QDateTime::currentDateTime()};
+  database->insert(database->parametros(), params.toCompanion());
+  ProformaController controller(*database, id);
+  testsupport::runTask(controller.imprimir(pos::printProformaTicket));
+  EXPECT_EQ(printers.methods(), std::vector<std::string>{"isPrinterOffline"});
+  ASSERT_EQ(notices->shown.size(), 2u);
+  EXPECT_EQ(notices->shown[0].message, QStringLiteral("Imprimiendo..."));
+  EXPECT_EQ(notices->shown[1].message, "Error al imprimir: " + printingtest::windowsPrinterOffline("Caja"));
 }
 
 }  // namespace

@@ -34,6 +34,25 @@ TEST(CierrePrintHelper, ValuesFromTheReport) {
             "[C]CAJERO :anax");
 }
 
+TEST(CierrePrintHelper, ReportTextsPrintAsWrittenEvenWhenTheyHoldAPlaceholder) {
+  // A value is never read as template text, whichever placeholder comes later.
+  const Json summary = {{"local", "Local #usuario"}, {"caja", "#numcaja"},     {"num_caja", "001"},
+                        {"login", "#time #vtatotal"}, {"fechacap", "18:00"}, {"vta_total", 5}};
+  const struct {
+    const char* tpl;
+    const char* expected;
+  } cases[] = {
+      {"#empresa|#usuario", "Local #usuario|#time #vtatotal"},
+      {"#cajadescrip #numcaja", "#numcaja 001"},
+      {"#usuario #time #vtatotal", "#time #vtatotal 18:00 $5.00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CierrePrintHelper::generateTicket(Json::object(), summary, QString::fromLatin1(c.tpl)),
+              QString::fromLatin1(c.expected))
+        << c.tpl;
+  }
+}
+
 TEST(CierrePrintHelper, Numbers) {
   const struct {
     Json value;

@@ -1,13 +1,20 @@
 #pragma once
 
 // Handlers for the printers channel and the USB channel that record their
-// calls and answer as a test sets them up. Removed again on destruction.
+// calls and answer as a test sets them up, or never. Removed again on
+// destruction.
 #include "platform/channels/channel_registry.h"
+#include "printing/channel_call.h"
 #include "printing/native_printer.h"
 #include "printing/windows_printer_service.h"
 
+#include <QString>
+
+#include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace printingtest {
@@ -39,6 +46,55 @@ class FakeChannel {
   std::string _name;
   Answer _answer;
 };
+
+// A channel that takes every call and answers none, as a print system that
+// hangs. While it is there the printer channels' calls wait only `timeout`
+// for their reply. The calls it holds are let go with it.
+class SilentChannel {
+ public:
+  explicit SilentChannel(std::string name, std::chrono::milliseconds timeout = std::chrono::milliseconds(50))
+      : _name(std::move(name)) {
+    printing::setChannelCallTimeout(timeout);
+    platform::ChannelRegistry::instance().setHandler(
+        _name, platform::MethodHandler([this](const platform::MethodCall& call, platform::MethodResult result) {
+          std::lock_guard lock(_mutex);
+          _held.emplace_back(call, std::move(result));
+        }));
+  }
+  ~SilentChannel() {
+    platform::ChannelRegistry::instance().removeHandler(_name);
+    printing::setChannelCallTimeout(printing::kChannelCallTimeout);
+  }
+  SilentChannel(const SilentChannel&) = delete;
+  SilentChannel& operator=(const SilentChannel&) = delete;
+
+  // The methods called, in order.
+  std::vector<std::string> methods() const {
+    std::lock_guard lock(_mutex);
+    std::vector<std::string> names;
+    for (const auto& [call, result] : _held) names.push_back(call.method);
+    return names;
+  }
+  // The print system answers at last: whether each reply still counted.
+  std::vector<bool> answerAll(const platform::MethodReply& reply) {
+    std::lock_guard lock(_mutex);
+    std::vector<bool> counted;
+    for (const auto& [call, result] : _held) counted.push_back(result.reply(reply));
+    return counted;
+  }
+
+ private:
+  std::string _name;
+  mutable std::mutex _mutex;
+  std::vector<std::pair<platform::MethodCall, platform::MethodResult>> _held;
+};
+
+// What the ticket printing says of a Windows printer that is off or does not answer.
+inline QString windowsPrinterOffline(const QString& name) {
+  return QStringLiteral("La impresora \"%1\" está apagada o desconectada. Enciéndala/conéctela e imprima "
+                        "nuevamente desde el listado de ventas.")
+      .arg(name);
+}
 
 // The printers channel of the desktop program with one printer that is on or off.
 inline FakeChannel::Answer windowsPrinters(bool offline, bool accept = true) {

@@ -8,6 +8,7 @@
 #include "printing/ticket_service.h"
 
 #include "support/fake_printer.h"
+#include "support/full_disk.h"
 #include "support/run_task.h"
 
 #include <QDir>
@@ -260,6 +261,18 @@ TEST_F(PrintJobs, CopyReplacesAPlantedLinkInsteadOfWritingThroughIt) {
 
   EXPECT_EQ(RenderedCopy::save("otra vez ñ", copy), copy);  // replaced on every print
   EXPECT_EQ(readText(copy), "otra vez ñ");
+}
+
+TEST_F(PrintJobs, ACopyThatDoesNotFitOnTheDiskFailsAndLeavesThePreviousCopy) {
+  const QString copy = RenderedCopy::pathFor("ticket_15.txt");
+  ASSERT_EQ(RenderedCopy::save("copia anterior", copy), copy);
+  {
+    // Room for the start of the new text only.
+    testsupport::FullDisk full(8);
+    EXPECT_THROW(RenderedCopy::save(QString("línea del ticket\n").repeated(40), copy), std::runtime_error);
+  }
+  EXPECT_EQ(readText(copy), "copia anterior");
+  EXPECT_EQ(QDir(RenderedCopy::folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"ticket_15.txt"});
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // Filling ticket templates.
 #include "printing/ticket_renderer.h"
 
+#include "printing/cierre_print_helper.h"
+#include "printing/template_loader.h"
 #include "printing/ticket_markup.h"
 
 #include "db/db_test_support.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 
 using namespace printing;
@@ -62,7 +67,7 @@ TEST(TicketRenderer, FillsPlaceholdersInOrder) {
                        {"iva", nullptr},       {"impuestos", 1.2}, {"baseiva", 9.999}};
   EXPECT_EQ(render("#tipotrx / #tipo", header), "FACTURA / FACTURA");
   EXPECT_EQ(render("#total|#cambio|#supago|#numart|#usuario|#mensaje|#iva|#base12|#base15", header),
-            "12.50|0.5|10.50|3.0|ana|Hola|1.20|10.00|10.00");
+            "12.50|0.50|10.50|3.0|ana|Hola|1.20|10.00|10.00");
   // No parameters row: company texts empty, the header's "ruc" stands in.
   EXPECT_EQ(render("[#empresa][#nomcomercial][#ruc]", header), "[][][H-RUC]");
   EXPECT_EQ(render("#ruc #empresa #nomcomercial #direcprincipal #direcestab", header,
@@ -90,8 +95,67 @@ TEST(TicketRenderer, ItemsBlock) {
             "[L]P9\n[L]1.25 C X $10.00 (-5%)[R]$11.40\n"
             "[L]\n[L]1.5 X $0.00 (-12.5%)[R]$0.00\n"
             "[L]Con #total\n[L]0.0 X $0.00[R]$0.00\n");
-  // A placeholder inside a description is replaced like any other.
-  EXPECT_EQ(render("#items", Json{{"total", 7}}, Json::array({items[3]})), "[L]Con 7.00\n[L]0.0 X $0.00[R]$0.00\n");
+}
+
+TEST(TicketRenderer, TextFromTheDataPrintsAsWrittenEvenWhenItHoldsAPlaceholder) {
+  // A value is never read as template text: a placeholder word in a name,
+  // an address, a description, a payment or the notes prints as written.
+  const Json header = {{"nombre_razonsocial", "#email"}, {"email", "ana@x.ec"}, {"direccion", "Calle #total"},
+                       {"total", 7},                     {"idLogin", "#notas#mensaje"}, {"mensaje", "Hola"}};
+  const struct {
+    const char* tpl;
+    Json items;
+    Json payments;
+    QString notes;
+    const char* expected;
+  } cases[] = {
+      {"#cliente|#email", Json::array(), Json::array(), {}, "#email|ana@x.ec"},
+      {"#direccion|#total", Json::array(), Json::array(), {}, "Calle #total|7.00"},
+      {"#usuario|#mensaje", Json::array(), Json::array(), {}, "#notas#mensaje|Hola"},
+      {"#items#cliente", Json::array({{{"descripcion", "Kit #cliente"}, {"subtotal", 2}}}), Json::array(), {},
+       "[L]Kit #cliente\n[L]0.0 X $0.00[R]$2.00\n#email"},
+      {"#items", Json::array({{{"descripcion", "Caja #formapago"}}}), Json::array({{{"descripcion", "EF"}}}), {},
+       "[L]Caja #formapago\n[L]0.0 X $0.00[R]$0.00\n"},
+      {"#formapago", Json::array(), Json::array({{{"descripcion", "Bono #items #total"}, {"monto", 1}}}), {},
+       "[L]Bono #items #total : 1.00\n"},
+      {"[L]#notas[R]#total", Json::array(), Json::array(), "#total #tipotrx", "[L]#total #tipotrx[R]7.00"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(render(c.tpl, header, c.items, c.payments, nullptr, nullptr, c.notes), QString::fromUtf8(c.expected))
+        << c.tpl;
+  }
+}
+
+TEST(TicketRenderer, EveryAmountOfTheSaleQuoteAndCloseTemplatesHasTwoDecimals) {
+  // Amounts with no, one and three decimals, as the data holds them.
+  const Json header = {{"subtotal", 2.5}, {"descuento", 0},  {"impuestos", 0.1},  {"basecero", 1},
+                       {"baseiva", 1.5},  {"total", 3},      {"neto", 3},         {"cambio", 0.5},
+                       {"cantidad", 2}};
+  const Json items = Json::array({{{"descripcion", "Agua"}, {"cantidad", 2}, {"precio", 1.5}, {"subtotal", 3}}});
+  const Json payments = Json::array({{{"descripcion", "Efectivo"}, {"monto", 3.5}}});
+  const Json summary = {{"vta_total", 12.3},        {"vta_subtotal", 11},   {"vtas_desctos", 0.125},
+                        {"vtas_iva", "1.5"},        {"vtas_devoluciones", 0}, {"deposito_transito", 2},
+                        {"valor_cxc", 0.1},         {"total_tc", 4},        {"pgoProveedores", 1.05},
+                        {"pgoCajaChica", 3},        {"faltante", -0.5},     {"sobrante", 0.7}};
+  const auto sale = [&](const QString& tpl) { return TicketRenderer::render(tpl, {header, items, payments}, kNow); };
+  const auto quote = [&](const QString& tpl) { return TicketRenderer::render(tpl, {header, items}, kNow); };
+  const auto close = [&](const QString& tpl) { return CierrePrintHelper::generateTicket(Json::object(), summary, tpl); };
+  const std::vector<std::pair<const char*, std::function<QString(const QString&)>>> templates = {
+      {"assets/print_templates/invoice.txt", sale},    {"assets/print_templates/invoice_58.txt", sale},
+      {"assets/print_templates/proforma.txt", quote},  {"assets/print_templates/proforma_58.txt", quote},
+      {"assets/print_templates/ccj.txt", close},
+  };
+  // Money follows "$"; a payment line's amount follows " : ".
+  const QRegularExpression amount(QStringLiteral("(?:\\$| : )(-?[0-9.]+)"));
+  const QRegularExpression twoDecimals(QStringLiteral("^-?[0-9]+\\.[0-9]{2}$"));
+  for (const auto& [path, fill] : templates) {
+    SCOPED_TRACE(path);
+    const QString ticket = fill(TemplateLoader::loadAsset(QString::fromLatin1(path)));
+    QStringList amounts;
+    for (const QRegularExpressionMatch& match : amount.globalMatch(ticket)) amounts << match.captured(1);
+    EXPECT_GE(amounts.size(), 5) << ticket.toStdString();
+    for (const QString& text : amounts) EXPECT_TRUE(twoDecimals.match(text).hasMatch()) << text.toStdString();
+  }
 }
 
 TEST(TicketRenderer, PaymentsBlock) {

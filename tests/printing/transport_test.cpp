@@ -148,6 +148,62 @@ TEST_F(TransportTest, PrinterListAndDefaultPrinter) {
   EXPECT_THROW(runTask(WindowsPrinterService::getInstalledPrinters()), platform::MissingPluginException);
 }
 
+TEST_F(TransportTest, ChannelCallsWithoutAReplyEndInTheirFailureAfterTheTimeOut) {
+  printingtest::SilentChannel windows(WindowsPrinterService::kChannel);
+  printingtest::SilentChannel usb(NativePrinter::kChannel);
+  // Each wrapper gives what an unreachable printer gives.
+  const QStringList listed = runTask(WindowsPrinterService::getInstalledPrinters());
+  ASSERT_EQ(listed.size(), 1);
+  EXPECT_TRUE(listed[0].startsWith(QStringLiteral("Error: "))) << listed[0].toStdString();
+  EXPECT_EQ(runTask(WindowsPrinterService::getDefaultPrinter()), std::nullopt);
+  EXPECT_TRUE(runTask(WindowsPrinterService::isPrinterOffline(QStringLiteral("Caja"))));
+  EXPECT_FALSE(runTask(WindowsPrinterService::printToPrinter(kBytes, QStringLiteral("Caja"))));
+  EXPECT_FALSE(runTask(WindowsPrinterService::printTextToPrinter(QStringLiteral("Caja"), QStringLiteral("x"))));
+  const std::function<void()> usbCalls[] = {
+      [] { runTask(NativePrinter::listUsbDevices()); },
+      [] { runTask(NativePrinter::usbPrint(kBytes, 1208, 514)); },
+      [] { runTask(NativePrinter::btPrint(QStringLiteral("AA:BB:CC:DD:EE:FF"), kBytes)); },
+  };
+  for (const auto& call : usbCalls) {
+    try {
+      call();
+      ADD_FAILURE() << "a call without a reply succeeded";
+    } catch (const platform::PlatformException& e) {
+      EXPECT_EQ(e.code(), QStringLiteral("timeout"));
+    }
+  }
+  // Every call reached its handler, and the time-out gave it its reply: an
+  // answer that comes later counts no more.
+  EXPECT_EQ(windows.methods(), (std::vector<std::string>{"getInstalledPrinters", "getDefaultPrinter", "isPrinterOffline",
+                                                         "printToPrinter", "printTextToPrinter"}));
+  EXPECT_EQ(usb.methods(), (std::vector<std::string>{"listDevices", "print", "btPrint"}));
+  EXPECT_EQ(windows.answerAll(platform::MethodReply::success(true)), std::vector<bool>(5, false));
+  EXPECT_EQ(usb.answerAll(platform::MethodReply::success(true)), std::vector<bool>(3, false));
+}
+
+TEST_F(TransportTest, ASendToAPrinterThatNeverAnswersFailsAsAnUnreachablePrinter) {
+  const struct {
+    const char* destination;
+    std::optional<QString> message;
+    std::vector<std::string> windowsCalls;
+    std::vector<std::string> usbCalls;
+  } cases[] = {
+      {"printer://Caja", printingtest::windowsPrinterOffline("Caja"), {"isPrinterOffline"}, {}},
+      // The presence test fails and counts as connected; the send decides.
+      {"usb://0x04b8:0x0202", std::nullopt, {}, {"listDevices", "print"}},
+      {"bt://AA:BB:CC:DD:EE:FF", "La impresora Bluetooth no está encendida o al alcance. " + kAdvice, {}, {"btPrint"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    printingtest::SilentChannel windows(WindowsPrinterService::kChannel);
+    printingtest::SilentChannel usb(NativePrinter::kChannel);
+    EXPECT_FALSE(send(service, QString::fromLatin1(c.destination)));
+    EXPECT_EQ(service.lastErrorMessage(), c.message);
+    EXPECT_EQ(windows.methods(), c.windowsCalls);
+    EXPECT_EQ(usb.methods(), c.usbCalls);
+  }
+}
+
 TEST_F(TransportTest, UsbAndBluetoothWithoutAHandler) {
   // The presence check fails and counts as connected; the send fails: false, no text.
   EXPECT_FALSE(send(service, "usb://0x04b8:0x0202"));

@@ -1,3 +1,5 @@
+#include "hung_print_system.h"
+
 #include "platform/channels/channel_registry.h"
 #include "runner/printers/fake/fake_printer_backend.h"
 #include "runner/printers/printers_channel.h"
@@ -7,7 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -25,9 +31,11 @@ class PrintersChannelTest : public ::testing::Test {
   std::shared_ptr<FakePrinterBackend> backend = std::make_shared<FakePrinterBackend>(
       std::vector<FakePrinterBackend::Printer>{{"Ready"}, {"Offline", true}, {"Closed", false, false}}, "Ready");
   std::atomic<int> started{0};
-  // Counts the jobs it starts; `startable` false makes starting fail.
+  // Counts the jobs it starts; `startable` false makes starting fail, `throwing` throw.
   bool startable = true;
+  bool throwing = false;
   PrintersChannel channel{backend, [this](std::function<void()> job) {
+                            if (throwing) throw std::runtime_error("no thread");
                             if (!startable) return false;
                             ++started;
                             return runner::printers::startDetachedThread(std::move(job));
@@ -165,6 +173,19 @@ TEST_F(PrintersChannelTest, WithoutAWorkerEachCallGetsTheReplyOfAnUnansweredPrin
   EXPECT_EQ(backend->openCount(), 0);
 }
 
+TEST_F(PrintersChannelTest, AWorkerThatCannotStartGivesItsPlaceBack) {
+  for (const bool throws : {false, true}) {
+    startable = false;
+    throwing = throws;
+    for (int i = 0; i <= PrintersChannel::kMaxWorkers; ++i) {
+      EXPECT_EQ(call("isPrinterOffline", {{"printerName", "Ready"}}).value, true) << i;
+    }
+    startable = true;
+    throwing = false;
+    EXPECT_EQ(call("isPrinterOffline", {{"printerName", "Ready"}}).value, false) << "a place is left for a worker";
+  }
+}
+
 TEST_F(PrintersChannelTest, RunningJobsOwnTheirDataAfterTheCallIsGoneAndCanBeAwaited) {
   backend->setGateOpen(false);  // jobs wait until the calls and their values are gone
   Bytes payload(64 * 1024);
@@ -193,6 +214,94 @@ TEST_F(PrintersChannelTest, RunningJobsOwnTheirDataAfterTheCallIsGoneAndCanBeAwa
     } else {
       EXPECT_EQ(job.bytes, payload);
     }
+  }
+}
+
+// The replies of calls answered from workers, in the order the calls were made.
+class Replies {
+ public:
+  platform::MethodResult add() {
+    std::lock_guard lock(_mutex);
+    const std::size_t index = _replies.size();
+    _replies.emplace_back();
+    return platform::MethodResult([this, index](MethodReply reply) {
+      std::lock_guard lock(_mutex);
+      _replies[index] = std::move(reply);
+    });
+  }
+  std::optional<MethodReply> at(std::size_t index) const {
+    std::lock_guard lock(_mutex);
+    return _replies.at(index);
+  }
+
+ private:
+  mutable std::mutex _mutex;
+  std::deque<std::optional<MethodReply>> _replies;
+};
+
+TEST(PrintersChannelOnAHungPrintSystem, OnlyAFewCallsWaitForItAndTheOthersAreAnsweredAtOnce) {
+  struct Case {
+    const char* method;
+    ChannelValue arguments;
+    ChannelValue reply;  // the print system's once it answers, or the one given at once
+  };
+  // The first kMaxWorkers calls wait for the print system; the ones after
+  // them get what an unanswered print system gives.
+  const std::vector<Case> cases = {
+      {"getInstalledPrinters", nullptr, ChannelValue::array({"vx_ready"})},
+      {"getDefaultPrinter", nullptr, "vx_ready"},
+      {"isPrinterOffline", {{"printerName", "vx_ready"}}, false},
+      {"printTextToPrinter", {{"printerName", "vx_ready"}, {"text", "x"}}, true},
+      {"printToPrinter", {{"printerName", "vx_ready"}, {"bytes", ChannelValue::binary({27})}}, false},
+      {"isPrinterOffline", {{"printerName", "vx_ready"}}, true},
+      {"getInstalledPrinters", nullptr, ChannelValue::array()},
+  };
+  static_assert(PrintersChannel::kMaxWorkers == 4, "the table holds four waiting calls");
+  auto printSystem = std::make_shared<runnertest::HungPrintSystem>();
+  runnertest::JoinableWorkers workers;
+  const PrintersChannel channel(printSystem, workers.starter());
+  Replies replies;
+  for (const Case& c : cases) channel.handlePrintersCall({c.method, c.arguments}, replies.add());
+  EXPECT_EQ(workers.started(), PrintersChannel::kMaxWorkers);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const bool waits = i < std::size_t(PrintersChannel::kMaxWorkers);
+    EXPECT_EQ(replies.at(i).has_value(), !waits) << i << " " << cases[i].method;
+  }
+
+  printSystem->release();
+  workers.join();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_TRUE(replies.at(i)) << i;
+    EXPECT_EQ(replies.at(i)->value, cases[i].reply) << i << " " << cases[i].method;
+  }
+  EXPECT_EQ(printSystem->jobs().size(), 1u);
+  // Once the print system let them go, their places are free again.
+  EXPECT_EQ(testsupport::replyOf([&](platform::MethodResult result) {
+              channel.handlePrintersCall({"getDefaultPrinter", nullptr}, std::move(result));
+            }).value,
+            "vx_ready");
+  EXPECT_EQ(workers.started(), PrintersChannel::kMaxWorkers + 1);
+}
+
+TEST(PrintersChannelOnAHungPrintSystem, APrintCallWhoseCallerStoppedWaitingStartsNoJob) {
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "the caller stopped waiting" : "the caller waits");
+    auto printSystem = std::make_shared<runnertest::HungPrintSystem>();
+    runnertest::JoinableWorkers workers;
+    const PrintersChannel channel(printSystem, workers.starter());
+    std::optional<MethodReply> reply;
+    const platform::MethodResult result([&reply](MethodReply r) { reply = std::move(r); });
+    channel.handlePrintersCall({"printTextToPrinter", {{"printerName", "vx_ready"}, {"text", "ticket"}}}, result);
+    // The module's time-out, while the print system still holds the call.
+    if (stopped) {
+      EXPECT_TRUE(result.waiter().stopWaiting(MethodReply::error("timeout", "no reply in time")));
+    }
+    printSystem->release();
+    workers.join();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->kind, stopped ? MethodReply::Kind::Error : MethodReply::Kind::Success);
+    EXPECT_EQ(printSystem->jobs().size(), stopped ? 0u : 1u);
+    EXPECT_TRUE(runner::printers::waitForRunningJobs(std::chrono::seconds(0)));
   }
 }
 

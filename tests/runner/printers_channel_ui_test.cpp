@@ -1,8 +1,9 @@
 // The printers channel as the application module calls it, on the UI thread,
 // while the print system does not answer.
+#include "hung_print_system.h"
+
 #include "platform/channels/channel_registry.h"
 #include "platform/method_channel.h"
-#include "runner/printers/fake/fake_printer_backend.h"
 #include "runner/printers/printers_channel.h"
 #include "support/run_task.h"
 
@@ -12,9 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -22,42 +21,7 @@ namespace {
 
 using platform::ChannelValue;
 using runner::printers::kPrintersChannelName;
-
-// A print system that says nothing until it is released (or, so that a test
-// that waits on it in vain fails instead of hanging, until 20 s have passed).
-class HungPrintSystem : public runner::printers::FakePrinterBackend {
- public:
-  HungPrintSystem() : FakePrinterBackend({{"vx_ready"}}, std::string("vx_ready")) {}
-
-  void release() {
-    std::lock_guard lock(_mutex);
-    _released = true;
-    _changed.notify_all();
-  }
-  int asked() const {
-    std::lock_guard lock(_mutex);
-    return _asked;
-  }
-
-  std::vector<std::string> installedPrinters() override { return hang(), FakePrinterBackend::installedPrinters(); }
-  std::optional<std::string> defaultPrinter() override { return hang(), FakePrinterBackend::defaultPrinter(); }
-  bool queryPrinterOffline(const std::string& name) override {
-    return hang(), FakePrinterBackend::queryPrinterOffline(name);
-  }
-  bool canOpenPrinter(const std::string& name) override { return hang(), FakePrinterBackend::canOpenPrinter(name); }
-
- private:
-  void hang() {
-    std::unique_lock lock(_mutex);
-    ++_asked;
-    _changed.wait_for(lock, std::chrono::seconds(20), [this] { return _released; });
-  }
-
-  mutable std::mutex _mutex;
-  std::condition_variable _changed;
-  bool _released = false;
-  int _asked = 0;
-};
+using runnertest::HungPrintSystem;
 
 struct Outcome {
   std::optional<ChannelValue> reply;

@@ -1,3 +1,5 @@
+#include "hung_print_system.h"
+
 #include "platform/channels/channel_registry.h"
 #include "runner/program.h"
 #include "runner/printers/printers_channel.h"
@@ -6,12 +8,15 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -39,14 +44,35 @@ QStringList probe(const QString& scale, const QStringList& args = {}) {
   return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
+// Each run of the program takes the one-copy lock: in a data folder of the
+// test's own, never the user's (and never another test's).
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    _previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", _data.path().toUtf8());
+  }
+  void TearDown() override {
+    if (_previous.isNull()) {
+      qunsetenv("XDG_DATA_HOME");
+    } else {
+      qputenv("XDG_DATA_HOME", _previous);
+    }
+  }
+
+ private:
+  QTemporaryDir _data;
+  QByteArray _previous;
+};
+
 }  // namespace
 
-TEST(Program, TitleCarriesVersionAndBuildNumber) {
+TEST_F(Program, TitleCarriesVersionAndBuildNumber) {
   EXPECT_EQ(runner::windowTitle(QStringLiteral("1.0.2"), QStringLiteral("11")), QStringLiteral("Vextora Desktop v1.0.2 (11)"));
   EXPECT_EQ(runner::windowTitle(), runner::windowTitle(QStringLiteral(VX_VERSION), QStringLiteral(VX_BUILD_NUMBER)));
 }
 
-TEST(Program, ArgumentsAfterTheProgramNameReachTheEntryPoint) {
+TEST_F(Program, ArgumentsAfterTheProgramNameReachTheEntryPoint) {
   struct Case {
     std::vector<const char*> argv;
     QStringList expected;
@@ -70,7 +96,7 @@ TEST(Program, ArgumentsAfterTheProgramNameReachTheEntryPoint) {
   }
 }
 
-TEST(Program, WindowIsPlacedTitledAndShownOnlyWhenTheFirstPageIsReady) {
+TEST_F(Program, WindowIsPlacedTitledAndShownOnlyWhenTheFirstPageIsReady) {
   bool hiddenBeforeReady = false;
   bool shownAfterReady = false;
   QRect geometry;
@@ -94,7 +120,7 @@ TEST(Program, WindowIsPlacedTitledAndShownOnlyWhenTheFirstPageIsReady) {
   EXPECT_EQ(title, runner::windowTitle());
 }
 
-TEST(Program, ExitsWithOneWhenTheModuleCannotStart) {
+TEST_F(Program, ExitsWithOneWhenTheModuleCannotStart) {
   bool called = false;
   EXPECT_EQ(run({"vextoradesktop"}, [&](QWidget*, const QStringList&, std::function<void()>) {
               called = true;
@@ -105,17 +131,17 @@ TEST(Program, ExitsWithOneWhenTheModuleCannotStart) {
   EXPECT_EQ(run({"vextoradesktop"}, runner::EntryPoint{}), 1);
 }
 
-TEST(Program, GeometryFollowsTheScreenScaleInDevicePixels) {
+TEST_F(Program, GeometryFollowsTheScreenScaleInDevicePixels) {
   EXPECT_EQ(probe(QStringLiteral("1")).value(0), QStringLiteral("10 10 1280 720"));
   EXPECT_EQ(probe(QStringLiteral("1.5")).value(0), QStringLiteral("15 15 1920 1080"));
 }
 
-TEST(Program, QtOwnOptionsStayWithQt) {
+TEST_F(Program, QtOwnOptionsStayWithQt) {
   const QStringList lines = probe(QStringLiteral("1"), {"-platform", "offscreen", "--dev", "-style", "fusion", "ñ"});
   EXPECT_EQ(lines.value(1), QStringLiteral("--dev|ñ"));
 }
 
-TEST(Program, ThePrintersChannelAnswersBeforeTheModuleRuns) {
+TEST_F(Program, ThePrintersChannelAnswersBeforeTheModuleRuns) {
   auto& registry = platform::ChannelRegistry::instance();
   registry.removeHandler(runner::printers::kPrintersChannelName);
   qputenv("VEXTORA_PRINTERS_BACKEND", "fake");
@@ -136,4 +162,45 @@ TEST(Program, ThePrintersChannelAnswersBeforeTheModuleRuns) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->kind, platform::MethodReply::Kind::Success);
   EXPECT_EQ(reply->value, platform::ChannelValue::array({"Demo Receipt Printer"}));
+}
+
+TEST_F(Program, EndsWhileThePrintSystemStillHoldsACallAndStartsNoJobAfter) {
+  auto& registry = platform::ChannelRegistry::instance();
+  registry.removeHandler(runner::printers::kPrintersChannelName);
+  auto printSystem = std::make_shared<runnertest::HungPrintSystem>();
+  runnertest::JoinableWorkers workers;
+  // The program keeps the channel it finds registered.
+  ASSERT_TRUE(runner::printers::registerPrintersChannel(printSystem, workers.starter()));
+  std::mutex mutex;
+  std::vector<std::string> events;
+  const auto note = [&](std::string event) {
+    std::lock_guard lock(mutex);
+    events.push_back(std::move(event));
+  };
+  const int code = run({"vextoradesktop"}, [&](QWidget* window, const QStringList&, std::function<void()> ready) {
+    // A ticket sent to the printer; the print system holds the call.
+    registry.call(runner::printers::kPrintersChannelName,
+                  {"printToPrinter", {{"printerName", "vx_ready"}, {"bytes", platform::ChannelValue::binary({27, 64})}}},
+                  platform::MethodResult([&](platform::MethodReply reply) { note("reply " + reply.value.dump()); }));
+    auto* closing = new QTimer(window);
+    QObject::connect(closing, &QTimer::timeout, window, [&, window, ready, closing] {
+      if (printSystem->asked() == 0) return;
+      closing->stop();
+      ready();
+      window->close();
+    });
+    closing->start(1);
+    return true;
+  });
+  note("ended");
+  EXPECT_EQ(code, 0);
+  // The call got the answer of an unanswered print system before the program
+  // ended, while the print system still held it.
+  EXPECT_EQ(events, (std::vector<std::string>{"reply false", "ended"}));
+  EXPECT_FALSE(registry.hasHandler(runner::printers::kPrintersChannelName));
+
+  printSystem->release();
+  workers.join();
+  EXPECT_TRUE(printSystem->jobs().empty()) << "a ticket printed after the program ended";
+  EXPECT_EQ(events.size(), 2u);
 }

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     if (!only.isEmpty() && !only.contains(name)) continue;
     for (bool dark : {false, true}) {
       for (const QSize size : {QSize(1280, 720), QSize(480, 800)}) {
+        testsupport::ScreenshotRegistry::instance().setSize(size);
         std::unique_ptr<QWidget> screen(factory(dark));
         const QString file = QDir(out).filePath(QStringLiteral("%1-%2-%3x%4.png")
                                                     .arg(name, dark ? QStringLiteral("dark") : QStringLiteral("light"))

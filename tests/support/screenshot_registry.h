@@ -10,6 +10,7 @@
 // The factory builds the screen (with its fakes and sample data) for the light
 // or the dark theme and returns it; the program sizes, shows, grabs and
 // deletes it.
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -29,8 +30,14 @@ class ScreenshotRegistry {
   bool add(const QString& name, ScreenFactory factory);
   const std::map<QString, ScreenFactory>& screens() const { return _screens; }
 
+  // The size at which the screen a factory makes now will be shown, for a
+  // factory that brings its screen into a state at the layout of that size.
+  QSize size() const { return _size; }
+  void setSize(const QSize& size) { _size = size; }
+
  private:
   std::map<QString, ScreenFactory> _screens;
+  QSize _size;
 };
 
 }  // namespace testsupport

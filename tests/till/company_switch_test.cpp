@@ -10,8 +10,10 @@
 #include "backend/start_data.h"
 #include "db/company_parameters.h"
 #include "db/pin_digest.h"
+#include "db/session_till.h"
 #include "till/config_controller.h"
 #include "backend/empresa_item.h"
+#include "backend/login_state.h"
 #include "ui/empresa_sheet.h"
 
 #include <QPushButton>
@@ -275,6 +277,120 @@ TEST_F(CompanySwitchTest, AFailureAfterTheNewLoginLeavesTheTillOnTheOldCompany) 
   fake.clearLog();
   runTask(api->getDatosInicio(QStringLiteral("001")));
   EXPECT_EQ(fake.requestsTo("/Cxcp25/getDatosInicio").at(0).header("cia_id"), "001");
+}
+
+TEST_F(CompanySwitchTest, RowsThatCannotBeWrittenRefuseTheSwitchUnlessAnEarlierVisitLeftThem) {
+  const auto blockUsers = [this] {
+    for (const char* when : {"INSERT", "UPDATE"}) {
+      database().rawExecute(QStringLiteral("CREATE TRIGGER usuarios_%1 BEFORE %1 ON usuarios "
+                                           "BEGIN SELECT RAISE(ABORT, 'usuarios bloqueada'); END")
+                                .arg(QLatin1String(when)));
+    }
+  };
+  const auto tillAmountOfTheWrongKind = [this] {
+    startData["impporcentaje"] = "15%";
+    fake.answer("GET", "/Cxcp25/getDatosInicio", Reply::json(startData));
+  };
+  const struct {
+    const char* name;
+    std::function<void()> prepare;
+    bool earlierVisit;  // user and till rows of "002" and its till "005" are there
+    const char* notice;
+    bool moves;
+  } cases[] = {
+      {"till row", tillAmountOfTheWrongKind, false, "No se pudo registrar la caja local", false},
+      {"user row", blockUsers, false, "No se pudo actualizar datos de usuario local", false},
+      {"till row over an earlier visit", tillAmountOfTheWrongKind, true, "No se pudo registrar la caja local", true},
+  };
+  auto& client = platform::ServiceLocator::instance().find<backend::ApiClient>();
+  for (const auto& c : cases) {
+    database().rawExecute(QStringLiteral("DROP TRIGGER IF EXISTS usuarios_INSERT"));
+    database().rawExecute(QStringLiteral("DROP TRIGGER IF EXISTS usuarios_UPDATE"));
+    database().rawExecute(QStringLiteral("DELETE FROM usuarios"));
+    database().rawExecute(QStringLiteral("DELETE FROM cajas"));
+    addUser("ana", "Ana", "", "001", QString::fromLatin1(db::PinDigest::kPlaceholder));
+    addTill("001", "001");
+    if (c.earlierVisit) {
+      database().rawExecute(QStringLiteral("UPDATE usuarios SET empresa_id = '002', caja = '005'"));
+      addTill("002", "005");
+    }
+    backend::AuthStorage::setToken(QStringLiteral("old-token"));
+    backend::AuthStorage::setUserData(Json{{"usr_id", "ana"}, {"ciadefault", "001"}, {"cianomcomp", "Demo"}});
+    client.setUserAndCompany(backend::UserLogin{"ana"}, backend::CompanyCode{"001"});
+    startData = Json{{"success", true}, {"pvtcodigo", "005"}, {"pvtdescrip", "Caja 5"}, {"impporcentaje", 15}};
+    fake.answer("GET", "/Cxcp25/getDatosInicio", Reply::json(startData));
+    c.prepare();
+    notices->shown.clear();
+    navigator->history.clear();
+    auto controller = opened();
+    prompter->answers = {1};
+    texts->answers = {QStringLiteral("secreto1")};
+    runTask(controller->showEmpresaSelector());
+
+    EXPECT_TRUE(notices->any(QString::fromUtf8(c.notice))) << c.name;
+    EXPECT_EQ(movedToDataLoading(), c.moves) << c.name;
+    if (c.moves) {
+      EXPECT_EQ(session().at("ciadefault"), "002") << c.name;
+      continue;
+    }
+    // Refused: the till keeps selling for the old company, with its own till.
+    EXPECT_TRUE(notices->any(QStringLiteral("Se sigue trabajando en Demo"))) << c.name;
+    EXPECT_EQ(session().at("ciadefault"), "001") << c.name;
+    EXPECT_EQ(backend::AuthStorage::getToken(), QString("old-token")) << c.name;
+    EXPECT_EQ(client.api().options().headers.value("cia_id"), QString("001")) << c.name;
+    EXPECT_EQ(controller->empresaActual->id, QStringLiteral("001")) << c.name;
+    EXPECT_TRUE(db::SessionTill::find(database(), QStringLiteral("001"), QStringLiteral("ana")).has_value()) << c.name;
+    EXPECT_TRUE(database().select(database().cajas()).where(database().cajas().empresaId.eq("002")).get().empty())
+        << c.name;
+  }
+}
+
+TEST_F(CompanySwitchTest, ALogoutWhileTheStartDataAreOnTheirWayIsNeverUndone) {
+  navigator->registerPage(till::routes::welcome, [] { return new QWidget(); });
+  auto& client = platform::ServiceLocator::instance().find<backend::ApiClient>();
+  const struct {
+    const char* name;
+    Json answer;
+  } cases[] = {
+      {"start data that let in", startData},
+      {"start data that refuse", Json{{"success", false}, {"titulo", "Sin permiso"}, {"mensaje", "No autorizado"}}},
+  };
+  for (const auto& c : cases) {
+    backend::AuthStorage::setToken(QStringLiteral("old-token"));
+    backend::AuthStorage::setPkey(QStringLiteral("old-key"));
+    backend::AuthStorage::setUserData(Json{{"usr_id", "ana"}, {"ciadefault", "001"}, {"cianomcomp", "Demo"}});
+    client.setUserAndCompany(backend::UserLogin{"ana"}, backend::CompanyCode{"001"});
+    platform::ProviderContainer::root().setState(backend::isLoggedInProvider, true);
+    backendtest::HeldAnswer late(Reply::json(c.answer));
+    fake.on("GET", "/Cxcp25/getDatosInicio", late.handler());
+    fake.clearLog();
+    notices->shown.clear();
+    navigator->history.clear();
+    auto controller = opened();
+    prompter->answers = {1, 1};  // the company, then "Cerrar sesión"
+    texts->answers = {QStringLiteral("secreto1")};
+
+    auto switching = controller->showEmpresaSelector();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !fake.requestsTo("/Cxcp25/getDatosInicio").empty(); })) << c.name;
+    runTask(controller->logout());
+    late.release();
+    runTask(std::move(switching));
+
+    // Nothing of the cashier who left comes back, neither stored nor in the headers.
+    EXPECT_FALSE(backend::AuthStorage::getToken().has_value()) << c.name;
+    EXPECT_FALSE(backend::AuthStorage::getPkey().has_value()) << c.name;
+    EXPECT_FALSE(backend::AuthStorage::getUserData().has_value()) << c.name;
+    for (backend::HttpClient* http : {&client.api(), &client.report()}) {
+      for (const char* header : {"Authorization", "usr_id", "cia_id"}) {
+        EXPECT_FALSE(http->options().headers.contains(QString::fromLatin1(header))) << c.name << " " << header;
+      }
+    }
+    EXPECT_FALSE(platform::ProviderContainer::root().read(backend::isLoggedInProvider)) << c.name;
+    EXPECT_TRUE(database().select(database().cajas()).get().empty()) << c.name;
+    EXPECT_EQ(navigator->history, QStringList{QStringLiteral("replaceAll:splash")}) << c.name;
+    EXPECT_FALSE(notices->any(QStringLiteral("Clave incorrecta o error al cambiar"))) << c.name;
+    EXPECT_FALSE(controller->isSwitching()) << c.name;
+  }
 }
 
 TEST_F(CompanySwitchTest, ListFailureKeepsTheListAndASecondStartIsIgnored) {

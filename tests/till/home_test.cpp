@@ -2,6 +2,7 @@
 // description and the reprint of a ticket.
 #include "till_fixture.h"
 
+#include "printing/fake_channels.h"
 #include "support/fake_printer.h"
 
 #include "backend/auth_storage.h"
@@ -72,6 +73,17 @@ class HomeTest : public TillTest {
     }
   }
   std::shared_ptr<db::AppDatabase> shared() { return {&database(), [](db::AppDatabase*) {}}; }
+  // Ana's closed sale 9 on till "001", whose company prints at `destination`.
+  void saleToReprintAt(const QString& destination) {
+    addUser("ana", "Ana", "", "001", QStringLiteral("73591"));
+    database().upsert(database().cajas(), backend::StartData::tillRow(QStringLiteral("001"), Json{{"pvtcodigo", "001"}},
+                                                                   QDateTime::currentDateTime()));
+    db::ParametrosCompanion params = db::CompanyParameters::defaultRow(QStringLiteral("001"), Json::object(), QString(),
+                                                                       QByteArray(), QDateTime::currentDateTime());
+    params.destination = destination;
+    database().upsert(database().parametros(), params);
+    addVenta(9, "C", "E", {3});
+  }
 };
 
 TEST_F(HomeTest, ListsTheCashiersOpenSalesWithLabelsTotalsAndCustomers) {
@@ -209,14 +221,7 @@ class UnreachablePrinter {
 TEST_F(HomeTest, AReprintWaitingForItsPrinterOutlivesTheList) {
   printing::NetworkPrinter::setTimeouts({.connect = std::chrono::milliseconds(300)});
   UnreachablePrinter printer;
-  addUser("ana", "Ana", "", "001", QStringLiteral("73591"));
-  database().upsert(database().cajas(), backend::StartData::tillRow(QStringLiteral("001"), Json{{"pvtcodigo", "001"}},
-                                                                 QDateTime::currentDateTime()));
-  db::ParametrosCompanion params =
-      db::CompanyParameters::defaultRow(QStringLiteral("001"), Json::object(), QString(), QByteArray(), QDateTime::currentDateTime());
-  params.destination = printer.destination();
-  database().upsert(database().parametros(), params);
-  addVenta(9, "C", "E", {3});
+  saleToReprintAt(printer.destination());
 
   auto controller = std::make_unique<HomeController>(shared());
   testsupport::runTask(controller->loadVentas());
@@ -231,6 +236,19 @@ TEST_F(HomeTest, AReprintWaitingForItsPrinterOutlivesTheList) {
   EXPECT_FALSE(result.ok);
   EXPECT_TRUE(result.message.contains(QStringLiteral("No se pudo conectar"))) << result.message.toStdString();
   printing::NetworkPrinter::setTimeouts({});
+}
+
+TEST_F(HomeTest, AReprintOnAPrinterThatNeverAnswersEndsInItsFailure) {
+  printingtest::SilentChannel printers(printing::WindowsPrinterService::kChannel);
+  saleToReprintAt(QStringLiteral("printer://Caja"));
+  HomeController controller(shared());
+  testsupport::runTask(controller.loadVentas());
+  ASSERT_EQ(controller.ventas.size(), 1u);
+  const printing::PrintResult result = testsupport::runTask(controller.printVenta(controller.ventas[0].venta));
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.message, printingtest::windowsPrinterOffline(QStringLiteral("Caja")));
+  EXPECT_FALSE(controller.isPrinting) << "the reprint button is free again";
+  EXPECT_EQ(printers.methods(), std::vector<std::string>{"isPrinterOffline"});
 }
 
 TEST_F(HomeTest, ScreenShowsTheTilesAndIsTheShellsHomeTab) {

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace tilltest {
 namespace {
 
@@ -75,7 +78,7 @@ TEST_F(OfflinePinTest, ThePinIsCheckedAgainstTheCashierInTheLoginField) {
       {"nadie", "1234", nullptr, "PIN incorrecto"},
       {"luis", "73591", nullptr, "PIN incorrecto"},  // the no-PIN placeholder itself
       {"", "5555", "leo", nullptr},         // empty field: every cashier is tried
-      {"", "1234", nullptr, "más de un usuario"},
+      {"", "1234", nullptr, "PIN incorrecto"},  // a PIN of two cashiers names nobody
       {"sin", "7777", nullptr, "Sin los datos de la caja"},  // selling would run at 0 % VAT
   };
   for (const auto& c : cases) {
@@ -188,6 +191,81 @@ TEST_F(OfflinePinTest, FiveWrongPinsLockThePinLoginAcrossARestart) {
   EXPECT_TRUE(openedDataLoading());
   EXPECT_FALSE(PinLock::instance().lockedUntil().has_value());
   EXPECT_FALSE(platform::KeyValueStore::instance().hasData(PinLock::kStoreKey));
+}
+
+TEST_F(OfflinePinTest, APinOfSeveralCashiersIsAnsweredAndCountedAsAWrongOne) {
+  // Ana's PIN is Eva's too: with the login field empty it fits two rows.
+  addUser("eva", "Eva", "Luna", "001", db::PinDigest::make(QStringLiteral("1234")));
+  const Json before = session();
+  // What the page shows after a PIN typed with the login field empty.
+  auto answerTo = [&](const QString& pin) {
+    notices->shown.clear();
+    texts->answers = {pin};
+    LogInController controller;
+    runTask(controller.loginOfflinePin());
+    QStringList seen;
+    for (const platform::Notice& n : notices->shown) seen << n.title + QLatin1Char('|') + n.message;
+    seen << controller.loginIdError.value_or(QStringLiteral("<no field message>"));
+    return seen;
+  };
+  const QStringList wrong = answerTo(QStringLiteral("9999"));
+  // Nothing tells a guesser that the shared PIN is a real one; the page asks for the login.
+  EXPECT_EQ(answerTo(QStringLiteral("1234")), wrong);
+  EXPECT_TRUE(wrong.join(' ').contains(QStringLiteral("PIN incorrecto"))) << wrong.join(' ').toStdString();
+  EXPECT_EQ(wrong.back(), LogInController::validateLoginId(QString()).value());
+  EXPECT_EQ(session(), before);
+  EXPECT_FALSE(openedDataLoading());
+
+  // Each one counts: three more shared-PIN attempts make five, and the PIN login locks.
+  for (int i = 0; i < 3; ++i) answerTo(QStringLiteral("1234"));
+  EXPECT_TRUE(PinLock::instance().lockedUntil().has_value());
+}
+
+TEST_F(OfflinePinTest, APageClosedWhileThePinIsCheckedStillCountsTheWrongPin) {
+  for (int i = 1; i <= PinLock::kMaxFailures; ++i) {
+    auto controller = std::make_unique<LogInController>();
+    controller->emailText = QStringLiteral("ana");
+    texts->answers = {QStringLiteral("0000")};
+    auto task = controller->loginOfflinePin();
+    ASSERT_TRUE(controller->pinChecking);
+    controller.reset();  // the cashier leaves the page before the answer
+    runTask(std::move(task));
+  }
+  EXPECT_TRUE(PinLock::instance().lockedUntil().has_value());
+  EXPECT_FALSE(openedDataLoading());
+}
+
+TEST_F(OfflinePinTest, ADatabaseErrorIsShownAsOneAndIsNotAWrongPin) {
+  // Each case breaks a later step than the one before it stays broken for.
+  const struct {
+    const char* what;
+    std::function<void()> breakIt;
+    const char* login;
+  } cases[] = {
+      {"the company's name cannot be read", [&] { database().rawExecute(QStringLiteral("DROP TABLE parametros")); },
+       "ana"},
+      {"the cashiers cannot be read", [&] { database().rawExecute(QStringLiteral("DROP TABLE usuarios")); }, ""},
+      {"no database", [&] { platform::ServiceLocator::instance().remove<db::AppDatabase>({}, true); }, "ana"},
+  };
+  const Json before = session();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.breakIt();
+    // More attempts than a lock needs: none of them counts.
+    for (int i = 0; i < PinLock::kMaxFailures; ++i) {
+      notices->shown.clear();
+      loginWith({QStringLiteral("1234")}, QString::fromLatin1(c.login));
+      ASSERT_EQ(notices->shown.size(), 1u);
+      EXPECT_EQ(notices->shown.front().title, QStringLiteral("Error"));
+      EXPECT_TRUE(notices->shown.front().message.startsWith(QStringLiteral("No se pudo"))) <<
+          notices->shown.front().message.toStdString();
+      EXPECT_FALSE(notices->any(QStringLiteral("PIN incorrecto")));
+    }
+    EXPECT_FALSE(PinLock::instance().lockedUntil().has_value());
+    EXPECT_FALSE(platform::KeyValueStore::instance().hasData(PinLock::kStoreKey));
+    EXPECT_EQ(session(), before);
+    EXPECT_FALSE(openedDataLoading());
+  }
 }
 
 TEST(OfflinePinEntry, TrimsAndRefusesOneValue) {

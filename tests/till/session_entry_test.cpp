@@ -12,6 +12,8 @@
 #include "ui/swipe_pages.h"
 
 #include "backend/auth_storage.h"
+#include "backend/login_state.h"
+#include "backend/sync/sync_providers.h"
 #include "ui/my_text.h"
 
 #include <QAbstractButton>
@@ -70,6 +72,16 @@ class DataLoadingTest : public TillTest {
     return QString::fromUtf8(file.readAll());
   }
   bool openedShell() const { return navigator->history.contains(QStringLiteral("replace:/shopping-full-app")); }
+  // A data-loading page on top, as a login opens it.
+  till::SplashScreen2* openPage() {
+    auto* page = new till::SplashScreen2();
+    navigator->replace(page, till::routes::dataLoading);
+    return page;
+  }
+  static bool shows(QWidget* page, const char* name) {
+    auto* widget = page->findChild<QWidget*>(QString::fromLatin1(name));
+    return widget && widget->isVisibleTo(page);
+  }
 };
 
 TEST_F(DataLoadingTest, WithoutReadersCountsZeroAndStillOpensTheShell) {
@@ -95,6 +107,7 @@ TEST_F(DataLoadingTest, CountsOfTheReadersAndAFailedRead) {
   loader->failCategories = true;
   EXPECT_FALSE(run());
   EXPECT_TRUE(trace().contains(QStringLiteral("[SPLASH2] ERROR goToFullApp: tabla dañada")));
+  EXPECT_FALSE(trace().contains(QStringLiteral("\n\n")));  // every line is one line of the trace
   EXPECT_FALSE(openedShell());
 }
 
@@ -139,12 +152,8 @@ TEST_F(DataLoadingTest, AFailedLoadOffersARetryAndTheWayBackToTheLogin) {
   auto loader = std::make_shared<FakeLoader>();
   loader->failCategories = true;
   platform::ServiceLocator::instance().put<till::SessionDataLoader>(loader, {.permanent = true});
-  auto* page = new till::SplashScreen2();
-  navigator->replace(page, till::routes::dataLoading);
-  auto visible = [&](const char* name) {
-    auto* widget = page->findChild<QWidget*>(QString::fromLatin1(name));
-    return widget && widget->isVisibleTo(page);
-  };
+  auto* page = openPage();
+  auto visible = [&](const char* name) { return shows(page, name); };
   ASSERT_TRUE(testsupport::waitUntil([&] { return visible("dataLoadingRetry"); }));
   EXPECT_FALSE(visible("dataLoadingSpinner"));
   auto* error = page->findChild<QLabel*>(QStringLiteral("dataLoadingError"));
@@ -170,6 +179,63 @@ TEST_F(DataLoadingTest, AFailedLoadOffersARetryAndTheWayBackToTheLogin) {
   navigator->history.clear();
   QTest::mouseClick(again->findChild<QAbstractButton*>(QStringLiteral("dataLoadingBackToLogin")), Qt::LeftButton);
   EXPECT_EQ(navigator->history, (QStringList{QStringLiteral("replaceAll:splash"), QStringLiteral("push:/LogInScreen")}));
+}
+
+TEST_F(DataLoadingTest, ADatabaseThatCannotOpenOffersARetryThatOpensItAgain) {
+  // A plain file where the database's folder belongs: the folder cannot be made.
+  ASSERT_TRUE(QDir().mkpath(home.documents()));
+  QFile blocker(QDir(home.documents()).filePath(QStringLiteral("vextoradesktop")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  auto* page = openPage();
+  auto visible = [&](const char* name) { return shows(page, name); };
+  ASSERT_TRUE(testsupport::waitUntil([&] { return visible("dataLoadingRetry"); }));
+  EXPECT_TRUE(visible("dataLoadingBackToLogin"));
+  EXPECT_FALSE(visible("dataLoadingSpinner"));
+  auto* error = page->findChild<QLabel*>(QStringLiteral("dataLoadingError"));
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(error->text().startsWith(QStringLiteral("No se pudo abrir la base de datos: "))) << error->text().toStdString();
+  EXPECT_TRUE(trace().contains(QStringLiteral("[SPLASH2VIEW] build hasData=false hasError=true")));
+
+  // Still blocked: "Reintentar" tries again and says so again.
+  home.clearLog();
+  QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("dataLoadingRetry")), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return home.logged(QStringLiteral("Cannot create the folder")); }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return visible("dataLoadingRetry"); }));
+  EXPECT_FALSE(openedShell());
+
+  // Once the folder can be made, "Reintentar" opens the database and the step goes on to the shell.
+  ASSERT_TRUE(blocker.remove());
+  QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("dataLoadingRetry")), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return openedShell(); }));
+  EXPECT_TRUE(QDir(home.documents()).exists(QStringLiteral("vextoradesktop")));
+}
+
+TEST_F(DataLoadingTest, TheWayBackToTheLoginLogsOut) {
+  backend::AuthStorage::setToken(QStringLiteral("tok"));
+  backend::AuthStorage::setUserData(Json{{"usr_id", "ana"}, {"usr_nombre", "Ana"}, {"ciadefault", "001"}});
+  auto& container = platform::ProviderContainer::root();
+  container.setState(backend::isLoggedInProvider, true);
+  auto loader = std::make_shared<FakeLoader>();
+  loader->failCategories = true;
+  platform::ServiceLocator::instance().put<till::SessionDataLoader>(loader, {.permanent = true});
+  navigator->registerPage(till::routes::welcome, [] { return new QWidget(); });
+  navigator->registerPage(till::routes::login, [] { return new QWidget(); });
+
+  auto* page = openPage();
+  // The page started the background synchronisation for the cashier.
+  const std::shared_ptr<backend::SyncService> sync = runTask(container.readAsync(backend::syncServiceProvider));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sync->hasTimer(); }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return shows(page, "dataLoadingBackToLogin"); }));
+  navigator->history.clear();
+  QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("dataLoadingBackToLogin")), Qt::LeftButton);
+
+  EXPECT_FALSE(container.read(backend::isLoggedInProvider));
+  EXPECT_FALSE(backend::AuthStorage::getToken().has_value());
+  EXPECT_FALSE(backend::AuthStorage::getUserData().has_value());
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !sync->hasTimer(); }));
+  EXPECT_EQ(navigator->history, (QStringList{QStringLiteral("replaceAll:splash"), QStringLiteral("push:/LogInScreen")}));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !sync->isSyncing(); }, 20000));
 }
 
 TEST_F(DataLoadingTest, TheDebugLogRollsOverKeepingOnePreviousFile) {

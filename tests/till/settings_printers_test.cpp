@@ -82,6 +82,15 @@ TEST_F(SettingsPrintersTest, InstalledAndDefaultPrintersComeFromThePrintersChann
   EXPECT_FALSE(controller->isLoadingPrinters);
 }
 
+TEST_F(SettingsPrintersTest, APrinterListThatNeverComesEndsEmptyAndTheListStopsLoading) {
+  printingtest::SilentChannel channel(kPrinters);
+  auto controller = opened();
+  EXPECT_EQ(channel.methods(), (std::vector<std::string>{"getInstalledPrinters", "getDefaultPrinter"}));
+  EXPECT_TRUE(controller->availablePrinters.isEmpty());
+  EXPECT_EQ(controller->selectedPrinter, QStringLiteral("manual"));
+  EXPECT_FALSE(controller->isLoadingPrinters);
+}
+
 TEST_F(SettingsPrintersTest, PrinterTestSendsATicketToTheChosenPrinter) {
   testsupport::FakePrinter printer;
   auto controller = opened();

@@ -61,6 +61,18 @@ TEST(StartDataValues, SessionDefaults) {
   EXPECT_EQ(full.archivo, 15);
 }
 
+TEST(StartDataValues, APictureNumberBeyondTheIntegersNamesNoPicture) {
+  const std::pair<Json, qint64> cases[] = {
+      {Json(7.9), 7},          {Json(-3), -3},  {Json(9223372036854775807LL), 9223372036854775807LL},
+      {Json(1e300), 0},        {Json(-1e19), 0}, {Json(18446744073709551615ULL), 0},
+      {Json::parse("98765432109876543210"), 0},
+  };
+  for (const auto& [archivo, expected] : cases) {
+    SCOPED_TRACE(archivo.dump());
+    EXPECT_EQ(backend::StartData::sessionFrom(Json{{"archivo", archivo}}).archivo, expected);
+  }
+}
+
 class StartDataRowsTest : public TillTest {};
 
 TEST_F(StartDataRowsTest, TillRowTakesEveryColumnAndMissingTextsAreEmpty) {

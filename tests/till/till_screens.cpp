@@ -41,18 +41,31 @@ REGISTER_SCREENSHOT("till-login-locked", [](bool dark) -> QWidget* {
   return page;
 });
 
-// The data-loading page after a failed read, greeting the cashier of the
-// session by name as it does after a login.
-REGISTER_SCREENSHOT("till-data-loading-failed", [](bool dark) -> QWidget* {
+// The data-loading page, not loading, greeting the cashier of the session by
+// name as it does after a login.
+till::SplashScreen2* dataLoadingPage(bool dark) {
   themed(dark);
   const std::optional<backend::Json> before = backend::AuthStorage::getUserData();
   backend::AuthStorage::updateFields(backend::Json{{"usr_nombre", "Ana"}, {"usr_apellido", "Mora"}});
   auto* page = new till::SplashScreen2(nullptr, false);
   backend::AuthStorage::setUserData(before.value_or(backend::Json::object()));
+  return page;
+}
+
+// The data-loading page after a failed read.
+REGISTER_SCREENSHOT("till-data-loading-failed", [](bool dark) -> QWidget* {
+  auto* page = dataLoadingPage(dark);
   auto* controller = new till::SplashScreen2Controller(nullptr);
   controller->setParent(page);
   controller->failure = QStringLiteral("database disk image is malformed");
   page->bind(controller);
+  return page;
+});
+
+// The data-loading page when the database cannot be opened.
+REGISTER_SCREENSHOT("till-data-loading-no-database", [](bool dark) -> QWidget* {
+  auto* page = dataLoadingPage(dark);
+  page->openingFailed(QStringLiteral("Cannot create the folder C:/Users/ana/Documents/vextoradesktop"));
   return page;
 });
 

@@ -1,10 +1,12 @@
 #include "child_process.h"
 
+#include "runner/instance_lock.h"
 #include "runner/win32/command_line.h"
 #include "runner/win32/console.h"
 
 #include <cstdio>
 #include <io.h>
+#include <shellapi.h>
 #include <vector>
 
 namespace wintest {
@@ -34,12 +36,31 @@ int consoleChild(bool onConsole) {
   return 0;
 }
 
+int lockChild() {
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!arguments || count < 3) return 98;
+  const std::filesystem::path file(arguments[2]);
+  LocalFree(arguments);
+  const runner::InstanceLock lock = runner::InstanceLock::acquire(file);
+  switch (lock.state()) {
+    case runner::InstanceLock::State::Held:
+      return 0;
+    case runner::InstanceLock::State::HeldElsewhere:
+      return 2;
+    case runner::InstanceLock::State::Unavailable:
+      return 3;
+  }
+  return 97;
+}
+
 }  // namespace
 
 int runChild(const std::wstring& mode) {
   if (mode == kArgumentsChild) return argumentsChild();
   if (mode == kConsoleChild) return consoleChild(true);
   if (mode == kRedirectedChild) return consoleChild(false);
+  if (mode == kLockChild) return lockChild();
   return 99;
 }
 

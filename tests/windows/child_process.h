@@ -13,6 +13,9 @@ namespace wintest {
 inline constexpr const wchar_t* kArgumentsChild = L"--vx-arguments-child";
 inline constexpr const wchar_t* kConsoleChild = L"--vx-console-child";
 inline constexpr const wchar_t* kRedirectedChild = L"--vx-redirected-child";
+// Takes the one-copy lock of the file named by its second argument: exits
+// with 0 when it holds it, 2 when another process does, 3 when it cannot.
+inline constexpr const wchar_t* kLockChild = L"--vx-lock-child";
 
 // What a child run checks; its exit code is 0 when the check holds.
 int runChild(const std::wstring& mode);

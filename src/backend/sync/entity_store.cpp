@@ -3,6 +3,7 @@
 #include "backend/sync/format_exception.h"
 #include "backend/sync/sync_log.h"
 #include "db/errors.h"
+#include "db/field_ops.h"
 #include "platform/json_nesting.h"
 
 namespace backend {
@@ -18,8 +19,10 @@ constexpr size_t kLoggedRecordPrefix = 200;
 QString recordFailureText(std::exception_ptr failure, std::string_view record) {
   std::string shown(record.substr(0, kLoggedRecordPrefix));
   if (record.size() > kLoggedRecordPrefix) shown += "...";
+  // The failure's message may quote the bad value itself: it is cut too.
+  const QString message = db::shownText(failureText(failure));
   return QStringLiteral("%1\nStack: %2\nRegistro: %3\n")
-      .arg(failureText(failure), failureWithTrace(failure).section(u'\n', 1), QString::fromStdString(shown));
+      .arg(message, failureWithTrace(failure).section(u'\n', -1), QString::fromStdString(shown));
 }
 
 EntityStore::EntityStore(db::Database& database, const db::TableSpec& table, std::vector<KeyAlias> aliases,
@@ -37,8 +40,6 @@ void EntityStore::element(std::string_view text, int depth) {
     }
     _stage.add(_decoder.decode(text).data());
     ++_outcome.stored;
-  } catch (const MalformedJson&) {
-    throw FormatException(QStringLiteral("La respuesta de %1 no es un objeto JSON").arg(_endpoint));
   } catch (const db::SqliteError&) {
     throw;  // the worker's own table failed: nothing more can be gathered
   } catch (...) {

@@ -5,6 +5,7 @@
 #include "db/errors.h"
 #include "db/field_ops.h"
 #include "db/sql_value.h"
+#include "platform/json_nesting.h"
 
 #include <simdjson.h>
 
@@ -17,15 +18,15 @@ namespace {
 using simdjson::dom::element;
 using simdjson::dom::element_type;
 
-// The JSON text of a value as the row classes' reader writes it in its messages.
-QString jsonTextOf(const element& v) { return QString::fromStdString(db::Json::parse(simdjson::minify(v)).dump()); }
-
 // Whole seconds of whole milliseconds, rounded down, as a date-time is stored.
 qint64 secondsOfMillis(qint64 ms) {
   qint64 s = ms / 1000;
   if (ms % 1000 < 0) --s;
   return s;
 }
+
+// Milliseconds read directly: far inside what a date-time holds in any time zone.
+constexpr qint64 kDirectMillis = qint64(1) << 62;
 
 }  // namespace
 
@@ -60,12 +61,15 @@ RecordDecoder::RecordDecoder(const db::TableSpec& table, std::vector<KeyAlias> a
 RecordDecoder::~RecordDecoder() = default;
 
 const std::vector<db::StageValue>& RecordDecoder::decode(std::string_view text) {
+  if (!decodeDirectly(text)) decodeAsRowReader(text);
+  return _values;
+}
+
+bool RecordDecoder::decodeDirectly(std::string_view text) {
   Parser& p = *_parser;
   element record;
-  if (p.parser.parse(text.data(), text.size(), true).get(record) != simdjson::SUCCESS) {
-    throw MalformedJson("malformed JSON in a record");
-  }
-  if (!record.is_object()) throw FormatException(QStringLiteral("el registro no es un objeto JSON"));
+  if (p.parser.parse(text.data(), text.size(), true).get(record) != simdjson::SUCCESS) return false;
+  if (!record.is_object()) return false;
 
   std::fill(p.present.begin(), p.present.end(), 0);
   std::fill(p.aliasPresent.begin(), p.aliasPresent.end(), 0);
@@ -95,29 +99,20 @@ const std::vector<db::StageValue>& RecordDecoder::decode(std::string_view text) 
     const db::ColumnSpec& column = _table.columns[i];
     const element& v = p.found[i];
     if (!p.present[i] || v.is_null()) {
-      if (!column.nullable) {
-        throw db::ReadError(QStringLiteral("Field \"%1\" is required but missing or null").arg(column.fieldName));
-      }
+      if (!column.nullable) return false;
       _values[i] = db::StageValue::null();
       continue;
     }
-    const auto wrongKind = [&] {
-      return db::ReadError(QStringLiteral("Field \"%1\": unexpected JSON value %2").arg(column.fieldName, jsonTextOf(v)));
-    };
     const element_type type = v.type();
     switch (column.type) {
       case db::ColType::Text:
-        if (type != element_type::STRING) throw wrongKind();
+        if (type != element_type::STRING) return false;
         _values[i] = db::StageValue::text(std::string_view(v));
         break;
       case db::ColType::Integer:
-        if (type == element_type::INT64) {
-          _values[i] = db::StageValue::of(qint64(int64_t(v)));
-        } else if (type == element_type::UINT64) {
-          _values[i] = db::StageValue::of(static_cast<qint64>(uint64_t(v)));
-        } else {
-          throw wrongKind();
-        }
+        // A whole number past 2^63 - 1 (UINT64) does not fit the column.
+        if (type != element_type::INT64) return false;
+        _values[i] = db::StageValue::of(qint64(int64_t(v)));
         break;
       case db::ColType::Real:
         if (type == element_type::INT64) {
@@ -127,42 +122,71 @@ const std::vector<db::StageValue>& RecordDecoder::decode(std::string_view text) 
         } else if (type == element_type::DOUBLE) {
           _values[i] = db::StageValue::of(double(v));
         } else {
-          throw wrongKind();
+          return false;
         }
         break;
       case db::ColType::Boolean:
-        if (type != element_type::BOOL) throw wrongKind();
+        if (type != element_type::BOOL) return false;
         _values[i] = db::StageValue::of(qint64(bool(v) ? 1 : 0));
         break;
       case db::ColType::DateTime: {
-        if (type == element_type::INT64 || type == element_type::UINT64) {
-          const qint64 ms = type == element_type::INT64 ? qint64(int64_t(v)) : static_cast<qint64>(uint64_t(v));
+        if (type == element_type::INT64) {
+          const qint64 ms = int64_t(v);
+          if (ms < -kDirectMillis || ms > kDirectMillis) return false;
           _values[i] = db::StageValue::of(secondsOfMillis(ms));
           break;
         }
-        const QString text = type == element_type::STRING ? QString::fromUtf8(std::string_view(v)) : jsonTextOf(v);
-        _values[i] = db::StageValue::of(db::toUnixSeconds(db::dateTimeFromText(text, column.fieldName)));
+        if (type != element_type::STRING) return false;
+        try {
+          _values[i] = db::StageValue::of(
+              db::toUnixSeconds(db::dateTimeFromText(QString::fromUtf8(std::string_view(v)), column.fieldName)));
+        } catch (const db::ReadError&) {
+          return false;
+        }
         break;
       }
       case db::ColType::Bytes: {
-        if (type != element_type::ARRAY) {
-          throw db::ReadError(QStringLiteral("Field \"%1\": unexpected JSON value for bytes").arg(column.fieldName));
-        }
+        if (type != element_type::ARRAY) return false;
         std::string& bytes = _scratch[i];
         bytes.clear();
         for (const element byte : simdjson::dom::array(v)) {
-          if (byte.type() != element_type::INT64 && byte.type() != element_type::UINT64) {
-            throw db::ReadError(QStringLiteral("Field \"%1\": a byte list holds a non-integer").arg(column.fieldName));
-          }
-          const qint64 b = byte.type() == element_type::INT64 ? qint64(int64_t(byte)) : static_cast<qint64>(uint64_t(byte));
-          bytes.push_back(static_cast<char>(b & 0xFF));
+          if (byte.type() != element_type::INT64) return false;
+          const qint64 b = int64_t(byte);
+          if (b < 0 || b > 255) return false;
+          bytes.push_back(static_cast<char>(b));
         }
         _values[i] = db::StageValue::blob(bytes);
         break;
       }
     }
   }
-  return _values;
+  return true;
+}
+
+void RecordDecoder::decodeAsRowReader(std::string_view text) {
+  db::Json record = platform::parseJson(text);
+  if (record.is_discarded()) throw FormatException(QStringLiteral("el registro no es JSON válido"));
+  if (!record.is_object()) throw FormatException(QStringLiteral("el registro no es un objeto JSON"));
+  for (const KeyAlias& alias : _aliases) {
+    if (!record.contains(alias.key) && record.contains(alias.from)) record[alias.key] = record[alias.from];
+  }
+  for (size_t i = 0; i < _table.columns.size(); ++i) {
+    const db::SqlValue value = db::valueFromJson(record, _table.columns[i]);
+    std::string& scratch = _scratch[i];
+    switch (value.storage().index()) {
+      case 0: _values[i] = db::StageValue::null(); break;
+      case 1: _values[i] = db::StageValue::of(value.integer()); break;
+      case 2: _values[i] = db::StageValue::of(value.real()); break;
+      case 3:
+        scratch = value.text().toStdString();
+        _values[i] = db::StageValue::text(scratch);
+        break;
+      default:
+        scratch.assign(value.blob().constData(), size_t(value.blob().size()));
+        _values[i] = db::StageValue::blob(scratch);
+        break;
+    }
+  }
 }
 
 }  // namespace backend

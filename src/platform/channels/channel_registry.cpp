@@ -17,12 +17,24 @@ struct MethodResult::State {
 
 MethodResult::MethodResult(Deliver deliver) : _state(std::make_shared<State>(std::move(deliver))) {}
 
-void MethodResult::reply(MethodReply reply) const {
-  if (_state->done.exchange(true)) return;
+bool MethodResult::reply(MethodReply reply) const {
+  if (_state->done.exchange(true)) return false;
   if (_state->deliver) _state->deliver(std::move(reply));
+  return true;
 }
 
 bool MethodResult::replied() const { return _state->done.load(); }
+
+MethodResult::Waiter MethodResult::waiter() const { return Waiter(_state); }
+
+bool MethodResult::Waiter::stopWaiting(MethodReply reply) const {
+  // Held while it delivers: the handler's last copy may go meanwhile, and
+  // then finds the call answered.
+  const std::shared_ptr<State> state = _state.lock();
+  if (!state || state->done.exchange(true)) return false;
+  if (state->deliver) state->deliver(std::move(reply));
+  return true;
+}
 
 ChannelRegistry& ChannelRegistry::instance() {
   static ChannelRegistry registry;

@@ -20,16 +20,36 @@ namespace platform {
 // ones are ignored. Replying is allowed from any thread. A call whose every
 // copy is gone without a reply is answered with the error "no_reply".
 class VX_CHANNELS_EXPORT MethodResult {
+  struct State;
+
  public:
   using Deliver = std::function<void(MethodReply)>;
 
+  // The caller's end of a call. It does not keep the call open (a handler
+  // that drops every copy of its result still answers "no_reply"), and it
+  // can end the call: `stopWaiting` gives the call `reply` unless it has its
+  // reply already, after which the handler's replies are ignored and
+  // `replied()` tells the handler so. Usable from any thread.
+  class VX_CHANNELS_EXPORT Waiter {
+   public:
+    // True when `reply` is the call's reply (it had none yet).
+    bool stopWaiting(MethodReply reply) const;
+
+   private:
+    friend class MethodResult;
+    explicit Waiter(std::weak_ptr<State> state) : _state(std::move(state)) {}
+    std::weak_ptr<State> _state;
+  };
+
   explicit MethodResult(Deliver deliver);
 
-  void reply(MethodReply reply) const;
+  // True when this is the reply that counts; false when the call had its
+  // reply already (an earlier one, or the caller stopped waiting).
+  bool reply(MethodReply reply) const;
   bool replied() const;
+  Waiter waiter() const;
 
  private:
-  struct State;
   std::shared_ptr<State> _state;
 };
 

@@ -2,6 +2,7 @@
 
 #include "backend/json_text.h"
 #include "platform/json_nesting.h"
+#include "pos/money.h"
 
 #include <QRegularExpression>
 
@@ -56,7 +57,7 @@ std::optional<double> amountFromText(const QString& text) {
   bool ok = false;
   const double value = plain.toDouble(&ok);
   if (!ok || !std::isfinite(value)) return std::nullopt;
-  return value;
+  return Money::roundCents(value);
 }
 
 Json closeRequest(const QString& cajaId, const QDate& fecha, const CloseData& data, const CloseAmounts& amounts) {

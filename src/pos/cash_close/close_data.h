@@ -31,7 +31,9 @@ struct CloseData {
 };
 
 // An amount typed by the cashier, read as a decimal number with "." before
-// the decimals. A "," is taken only as a thousands separator between groups of
+// the decimals and taken in cents as the checkout takes its amounts
+// ("12.346" is 12.35), so that the close posts what the screen shows with two
+// decimals. A "," is taken only as a thousands separator between groups of
 // three digits of the whole part ("1,250.50" is 1250.5). Blank gives 0; a text
 // that is not such a number ("12,5", "1,25", "abc") gives none: taking it as
 // another amount would post a wrong close.

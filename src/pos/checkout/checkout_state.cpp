@@ -121,14 +121,14 @@ void CheckoutState::cargarTotalCarrito() {
 void CheckoutState::_actualizarTotalCarritoRecargo() {
   _cart.fetchData();
   _total = _cart._calculateFromDbOrCart();
-  _change = _cash - (_total - PaymentCheck::sumOf(_pagos));
+  _change = PaymentCheck::change(_total, _pagos, _cash);
   _notify();
 }
 
 void CheckoutState::setCash(double cash) {
   if (_processing) return;
   _cash = cash;
-  _change = Money::roundCents(_cash - check().remaining);
+  _change = PaymentCheck::change(_total, _pagos, _cash);
   _notify();
 }
 
@@ -142,9 +142,11 @@ bool CheckoutState::chooseForm(const QString& codigo) {
 
 std::optional<QString> CheckoutState::addPago(const std::optional<QString>& codigo, const QString& amountText) {
   if (_processing) return std::nullopt;
-  const double v = PaymentCheck::parseAmount(amountText);
+  // Taken in cents as it is added: the entry's "Valor", the page's sums, the
+  // commit's checks and its payment row all see the same amount.
+  const double v = Money::roundCents(PaymentCheck::parseAmount(amountText));
   const double p = pending();
-  if (!(v > 0 && v <= p + PaymentCheck::kTolerance)) {
+  if (!(v > 0 && !PaymentCheck::beyond(Money::cents(v), Money::cents(p)))) {
     return QStringLiteral("El valor debe ser mayor a cero y no mayor al saldo pendiente ($") +
            Money::toStringAsFixed(p, 2) + QStringLiteral(").");
   }
@@ -238,7 +240,7 @@ QCoro::Task<void> CheckoutState::finalizarPagoYGuardar() {
   _cart.clearCart();
   _guarded("No se pudo recargar el carrito: ", [&] { _cart.fetchData(); });
   _notify();
-  if (outcome.imbalance != 0 && std::abs(outcome.imbalance) > PaymentCheck::kTolerance) {
+  if (PaymentCheck::beyond(std::abs(Money::cents(outcome.imbalance)), 0)) {
     footNotice(QStringLiteral("Advertencia: la venta quedó descuadrada en $") +
                Money::toStringAsFixed(outcome.imbalance, 2) + QStringLiteral(". Verifique las formas de pago."));
   }

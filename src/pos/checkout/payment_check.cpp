@@ -6,22 +6,28 @@
 
 namespace pos {
 
-double PaymentCheck::sumOf(const std::vector<PaymentEntry>& pagos) {
+double PaymentCheck::sumCentsOf(const std::vector<PaymentEntry>& pagos) {
   double sum = 0.0;
-  for (const PaymentEntry& p : pagos) sum += p.valor;
+  for (const PaymentEntry& p : pagos) {
+    const double cents = Money::cents(p.valor);
+    if (cents > 0) sum += cents;
+  }
   return sum;
 }
 
 PaymentCheck PaymentCheck::evaluate(double total, const std::vector<PaymentEntry>& pagos, double cash) {
+  const double t = Money::cents(total);
+  const double s = sumCentsOf(pagos);
+  const double r = t - s;
   PaymentCheck check;
-  check.sum = sumOf(pagos);
-  check.total = Money::roundCents(total);
-  check.remaining = Money::roundCents(check.total - check.sum);
-  if (check.sum > check.total + kTolerance) {
+  check.sum = s / 100.0;
+  check.total = t / 100.0;
+  check.remaining = r / 100.0;
+  if (beyond(s, t)) {
     check.message = QStringLiteral("La suma de las formas de pago no puede superar el total del carrito.");
-  } else if (cash + check.sum + kTolerance >= check.total) {
+  } else if (!shortOf(Money::cents(cash) + s, t)) {
     check.valid = true;
-  } else if (check.remaining == check.total) {
+  } else if (r == t) {
     check.message = QStringLiteral("El valor en efectivo no puede ser menor al total a pagar.");
   } else {
     check.message = QStringLiteral("Falta cubrir $") + Money::toStringAsFixed(check.remaining, 2) +
@@ -31,7 +37,11 @@ PaymentCheck PaymentCheck::evaluate(double total, const std::vector<PaymentEntry
 }
 
 double PaymentCheck::pending(double total, double cash, const std::vector<PaymentEntry>& pagos) {
-  return total - cash - sumOf(pagos);
+  return (Money::cents(total) - Money::cents(cash) - sumCentsOf(pagos)) / 100.0;
+}
+
+double PaymentCheck::change(double total, const std::vector<PaymentEntry>& pagos, double cash) {
+  return (Money::cents(cash) - (Money::cents(total) - sumCentsOf(pagos))) / 100.0;
 }
 
 QString PaymentCheck::filterCashText(const QString& text) {

@@ -15,6 +15,11 @@ struct PaymentEntry {
 
 // Whether the payments of the checkout cover its total: S the entries' sum,
 // T the total in cents, R what the cash has to cover (T less S, in cents).
+//
+// Every amount is counted in whole cents (`Money::cents`), each entry as the
+// cents its payment row stores, so that the page, the commit and the stored
+// rows add up the same numbers, and one cent of difference is allowed the
+// same way whatever the total.
 struct PaymentCheck {
   double sum = 0.0;
   double total = 0.0;
@@ -22,13 +27,22 @@ struct PaymentCheck {
   bool valid = false;
   QString message;  // empty when valid
 
-  // Money comparisons allow 0.01 of difference.
-  static constexpr double kTolerance = 0.01;
+  // Money comparisons allow one cent of difference.
+  static constexpr double kToleranceCents = 1.0;
 
   static PaymentCheck evaluate(double total, const std::vector<PaymentEntry>& pagos, double cash);
-  static double sumOf(const std::vector<PaymentEntry>& pagos);
-  // What is still to pay before a new entry: total less cash less entries (not rounded).
+  // The entries' sum in whole cents; an entry of no cent counts nothing (it
+  // gets no payment row).
+  static double sumCentsOf(const std::vector<PaymentEntry>& pagos);
+  // What is still to pay before a new entry: total less cash less entries.
   static double pending(double total, double cash, const std::vector<PaymentEntry>& pagos);
+  // The change: cash less what the entries leave of the total; negative
+  // while the cash falls short.
+  static double change(double total, const std::vector<PaymentEntry>& pagos, double cash);
+  // Amounts in whole cents: whether `amount` falls short of `target`, or
+  // goes beyond `limit`, by more than the cent allowed.
+  static bool shortOf(double amountCents, double targetCents) { return amountCents + kToleranceCents < targetCents; }
+  static bool beyond(double amountCents, double limitCents) { return amountCents > limitCents + kToleranceCents; }
   // The leading part of a cash text that is digits with at most one point and two decimals.
   static QString filterCashText(const QString& text);
   // A typed amount: 0 when it is not a number.

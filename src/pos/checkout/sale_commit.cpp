@@ -70,7 +70,7 @@ Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
     const auto row = customerRow();
     const double cupo = row ? row->cupo : 0.0;
     const double disponible = cupo - (row ? row->consumo : 0.0);
-    double charged = 0.0;
+    double charged = 0.0;  // in cents
     for (const PaymentEntry& p : r.pagos) {
       const db::FormasPagoData* form = creditForm(p);
       if (!form) continue;
@@ -80,8 +80,8 @@ Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
       platform::logLine(QStringLiteral("cupoCliente: ") + QString::number(disponible));
       platform::logLine(QStringLiteral("valorPago: ") + QString::number(p.valor));
       if (!row || form->ctamayor != row->ctamayorcliente) continue;
-      charged += p.valor;
-      if (charged > disponible) {
+      charged += Money::cents(p.valor);
+      if (charged > Money::cents(disponible)) {
         return refuse(QStringLiteral("El valor de la forma de pago \"") + p.descripcion + QStringLiteral("\" ($") +
                       money2(p.valor) + QStringLiteral(") supera el cupo del cliente ($") + money2(cupo) +
                       QStringLiteral(") y la cuenta mayor del cliente coincide con la del pago. No es posible continuar."));
@@ -120,26 +120,27 @@ Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
                   QStringLiteral(" no tienen precio configurado."));
   }
 
-  const double w = Money::roundCents(r.total);
-  const double s = Money::roundCents(PaymentCheck::sumOf(r.pagos));
-  const double c = Money::roundCents(r.cash);
-  const double d = Money::roundCents(s + c);
-  if (d + PaymentCheck::kTolerance < w) {
-    return refuse(QStringLiteral("Los pagos registrados ($") + money2(d) +
-                  QStringLiteral(") no cubren el total de la venta ($") + money2(w) + QStringLiteral(")."));
+  // In whole cents, each entry as its payment row stores it.
+  const double w = Money::cents(r.total);
+  const double s = PaymentCheck::sumCentsOf(r.pagos);
+  const double c = Money::cents(r.cash);
+  const double d = s + c;
+  if (PaymentCheck::shortOf(d, w)) {
+    return refuse(QStringLiteral("Los pagos registrados ($") + money2(d / 100.0) +
+                  QStringLiteral(") no cubren el total de la venta ($") + money2(w / 100.0) + QStringLiteral(")."));
   }
   // Entries above the total would be stored as paid by card or credit and
   // handed back as cash change.
-  if (s > w + PaymentCheck::kTolerance) {
+  if (PaymentCheck::beyond(s, w)) {
     return refuse(QStringLiteral("La suma de las formas de pago no puede superar el total del carrito."));
   }
-  const double change = d - w > 0 ? Money::roundCents(d - w) : 0.0;
+  const double change = d > w ? (d - w) / 100.0 : 0.0;
 
   // Header.
   const auto& v = database.ventasp();
   db::VentaspCompanion header;
   header.cliente = idtOf(r.cliente);
-  header.neto = w;
+  header.neto = w / 100.0;
   header.cambio = change;
   header.status = QStringLiteral("C");
   header.updatedAt = r.now;
@@ -154,9 +155,10 @@ Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
                                                        .formaspago = codigo, .monto = monto, .updatedAt = r.now}));
   };
   for (const PaymentEntry& p : r.pagos) {
-    if (p.valor > 0) insertPayment(p.codigo, Money::roundCents(p.valor));
+    const double monto = Money::roundCents(p.valor);
+    if (monto > 0) insertPayment(p.codigo, monto);
   }
-  if (c > 0) insertPayment(cashCode, c);
+  if (c > 0) insertPayment(cashCode, c / 100.0);
 
   Outcome o;
   o.result = SaleCommit::Result::committed;
@@ -187,7 +189,9 @@ Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
       double credit = 0.0;
       for (const PaymentEntry& p : r.pagos) {
         const db::FormasPagoData* form = creditForm(p);
-        if (form && db::PaymentForms::countsAgainstCredit(*form, row->ctamayorcliente)) credit += p.valor;
+        if (form && db::PaymentForms::countsAgainstCredit(*form, row->ctamayorcliente)) {
+          credit += Money::roundCents(p.valor);  // as its payment row stores it
+        }
       }
       if (credit > 0) {
         db::ClientesCompanion update;

@@ -1,6 +1,7 @@
 // The cash close against the fake back end and an in-memory database.
 #include "cash_close_fixture.h"
 
+#include "printing/fake_channels.h"
 #include "support/fake_printer.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,20 @@ TEST_F(CashCloseController, WithoutAReplacementTheTicketReachesTheCompanysPrinte
   EXPECT_EQ(runTask(plain.procesarCierre())["ok"], true);
   ASSERT_TRUE(printer.waitForJobs(1));
   EXPECT_TRUE(printer.jobs().at(0).contains("Cierre de caja")) << printer.jobs().at(0).toStdString();
+}
+
+TEST_F(CashCloseController, ATicketPrinterThatNeverAnswersDoesNotHoldTheClose) {
+  printingtest::SilentChannel printers(printing::WindowsPrinterService::kChannel);
+  database->insert(database->parametros(),
+                   db::Parametro{.empresa = "001", .destination = "printer://Caja", .paper = "mm80",
+                                 .templateIsAsset = true, .updatedSync = kWhen, .updatedAt = kWhen}
+                       .toCompanion());
+  sale({.id = 1, .estado = "E"});
+  CierreController plain(platform::ProviderContainer::root().read(backend::apiServiceProvider), *database);
+  runTask(plain.loadAll());
+  EXPECT_EQ(runTask(plain.procesarCierre())["ok"], true);
+  EXPECT_FALSE(plain.isProcessing());
+  EXPECT_EQ(printers.methods(), std::vector<std::string>{"isPrinterOffline"});
 }
 
 TEST_F(CashCloseController, AnAmountThatIsNotOneIsRefusedAndNothingIsPosted) {

@@ -55,6 +55,15 @@ TEST(CashCloseData, TypedAmountsTakeCommasOnlyBetweenThousands) {
   for (const auto& [text, amount] : cases) EXPECT_EQ(pos::amountFromText(text), amount) << text.toStdString();
 }
 
+// The close posts what the screen shows with two decimals: a typed amount is
+// taken in cents.
+TEST(CashCloseData, TypedAmountsAreTakenInCents) {
+  const std::vector<std::pair<QString, double>> cases = {
+      {"12.346", 12.35}, {"12.344", 12.34}, {"1,250.504", 1250.5}, {"19.999", 20.0}, {"0.004", 0.0}, {"-3.336", -3.34},
+  };
+  for (const auto& [text, amount] : cases) EXPECT_EQ(pos::amountFromText(text), amount) << text.toStdString();
+}
+
 TEST(CashCloseData, RequestKeepsTheBackEndsKeyOrderAndSendsAmountsAsReals) {
   const CloseData data{"12", "F-1", "F-9", "2026-12"};
   const Json request = pos::closeRequest("002", QDate(2026, 3, 7), data, {150.0, 0.0, 12.5, 3.0});

@@ -4,7 +4,10 @@
 #include "pos/checkout/payment_check.h"
 #include "pos/checkout/shipping_address.h"
 
+#include "pos/money.h"
+
 #include "checkout_fixture.h"
+#include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +160,83 @@ TEST_F(Checkout, PaymentValidity) {
            {"12.345", "12.34"}, {"12a", "12"}, {"1.2.3", "1.2"}, {"abc", ""}, {".5", ".5"}}) {
     EXPECT_EQ(PaymentCheck::filterCashText(QString::fromLatin1(typed)), QString::fromLatin1(kept)) << typed;
   }
+}
+
+// One cent of difference is allowed the same way whatever the total: cash a
+// cent short, or entries a cent over, pass; two cents never do.
+TEST_F(Checkout, OneCentOfDifferenceIsAllowedForEveryTotal) {
+  const auto amount = [](int cents) { return cents / 100.0; };  // as read from a text with two decimals
+  QStringList wrong;
+  for (int c = 2; c <= 100000; ++c) {
+    const double total = amount(c);
+    const bool right = PaymentCheck::evaluate(total, {}, amount(c - 1)).valid &&
+                       !PaymentCheck::evaluate(total, {}, amount(c - 2)).valid &&
+                       PaymentCheck::evaluate(total, {{"T", "", amount(c + 1)}}, 0).valid &&
+                       !PaymentCheck::evaluate(total, {{"T", "", amount(c + 2)}}, 0).valid &&
+                       PaymentCheck::evaluate(total, {{"T", "", amount(c - 3)}}, amount(2)).valid;
+    if (!right) wrong << pos::Money::toStringAsFixed(total, 2);
+  }
+  EXPECT_TRUE(wrong.isEmpty()) << "wrong at " << wrong.mid(0, 10).join(QStringLiteral(", ")).toStdString() << " ...";
+}
+
+// An amount typed with a third decimal is taken in cents as it is added: its
+// "Valor", the pending amount, the page's check and the stored rows all see
+// the same amount, and the last entry cannot go past the total.
+TEST_F(Checkout, AnEntryIsTakenInCentsWhenAdded) {
+  form("TC", "T");
+  const qint64 venta = sale(100);
+  const QString refused = QStringLiteral("El valor debe ser mayor a cero y no mayor al saldo pendiente ($33.32).");
+  const struct Step {
+    const char* typed;
+    std::optional<QString> refusal;
+  } steps[] = {
+      {"33.335", std::nullopt}, {"33.335", std::nullopt},
+      {"33.335", refused},      // 33.34 of 33.32 left
+      {"0.004", refused},       // no cent at all
+      {"33.32", std::nullopt},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.typed);
+    EXPECT_EQ(state().addPago(QStringLiteral("TC"), QString::fromLatin1(step.typed)), step.refusal);
+  }
+  ASSERT_EQ(state().pagos().size(), 3u);
+  EXPECT_EQ(state().pagos()[0].valor, 33.34);
+  EXPECT_TRUE(state().canPay());
+  testsupport::runTask(state().finalizarPagoYGuardar());
+  EXPECT_EQ(header(venta)->status, QStringLiteral("C"));
+  EXPECT_EQ(header(venta)->cambio, 0.0);
+  expectPayments(venta, {{"TC", 100.0}});
+}
+
+// Ten entries of 9.9949 are ten of 9.99: with 0.05 in cash the sale is still
+// short, on the page and at the commit, and nothing is stored.
+TEST_F(Checkout, EntriesInCentsLeaveNoShortSaleToCommit) {
+  form("TC", "T");
+  const qint64 venta = sale(100);
+  for (int i = 0; i < 10; ++i) ASSERT_FALSE(state().addPago(QStringLiteral("TC"), QStringLiteral("9.9949")));
+  state().setCash(0.05);
+  EXPECT_FALSE(state().canPay());
+  EXPECT_EQ(state().check().message, QStringLiteral("Falta cubrir $0.10 del total de la venta."));
+  testsupport::runTask(state().finalizarPagoYGuardar());  // as if pressed all the same
+  EXPECT_EQ(notices->shown.back().message,
+            QStringLiteral("Los pagos registrados ($99.95) no cubren el total de la venta ($100.00)."));
+  EXPECT_EQ(header(venta)->status, QStringLiteral("A"));
+  EXPECT_TRUE(payments(venta).empty());
+
+  state().setCash(0.10);  // now the rest exactly
+  EXPECT_TRUE(state().canPay());
+  EXPECT_EQ(state().change(), 0.0);
+}
+
+// Cash typed before an entry that covers the rest exactly: no change is due,
+// and "Cambio" stays empty.
+TEST_F(Checkout, CashCoveringTheRestExactlyLeavesNoChange) {
+  form("TC", "T");
+  sale(1);
+  state().setCash(0.10);
+  ASSERT_FALSE(state().addPago(QStringLiteral("TC"), QStringLiteral("0.90")));
+  EXPECT_TRUE(state().canPay());
+  EXPECT_EQ(state().change(), 0.0);
 }
 
 TEST_F(Checkout, AddingRemovingAndTappingEntries) {

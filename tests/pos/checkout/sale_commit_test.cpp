@@ -4,6 +4,7 @@
 
 #include "checkout_fixture.h"
 
+#include "printing/fake_channels.h"
 #include "printing/network_printer.h"
 #include "support/fake_printer.h"
 #include "support/run_task.h"
@@ -162,6 +163,70 @@ TEST_F(CheckoutCommit, CreditCountsOnlyOnTheCustomersAccount) {
   }
 }
 
+// The customer's available credit and the credit payments are compared in
+// cents: 0.30 less 0.10 leaves room for exactly 0.20.
+TEST_F(CheckoutCommit, CreditIsComparedInCents) {
+  form("CR", "N", "1101");
+  struct Case {
+    double valor;
+    bool commits;
+  };
+  for (const Case c : {Case{0.20, true}, Case{0.21, false}}) {
+    SCOPED_TRACE(c.valor);
+    cliente("0901", "Ana", 0.30, 0.10, "1101");
+    const qint64 venta = sale(c.valor);
+    const auto outcome = commit({{"CR", "Crédito", c.valor}}, 0, customer("0901"));
+    EXPECT_EQ(outcome.result == SaleCommit::Result::committed, c.commits) << outcome.message.toStdString();
+    EXPECT_DOUBLE_EQ(storedCliente("0901")->consumo, c.commits ? 0.30 : 0.10);
+    database->deleteWhere(database->ventasp1(), database->ventasp1().id.eq(venta));
+    database->deleteWhere(database->ventasp(), database->ventasp().id.eq(venta));
+    cart().clearCart();
+  }
+}
+
+// The commit counts in whole cents as the page does: cash a cent short, or a
+// card entry a cent over, closes the sale whatever its total; two cents never.
+TEST_F(CheckoutCommit, OneCentOfDifferenceIsAllowedForEveryTotal) {
+  form("TC", "T");
+  struct Case {
+    const char* name;
+    std::optional<int> card;  // the card entry less the total, in cents
+    std::optional<int> cash;  // the cash less the total, in cents
+    bool commits;
+    double cambio;
+  };
+  const Case cases[] = {
+      {"cash a cent short", std::nullopt, -1, true, 0.0},
+      {"cash two cents short", std::nullopt, -2, false, 0.0},
+      {"card a cent over", 1, std::nullopt, true, 0.01},
+      {"card two cents over", 2, std::nullopt, false, 0.0},
+  };
+  std::vector<int> totals;  // in cents: the first ones and a span past 2.00
+  for (int c = 3; c <= 60; ++c) totals.push_back(c);
+  for (int c = 200; c <= 260; ++c) totals.push_back(c);
+  for (const Case& k : cases) {
+    QStringList wrong;
+    for (const int c : totals) {
+      const qint64 venta = sale(c / 100.0);
+      std::vector<PaymentEntry> pagos;
+      if (k.card) pagos.push_back({"TC", "TC", (c + *k.card) / 100.0});
+      const auto outcome = commit(pagos, k.cash ? (c + *k.cash) / 100.0 : 0.0);
+      const auto h = header(venta);
+      const bool committed = outcome.result == SaleCommit::Result::committed;
+      const bool right = committed == k.commits &&
+                         (committed ? h->neto == c / 100.0 && h->cambio == k.cambio
+                                    : h->status == QStringLiteral("A") && payments(venta).empty());
+      if (!right) wrong << QString::number(c / 100.0, 'f', 2);
+      if (!committed) {
+        database->deleteWhere(database->ventasp1(), database->ventasp1().id.eq(venta));
+        database->deleteWhere(database->ventasp(), database->ventasp().id.eq(venta));
+      }
+      cart().clearCart();
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << k.name << ": wrong at " << wrong.mid(0, 10).join(QStringLiteral(", ")).toStdString();
+  }
+}
+
 TEST_F(CheckoutCommit, StockCountsFractionsAndStopsAtZero) {
   struct Case {
     const char* code;
@@ -302,6 +367,27 @@ TEST_F(CheckoutCommit, APrinterFailureKeepsTheSale) {
   EXPECT_TRUE(notices->shown.back().message.startsWith(QStringLiteral("Error al imprimir: ")))
       << notices->shown.back().message.toStdString();
   EXPECT_EQ(controller.currentPage(), 2);
+}
+
+TEST_F(CheckoutCommit, APrinterThatNeverAnswersEndsInItsFailureAndTheConfirmation) {
+  printingtest::SilentChannel printers(printing::WindowsPrinterService::kChannel);
+  printerAt(QStringLiteral("printer://Caja"), 0);
+  const qint64 venta = sale(10);
+  controller.nextPage();
+  state().setCash(10);
+  QStringList noticesAtConfirmation;
+  QObject::connect(&controller, &pos::CheckOutController::pageRequested, [&](int page) {
+    if (page == 2) noticesAtConfirmation = noticeTexts();
+  });
+  testsupport::runTask(state().finalizarPagoYGuardar());
+  EXPECT_EQ(header(venta)->status, QStringLiteral("C"));
+  EXPECT_EQ(payments(venta).size(), 1u);
+  // The printer was asked and never answered; its failure shows, then the
+  // confirmation page follows.
+  EXPECT_EQ(printers.methods(), std::vector<std::string>{"isPrinterOffline"});
+  EXPECT_EQ(noticesAtConfirmation, QStringList{"Error al imprimir: " + printingtest::windowsPrinterOffline("Caja")});
+  EXPECT_EQ(controller.currentPage(), 2);
+  EXPECT_TRUE(state().processing());
 }
 
 TEST_F(CheckoutCommit, NoOpenSaleIsNotReportedAsSold) {

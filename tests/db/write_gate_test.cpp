@@ -1,0 +1,102 @@
+// The turn to write among the connections of this process: the UI thread's
+// writer goes before the background writer's next turn, a thread that holds
+// the turn passes again, and a wait for the turn can be interrupted.
+#include "db/errors.h"
+#include "db/write_gate.h"
+
+#include <sqlite3.h>
+
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using db::WriteGate;
+using Priority = WriteGate::Priority;
+
+// What happened on the threads of a test, in order.
+class Log {
+ public:
+  void add(const char* event) {
+    std::lock_guard lock(_mutex);
+    _events << QString::fromLatin1(event);
+  }
+  QStringList all() {
+    std::lock_guard lock(_mutex);
+    return _events;
+  }
+
+ private:
+  std::mutex _mutex;
+  QStringList _events;
+};
+
+void waitUntil(const std::function<bool()>& done) {
+  while (!done()) std::this_thread::yield();
+}
+
+TEST(WriteGate, AWaitingForegroundWriterGoesBeforeTheBackgroundWritersNextTurn) {
+  const auto gate = WriteGate::of(QStringLiteral("gate-order"), true);
+  WriteGate::Ticket worker;
+  WriteGate::Ticket ui;
+  Log log;
+  gate->enter(Priority::Background, worker);
+  log.add("worker writes");
+  std::thread uiThread([&] {
+    gate->enter(Priority::Foreground, ui);
+    log.add("ui writes");
+    gate->leave();
+  });
+  // The worker sees the UI thread wait at its next step, gives its turn up
+  // and asks for the next one at once.
+  waitUntil([&] { return gate->foregroundWaiting(); });
+  log.add("worker gives way");
+  gate->leave();
+  gate->enter(Priority::Background, worker);
+  log.add("worker writes again");
+  gate->leave();
+  uiThread.join();
+  EXPECT_EQ(log.all(), (QStringList{"worker writes", "worker gives way", "ui writes", "worker writes again"}));
+  EXPECT_FALSE(gate->foregroundWaiting());
+}
+
+TEST(WriteGate, AThreadHoldingTheTurnPassesAgainAndAWaitCanBeInterrupted) {
+  const auto gate = WriteGate::of(QStringLiteral("gate-again"), true);
+  EXPECT_EQ(WriteGate::of(QStringLiteral("gate-again"), true), gate);  // one gate a database
+  WriteGate::Ticket first;
+  WriteGate::Ticket second;
+  WriteGate::Ticket other;
+  gate->enter(Priority::Foreground, first);
+  gate->enter(Priority::Background, second);  // another connection of the same thread
+  gate->leave();
+  // Still held once: another thread waits, until its wait is interrupted.
+  std::atomic<int> failure{SQLITE_OK};
+  std::atomic<bool> ended{false};
+  std::thread otherThread([&] {
+    try {
+      gate->enter(Priority::Background, other);
+      gate->leave();
+    } catch (const db::SqliteError& e) {
+      failure = e.code();
+    }
+    ended = true;
+  });
+  waitUntil([&] {
+    gate->interrupt(other);  // nothing while it does not wait yet
+    return ended.load();
+  });
+  otherThread.join();
+  EXPECT_EQ(failure, SQLITE_INTERRUPT);
+  gate->leave();
+  // Free again.
+  gate->enter(Priority::Background, other);
+  gate->leave();
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#pragma once
+
+// A print system that hangs, and workers a test can wait for.
+#include "runner/printers/fake/fake_printer_backend.h"
+#include "runner/printers/printers_channel.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace runnertest {
+
+// A print system that says nothing until it is released (or, so that a test
+// that waits on it in vain fails instead of hanging, until 20 s have passed).
+// Its one printer, "vx_ready", takes jobs; they are recorded.
+class HungPrintSystem : public runner::printers::FakePrinterBackend {
+ public:
+  HungPrintSystem() : FakePrinterBackend({{"vx_ready"}}, std::string("vx_ready")) {}
+
+  void release() {
+    std::lock_guard lock(_mutex);
+    _released = true;
+    _changed.notify_all();
+  }
+  int asked() const {
+    std::lock_guard lock(_mutex);
+    return _asked;
+  }
+
+  std::vector<std::string> installedPrinters() override { return hang(), FakePrinterBackend::installedPrinters(); }
+  std::optional<std::string> defaultPrinter() override { return hang(), FakePrinterBackend::defaultPrinter(); }
+  bool queryPrinterOffline(const std::string& name) override {
+    return hang(), FakePrinterBackend::queryPrinterOffline(name);
+  }
+  bool canOpenPrinter(const std::string& name) override { return hang(), FakePrinterBackend::canOpenPrinter(name); }
+
+ private:
+  void hang() {
+    std::unique_lock lock(_mutex);
+    ++_asked;
+    _changed.wait_for(lock, std::chrono::seconds(20), [this] { return _released; });
+  }
+
+  mutable std::mutex _mutex;
+  std::condition_variable _changed;
+  bool _released = false;
+  int _asked = 0;
+};
+
+// Starts the channel's workers on threads that the test joins, so that it
+// knows when every one of them has ended.
+class JoinableWorkers {
+ public:
+  ~JoinableWorkers() { join(); }
+
+  runner::printers::JobStarter starter() {
+    return [this](std::function<void()> job) {
+      std::lock_guard lock(_mutex);
+      _threads.emplace_back(std::move(job));
+      ++_started;
+      return true;
+    };
+  }
+  // How many workers were started so far, joined or not.
+  int started() const {
+    std::lock_guard lock(_mutex);
+    return _started;
+  }
+  void join() {
+    std::vector<std::thread> threads;
+    {
+      std::lock_guard lock(_mutex);
+      threads.swap(_threads);
+    }
+    for (std::thread& thread : threads) thread.join();
+  }
+
+ private:
+  mutable std::mutex _mutex;
+  std::vector<std::thread> _threads;
+  int _started = 0;
+};
+
+}  // namespace runnertest

@@ -1,0 +1,141 @@
+// The program runs once per user: the lock file of the one-copy check, and a
+// second start beside a running copy.
+#include "runner/already_open_notice.h"
+#include "runner/instance_lock.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+
+namespace {
+
+using runner::InstanceLock;
+using State = InstanceLock::State;
+
+std::filesystem::path pathIn(const QTemporaryDir& dir, const QString& relative) {
+  return std::filesystem::path(QFile::encodeName(dir.filePath(relative)).toStdString());
+}
+
+TEST(InstanceLock, OneHolderAtATimeAndTheLockEndsWithItsHolder) {
+  QTemporaryDir dir;
+  const auto file = pathIn(dir, "not/yet/there/vextoradesktop.lock");
+  {
+    InstanceLock first = InstanceLock::acquire(file);
+    EXPECT_EQ(first.state(), State::Held) << first.reason();  // its folders are made
+    EXPECT_EQ(InstanceLock::acquire(file).state(), State::HeldElsewhere);
+    // Handed on, it is still held.
+    InstanceLock kept = std::move(first);
+    EXPECT_EQ(InstanceLock::acquire(file).state(), State::HeldElsewhere);
+  }
+  EXPECT_EQ(InstanceLock::acquire(file).state(), State::Held);
+}
+
+TEST(InstanceLock, AProgramStartedByTheHolderDoesNotKeepIt) {
+  // A browser opened for an address outlives the program that opened it.
+  QTemporaryDir dir;
+  const auto file = pathIn(dir, "vextoradesktop.lock");
+  QProcess child;
+  {
+    const InstanceLock lock = InstanceLock::acquire(file);
+    ASSERT_EQ(lock.state(), State::Held);
+    child.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(child.waitForStarted());
+  }
+  EXPECT_EQ(InstanceLock::acquire(file).state(), State::Held);
+  child.kill();
+  child.waitForFinished();
+}
+
+TEST(InstanceLock, AFolderThatCannotBeMadeTurnsTheCheckOffAndSaysWhy) {
+  QTemporaryDir dir;
+  QFile blocker(dir.filePath("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const InstanceLock lock = InstanceLock::acquire(pathIn(dir, "blocker/vextoradesktop/vextoradesktop.lock"));
+  EXPECT_EQ(lock.state(), State::Unavailable);
+  EXPECT_NE(lock.reason().find("blocker"), std::string::npos) << lock.reason();
+}
+
+// A home of its own for copies of the program (tests/runner/instance_probe.cpp).
+class OneCopy : public ::testing::Test {
+ protected:
+  void start(QProcess& copy, const QString& mode) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) {
+      env.remove(QString::fromLatin1(name));
+    }
+    copy.setProcessEnvironment(env);
+    copy.start(QStringLiteral(VX_INSTANCE_PROBE), {mode});
+    ASSERT_TRUE(copy.waitForStarted());
+  }
+  // Runs a copy to its end; its output.
+  QString run(const QString& mode, int* exitCode) {
+    QProcess copy;
+    start(copy, mode);
+    EXPECT_TRUE(copy.waitForFinished(120000));
+    *exitCode = copy.exitCode();
+    return QString::fromUtf8(copy.readAllStandardOutput());
+  }
+  // Every file below the home: when it was last written and a digest of its bytes.
+  std::map<std::string, std::string> files() const {
+    std::map<std::string, std::string> found;
+    QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+      const QString path = it.next();
+      QFile file(path);
+      const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+      found[path.toStdString()] = QFileInfo(path).lastModified().toString(Qt::ISODateWithMs).toStdString() + " " +
+                                  QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex().toStdString();
+    }
+    return found;
+  }
+
+  QTemporaryDir home;
+};
+
+TEST_F(OneCopy, ASecondStartShowsTheNoticeAndLeavesTheRunningCopysStoreAlone) {
+  QProcess first;
+  start(first, QStringLiteral("hold"));
+  QString firstSaid;
+  while (!firstSaid.contains(QStringLiteral("ready\n")) && first.waitForReadyRead(120000)) {
+    firstSaid += QString::fromUtf8(first.readAllStandardOutput());
+  }
+  ASSERT_TRUE(firstSaid.contains(QStringLiteral("ready\n"))) << firstSaid.toStdString();
+  const QString lock = firstSaid.section(QStringLiteral("stored: "), 1).section(QLatin1Char('\n'), 0, 0);
+  ASSERT_NE(lock, QStringLiteral("none"));
+  const auto before = files();
+
+  int code = -1;
+  const QString second = run(QStringLiteral("write"), &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(second.contains(QStringLiteral("notice: ") + QString::fromUtf8(runner::AlreadyOpenNotice::kMessage)))
+      << second.toStdString();
+  EXPECT_FALSE(second.contains(QStringLiteral("entered"))) << second.toStdString();
+  EXPECT_EQ(files(), before) << "the second copy wrote or made a file";
+
+  first.write("quit\n");
+  first.closeWriteChannel();
+  ASSERT_TRUE(first.waitForFinished(120000));
+  EXPECT_EQ(first.exitCode(), 0);
+
+  // The first copy started again finds its PIN lock as it left it.
+  const QString restart = run(QStringLiteral("read"), &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(restart.contains(QStringLiteral("entered"))) << restart.toStdString();
+  EXPECT_TRUE(restart.contains(QStringLiteral("stored: ") + lock)) << restart.toStdString();
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// The notice of a second start, light and dark, as it stands over the desktop
+// (it is a small window of its own: the screenshot shows it centred on a
+// plain backdrop).
+#include "runner/already_open_notice.h"
+#include "support/screenshot_registry.h"
+
+#include <QGridLayout>
+#include <QPalette>
+
+namespace {
+
+REGISTER_SCREENSHOT("already-open-notice", [](bool dark) -> QWidget* {
+  auto* desktop = new QWidget();
+  desktop->setObjectName(QStringLiteral("desktopBackdrop"));
+  desktop->setAutoFillBackground(true);
+  QPalette palette = desktop->palette();
+  palette.setColor(QPalette::Window, dark ? QColor(0x0B, 0x0C, 0x0E) : QColor(0xC9, 0xCE, 0xD6));
+  desktop->setPalette(palette);
+  auto* layout = new QGridLayout(desktop);
+  auto* notice = new runner::AlreadyOpenNotice(dark, desktop);
+  notice->setWindowFlags(Qt::Widget);  // drawn inside the backdrop
+  layout->addWidget(notice, 0, 0, Qt::AlignCenter);
+  return desktop;
+});
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The one-copy check on Windows: the lock file in the user's data folder, and
+// the running copy's window brought forward by a second start.
+#include "child_process.h"
+#include "runner/instance_lock.h"
+#include "runner/win32/window_forward.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+namespace {
+
+using runner::InstanceLock;
+using State = InstanceLock::State;
+
+// A folder of its own below the temporary folder, removed at the end.
+class LockFolder {
+ public:
+  LockFolder() {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    _path = std::filesystem::path(base) / (L"vx-one-copy-" + std::to_wstring(GetCurrentProcessId()));
+  }
+  ~LockFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(_path, ignored);
+  }
+  const std::filesystem::path& path() const { return _path; }
+
+ private:
+  std::filesystem::path _path;
+};
+
+int lockInAnotherProcess(const std::filesystem::path& file) {
+  return wintest::runSelf(std::wstring(wintest::kLockChild) + L" \"" + file.wstring() + L"\"", CREATE_NO_WINDOW);
+}
+
+TEST(OneCopy, OneHolderAtATimeInThisProcessOrAnother) {
+  LockFolder folder;
+  // A folder name beyond Latin-1, as a user's profile may have.
+  const std::filesystem::path file = folder.path() / L"ñandú 日本" / L"vextoradesktop.lock";
+  {
+    const InstanceLock held = InstanceLock::acquire(file);
+    ASSERT_EQ(held.state(), State::Held) << held.reason();  // its folders are made
+    EXPECT_EQ(InstanceLock::acquire(file).state(), State::HeldElsewhere);
+    EXPECT_EQ(lockInAnotherProcess(file), 2);
+  }
+  EXPECT_EQ(lockInAnotherProcess(file), 0);
+  // The other process has ended, and its lock with it.
+  EXPECT_EQ(InstanceLock::acquire(file).state(), State::Held);
+}
+
+TEST(OneCopy, AFolderThatCannotBeMadeTurnsTheCheckOff) {
+  LockFolder folder;
+  std::filesystem::create_directories(folder.path());
+  const std::filesystem::path blocker = folder.path() / L"blocker";
+  HANDLE file = CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  const InstanceLock lock = InstanceLock::acquire(blocker / L"vextoradesktop" / L"vextoradesktop.lock");
+  EXPECT_EQ(lock.state(), State::Unavailable);
+  EXPECT_FALSE(lock.reason().empty());
+}
+
+TEST(OneCopy, TheRunningCopysWindowIsRestoredAndBroughtForward) {
+  const std::wstring title = L"Vextora Desktop v0 (" + std::to_wstring(GetCurrentProcessId()) + L")";
+  EXPECT_FALSE(runner::win32::bringWindowForward(title));
+  HWND window = CreateWindowExW(0, L"STATIC", title.c_str(), WS_OVERLAPPEDWINDOW, 10, 10, 320, 200, nullptr, nullptr,
+                                GetModuleHandleW(nullptr), nullptr);
+  if (!window) GTEST_SKIP() << "no window can be made here";
+  ShowWindow(window, SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(window));
+  EXPECT_TRUE(runner::win32::bringWindowForward(title));
+  EXPECT_FALSE(IsIconic(window));
+  DestroyWindow(window);
+}
+
+}  // namespace
