@@ -4,14 +4,19 @@
 #include "orders_fixture.h"
 #include "screen_finder.h"
 
+#include "backend/auth_storage.h"
 #include "orders/customer_search_selection.h"
+#include "orders/full_app_screen.h"
 #include "orders/order_controller.h"
 #include "orders/order_line_card.h"
 #include "orders/order_screen_controller.h"
 #include "orders/product_search.h"
 #include "orders/products_flow_controller.h"
 #include "orders/products_flow_screen.h"
+#include "platform/font_loader.h"
 #include "platform/service_locator.h"
+#include "shell/page_frame.h"
+#include "ui/app_theme.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -27,6 +32,26 @@ namespace orderstest {
 namespace {
 
 using testsupport::waitUntil;
+
+// The program's fonts, theme, direction and application style sheet, for
+// as long as it lives (tests run without them otherwise).
+class ProgramLook {
+ public:
+  ProgramLook() {
+    platform::FontLoader::instance().load();
+    ui::AppTheme::initTextStyle();
+    ui::AppTheme::changeTheme(ui::ThemeType::light);
+    ui::AppTheme::setTextDirection(Qt::LeftToRight);
+    ui::AppTheme::applyToApplication();
+  }
+  ~ProgramLook() {
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(QPalette());
+    ui::AppTheme::resetState();
+  }
+  ProgramLook(const ProgramLook&) = delete;
+  ProgramLook& operator=(const ProgramLook&) = delete;
+};
 
 class OrderWidgetsTest : public OrdersTest {
  protected:
@@ -135,28 +160,49 @@ TEST_F(OrderWidgetsTest, ARunningSearchKeepsTheListShownUntilItProvesSlow) {
 }
 
 TEST_F(OrderWidgetsTest, WithTheCustomerListOpenTheProductsPlaceholderShowsWhole) {
+  useRecordingNavigator();
+  fake.answer("POST", ordersPath("/getListOrdenes"), Reply::json(Json::array()));
+  fake.answer("GET", ordersPath("/getResumen"), Reply::json(Json{{"success", false}}));
   for (int i = 0; i < 40; ++i) addCustomer(QString("09%1").arg(i, 2, 10, QChar('0')));
   auto& flow = orders::ProductsFlowController::registered();
   runTask(flow.init(api, nullptr, database));
-  // The tab's own sizes; in the program's window the bottom bar and the
-  // frame's larger text leave it about as much room as the shorter ones.
-  for (const QSize size : {QSize(1280, 720), QSize(1280, 560), QSize(480, 800), QSize(480, 600)}) {
-    orders::ProductsFlowScreen screen;
-    screen.resize(size);
-    screen.show();
-    ASSERT_TRUE(waitUntil([&] { return !screen.isInitializing(); }));
-    QApplication::processEvents();
-    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
-    ASSERT_TRUE(clickShown("ordersCustomerPrompt"));
+  // The products tab as the program shows it: its fonts and style sheet, in
+  // the shell with its tab bar, in the page frame, whose texts are larger on
+  // a wide window.
+  const ProgramLook look;
+  backend::AuthStorage::setUserData(Json{{"usr_id", "Vendedor1"}, {"ciadefault", "001"}, {"cianomcomp", "Distribuidora"}});
+  // The program's window, and shorter ones (a window the user made smaller).
+  for (const QSize size : {QSize(1280, 720), QSize(1280, 600), QSize(480, 800), QSize(480, 640)}) {
+    // Made and typed into before the window is sized and shown, as a page
+    // is made before the frame lays it out.
+    shell::PageFrame frame;
+    auto* tabs = new orders::ShoppingManagerFullApp(orders::FullAppController::Products);
+    frame.setPage(tabs);
+    auto* screen = tabs->findChild<orders::ProductsFlowScreen*>();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isInitializing(); }));
+    QTest::keyClicks(screen->findChild<QLineEdit*>("ordersCustomerSearch"), "09");
+    ASSERT_TRUE(waitUntil([&] { return flow.clientesFiltrados().size() == 40 && !flow.isSearchingClientes(); }));
+    frame.resize(size);
+    frame.show();
     ASSERT_TRUE(waitUntil([&] { return findVisible<QWidget>("ordersCustomerResult0"); }));
     auto* message = visible<QWidget>("ordersProductsMessage");
     auto* products = visible<QScrollArea>("ordersProductList");
     ASSERT_TRUE(message && products);
     QApplication::processEvents();
+    // Whole within the list's view, and the view within the window; on one line.
     const QRect shown(message->mapTo(products->viewport(), QPoint(0, 0)), message->size());
     EXPECT_TRUE(products->viewport()->rect().contains(shown))
         << size.width() << "x" << size.height() << ": " << shown.y() << "+" << shown.height() << " in "
         << products->viewport()->height();
+    const QRect inWindow(message->mapTo(&frame, QPoint(0, 0)), message->size());
+    EXPECT_TRUE(frame.rect().contains(inWindow)) << size.width() << "x" << size.height();
+    // Not under the result list, which a layout too short for it lets reach down over the products.
+    auto* results = visible<QWidget>("ordersCustomerResults");
+    ASSERT_TRUE(results);
+    const QRect resultsInWindow(results->mapTo(&frame, QPoint(0, 0)), results->size());
+    EXPECT_FALSE(resultsInWindow.intersects(inWindow))
+        << size.width() << "x" << size.height() << ": the list ends at " << resultsInWindow.bottom()
+        << ", the text begins at " << inWindow.top();
     EXPECT_LT(message->height(), 2 * message->fontMetrics().lineSpacing()) << "one line";
   }
 }
