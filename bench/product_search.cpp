@@ -7,12 +7,11 @@
 // read) is timed beside them. Then a whole scan: the code looked up, the line
 // stored in the open sale and the cart screen repainted.
 // The figures, their goals and the ratios are printed at the end.
-#include "backend/auth_storage.h"
+#include "bench_support.h"
+
 #include "db/app_database.h"
 #include "orders/product_search.h"
-#include "platform/key_value_store.h"
 #include "platform/notices.h"
-#include "platform/paths.h"
 #include "platform/service_locator.h"
 #include "pos/barcode_entry.h"
 #include "pos/cart_controller.h"
@@ -37,16 +36,10 @@
 namespace {
 
 // PRODUCT_SEARCH_ROWS sets a smaller catalogue for a quick run.
-int rowCount() {
-  const int rows = qEnvironmentVariableIntValue("PRODUCT_SEARCH_ROWS");
-  return rows > 0 ? rows : 100000;
-}
-const int kRows = rowCount();
+const int kRows = bench::rowCount("PRODUCT_SEARCH_ROWS", 100000);
 const QString kEmpresa = QStringLiteral("001");
 const QString kList = QStringLiteral("01");
 const QString kWarehouse = QStringLiteral("01");
-
-std::map<std::string, double> gMeanMs;
 
 QString code(int i) { return QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0')); }
 QString barcode(int i) { return QStringLiteral("786") + code(i); }
@@ -77,44 +70,6 @@ void fill(db::AppDatabase& database) {
   });
 }
 
-// A bare statement: prepared once, bound and stepped to its end on each run.
-class Bare {
- public:
-  Bare(sqlite3* handle, const std::string& sql) { sqlite3_prepare_v2(handle, sql.c_str(), -1, &_stmt, nullptr); }
-  ~Bare() { sqlite3_finalize(_stmt); }
-  // Binds the values and reads every column of every row; yields the row count.
-  int run(const std::vector<db::SqlValue>& args) {
-    sqlite3_reset(_stmt);
-    std::vector<std::string> texts;
-    texts.reserve(args.size());
-    for (size_t i = 0; i < args.size(); ++i) {
-      const db::SqlValue& a = args[i];
-      if (a.isText()) {
-        texts.push_back(a.text().toStdString());
-        sqlite3_bind_text(_stmt, int(i + 1), texts.back().c_str(), int(texts.back().size()), SQLITE_STATIC);
-      } else if (a.isReal()) {
-        sqlite3_bind_double(_stmt, int(i + 1), a.real());
-      } else if (a.isInteger()) {
-        sqlite3_bind_int64(_stmt, int(i + 1), a.integer());
-      }
-    }
-    int rows = 0;
-    while (sqlite3_step(_stmt) == SQLITE_ROW) {
-      for (int c = 0; c < sqlite3_column_count(_stmt); ++c) benchmark::DoNotOptimize(sqlite3_column_text(_stmt, c));
-      ++rows;
-    }
-    return rows;
-  }
-
- private:
-  sqlite3_stmt* _stmt = nullptr;
-};
-
-class QuietNotices : public platform::Notices {
- public:
-  void show(const platform::Notice&) override {}
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,11 +77,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   QTemporaryDir dir;
-  platform::Paths::setDocumentsDir(dir.filePath(QStringLiteral("documents")));
-  platform::Paths::setAppSupportDir(dir.filePath(QStringLiteral("support")));
-  platform::Paths::setConfigDir(dir.filePath(QStringLiteral("config")));
-  platform::KeyValueStore::start();
-  backend::AuthStorage::setUserData(nlohmann::ordered_json{{"ciadefault", "001"}, {"usr_id", "bench"}});
+  bench::useHome(dir);
 
   const QString path = QDir(dir.path()).filePath(QStringLiteral("search.db"));
   auto database = std::make_shared<db::AppDatabase>(db::Connection::file(path));
@@ -145,8 +96,8 @@ int main(int argc, char** argv) {
         db::ProductTextSearch::filter(*database, filters.searchText, db::SearchWildcards::Literal);
     const till::SearchQuery query = till::SearchQuery::build(filters, kEmpresa, kList, kWarehouse, text);
     const till::SearchQuery plain = till::SearchQuery::build(filters, kEmpresa, kList, kWarehouse);
-    auto bare = std::make_shared<Bare>(handle, query.sql.toStdString());
-    auto bareToday = std::make_shared<Bare>(handle, plain.sql.toStdString());
+    auto bare = std::make_shared<bench::Bare>(handle, query.sql.toStdString());
+    auto bareToday = std::make_shared<bench::Bare>(handle, plain.sql.toStdString());
     const std::string prefix = std::string("search_text_") + t.name;
     benchmark::RegisterBenchmark((prefix + "/bare_sqlite3").c_str(), [bare, query](benchmark::State& state) {
       for (auto _ : state) benchmark::DoNotOptimize(bare->run(query.args));
@@ -168,7 +119,7 @@ int main(int argc, char** argv) {
     const QString text = QString::fromLatin1(t.text);
     const orders::ProductQuery query =
         orders::ProductSearch::statement(*database, scope, text, orders::ProductSearch::kPageSize, 0);
-    auto bare = std::make_shared<Bare>(handle, query.sql.toStdString());
+    auto bare = std::make_shared<bench::Bare>(handle, query.sql.toStdString());
     const std::string prefix = std::string("orders_page_") + t.name;
     benchmark::RegisterBenchmark((prefix + "/bare_sqlite3").c_str(), [bare, query](benchmark::State& state) {
       for (auto _ : state) benchmark::DoNotOptimize(bare->run(query.args));
@@ -183,8 +134,8 @@ int main(int argc, char** argv) {
 
   // The barcode entry tries the product code first, then the barcode: the
   // bare side runs the same two statements.
-  auto byCode = std::make_shared<Bare>(handle, "SELECT * FROM productos WHERE empresa_id = ? AND producto = ? LIMIT 1");
-  auto byBarcode = std::make_shared<Bare>(handle, "SELECT * FROM productos WHERE empresa_id = ? AND codbarra = ? LIMIT 1");
+  auto byCode = std::make_shared<bench::Bare>(handle, "SELECT * FROM productos WHERE empresa_id = ? AND producto = ? LIMIT 1");
+  auto byBarcode = std::make_shared<bench::Bare>(handle, "SELECT * FROM productos WHERE empresa_id = ? AND codbarra = ? LIMIT 1");
   benchmark::RegisterBenchmark("barcode_lookup/bare_sqlite3", [byCode, byBarcode](benchmark::State& state) {
     int i = 0;
     for (auto _ : state) {
@@ -215,7 +166,7 @@ int main(int argc, char** argv) {
   // shows it on the screen, then the screen's paint. Five products take turns.
   auto& locator = platform::ServiceLocator::instance();
   locator.put<db::AppDatabase>(database, {.permanent = true});
-  locator.put<platform::Notices>(std::make_shared<QuietNotices>(), {.permanent = true});
+  locator.put<platform::Notices>(std::make_shared<bench::QuietNotices>(), {.permanent = true});
   pos::CartScreen screen;
   screen.resize(1280, 720);
   screen.show();
@@ -230,14 +181,9 @@ int main(int argc, char** argv) {
     }
   })->Unit(benchmark::kMillisecond);
 
-  class Collector : public benchmark::ConsoleReporter {
-   public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-      for (const Run& r : runs) gMeanMs[r.benchmark_name()] = r.GetAdjustedRealTime();  // in the runs' unit, ms
-      ConsoleReporter::ReportRuns(runs);
-    }
-  } reporter;
+  bench::Figures reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::map<std::string, double>& meanMs = reporter.real;  // ms
   benchmark::Shutdown();
   sqlite3_close(handle);
 
@@ -255,16 +201,16 @@ int main(int argc, char** argv) {
       {"barcode_lookup/barcode_entry", "barcode_lookup/bare_sqlite3", "< 1 ms"},
   };
   for (const Figure& f : figures) {
-    const double o = gMeanMs[f.ours];
-    const double b = gMeanMs[f.bare];
+    const double o = meanMs[f.ours];
+    const double b = meanMs[f.bare];
     std::printf("  %-30s %9.3f ms (goal %s)   bare %9.3f ms   ratio %.2f\n", f.ours, o, f.goal, b, b > 0 ? o / b : 0.0);
   }
   for (const char* name : {"search_text_rare/plain_statement", "search_text_common/plain_statement"}) {
-    std::printf("  %-30s %9.3f ms (every product read, as before the search table)\n", name, gMeanMs[name]);
+    std::printf("  %-30s %9.3f ms (every product read, as before the search table)\n", name, meanMs[name]);
   }
   std::printf("  %-30s %9.3f ms (goal < 1 ms; half the codes are not in the catalogue)\n",
-              "orders_code_lookup/first_by_code", gMeanMs["orders_code_lookup/first_by_code"]);
-  std::printf("  %-30s %9.3f ms (goal < 5 ms)\n", "barcode_scan_to_cart", gMeanMs["barcode_scan_to_cart/scan_store_repaint"]);
+              "orders_code_lookup/first_by_code", meanMs["orders_code_lookup/first_by_code"]);
+  std::printf("  %-30s %9.3f ms (goal < 5 ms)\n", "barcode_scan_to_cart", meanMs["barcode_scan_to_cart/scan_store_repaint"]);
   locator.reset();
   return 0;
 }

@@ -6,17 +6,26 @@
 #include "ui/app_theme.h"
 #include "ui/my_container.h"
 #include "ui/my_text.h"
+#include "ui/thin_scroll_bar.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orders {
 
 namespace {
+
+// Entries closer than this to the end of the list ask for the next page.
+constexpr int kMoreMargin = 120;
+// The result list is never lower than this (about two entries).
+constexpr int kMinimumResultsHeight = 120;
 
 QString rgba(QColor color, int alpha) {
   color.setAlpha(alpha);
@@ -45,10 +54,21 @@ CustomerSearchSelection::CustomerSearchSelection(QWidget* parent) : QWidget(pare
     emit searched(text);
   });
   connect(qApp, &QApplication::focusChanged, this, &CustomerSearchSelection::onFocusChange);
+  _slowSearch.setSingleShot(true);
+  _slowSearch.setTimerType(Qt::PreciseTimer);
+  _slowSearch.setInterval(kSlowSearchMs);
+  connect(&_slowSearch, &QTimer::timeout, this, [this] {
+    _searchIsSlow = true;
+    rebuild();
+  });
   rebuild();
 }
 
-CustomerSearchSelection::~CustomerSearchSelection() = default;
+CustomerSearchSelection::~CustomerSearchSelection() {
+  // A window closing with the focus inside tells of the focus change from
+  // QWidget's destructor, when this object is no longer a CustomerSearchSelection.
+  disconnect(qApp, nullptr, this, nullptr);
+}
 
 void CustomerSearchSelection::setInputs(Inputs inputs) {
   _inputs = std::move(inputs);
@@ -80,14 +100,55 @@ void CustomerSearchSelection::selectCustomer(const ClienteInfo& cliente) {
 
 void CustomerSearchSelection::rebuild() {
   if (!_isFocused && _inputs.clienteSeleccionado && !_search->text().isEmpty()) _search->clear();
-  clearLayout(_slot);
   _resultsShown = _showResults && (_isFocused || !_search->text().trimmed().isEmpty());
+  if (!_inputs.isSearching) {
+    _slowSearch.stop();
+    _searchIsSlow = false;
+  }
+  Shown next = Shown::prompt;
   if (_resultsShown) {
-    _slot->addWidget(buildSearchResults());
+    const bool answerShown = _shown == Shown::results || _shown == Shown::noCustomers;
+    if (_inputs.isSearching && answerShown && !_searchIsSlow) {
+      // The answer before stays on screen for a moment: most searches answer
+      // at once, and the list is not swapped for the indicator and back.
+      if (!_slowSearch.isActive()) _slowSearch.start();
+      return;
+    }
+    if (_inputs.isSearching) {
+      next = Shown::waiting;
+    } else {
+      next = _inputs.clientes.empty() ? Shown::noCustomers : Shown::results;
+    }
   } else if (_inputs.clienteSeleccionado) {
-    _slot->addWidget(buildSelectedCustomerCard(*_inputs.clienteSeleccionado));
-  } else {
-    _slot->addWidget(buildPrompt());
+    next = Shown::card;
+  }
+  // What is shown stays while it shows the same: a list keeps its entries
+  // and where it was scrolled to.
+  if (next == _shown && (next != Shown::results || _shownList.sameAs(_inputs.clientes)) &&
+      (next != Shown::card || _shownCard == _inputs.clienteSeleccionado)) {
+    return;
+  }
+  clearLayout(_slot);
+  _shown = next;
+  _shownList = {};
+  _shownCard.reset();
+  _results = nullptr;
+  _resultColumn = nullptr;
+  _resultEntries = 0;
+  switch (next) {
+    case Shown::results:
+    case Shown::waiting:
+    case Shown::noCustomers:
+      _slot->addWidget(buildSearchResults());
+      break;
+    case Shown::card:
+      _shownCard = _inputs.clienteSeleccionado;
+      _slot->addWidget(buildSelectedCustomerCard(*_inputs.clienteSeleccionado));
+      break;
+    case Shown::prompt:
+    case Shown::nothing:
+      _slot->addWidget(buildPrompt());
+      break;
   }
 }
 
@@ -151,45 +212,70 @@ QWidget* CustomerSearchSelection::buildSelectedCustomerCard(const ClienteInfo& c
 
 QWidget* CustomerSearchSelection::buildSearchResults() {
   const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
-  if (_inputs.isSearching) {
+  if (_shown == Shown::waiting) {
     auto* waiting = new QWidget();
     auto* row = new QHBoxLayout(waiting);
     row->addWidget(busyIndicator(120), 0, Qt::AlignCenter);
     return waiting;
   }
-  if (_inputs.clientes.empty()) {
+  if (_shown == Shown::noCustomers) {
     auto* none = ui::MyText::bodyMedium(QStringLiteral("No se encontraron clientes."), {.textAlign = Qt::AlignCenter});
     none->setObjectName(QStringLiteral("ordersNoCustomers"));
     return none;
   }
+  _shownList = _inputs.clientes;
   auto* list = new QWidget();
-  auto* column = new QVBoxLayout(list);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  for (int i = 0; i < static_cast<int>(_inputs.clientes.size()); ++i) {
-    const ClienteInfo cliente = _inputs.clientes[i];
+  _resultColumn = new QVBoxLayout(list);
+  _resultColumn->setContentsMargins(0, 0, 0, 0);
+  _resultColumn->setSpacing(0);
+  _resultColumn->addStretch(1);
+  _results = scrollOver(list);
+  _results->setObjectName(QStringLiteral("ordersCustomerResults"));
+  _results->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  ui::useThinScrollBar(_results, theme.scaffoldBackgroundColor, theme.colorScheme.onSurface);
+  _results->setMaximumHeight(400);
+  addResultPage();
+  // At most 400 high; on a short window it gives way to what stands below
+  // it, down to a height that still shows it scrolls.
+  _results->setMinimumHeight(std::min(kMinimumResultsHeight, list->sizeHint().height()));
+  QScrollBar* bar = _results->verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+    if (value >= bar->maximum() - kMoreMargin) addResultPage();
+  });
+  return _results;
+}
+
+void CustomerSearchSelection::addResultPage() {
+  if (!_resultColumn) return;
+  const int end = std::min(static_cast<int>(_shownList.size()), _resultEntries + kPageSize);
+  if (end <= _resultEntries) return;
+  const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
+  // The entries go before the closing stretch.
+  delete _resultColumn->takeAt(_resultColumn->count() - 1);
+  for (int i = _resultEntries; i < end; ++i) {
+    const ClienteInfo cliente = _shownList[i];
     auto* texts = new QWidget();
     auto* lines = new QVBoxLayout(texts);
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
-    lines->addWidget(ui::MyText::bodyLarge(cliente.nombreMostrar()));
-    lines->addWidget(ui::MyText::bodySmall(QStringLiteral("RUC o NUI: ") + cliente.idt, {.muted = true}));
+    // One line each: a wrapping text would be laid out again at every size
+    // the list is measured at.
+    lines->addWidget(ui::MyText::bodyLarge(cliente.nombreMostrar(), {.maxLines = 1, .overflow = ui::TextOverflow::ellipsis}));
+    lines->addWidget(ui::MyText::bodySmall(QStringLiteral("RUC o NUI: ") + cliente.idt,
+                                           {.muted = true, .maxLines = 1, .overflow = ui::TextOverflow::ellipsis}));
+    // The line between two entries is the lower one's top border: no widget of its own.
     auto* entry = new ui::MyContainer(texts, {.padding = QMargins(12, 8, 12, 8),
                                               .color = QColor(Qt::transparent),
                                               .enableBorderRadius = false,
+                                              .bordered = i > 0,
+                                              .border = ui::MyBorder::topOnly(1, theme.dividerColor),
                                               .onTap = [this, cliente] { selectCustomer(cliente); }});
     entry->setObjectName(QStringLiteral("ordersCustomerResult%1").arg(i));
     entry->setAccessibleName(cliente.nombreMostrar());
-    if (i > 0) column->addWidget(divider(theme));
-    column->addWidget(entry);
+    _resultColumn->addWidget(entry);
   }
-  column->addStretch(1);
-  QScrollArea* scroll = scrollOver(list);
-  scroll->setObjectName(QStringLiteral("ordersCustomerResults"));
-  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  scroll->setMaximumHeight(400);
-  scroll->setMinimumHeight(std::min(400, list->sizeHint().height()));
-  return scroll;
+  _resultEntries = end;
+  _resultColumn->addStretch(1);
 }
 
 }  // namespace orders

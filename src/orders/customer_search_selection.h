@@ -1,13 +1,15 @@
 #pragma once
 
 #include "orders/cliente_info.h"
+#include "orders/customer_index.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <optional>
-#include <vector>
 
 class QLineEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace orders {
@@ -16,15 +18,22 @@ namespace orders {
 // customers, then the result list, the chosen customer's card or a prompt.
 // The list stays open while the field (or one of its entries) has the focus
 // or the field holds text; a customer is chosen once, when a tap on its entry
-// completes (or Enter on a focused entry).
+// completes (or Enter on a focused entry). The list builds its entries a
+// page at a time, the next page when it is scrolled to its end, and is built
+// anew only when the offered list changes. While a search runs the list (or
+// "No se encontraron clientes.") before it stays; a search that takes longer
+// than `kSlowSearchMs` shows the progress indicator instead.
 class CustomerSearchSelection : public QWidget {
   Q_OBJECT
  public:
   struct Inputs {
-    std::vector<ClienteInfo> clientes;  // offered (the filtered list)
+    CustomerMatches clientes;  // offered (the filtered list)
     bool isSearching = false;
     std::optional<ClienteInfo> clienteSeleccionado;
   };
+  // The entries built at a time (the list shows about seven).
+  static constexpr int kPageSize = 15;
+  static constexpr int kSlowSearchMs = 150;
 
   explicit CustomerSearchSelection(QWidget* parent = nullptr);
   ~CustomerSearchSelection() override;
@@ -32,6 +41,8 @@ class CustomerSearchSelection : public QWidget {
   void setInputs(Inputs inputs);
   QLineEdit* searchField() const { return _search; }
   bool resultsShown() const { return _resultsShown; }
+  // The result list's entries built so far.
+  int resultEntries() const { return _resultEntries; }
 
  signals:
   void searched(const QString& text);
@@ -44,6 +55,10 @@ class CustomerSearchSelection : public QWidget {
   QWidget* buildPrompt();
   QWidget* buildSelectedCustomerCard(const ClienteInfo& cliente);
   QWidget* buildSearchResults();
+  void addResultPage();
+
+  // What the box shows below the field.
+  enum class Shown { nothing, prompt, card, waiting, noCustomers, results };
 
   Inputs _inputs;
   QLineEdit* _search;
@@ -51,6 +66,14 @@ class CustomerSearchSelection : public QWidget {
   bool _isFocused = false;
   bool _showResults = false;
   bool _resultsShown = false;
+  Shown _shown = Shown::nothing;
+  CustomerMatches _shownList;              // the customers the result list shows
+  std::optional<ClienteInfo> _shownCard;   // the customer the card shows
+  QScrollArea* _results = nullptr;
+  QVBoxLayout* _resultColumn = nullptr;
+  int _resultEntries = 0;
+  QTimer _slowSearch;  // a search still running when it fires shows the indicator
+  bool _searchIsSlow = false;
 };
 
 }  // namespace orders

@@ -1,7 +1,9 @@
 #include "orders/product_search.h"
 
+#include "backend/sync/sync_log.h"
 #include "db/app_database.h"
 #include "db/product_text_search.h"
+#include "platform/log.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -131,6 +133,16 @@ ProductQuery ProductSearch::statement(db::AppDatabase& database, const ProductSc
 std::vector<Product> ProductSearch::page(db::AppDatabase& database, const ProductScope& scope, const QString& text,
                                          int limit, int offset) {
   return productsOf(database, scope, statement(database, scope, text, limit, offset));
+}
+
+void ProductSearch::readPicture(db::AppDatabase& database, Product& product) {
+  if (product.imagenBlob) return;
+  try {
+    product.imagenBlob = Product::getImageBlob(database, product.empresaId, product.archivoImagen);
+  } catch (...) {
+    platform::logLine(QStringLiteral("No se pudo leer la imagen de ") + product.producto + QStringLiteral(": ") +
+                      backend::failureText(std::current_exception()));
+  }
 }
 
 std::optional<Product> ProductSearch::firstByCode(db::AppDatabase& database, const ProductScope& scope,

@@ -31,7 +31,8 @@ struct ProductQuery {
 
 // The product search of the order area. Every search of the products list
 // goes through `page`, so that a faster engine can take the place of its body.
-// Rows come without pictures: the list reads a picture only for a row it shows.
+// Rows come without pictures: a list reads them (`readPicture`) only for the
+// rows it shows, on the worker that reads their page.
 class ProductSearch {
  public:
   // The rows of a first page, and of each page more.
@@ -45,6 +46,9 @@ class ProductSearch {
   // The statement `page` runs (the search table is asked here which rows it starts from).
   static ProductQuery statement(db::AppDatabase& database, const ProductScope& scope, const QString& text, int limit,
                                 int offset);
+  // Reads the product's picture into `imagenBlob`, unless it holds one
+  // already; a picture that cannot be read is logged and left out.
+  static void readPicture(db::AppDatabase& database, Product& product);
   // The first product of the scope (by code) whose code equals `code` or begins with it.
   static std::optional<Product> firstByCode(db::AppDatabase& database, const ProductScope& scope,
                                             const QString& code);

@@ -19,11 +19,19 @@
 
 #include <map>
 #include <set>
+#include <utility>
 
 namespace orders {
 namespace {
 
 QString errorText(std::exception_ptr failure) { return backend::failureText(std::move(failure)); }
+
+// A page of the list as the screen shows it, its rows' pictures read (on the worker).
+std::vector<Product> shownPage(db::AppDatabase& database, const ProductScope& scope, const QString& text, int offset) {
+  std::vector<Product> rows = ProductSearch::page(database, scope, text, ProductSearch::kPageSize, offset);
+  for (Product& product : rows) ProductSearch::readPicture(database, product);
+  return rows;
+}
 
 }  // namespace
 
@@ -54,6 +62,7 @@ QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& orde
   try {
     auto readDb = ref.container().readAsync(db::appDatabaseProvider);
     std::shared_ptr<db::AppDatabase> database = co_await std::move(readDb);
+    if (stale()) co_return;
     std::shared_ptr<backend::ApiService> api = ref.container().read(backend::apiServiceProvider);
     auto* connectivity = platform::ServiceLocator::instance().tryFind<backend::ConnectivityService>();
     auto starting = init(api, connectivity, database);
@@ -63,11 +72,12 @@ QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& orde
       orderGuard->setDb(database);
       orderGuard->setApiService(api);
     }
-    if (_clientes.empty()) {
+    if (clientes().empty()) {
       _errorMessage = QStringLiteral("Sin datos locales. Sincronizando clientes y productos...");
       emit changed();
       auto readSync = ref.container().readAsync(backend::syncServiceProvider);
       std::shared_ptr<backend::SyncService> sync = co_await std::move(readSync);
+      if (stale()) co_return;
       sync->setLastSyncTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
       auto cycle = sync->syncAll(ref);
       co_await std::move(cycle);
@@ -75,7 +85,7 @@ QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& orde
       auto reload = reloadClientes();
       co_await std::move(reload);
       if (stale()) co_return;
-      if (_clientes.empty()) {
+      if (clientes().empty()) {
         _errorMessage = QStringLiteral(
             "No hay clientes sincronizados en la base local. Verifique conectividad y credenciales de "
             "sincronización.");
@@ -96,19 +106,20 @@ QCoro::Task<void> ProductsFlowController::init(std::shared_ptr<backend::ApiServi
   _initialized = true;
   QPointer<ProductsFlowController> self(this);
   const quint64 generation = _generation;
+  const auto stale = [&self, generation] { return !self || generation != self->_generation; };
   _apiService = std::move(apiService);
   _connectivityService = connectivityService;
   _db = std::move(db);
   checkCameraSupport();
   auto loading = cargarClientes();
   co_await std::move(loading);
-  if (!self || generation != _generation) co_return;
+  if (stale()) co_return;
   _isReady = true;
   emit changed();
 }
 
 QCoro::Task<void> ProductsFlowController::reloadClientes() {
-  _clientes.clear();
+  _index = std::make_shared<const CustomerIndex>();
   emit changed();
   auto loading = cargarClientes();
   co_await std::move(loading);
@@ -165,8 +176,7 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
         list.push_back(std::move(*c));
       }
     }
-    _clientes = list;
-    _clientesFiltrados = std::move(list);
+    showClientes(std::move(list));
   } catch (...) {
     if (stale()) co_return;
     _errorMessage = QStringLiteral("Error cargando clientes: ") + errorText(std::current_exception());
@@ -180,28 +190,37 @@ void ProductsFlowController::buscarClientes(const QString& text) {
     return;
   }
   _pendingSearch = text;
-  _debounce.start(kCustomerSearchDelayMs);
+  _debounce.start(_customerSearchDelay);
 }
 
-void ProductsFlowController::filtrarClientes(const QString& text) {
+void ProductsFlowController::showClientes(std::vector<ClienteInfo> list) {
+  // A filter still on its way searched the list before: its result goes.
+  if (_customerSearches) _customerSearches->supersede();
+  _isSearchingClientes = false;
+  _index = std::make_shared<const CustomerIndex>(std::move(list));
+  _clientesFiltrados = _index->all();
+}
+
+db::LatestSearch& ProductsFlowController::customerSearches() {
+  if (!_customerSearches) _customerSearches = std::make_unique<db::LatestSearch>(*_db);
+  return *_customerSearches;
+}
+
+QCoro::Task<void> ProductsFlowController::filtrarClientes(QString text) {
   _isSearchingClientes = true;
   emit changed();
   try {
-    if (text.trimmed().isEmpty()) {
-      _clientesFiltrados = _clientes;
+    std::optional<CustomerMatches> found;
+    if (_db) {
+      // The worker gets the index, which nothing changes, and the text.
+      auto searching = customerSearches().newest(
+          this, [index = _index, text](db::AppDatabase&) { return index->find(text); });
+      found = co_await std::move(searching);
+      if (!found) co_return;  // superseded: whatever superseded it ends the searching
     } else {
-      const QString q = text.toLower().trimmed();
-      std::vector<ClienteInfo> found;
-      for (const ClienteInfo& c : _clientes) {
-        for (const QString* field : {&c.nombreRazonsocial, &c.nombreComercial, &c.idt, &c.cliente, &c.vendedor}) {
-          if (field->toLower().contains(q)) {
-            found.push_back(c);
-            break;
-          }
-        }
-      }
-      _clientesFiltrados = std::move(found);
+      found = _index->find(text);
     }
+    _clientesFiltrados = std::move(*found);
   } catch (...) {
     _errorMessage = QStringLiteral("Error en la búsqueda: ") + errorText(std::current_exception());
   }
@@ -290,7 +309,7 @@ QCoro::Task<void> ProductsFlowController::buscarProductos() {
   emit changed();
   try {
     auto searching = searches().newest(this, [scope = scope(), text = _searchText](db::AppDatabase& database) {
-      return ProductSearch::page(database, scope, text, ProductSearch::kPageSize, 0);
+      return shownPage(database, scope, text, 0);
     });
     auto list = co_await std::move(searching);
     if (!list) co_return;  // superseded: the newer query (or what superseded it) finishes the loading
@@ -313,7 +332,7 @@ QCoro::Task<void> ProductsFlowController::loadMoreProductos() {
   const int offset = static_cast<int>(_productos.size());
   try {
     auto searching = searches().newest(this, [scope = scope(), text = _searchText, offset](db::AppDatabase& database) {
-      return ProductSearch::page(database, scope, text, ProductSearch::kPageSize, offset);
+      return shownPage(database, scope, text, offset);
     });
     auto more = co_await std::move(searching);
     if (!more) co_return;  // the search changed meanwhile
@@ -328,22 +347,8 @@ QCoro::Task<void> ProductsFlowController::loadMoreProductos() {
   emit changed();
 }
 
-std::optional<QByteArray> ProductsFlowController::pictureOf(const Product& product) {
-  if (product.imagenBlob) return product.imagenBlob;
-  if (auto known = _pictures.find(product.producto); known != _pictures.end()) return known->second;
-  std::optional<QByteArray> bytes;
-  try {
-    if (_db) bytes = Product::getImageBlob(*_db, product.empresaId, product.archivoImagen);
-  } catch (...) {
-    platform::logLine(QStringLiteral("No se pudo leer la imagen de ") + product.producto + QStringLiteral(": ") +
-                      errorText(std::current_exception()));
-  }
-  _pictures.emplace(product.producto, bytes);
-  return bytes;
-}
-
 Product ProductsFlowController::withPicture(Product product) {
-  product.imagenBlob = pictureOf(product);
+  if (_db) ProductSearch::readPicture(*_db, product);
   return product;
 }
 
@@ -398,8 +403,9 @@ void ProductsFlowController::reset() {
   _connectivityService = nullptr;
   _debounce.stop();
   _searchTimer.stop();
-  _clientes.clear();
-  _clientesFiltrados.clear();
+  _customerSearches.reset();  // its answer on the way is dropped
+  _index = std::make_shared<const CustomerIndex>();
+  _clientesFiltrados = _index->all();
   _isSearchingClientes = false;
   _clienteSeleccionado.reset();
   _tipoPrecio.reset();
@@ -411,7 +417,6 @@ void ProductsFlowController::reset() {
   _searches.reset();  // interrupts the query still running; its answer is dropped
   _searching = false;
   _loadingMore = false;
-  _pictures.clear();
   _isLoadingProductos = false;
   _errorMessage.reset();
   emit changed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/cliente_info.h"
+#include "orders/customer_index.h"
 #include "orders/product.h"
 #include "orders/product_search.h"
 
@@ -10,7 +11,7 @@
 
 #include <qcorotask.h>
 
-#include <map>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,7 +33,7 @@ namespace orders {
 class OrderController;
 
 // The state behind the products tab of the order area: the company's
-// customers (searched in memory), the customer the order is for with its
+// customers (searched in memory, on a worker), the customer the order is for with its
 // price list, the salesperson's warehouse and the products that can be sold
 // to that customer, a page at a time (ProductSearch). One controller serves
 // the whole run: it is registered once, permanent, under `kTag`. When the
@@ -61,6 +62,14 @@ class ProductsFlowController : public QObject {
   QCoro::Task<void> reloadClientes();
   // Filters the customers 400 ms after the last call; ignored before `init` finished.
   void buscarClientes(const QString& text);
+  // The filter itself, at once. It runs on a worker of its own (the list is
+  // read in memory, but it may hold any number of customers from the back
+  // end); a newer filter, a new list of customers or a reset supersedes it,
+  // and its result is never shown then. Completes when its result is shown,
+  // or when it was superseded.
+  QCoro::Task<void> filtrarClientes(QString text);
+  // The wait after the last keystroke (the benchmark sets none).
+  void setCustomerSearchDelay(std::chrono::milliseconds delay) { _customerSearchDelay = delay; }
   QCoro::Task<void> seleccionarCliente(ClienteInfo cliente);
   // Sets the product search text and starts the product query. Changes that
   // arrive together start one query, for the last text. The queries run on a
@@ -74,9 +83,8 @@ class ProductsFlowController : public QObject {
   // first page or a page more is on its way, or when the search changed meanwhile.
   QCoro::Task<void> loadMoreProductos();
   bool hasMoreProductos() const { return _hasMore; }
-  // The picture of a listed product, read the first time it is asked for.
-  std::optional<QByteArray> pictureOf(const Product& product);
-  // The product with its picture (as the order lines keep it).
+  // The product with its picture read (as the order lines keep it). The
+  // listed products come with theirs, read on the worker with their page.
   Product withPicture(Product product);
   // Adds the first product of the customer's list (by code) whose code
   // equals or begins with `code` to the order.
@@ -92,8 +100,8 @@ class ProductsFlowController : public QObject {
   const std::shared_ptr<db::AppDatabase>& db() const { return _db; }
   const std::shared_ptr<backend::ApiService>& apiService() const { return _apiService; }
   bool isReady() const { return _isReady; }
-  const std::vector<ClienteInfo>& clientes() const { return _clientes; }
-  const std::vector<ClienteInfo>& clientesFiltrados() const { return _clientesFiltrados; }
+  const std::vector<ClienteInfo>& clientes() const { return _index->clientes(); }
+  const CustomerMatches& clientesFiltrados() const { return _clientesFiltrados; }
   bool isSearchingClientes() const { return _isSearchingClientes; }
   const std::optional<ClienteInfo>& clienteSeleccionado() const { return _clienteSeleccionado; }
   const std::optional<QString>& tipoPrecio() const { return _tipoPrecio; }
@@ -111,7 +119,8 @@ class ProductsFlowController : public QObject {
 
  private:
   QCoro::Task<void> cargarClientes();
-  void filtrarClientes(const QString& text);
+  void showClientes(std::vector<ClienteInfo> list);
+  db::LatestSearch& customerSearches();
   QCoro::Task<void> obtenerBodegaDesdeAPI();
   std::vector<ClienteInfo> localClientes(const QString& company, int limit);
   ProductScope scope() const;
@@ -126,9 +135,11 @@ class ProductsFlowController : public QObject {
   backend::ConnectivityService* _connectivityService = nullptr;
   bool _initialized = false;
   bool _isReady = false;
-  std::vector<ClienteInfo> _clientes;
-  std::vector<ClienteInfo> _clientesFiltrados;
+  std::shared_ptr<const CustomerIndex> _index = std::make_shared<const CustomerIndex>();
+  CustomerMatches _clientesFiltrados = _index->all();
   bool _isSearchingClientes = false;
+  std::unique_ptr<db::LatestSearch> _customerSearches;  // the customer filters, on a worker of their own
+  std::chrono::milliseconds _customerSearchDelay{kCustomerSearchDelayMs};
   QTimer _debounce;
   QString _pendingSearch;
   std::optional<ClienteInfo> _clienteSeleccionado;
@@ -143,7 +154,6 @@ class ProductsFlowController : public QObject {
   bool _searching = false;    // a first page is on its way
   bool _loadingMore = false;  // a page more is on its way
   QTimer _searchTimer;  // collects the search changes of one turn of the event loop
-  std::map<QString, std::optional<QByteArray>> _pictures;  // by product code, once read
   std::optional<QString> _errorMessage;
   quint64 _selection = 0;  // the latest customer selection; older ones do not finish the loading
   quint64 _generation = 0;  // grows at each reset; older loads drop their results

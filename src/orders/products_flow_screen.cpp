@@ -18,6 +18,7 @@
 #include "ui/app_theme.h"
 #include "ui/my_container.h"
 #include "ui/my_text.h"
+#include "ui/thin_scroll_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +41,8 @@ const platform::Provider<bool> kScreenRef("products_flow_screen", [](platform::R
 
 // Rows closer than this to the end of the list ask for the next page.
 constexpr int kMoreMargin = 240;
+// Room under the last row, so that the floating button covers none.
+constexpr int kFloatingButtonRoom = 80;
 
 QLineEdit* searchField(const QString& objectName, const QString& label, const ui::ThemeData& theme) {
   auto* field = new QLineEdit();
@@ -54,11 +57,14 @@ QLineEdit* searchField(const QString& objectName, const QString& label, const ui
   return field;
 }
 
-QWidget* centred(QWidget* content) {
+// `content` in the middle of the list's width, with room above and below. A
+// text takes the whole width (it centres itself): Qt would give a wrapping
+// label a narrower width of its own and break a short text in two.
+QWidget* centred(QWidget* content, Qt::Alignment alignment = Qt::AlignHCenter) {
   auto* box = new QWidget();
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 32, 0, 32);
-  column->addWidget(content, 0, Qt::AlignHCenter);
+  column->addWidget(content, 0, alignment);
   return box;
 }
 
@@ -151,10 +157,11 @@ ProductsFlowScreen::ProductsFlowScreen(QWidget* parent)
   _listScroll->setWidgetResizable(true);
   _listScroll->setFrameShape(QFrame::NoFrame);
   _listScroll->viewport()->setAutoFillBackground(false);
+  ui::useThinScrollBar(_listScroll, theme.scaffoldBackgroundColor, theme.colorScheme.onSurface);
   auto* list = new QWidget();
   list->setAutoFillBackground(false);
   _listColumn = new QVBoxLayout(list);
-  _listColumn->setContentsMargins(0, 0, 0, 80);  // room under the floating button
+  _listColumn->setContentsMargins(0, 0, 0, kFloatingButtonRoom);
   _listColumn->setSpacing(0);
   _listScroll->setWidget(list);
   body->addWidget(_listScroll, 1);
@@ -267,6 +274,8 @@ void ProductsFlowScreen::rebuildProducts() {
     if (QLayoutItem* stretch = _listColumn->takeAt(_listColumn->count() - 1)) delete stretch;
   } else {
     clearLayout(_listColumn);
+    _listColumn->setContentsMargins(0, 0, 0, kFloatingButtonRoom);
+    _listScroll->setMinimumHeight(0);
     _shownRows = 0;
     _shownKey = key;
     if (key == QLatin1String("none") || key == QLatin1String("empty")) {
@@ -274,13 +283,11 @@ void ProductsFlowScreen::rebuildProducts() {
                                                          : QStringLiteral("Sin productos para mostrar");
       auto* message = ui::MyText::bodyMedium(text, {.muted = true, .textAlign = Qt::AlignCenter});
       message->setObjectName(QStringLiteral("ordersProductsMessage"));
-      _listColumn->addWidget(centred(message));
-      _listColumn->addStretch(1);
+      showWhole(centred(message, {}));
       return;
     }
     if (key == QLatin1String("loading")) {
-      _listColumn->addWidget(centred(busyIndicator(160)));
-      _listColumn->addStretch(1);
+      showWhole(centred(busyIndicator(160)));
       return;
     }
   }
@@ -293,13 +300,24 @@ void ProductsFlowScreen::rebuildProducts() {
   _listColumn->addStretch(1);
 }
 
+void ProductsFlowScreen::showWhole(QWidget* box) {
+  // A message or the loading indicator stands alone in the list: it needs
+  // no room under the floating button, and the list keeps at least its
+  // height, taking it from the customer box above (whose result list then
+  // shows fewer entries), so that it is never cut.
+  _listColumn->setContentsMargins(0, 0, 0, 0);
+  _listColumn->addWidget(box);
+  _listColumn->addStretch(1);
+  _listScroll->setMinimumHeight(box->sizeHint().height());
+}
+
 QWidget* ProductsFlowScreen::productRow(const Product& product, int index) {
   const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
   auto* content = new QWidget();
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
-  row->addWidget(productPicture(_controller->pictureOf(product), 56, 56, 8, listPictureLook()), 0, Qt::AlignTop);
+  row->addWidget(productPicture(product.imagenBlob, 56, 56, 8, listPictureLook()), 0, Qt::AlignTop);
 
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
@@ -334,7 +352,7 @@ QWidget* ProductsFlowScreen::productRow(const Product& product, int index) {
   QToolButton* add = iconButton(platform::Icons::CartPlus, QStringLiteral("Agregar a la orden"),
                                 QStringLiteral("ordersAddProduct%1").arg(index), theme.colorScheme.primary, 22);
   const Product shown = product;
-  connect(add, &QToolButton::clicked, this, [this, shown] { addToOrder(_controller->withPicture(shown)); });
+  connect(add, &QToolButton::clicked, this, [shown] { addToOrder(shown); });
   row->addWidget(add, 0, Qt::AlignVCenter);
 
   auto* box = new ui::MyContainer(content, {.padding = QMargins(4, 8, 4, 8),
@@ -354,7 +372,7 @@ void ProductsFlowScreen::goToOrder() {
 
 void ProductsFlowScreen::openProduct(const Product& product) {
   if (auto* navigator = platform::ServiceLocator::instance().tryFind<platform::Navigator>()) {
-    navigator->push(new SingleProductScreen(_controller->withPicture(product)), QStringLiteral("single_product"));
+    navigator->push(new SingleProductScreen(product), QStringLiteral("single_product"));
   }
 }
 

@@ -41,6 +41,7 @@ class ProductsFlowScreen : public QWidget {
   QCoro::Task<void> initController();
   void rebuild();
   void rebuildProducts();
+  void showWhole(QWidget* box);
   QWidget* productRow(const Product& product, int index);
   void goToOrder();
   void openProduct(const Product& product);

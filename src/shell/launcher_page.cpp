@@ -6,10 +6,10 @@
 #include "ui/my_container.h"
 #include "ui/my_text.h"
 #include "ui/my_text_style.h"
+#include "ui/thin_scroll_bar.h"
 
 #include <QFrame>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace shell {
@@ -29,8 +29,7 @@ void LauncherPage::build(QWidget* content) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->verticalScrollBar()->setStyleSheet(
-      thinScrollBarStyle(theme.scaffoldBackgroundColor, theme.colorScheme.onSurface));
+  ui::useThinScrollBar(scroll, theme.scaffoldBackgroundColor, theme.colorScheme.onSurface);
   // The list measures its font for its size hint: the kit's family, so that
   // the first frame does not load the system's font for that alone.
   QFont font = scroll->font();

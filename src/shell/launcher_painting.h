@@ -33,11 +33,6 @@ void alignToStart(QLabel* label, Qt::Alignment vertical = Qt::AlignVCenter);
 // The look of the launcher's icon buttons: no frame, a faint round hover.
 QString iconButtonStyle();
 
-// The launcher list's scroll bar: a thin flat thumb on the page's background,
-// no arrows. Only opaque flat fills, which Qt paints at once: the standard
-// bar's gradients make Qt start its painting threads for the first frame.
-QString thinScrollBarStyle(const QColor& background, const QColor& foreground);
-
 // The glyph as the current text direction shows it (the kit's
 // IconExtension::autoDirection): forward and back chevrons swap in
 // right-to-left layout.

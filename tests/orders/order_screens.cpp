@@ -28,14 +28,19 @@
 #include "platform/provider_container.h"
 #include "platform/prompt_dialog.h"
 #include "platform/service_locator.h"
+#include "shell/page_frame.h"
 #include "support/lasting_toasts.h"
 #include "ui/app_theme.h"
 #include "ui/empresa_sheet.h"
 
 #include "fake_backend.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -134,8 +139,8 @@ REGISTER_SCREENSHOT("orders-profile", [](bool dark) -> QWidget* {
   return new orders::ProfileScreen();
 });
 
-// The products flow with its customer chosen.
-orders::ProductsFlowController& flowWithCustomer() {
+// The sample catalogue and the products flow over it.
+orders::ProductsFlowController& sampleFlow() {
   backend::AuthStorage::setUserData(backend::Json{{"usr_id", "carla"},
                                                   {"ciadefault", "001"},
                                                   {"cianomcomp", "Distribuidora Andina"},
@@ -143,8 +148,14 @@ orders::ProductsFlowController& flowWithCustomer() {
   auto database = catalogue();
   auto& flow = orders::ProductsFlowController::registered();
   QCoro::waitFor(flow.init(nullptr, nullptr, database));
+  return flow;
+}
+
+// The products flow with its customer chosen.
+orders::ProductsFlowController& flowWithCustomer() {
+  auto& flow = sampleFlow();
   if (!flow.clienteSeleccionado()) QCoro::waitFor(flow.seleccionarCliente(flow.clientes().at(0)));
-  orders::OrderController::registered().setDb(database);
+  orders::OrderController::registered().setDb(flow.db());
   return flow;
 }
 
@@ -190,6 +201,63 @@ QWidget* overPage(QWidget* content, const QString& title = QString()) {
   centre->addStretch(1);
   return page;
 }
+
+// Runs the events until `done` (at most a few seconds).
+template <class Done>
+void settle(Done done) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done() && timer.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Customers enough to fill the customer search's list. They sort after the
+// sample area's first customer, whom the other screens choose (and the
+// screen that shows them renders after those that show the list).
+void seedMoreCustomers(db::AppDatabase& database) {
+  const char* const names[] = {"Farmacia San José", "Ferretería Los Álamos", "Panadería La Espiga",
+                               "Supermercado del Río", "Víveres Doña Rosa", "Ferretería Central",
+                               "Librería Papelera Norte", "Farmacia del Pacífico", "Pastelería Dulce Hogar",
+                               "Ferretería El Tornillo", "Frutería Verde Limón", "Distribuidora Ríos Hermanos"};
+  int n = 30;
+  for (const char* name : names) {
+    ++n;
+    database.upsert(database.clientes(),
+                    db::Cliente{.empresaId = "001", .idt = QStringLiteral("09%1123001").arg(n),
+                                .cliente = QStringLiteral("C%1").arg(n), .nombreRazonsocial = QString::fromUtf8(name),
+                                .vendedor = "Ana Vendedora", .tipoPrecio = "01", .estado = "A",
+                                .updatedAt = QDateTime::currentDateTime()}
+                        .toCompanion());
+  }
+}
+
+// The products tab of the shell in the program's frame (its text scale), no
+// customer chosen, a customer search typed and its results open.
+QWidget* customerSearchShown() {
+  auto& flow = sampleFlow();
+  seedMoreCustomers(*flow.db());
+  QCoro::waitFor(flow.reloadClientes());
+  flow.limpiarClienteYProductos();
+  auto* frame = new shell::PageFrame();
+  auto* shellPage = new orders::ShoppingManagerFullApp(orders::FullAppController::Products);
+  frame->setPage(shellPage);
+  auto* products = shellPage->findChild<orders::ProductsFlowScreen*>();
+  settle([&] { return !products->isInitializing(); });
+  auto* field = products->findChild<QLineEdit*>(QStringLiteral("ordersCustomerSearch"));
+  for (const QChar c : QStringLiteral("er")) {
+    QKeyEvent press(QEvent::KeyPress, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    QCoreApplication::sendEvent(field, &press);
+  }
+  settle([&] { return !flow.isSearchingClientes() && flow.clientesFiltrados().size() < flow.clientes().size(); });
+  return frame;
+}
+
+REGISTER_SCREENSHOT("orders-products-customer-search", [](bool dark) -> QWidget* {
+  themed(dark);
+  return customerSearchShown();
+});
 
 REGISTER_SCREENSHOT("orders-products", [](bool dark) -> QWidget* {
   themed(dark);

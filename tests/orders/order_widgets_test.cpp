@@ -4,16 +4,22 @@
 #include "orders_fixture.h"
 #include "screen_finder.h"
 
+#include "backend/auth_storage.h"
 #include "orders/customer_search_selection.h"
+#include "orders/full_app_screen.h"
 #include "orders/order_controller.h"
 #include "orders/order_line_card.h"
 #include "orders/order_screen_controller.h"
 #include "orders/product_search.h"
 #include "orders/products_flow_controller.h"
 #include "orders/products_flow_screen.h"
+#include "platform/font_loader.h"
 #include "platform/service_locator.h"
+#include "shell/page_frame.h"
+#include "ui/app_theme.h"
 
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -27,23 +33,50 @@ namespace {
 
 using testsupport::waitUntil;
 
-class OrderWidgetsTest : public OrdersTest {};
+// The program's fonts, theme, direction and application style sheet, for
+// as long as it lives (tests run without them otherwise).
+class ProgramLook {
+ public:
+  ProgramLook() {
+    platform::FontLoader::instance().load();
+    ui::AppTheme::initTextStyle();
+    ui::AppTheme::changeTheme(ui::ThemeType::light);
+    ui::AppTheme::setTextDirection(Qt::LeftToRight);
+    ui::AppTheme::applyToApplication();
+  }
+  ~ProgramLook() {
+    qApp->setStyleSheet(QString());
+    QApplication::setPalette(QPalette());
+    ui::AppTheme::resetState();
+  }
+  ProgramLook(const ProgramLook&) = delete;
+  ProgramLook& operator=(const ProgramLook&) = delete;
+};
+
+class OrderWidgetsTest : public OrdersTest {
+ protected:
+  // Shows `box` offering `offered`, with no field in focus, and opens its
+  // list with a tap on the prompt.
+  static void openList(orders::CustomerSearchSelection& box, const orders::CustomerMatches& offered) {
+    box.resize(480, 600);
+    box.show();
+    box.setInputs({offered, false, std::nullopt});
+    // The window's activation may have put the focus in the search field.
+    QApplication::processEvents();
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    EXPECT_FALSE(box.resultsShown());
+    EXPECT_TRUE(clickShown("ordersCustomerPrompt"));
+  }
+};
 
 TEST_F(OrderWidgetsTest, ACustomerIsChosenOncePerTap) {
   orders::CustomerSearchSelection box;
-  box.resize(480, 600);
-  box.show();
   orders::ClienteInfo ana{.idt = "0911", .nombreRazonsocial = "Ana S.A."};
   orders::ClienteInfo luis{.idt = "0922", .nombreRazonsocial = "Luis", .nombreComercial = "Ferretería Luis"};
-  box.setInputs({{ana, luis}, false, std::nullopt});
   QStringList chosen;
   QObject::connect(&box, &orders::CustomerSearchSelection::clienteSelected,
                    [&](const orders::ClienteInfo& c) { chosen << c.idt; });
-  // The window's activation may have put the focus in the search field.
-  QApplication::processEvents();
-  if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
-  EXPECT_FALSE(box.resultsShown());
-  ASSERT_TRUE(clickShown("ordersCustomerPrompt"));  // opens the list
+  openList(box, orders::CustomerMatches({ana, luis}));
   ASSERT_TRUE(waitUntil([&] { return box.resultsShown() && findVisible<QWidget>("ordersCustomerResult1"); }));
   QWidget* entry = findVisible<QWidget>("ordersCustomerResult1");
   EXPECT_EQ(entry->accessibleName(), "Ferretería Luis");  // the trade name when there is one
@@ -54,6 +87,124 @@ TEST_F(OrderWidgetsTest, ACustomerIsChosenOncePerTap) {
   EXPECT_FALSE(box.resultsShown());
   QApplication::processEvents();
   EXPECT_EQ(chosen, QStringList{"0922"});
+}
+
+TEST_F(OrderWidgetsTest, TheCustomerListBuildsAPageAtATimeAndKeepsItWhileTheListStays) {
+  std::vector<orders::ClienteInfo> many;
+  for (int i = 0; i < 100; ++i) {
+    const QString n = QString("%1").arg(i, 3, 10, QChar('0'));
+    many.push_back({.idt = "0" + n, .nombreRazonsocial = "Cliente " + n});
+  }
+  const orders::CustomerMatches offered(many);
+  orders::CustomerSearchSelection box;
+  openList(box, offered);
+  ASSERT_TRUE(waitUntil([&] { return box.resultsShown() && findVisible<QWidget>("ordersCustomerResult0"); }));
+  const int page = orders::CustomerSearchSelection::kPageSize;
+  EXPECT_EQ(box.resultEntries(), page);
+  EXPECT_EQ(visible<QWidget>(QString("ordersCustomerResult%1").arg(page - 1).toLatin1())->accessibleName(),
+            QString("Cliente %1").arg(page - 1, 3, 10, QChar('0')));  // in the offered order
+  auto* list = box.findChild<QScrollArea*>("ordersCustomerResults");
+  ASSERT_NE(list, nullptr);
+  QScrollBar* bar = list->verticalScrollBar();
+  EXPECT_LE(bar->sizeHint().width(), 8);  // the thin bar without arrows
+  ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+  bar->setValue(bar->maximum());
+  EXPECT_EQ(box.resultEntries(), 2 * page);
+
+  // Whatever else the products screen redraws, the same list keeps its
+  // entries and where it was scrolled to.
+  const int at = bar->value();
+  box.setInputs({offered, false, std::nullopt});
+  QApplication::processEvents();
+  EXPECT_EQ(box.findChild<QScrollArea*>("ordersCustomerResults"), list);
+  EXPECT_EQ(box.resultEntries(), 2 * page);
+  EXPECT_EQ(bar->value(), at);
+
+  // Another list starts again from its first page.
+  box.setInputs({orders::CustomerMatches({many.begin() + 50, many.end()}), false, std::nullopt});
+  EXPECT_EQ(box.resultEntries(), page);
+}
+
+TEST_F(OrderWidgetsTest, ARunningSearchKeepsTheListShownUntilItProvesSlow) {
+  const auto listOf = [](int count) {
+    std::vector<orders::ClienteInfo> list;
+    for (int i = 0; i < count; ++i) list.push_back({.idt = QString::number(900 + i), .nombreRazonsocial = "Cliente"});
+    return orders::CustomerMatches(std::move(list));
+  };
+  const auto before = listOf(5);
+  orders::CustomerSearchSelection box;
+  openList(box, before);
+  ASSERT_TRUE(waitUntil([&] { return findVisible<QWidget>("ordersCustomerResult4"); }));
+  const auto waiting = [&] {
+    for (QProgressBar* bar : box.findChildren<QProgressBar*>()) {
+      if (bar->isVisible()) return true;
+    }
+    return false;
+  };
+
+  // A search starts: the answer before stays; a search that runs on shows the indicator.
+  box.setInputs({before, true, std::nullopt});
+  EXPECT_TRUE(findVisible<QWidget>("ordersCustomerResult4"));
+  EXPECT_FALSE(waiting());
+  ASSERT_TRUE(waitUntil(waiting));
+  EXPECT_FALSE(findVisible<QWidget>("ordersCustomerResult0"));
+  // Its answer replaces the indicator; the next search keeps that answer shown again.
+  const auto after = listOf(2);
+  box.setInputs({after, false, std::nullopt});
+  ASSERT_TRUE(waitUntil([&] { return findVisible<QWidget>("ordersCustomerResult1") && !waiting(); }));
+  box.setInputs({after, true, std::nullopt});
+  EXPECT_TRUE(findVisible<QWidget>("ordersCustomerResult1"));
+  box.setInputs({before, false, std::nullopt});
+  EXPECT_EQ(box.resultEntries(), 5);
+  EXPECT_FALSE(waiting());
+}
+
+TEST_F(OrderWidgetsTest, WithTheCustomerListOpenTheProductsPlaceholderShowsWhole) {
+  useRecordingNavigator();
+  fake.answer("POST", ordersPath("/getListOrdenes"), Reply::json(Json::array()));
+  fake.answer("GET", ordersPath("/getResumen"), Reply::json(Json{{"success", false}}));
+  for (int i = 0; i < 40; ++i) addCustomer(QString("09%1").arg(i, 2, 10, QChar('0')));
+  auto& flow = orders::ProductsFlowController::registered();
+  runTask(flow.init(api, nullptr, database));
+  // The products tab as the program shows it: its fonts and style sheet, in
+  // the shell with its tab bar, in the page frame, whose texts are larger on
+  // a wide window.
+  const ProgramLook look;
+  backend::AuthStorage::setUserData(Json{{"usr_id", "Vendedor1"}, {"ciadefault", "001"}, {"cianomcomp", "Distribuidora"}});
+  // The program's window, and shorter ones (a window the user made smaller).
+  for (const QSize size : {QSize(1280, 720), QSize(1280, 600), QSize(480, 800), QSize(480, 640)}) {
+    // Made and typed into before the window is sized and shown, as a page
+    // is made before the frame lays it out.
+    shell::PageFrame frame;
+    auto* tabs = new orders::ShoppingManagerFullApp(orders::FullAppController::Products);
+    frame.setPage(tabs);
+    auto* screen = tabs->findChild<orders::ProductsFlowScreen*>();
+    ASSERT_TRUE(waitUntil([&] { return !screen->isInitializing(); }));
+    QTest::keyClicks(screen->findChild<QLineEdit*>("ordersCustomerSearch"), "09");
+    ASSERT_TRUE(waitUntil([&] { return flow.clientesFiltrados().size() == 40 && !flow.isSearchingClientes(); }));
+    frame.resize(size);
+    frame.show();
+    ASSERT_TRUE(waitUntil([&] { return findVisible<QWidget>("ordersCustomerResult0"); }));
+    auto* message = visible<QWidget>("ordersProductsMessage");
+    auto* products = visible<QScrollArea>("ordersProductList");
+    ASSERT_TRUE(message && products);
+    QApplication::processEvents();
+    // Whole within the list's view, and the view within the window; on one line.
+    const QRect shown(message->mapTo(products->viewport(), QPoint(0, 0)), message->size());
+    EXPECT_TRUE(products->viewport()->rect().contains(shown))
+        << size.width() << "x" << size.height() << ": " << shown.y() << "+" << shown.height() << " in "
+        << products->viewport()->height();
+    const QRect inWindow(message->mapTo(&frame, QPoint(0, 0)), message->size());
+    EXPECT_TRUE(frame.rect().contains(inWindow)) << size.width() << "x" << size.height();
+    // Not under the result list, which a layout too short for it lets reach down over the products.
+    auto* results = visible<QWidget>("ordersCustomerResults");
+    ASSERT_TRUE(results);
+    const QRect resultsInWindow(results->mapTo(&frame, QPoint(0, 0)), results->size());
+    EXPECT_FALSE(resultsInWindow.intersects(inWindow))
+        << size.width() << "x" << size.height() << ": the list ends at " << resultsInWindow.bottom()
+        << ", the text begins at " << inWindow.top();
+    EXPECT_LT(message->height(), 2 * message->fontMetrics().lineSpacing()) << "one line";
+  }
 }
 
 TEST_F(OrderWidgetsTest, TheProductListShowsAPageAndMoreWhenScrolledToItsEnd) {

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 
 namespace orderstest {
@@ -33,7 +35,8 @@ class ProductsFlowTest : public OrdersTest {
     useConnectivity(false);
   }
   void init() { runTask(flow.init(api, connectivity.get(), database)); }
-  QStringList idts(const std::vector<ClienteInfo>& list) const {
+  template <class List>
+  QStringList idts(const List& list) const {
     QStringList out;
     for (const auto& c : list) out << c.idt;
     return out;
@@ -117,6 +120,133 @@ TEST_F(ProductsFlowTest, CustomerSearchWaitsForTheLastKeystroke) {
   EXPECT_EQ(flow.clientesFiltrados()[0].idt, "0922");
   flow.buscarClientes("");
   ASSERT_TRUE(testsupport::waitUntil([&] { return flow.clientesFiltrados().size() == 2; }));
+}
+
+TEST_F(ProductsFlowTest, TheCustomerSearchFindsTheSameCustomersInTheSameOrderAsEver) {
+  // Listed by legal name, as the local table gives them; each text field
+  // compared in any letter case, accented capitals included; "%" and "_" are
+  // plain characters.
+  struct Row {
+    const char* idt;
+    const char* cliente;
+    const char* legal;
+    const char* trade;
+    const char* vendedor;
+  };
+  const Row rows[] = {{"0901", "C0901", "ÁLAMOS Cía. Ltda.", "", "Pedro"},
+                      {"0902", "C0902", "Bazar 50% Off", "El_Sol", "Ana"},
+                      {"0903", "X77", "Comercial Ñandú", "FERRETERÍA Sol", "Luis"},
+                      {"0904", "C0904", "Distribuidora Andina", "Andina", "ana maría"},
+                      {"1777", "C1777", "Tienda 0903", "", ""}};
+  for (const Row& r : rows) {
+    addCustomer(QString::fromUtf8(r.idt));
+    database->rawExecute(
+        "UPDATE clientes SET cliente = ?, nombre_razonsocial = ?, nombre_comercial = ?, vendedor = ? WHERE idt = ?",
+        {QString::fromUtf8(r.cliente), QString::fromUtf8(r.legal), QString::fromUtf8(r.trade),
+         QString::fromUtf8(r.vendedor), QString::fromUtf8(r.idt)});
+  }
+  init();
+  const QStringList all{"0902", "0903", "0904", "1777", "0901"};
+  ASSERT_EQ(idts(flow.clientes()), all);
+  const std::pair<const char*, QStringList> cases[] = {
+      {"", all},
+      {"   ", all},
+      {" sol ", {"0902", "0903"}},        // trade names
+      {"álamos", {"0901"}},                // "ÁLAMOS"
+      {"FERRETERÍA", {"0903"}},
+      {"ñandú", {"0903"}},
+      {"x77", {"0903"}},                   // the customer code
+      {"0903", {"0903", "1777"}},          // identification, legal name
+      {"ana", {"0902", "0904"}},           // salespeople
+      {"50%", {"0902"}},
+      {"_", {"0902"}},
+      {"%", {"0902"}},
+      {"zzz", {}},
+  };
+  for (const auto& [text, expected] : cases) {
+    runTask(flow.filtrarClientes(QString::fromUtf8(text)));
+    EXPECT_EQ(idts(flow.clientesFiltrados()), expected) << text;
+    EXPECT_FALSE(flow.isSearchingClientes());
+  }
+}
+
+TEST_F(ProductsFlowTest, OnlyTheNewestCustomerSearchIsShown) {
+  for (const char* idt : {"0911", "0922", "0933"}) addCustomer(idt);
+  init();
+  const QStringList all = idts(flow.clientes());
+  std::vector<QStringList> seen;
+  QObject::connect(&flow, &ProductsFlowController::changed, [&] { seen.push_back(idts(flow.clientesFiltrados())); });
+  const auto shown = [&](const QStringList& list) { return std::find(seen.begin(), seen.end(), list) != seen.end(); };
+
+  // Keystrokes faster than the worker answers: each search supersedes the one before.
+  auto older = flow.filtrarClientes("0911");
+  auto newer = flow.filtrarClientes("0922");
+  runTask(std::move(older));
+  runTask(std::move(newer));
+  EXPECT_FALSE(flow.isSearchingClientes());
+  EXPECT_EQ(idts(flow.clientesFiltrados()), QStringList{"0922"});
+  EXPECT_FALSE(shown({"0911"}));
+
+  // The customers read again, or the flow started over, while a search is on
+  // its way: its answer, over the list before, never shows.
+  const std::pair<const char*, std::function<void()>> steps[] = {
+      {"reload", [&] { runTask(flow.reloadClientes()); }},
+      {"reset", [&] { flow.reset(); }},
+  };
+  for (const auto& [name, step] : steps) {
+    seen.clear();
+    auto dropped = flow.filtrarClientes("0933");
+    step();
+    runTask(std::move(dropped));
+    EXPECT_FALSE(flow.isSearchingClientes()) << name;
+    EXPECT_FALSE(shown({"0933"})) << name;
+  }
+  EXPECT_TRUE(flow.clientesFiltrados().empty());  // after the reset
+}
+
+TEST_F(ProductsFlowTest, AControllerGoneWhileItWaitsIsLeftAlone) {
+  // The back end answers late; the controller goes before the answer comes.
+  const auto late = std::chrono::milliseconds(200);
+  fake.answer("GET", catalogPath(),
+              Reply::json(Json{{"registros", Json::array({{{"idt", "0911"}, {"nombre_razonsocial", "Remoto"}}})}})
+                  .after(late));
+  answerParamsVendedor(Reply::json(Json{{"success", true}, {"age_bodega", "B2"}}).after(late));
+  auto& order = orders::OrderController::registered();
+  const platform::Provider<bool> screen("screen", [](platform::Ref&) { return true; });
+  using Wait = std::function<QCoro::Task<void>(ProductsFlowController&)>;
+  const auto initialised = [&](ProductsFlowController& c) { runTask(c.init(api, connectivity.get(), database)); };
+  const std::pair<const char*, Wait> waits[] = {
+      {"customers from the back end", [&](ProductsFlowController& c) { return c.init(api, connectivity.get(), database); }},
+      {"screen start-up",
+       [&](ProductsFlowController& c) {
+         return c.prepareForScreen(order, platform::Ref(platform::ProviderContainer::root(), screen));
+       }},
+      {"customers read again",
+       [&](ProductsFlowController& c) {
+         initialised(c);
+         return c.reloadClientes();
+       }},
+      {"salesperson's warehouse",
+       [&](ProductsFlowController& c) {
+         initialised(c);
+         return c.seleccionarCliente(c.clientes().at(0));
+       }},
+      {"customer search",
+       [&](ProductsFlowController& c) {
+         initialised(c);
+         return c.filtrarClientes("09");
+       }},
+  };
+  for (const auto& [name, start] : waits) {
+    auto gone = std::make_unique<ProductsFlowController>();
+    bool finished = false;
+    auto waiting = [](QCoro::Task<void> task, bool& done) -> QCoro::Task<void> {
+      co_await std::move(task);
+      done = true;
+    }(start(*gone), finished);
+    gone.reset();
+    EXPECT_TRUE(testsupport::waitUntil([&] { return finished; })) << name;
+  }
 }
 
 TEST_F(ProductsFlowTest, ProductsListedForTheCustomer) {
@@ -209,25 +339,29 @@ TEST_F(ProductsFlowTest, AScannedCodeMatchesTheStartOfACodeWithEveryCharacterTak
   }
 }
 
-TEST_F(ProductsFlowTest, ProductsComeAPageAtATimeAndPicturesOnlyWhenShown) {
+TEST_F(ProductsFlowTest, ProductsComeAPageAtATimeEachWithThePicturesOfItsRows) {
   addCustomer("0911");
   const int total = orders::ProductSearch::kPageSize + 5;
   for (int i = 0; i < total; ++i) addProduct(QString("P%1").arg(i, 3, 10, QChar('0')), 1);
-  database->rawExecute("UPDATE productos SET archivo_imagen = 7 WHERE producto = 'P000'");
+  const QString later = QString("P%1").arg(total - 1, 3, 10, QChar('0'));  // on the second page
+  database->rawExecute("UPDATE productos SET archivo_imagen = 7 WHERE producto IN ('P000', ?)", {later});
   database->upsert(database->archivo(), db::ProductImage::companion("001", 7, QByteArray("PNG")));
   init();
   runTask(flow.seleccionarCliente(flow.clientes().at(0)));
   ASSERT_EQ(flow.productosFiltrados().size(), size_t(orders::ProductSearch::kPageSize));
   EXPECT_TRUE(flow.hasMoreProductos());
-  EXPECT_FALSE(flow.productos()[0].imagenBlob.has_value());  // not read with the page
-  EXPECT_EQ(flow.pictureOf(flow.productos()[0]), QByteArray("PNG"));
-  database->rawExecute("DELETE FROM archivo");
-  EXPECT_EQ(flow.pictureOf(flow.productos()[0]), QByteArray("PNG"));  // read once
-  EXPECT_EQ(flow.pictureOf(flow.productos()[1]), std::nullopt);
+  // The page's rows come with their pictures, read where the page was read:
+  // the list reads none itself.
+  EXPECT_EQ(flow.productos()[0].imagenBlob, QByteArray("PNG"));
+  EXPECT_EQ(flow.productos()[1].imagenBlob, std::nullopt);
+  // A row of a later page has its picture read with that page, not before.
+  database->upsert(database->archivo(), db::ProductImage::companion("001", 7, QByteArray("PNG2")));
 
   runTask(flow.loadMoreProductos());
   ASSERT_EQ(flow.productosFiltrados().size(), size_t(total));
-  EXPECT_EQ(flow.productosFiltrados().back().producto, QString("P%1").arg(total - 1, 3, 10, QChar('0')));
+  EXPECT_EQ(flow.productosFiltrados().back().producto, later);
+  EXPECT_EQ(flow.productosFiltrados().back().imagenBlob, QByteArray("PNG2"));
+  EXPECT_EQ(flow.productosFiltrados().front().imagenBlob, QByteArray("PNG"));
   EXPECT_FALSE(flow.hasMoreProductos());
   runTask(flow.loadMoreProductos());
   EXPECT_EQ(flow.productosFiltrados().size(), size_t(total));
