@@ -17,9 +17,11 @@ namespace testsupport {
 
 // Spins the event loop until `done()` or `timeoutMs` passes; returns done().
 // Objects scheduled with deleteLater are deleted on the way, as the running
-// program's event loop would.
+// program's event loop would. The default is only a net against a wait that
+// never ends, wide enough for a slow machine running the sanitizers: a wait
+// that succeeds returns as soon as `done()` holds.
 template <class Pred>
-bool waitUntil(Pred done, int timeoutMs = 5000) {
+bool waitUntil(Pred done, int timeoutMs = 20000) {
   QElapsedTimer timer;
   timer.start();
   while (!done() && timer.elapsed() < timeoutMs) {
@@ -30,9 +32,10 @@ bool waitUntil(Pred done, int timeoutMs = 5000) {
 }
 
 // Runs `task` and returns its value. Throws what the task threw; fails the
-// test (and throws) when it does not finish within `timeoutMs`.
+// test (and throws) when it does not finish within `timeoutMs` (a net
+// against a hang, as waitUntil's).
 template <class T>
-T runTask(QCoro::Task<T> task, int timeoutMs = 10000) {
+T runTask(QCoro::Task<T> task, int timeoutMs = 30000) {
   std::optional<T> result;
   std::exception_ptr error;
   bool finished = false;
@@ -53,7 +56,7 @@ T runTask(QCoro::Task<T> task, int timeoutMs = 10000) {
   return std::move(*result);
 }
 
-inline void runTask(QCoro::Task<void> task, int timeoutMs = 10000) {
+inline void runTask(QCoro::Task<void> task, int timeoutMs = 30000) {
   std::exception_ptr error;
   bool finished = false;
   auto wrapper = [](QCoro::Task<void> t, std::exception_ptr& err, bool& fin) -> QCoro::Task<void> {
