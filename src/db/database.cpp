@@ -323,7 +323,7 @@ class WriteTurn {
  public:
   WriteTurn(Database& database, sqlite3_stmt* stmt) : _database(database) {
     if (database._transactionDepth > 0 || sqlite3_stmt_readonly(stmt)) return;
-    database._gate->enter(database.priority(), database._gateTicket);
+    database._gate->enter(database.priority(), database._gateTicket, database._connection.busyTimeout());
     _held = true;
   }
   ~WriteTurn() {
@@ -448,7 +448,7 @@ void Database::begin(Writes writes) {
     // IMMEDIATE: the write lock is taken (or waited for) at the start. A
     // deferred transaction that reads before it writes would fail at once on
     // another connection's lock, without waiting.
-    _gate->enter(priority(), _gateTicket);
+    _gate->enter(priority(), _gateTicket, _connection.busyTimeout());
     try {
       execute("BEGIN IMMEDIATE", {});
     } catch (...) {

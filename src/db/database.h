@@ -79,8 +79,9 @@ struct IsQCoroTask<QCoro::Task<T>> : std::true_type {};
 // write lock when it begins, and leaves the gate when it ends; so does a
 // write outside a transaction, for its one statement. The UI thread's
 // connection writes in the foreground, a worker's (secondary) in the
-// background (see WriteGate). A statement waits up to the connection's busy
-// time-out for the lock of another process.
+// background (see WriteGate). A writer waits up to the connection's busy
+// time-out for its turn at the gate ("database is locked" after it), and up
+// to that time-out again for the lock of another process.
 class Database {
  public:
   explicit Database(Connection connection);

@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <utility>
 
 namespace db {
 
@@ -27,7 +28,7 @@ std::shared_ptr<WriteGate> WriteGate::of(const QString& path, bool inMemory) {
   return gate;
 }
 
-void WriteGate::enter(Priority priority, Ticket& ticket) {
+void WriteGate::enter(Priority priority, Ticket& ticket, std::chrono::milliseconds timeout) {
   const std::thread::id self = std::this_thread::get_id();
   std::unique_lock lock(_lock);
   if (_depth > 0 && _holder == self) {
@@ -37,17 +38,18 @@ void WriteGate::enter(Priority priority, Ticket& ticket) {
   const bool foreground = priority == Priority::Foreground;
   if (foreground) _foregroundWaiting.fetch_add(1, std::memory_order_acq_rel);
   ticket.waiting = true;
-  _changed.wait(lock, [&] {
+  const bool turn = _changed.wait_for(lock, timeout, [&] {
     return ticket.interrupted || (_depth == 0 && (foreground || _foregroundWaiting.load() == 0));
   });
   ticket.waiting = false;
   if (foreground) _foregroundWaiting.fetch_sub(1, std::memory_order_acq_rel);
-  if (ticket.interrupted) {
-    ticket.interrupted = false;
+  const bool interrupted = std::exchange(ticket.interrupted, false);
+  if (interrupted || !turn) {
     lock.unlock();
     // A foreground writer that gave up lets the background ones go on.
     if (foreground) _changed.notify_all();
-    throw SqliteError("interrupted while waiting for the turn to write", SQLITE_INTERRUPT);
+    if (interrupted) throw SqliteError("interrupted while waiting for the turn to write", SQLITE_INTERRUPT);
+    throw SqliteError("database is locked", SQLITE_BUSY);
   }
   _holder = self;
   _depth = 1;

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -43,9 +44,13 @@ class WriteGate {
   // The gate of the database at `path` (as a Connection names it).
   static std::shared_ptr<WriteGate> of(const QString& path, bool inMemory);
 
-  // Waits for the turn; throws SqliteError (SQLITE_INTERRUPT) when
-  // `interrupt(ticket)` comes first.
-  void enter(Priority priority, Ticket& ticket);
+  // Waits for the turn, at most `timeout` (the connection's busy time-out):
+  // throws SqliteError (SQLITE_BUSY, "database is locked") when it passes,
+  // as SQLite does for another process's lock, so that a connection that
+  // keeps the turn (a stuck worker) never holds the UI thread for good.
+  // Throws SqliteError (SQLITE_INTERRUPT) when `interrupt(ticket)` comes
+  // first.
+  void enter(Priority priority, Ticket& ticket, std::chrono::milliseconds timeout);
   void leave();
   // Makes the wait of `ticket` fail at once; nothing when it does not wait.
   void interrupt(Ticket& ticket);

@@ -1,6 +1,7 @@
 // The turn to write among the connections of this process: the UI thread's
 // writer goes before the background writer's next turn, a thread that holds
-// the turn passes again, and a wait for the turn can be interrupted.
+// the turn passes again, and a wait for the turn can be interrupted or end in
+// the busy time-out.
 #include "db/errors.h"
 #include "db/write_gate.h"
 
@@ -9,8 +10,10 @@
 #include <QStringList>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -19,6 +22,8 @@ namespace {
 
 using db::WriteGate;
 using Priority = WriteGate::Priority;
+
+constexpr std::chrono::milliseconds kNoLimit = std::chrono::hours(1);
 
 // What happened on the threads of a test, in order.
 class Log {
@@ -46,10 +51,10 @@ TEST(WriteGate, AWaitingForegroundWriterGoesBeforeTheBackgroundWritersNextTurn) 
   WriteGate::Ticket worker;
   WriteGate::Ticket ui;
   Log log;
-  gate->enter(Priority::Background, worker);
+  gate->enter(Priority::Background, worker, kNoLimit);
   log.add("worker writes");
   std::thread uiThread([&] {
-    gate->enter(Priority::Foreground, ui);
+    gate->enter(Priority::Foreground, ui, kNoLimit);
     log.add("ui writes");
     gate->leave();
   });
@@ -58,7 +63,7 @@ TEST(WriteGate, AWaitingForegroundWriterGoesBeforeTheBackgroundWritersNextTurn) 
   waitUntil([&] { return gate->foregroundWaiting(); });
   log.add("worker gives way");
   gate->leave();
-  gate->enter(Priority::Background, worker);
+  gate->enter(Priority::Background, worker, kNoLimit);
   log.add("worker writes again");
   gate->leave();
   uiThread.join();
@@ -72,15 +77,15 @@ TEST(WriteGate, AThreadHoldingTheTurnPassesAgainAndAWaitCanBeInterrupted) {
   WriteGate::Ticket first;
   WriteGate::Ticket second;
   WriteGate::Ticket other;
-  gate->enter(Priority::Foreground, first);
-  gate->enter(Priority::Background, second);  // another connection of the same thread
+  gate->enter(Priority::Foreground, first, kNoLimit);
+  gate->enter(Priority::Background, second, kNoLimit);  // another connection of the same thread
   gate->leave();
   // Still held once: another thread waits, until its wait is interrupted.
   std::atomic<int> failure{SQLITE_OK};
   std::atomic<bool> ended{false};
   std::thread otherThread([&] {
     try {
-      gate->enter(Priority::Background, other);
+      gate->enter(Priority::Background, other, kNoLimit);
       gate->leave();
     } catch (const db::SqliteError& e) {
       failure = e.code();
@@ -95,8 +100,43 @@ TEST(WriteGate, AThreadHoldingTheTurnPassesAgainAndAWaitCanBeInterrupted) {
   EXPECT_EQ(failure, SQLITE_INTERRUPT);
   gate->leave();
   // Free again.
-  gate->enter(Priority::Background, other);
+  gate->enter(Priority::Background, other, kNoLimit);
   gate->leave();
+}
+
+// A connection that keeps the turn (a stuck worker) holds a writer only for
+// its busy time-out, which then fails as SQLite's own lock does; the writers
+// behind it are not held up by the one that gave up.
+TEST(WriteGate, AWaitEndsInDatabaseIsLockedWhenTheBusyTimeOutPasses) {
+  const auto gate = WriteGate::of(QStringLiteral("gate-timeout"), true);
+  WriteGate::Ticket worker;
+  gate->enter(Priority::Background, worker, kNoLimit);
+  for (const Priority priority : {Priority::Foreground, Priority::Background}) {
+    int failure = SQLITE_OK;
+    std::string message;
+    std::thread waiter([&] {
+      WriteGate::Ticket ticket;
+      try {
+        gate->enter(priority, ticket, std::chrono::milliseconds(20));
+        gate->leave();
+      } catch (const db::SqliteError& e) {
+        failure = e.code();
+        message = e.what();
+      }
+    });
+    waiter.join();
+    EXPECT_EQ(failure, SQLITE_BUSY);
+    EXPECT_NE(message.find("database is locked"), std::string::npos) << message;
+    EXPECT_FALSE(gate->foregroundWaiting());
+  }
+  gate->leave();
+  // The turn is free for the next writer.
+  std::thread next([&] {
+    WriteGate::Ticket ticket;
+    gate->enter(Priority::Background, ticket, std::chrono::milliseconds(20));
+    gate->leave();
+  });
+  next.join();
 }
 
 }  // namespace
