@@ -80,16 +80,16 @@ void Database::openHandle() {
     // download) can be done again. A crash loses no more than that and never
     // leaves the file inconsistent.
     sqlite3_exec(handle, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
-    // Its checkpoints run after its turn to write is given back
-    // (checkpointWhenDue), not inside its commit.
-    sqlite3_wal_hook(
-        handle,
-        [](void* self, sqlite3*, const char*, int pages) {
-          static_cast<Database*>(self)->_walPages = pages;
-          return SQLITE_OK;
-        },
-        this);
   }
+  // Checkpoints run after the turn to write is given back
+  // (checkpointWhenDue), not inside the commit as SQLite's own would.
+  sqlite3_wal_hook(
+      handle,
+      [](void* self, sqlite3*, const char*, int pages) {
+        static_cast<Database*>(self)->_walPages = pages;
+        return SQLITE_OK;
+      },
+      this);
   std::lock_guard lock(_handleLock);
   _db = handle;
 }
@@ -501,6 +501,21 @@ void Database::endTransaction() {
 
 void Database::checkpointWhenDue() {
   if (_walPages < kCheckpointPages || !_db) return;
+  if (!_connection.isSecondary()) {
+    // A log that a worker wrote to since this connection's last checkpoint
+    // is the worker's to checkpoint (after its turns, and when its run of
+    // writes ends): the UI thread's writes stay as short during a download
+    // as without one. Past a limit (a worker's checkpoints kept from their
+    // work by readers) the UI thread's connection does it after all.
+    const quint64 turns = _gate->backgroundTurns();
+    if (turns != _backgroundTurns && _walPages < kCheckpointPagesOfAnyWriter) return;
+    _backgroundTurns = turns;
+  }
+  checkpointLog();
+}
+
+void Database::checkpointLog() {
+  if (!_db || _transactionDepth > 0) return;
   _walPages = 0;
   // PASSIVE: copies what no reader still needs, takes no write lock and
   // waits for nobody; a writer goes on meanwhile.

@@ -143,6 +143,10 @@ class Database {
   // True while the UI thread's connection waits for its turn to write to
   // this file: a background writer ends its transaction at its next step.
   bool foregroundWriterWaiting() const { return _gate->foregroundWaiting(); }
+  // Checkpoints the write-ahead log now (PASSIVE, outside a transaction):
+  // for a worker at the end of a run of writes, so that no later commit of
+  // the UI thread finds the worker's log to checkpoint.
+  void checkpointLog();
 
   // Opens the connection and runs the schema steps when not yet done (a
   // secondary connection only opens).
@@ -210,9 +214,12 @@ class Database {
   // After the outermost transaction: the turn given back, the write-ahead
   // log checkpointed when due.
   void endTransaction();
-  // A worker's connection checkpoints the write-ahead log itself, outside
-  // its turn, once it holds this many pages (SQLite's own default).
+  // A connection checkpoints the write-ahead log itself, after its turn,
+  // once the log holds this many pages (SQLite's own default); the UI
+  // thread's connection leaves a log a worker wrote to until it holds the
+  // second figure.
   static constexpr int kCheckpointPages = 1000;
+  static constexpr int kCheckpointPagesOfAnyWriter = 4 * kCheckpointPages;
   void checkpointWhenDue();
   WriteGate::Priority priority() const;
   friend class WriteTurn;
@@ -222,7 +229,8 @@ class Database {
   WriteGate::Ticket _gateTicket;  // under the gate's lock
   bool _holdsTurn = false;        // the open transaction passed the gate
   bool _temporaryOnly = false;    // the open transaction writes temporary tables only
-  int _walPages = 0;              // a worker's connection: pages in the log after its last commit
+  int _walPages = 0;              // pages in the log after this connection's last commit
+  quint64 _backgroundTurns = 0;   // the gate's background turns at this connection's last checkpoint
   sqlite3* _db = nullptr;
   std::mutex _handleLock;  // guards _db against interrupt() from other threads while it opens or closes
   bool _ready = false;

@@ -3,7 +3,9 @@
 #include "db/database.h"
 #include "platform/log.h"
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -63,6 +65,31 @@ std::vector<std::string> triggerStatements() {
   };
 }
 
+// How the index merges its pieces. Each statement that writes products
+// (a step of a download's chunk) adds a small piece to the index, and the
+// index merges pieces as it goes, a few dozen pages of work at a time after
+// every few dozen pages written; with its own defaults (pages of 1000 bytes,
+// a merge once 4 pieces wait, all 16 at once past 16) that work came in
+// lumps of 10 to 50 ms inside one step, which a sale's write waited for.
+// Smaller pages keep each lump a few milliseconds, and merging once 8 pieces
+// wait (all of them only past 64) leaves less of it; searches read as fast.
+// Kept in the table, for every connection.
+const std::pair<const char*, int> kMergeSettings[] = {{"pgsz", 250}, {"automerge", 8}, {"crisismerge", 64}};
+
+void keepMergeSettings(Database& database) {
+  const std::string table = SearchSchema::kSearchTable;
+  std::map<std::string, qint64> stored;
+  for (const auto& row : database.query("SELECT k, v FROM \"" + table + "_config\"", {})) {
+    const auto& values = row.values();
+    if (values[0].isText() && values[1].isInteger()) stored[values[0].text().toStdString()] = values[1].integer();
+  }
+  for (const auto& [key, value] : kMergeSettings) {
+    if (const auto it = stored.find(key); it != stored.end() && it->second == value) continue;
+    database.execute("INSERT INTO \"" + table + "\"(\"" + table + "\", rank) VALUES (?, ?)",
+                     {SqlValue(key), SqlValue(qint64(value))});
+  }
+}
+
 bool exists(Database& database, const char* name) {
   return !database.query("SELECT 1 FROM sqlite_master WHERE name = ?", {SqlValue(name)}).empty();
 }
@@ -89,6 +116,7 @@ void SearchSchema::ensure(Database& database) {
                          {});
       }
       for (const std::string& statement : triggerStatements()) database.execute(statement, {});
+      keepMergeSettings(database);
     });
   } catch (const DbError& e) {
     // Also where SQLite has no full-text module.

@@ -130,6 +130,9 @@ void StagedUpsert::apply(int chunkRows, const std::function<void(qint64)>& after
     stored = from - lo;
     if (afterChunk) afterChunk(stored);
   }
+  // The log the chunks filled is checkpointed here, not by a commit of the
+  // UI thread's after them.
+  _database.checkpointLog();
   discard();
 }
 

@@ -53,6 +53,7 @@ void WriteGate::enter(Priority priority, Ticket& ticket, std::chrono::millisecon
   }
   _holder = self;
   _depth = 1;
+  if (!foreground) _backgroundTurns.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void WriteGate::leave() {

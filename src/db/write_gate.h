@@ -57,6 +57,8 @@ class WriteGate {
 
   // True while a foreground writer waits for the turn.
   bool foregroundWaiting() const { return _foregroundWaiting.load(std::memory_order_acquire) > 0; }
+  // How many turns background writers have had so far.
+  quint64 backgroundTurns() const { return _backgroundTurns.load(std::memory_order_acquire); }
 
  private:
   std::mutex _lock;
@@ -64,6 +66,7 @@ class WriteGate {
   std::thread::id _holder;
   int _depth = 0;
   std::atomic<int> _foregroundWaiting{0};  // changed under _lock
+  std::atomic<quint64> _backgroundTurns{0};
 };
 
 }  // namespace db

@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,6 +153,41 @@ TEST_F(ProductSearchTest, FileWithoutTheSearchTableGetsItFilled) {
             1u);
   EXPECT_EQ(reopened.rawSelect(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'productos_codbarra'")).size(),
             1u);
+}
+
+// The search table merges its pieces in small lumps (so that a download's
+// steps stay short): a file made by an earlier version, with the index's own
+// defaults, gets the settings at its next opening, and searches as before.
+TEST_F(ProductSearchTest, AFileWithTheIndexsDefaultMergingGetsTheSmallLumpsAtItsNextOpening) {
+  const QString path = home.documents() + QStringLiteral("/older.db");
+  const QString table = QString::fromLatin1(db::SearchSchema::kSearchTable);
+  const auto settings = [&](db::AppDatabase& database) {
+    std::map<QString, qint64> out;
+    for (const auto& row : database.rawSelect(QStringLiteral("SELECT k, v FROM \"%1_config\" WHERE k <> 'version'").arg(table))) {
+      out[row.read<QString>(QStringLiteral("k"))] = row.read<qint64>(QStringLiteral("v"));
+    }
+    return out;
+  };
+  const std::map<QString, qint64> small{{"automerge", 8}, {"crisismerge", 64}, {"pgsz", 250}};
+  {
+    db::AppDatabase older(db::Connection::file(path));
+    older.upsert(older.productos(), product("001", "A", QStringLiteral("Leche entera")));
+    EXPECT_EQ(settings(older), small);  // a new file has them at once
+    older.rawExecute(QStringLiteral("DELETE FROM \"%1_config\" WHERE k <> 'version'").arg(table));
+    older.rawExecute(QStringLiteral("INSERT INTO \"%1\"(\"%1\", rank) VALUES ('automerge', 4)").arg(table));
+  }
+  db::AppDatabase reopened(db::Connection::file(path));
+  reopened.upsert(reopened.productos(), product("001", "B", QStringLiteral("Leche descremada")));
+  EXPECT_EQ(settings(reopened), small);
+  const auto f = ProductTextSearch::filter(reopened, QStringLiteral("leche"), SearchWildcards::Literal);
+  ASSERT_TRUE(f.narrowed());
+  std::vector<db::SqlValue> args = f.fromArgs;
+  args.insert(args.end(), f.conditionArgs.begin(), f.conditionArgs.end());
+  EXPECT_EQ(reopened.rawSelect(QStringLiteral("SELECT productos.producto FROM ") + f.from + QStringLiteral(" WHERE ") +
+                                   f.condition,
+                               args)
+                .size(),
+            2u);
 }
 
 // While it lives, every connection that opens may grow its file by `spare`
