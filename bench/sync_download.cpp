@@ -17,9 +17,14 @@
 // one, the products' part, the peak memory of each, the longest the UI thread
 // went without running a 10 ms timer during the download, the download's time
 // with the sales against without, and the count, median, 99th percentile and
-// maximum of the writes' waits and their failures. Then the program runs
-// itself again on two cores (CPUs 0 and 1, as `taskset -c 0,1` would) and
-// prints those figures beside the first.
+// maximum of the writes' waits and their failures. Each download runs
+// SYNC_DOWNLOAD_REPEATS times (3 unless set), the one alone and the one
+// while selling in turn, the bare ones last: the times are the medians of
+// the runs, the pauses and peaks the longest and highest, and the waits
+// those of every run together (a single run on a machine whose speed
+// wanders gave ratios off by half). Then the program runs itself again on
+// two cores (CPUs 0 and 1, as `taskset -c 0,1` would) and prints those
+// figures beside the first.
 #include "backend/auth_storage.h"
 #include "backend/http_client.h"
 #include "backend/sync/catalogue_download.h"
@@ -45,6 +50,7 @@
 
 #include <benchmark/benchmark.h>
 #include <httplib.h>
+#include <malloc.h>
 #include <sqlite3.h>
 #include <sched.h>
 #include <sys/wait.h>
@@ -66,6 +72,11 @@ int rowCount() {
   return rows > 0 ? rows : 100000;
 }
 const int kRows = rowCount();
+int repeatCount() {
+  const int repeats = qEnvironmentVariableIntValue("SYNC_DOWNLOAD_REPEATS");
+  return repeats > 0 ? repeats : 3;
+}
+const int kRepeats = repeatCount();
 std::string gHost = "127.0.0.2";
 int gPort = 0;
 
@@ -78,6 +89,14 @@ std::map<std::string, double> gFigures;
 // Per run: the entity and how many of its rows were stored when its longest UI-thread pause ended.
 std::map<std::string, QString> gLongestUiGapWhere;
 
+// The till's writes of every run of one kind together.
+struct Waits {
+  std::vector<double> lines;
+  std::vector<double> sales;
+  int failures = 0;
+};
+std::map<std::string, Waits> gWaits;
+
 // VmHWM (peak) or VmRSS of this process, in KiB.
 long statusKiB(const char* field) {
   QFile status(QStringLiteral("/proc/self/status"));
@@ -87,8 +106,10 @@ long statusKiB(const char* field) {
   }
   return 0;
 }
-// Makes the peak start again from the present size.
+// Makes the peak start again from the present size, what the allocator
+// keeps of earlier runs given back first.
 void resetPeak() {
+  malloc_trim(0);
   QFile clear(QStringLiteral("/proc/self/clear_refs"));
   if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
@@ -156,7 +177,9 @@ void await(QCoro::Task<void> task) {
     fin = true;
   };
   auto running = run(std::move(task), done, failure);
-  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  // Waits for events as the program's event loop does, not spinning: on
+  // two cores a spinning UI thread takes a core from the download.
+  while (!done) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -309,14 +332,12 @@ class Till {
   }
   void start() { _timer.start(); }
   void stop() { _timer.stop(); }
-  // Into the figures under `name` + ".lines", ".sales", ".writes" and ".failures".
+  // Into the waits of the kind `name`.
   void keep(const std::string& name) const {
-    keepWaits(name + ".lines", _lineWaits);
-    keepWaits(name + ".sales", _saleWaits);
-    std::vector<double> all = _lineWaits;
-    all.insert(all.end(), _saleWaits.begin(), _saleWaits.end());
-    keepWaits(name + ".writes", all);
-    gFigures[name + ".failures"] = _failures;
+    Waits& waits = gWaits[name];
+    waits.lines.insert(waits.lines.end(), _lineWaits.begin(), _lineWaits.end());
+    waits.sales.insert(waits.sales.end(), _saleWaits.begin(), _saleWaits.end());
+    waits.failures += _failures;
   }
 
  private:
@@ -477,6 +498,40 @@ std::optional<std::map<std::string, double>> figuresOnTwoCores(char** argv) {
   return std::nullopt;
 }
 
+// The figures of the runs of each kind as one: medians of the times and
+// counts, the longest pause and the highest peak, and the waits of every run.
+void gatherRuns() {
+  for (const char* kind : {"ours", "selling", "bare"}) {
+    std::string longestRun;
+    for (const auto& [suffix, worst] : {std::pair{".s", false}, std::pair{".products_s", false}, std::pair{".rows", false},
+                                        std::pair{".ui_pause_ms", true}, std::pair{".peak_kib", true}}) {
+      std::vector<double> values;
+      for (int run = 1; run <= kRepeats; ++run) {
+        const std::string name = kind + ("#" + std::to_string(run));
+        const auto it = gFigures.find(name + suffix);
+        if (it == gFigures.end()) continue;
+        values.push_back(it->second);
+        if (std::string(suffix) == ".ui_pause_ms" && (longestRun.empty() || it->second > gFigures[longestRun + suffix])) {
+          longestRun = name;
+        }
+      }
+      if (values.empty()) continue;
+      std::sort(values.begin(), values.end());
+      gFigures[kind + std::string(suffix)] = worst ? values.back() : values[values.size() / 2];
+    }
+    if (!longestRun.empty()) gLongestUiGapWhere[kind] = gLongestUiGapWhere[longestRun];
+  }
+  std::erase_if(gLongestUiGapWhere, [](const auto& entry) { return entry.first.find('#') != std::string::npos; });
+  for (const auto& [name, waits] : gWaits) {
+    keepWaits(name + ".lines", waits.lines);
+    keepWaits(name + ".sales", waits.sales);
+    std::vector<double> all = waits.lines;
+    all.insert(all.end(), waits.sales.begin(), waits.sales.end());
+    keepWaits(name + ".writes", all);
+    gFigures[name + ".failures"] = waits.failures;
+  }
+}
+
 void printFigures(const std::optional<std::map<std::string, double>>& twoCores) {
   const auto ratioOf = [](std::map<std::string, double>& f, const std::string& of, const std::string& to) {
     f[of + "/" + to] = f[to + ".s"] > 0 ? f[of + ".s"] / f[to + ".s"] : 0.0;
@@ -499,7 +554,9 @@ void printFigures(const std::optional<std::map<std::string, double>>& twoCores) 
     std::printf("  %-50s %15s %15s   %s\n", label, qPrintable(value(gFigures)),
                 qPrintable(other ? value(*other) : QStringLiteral("(not run)")), goal);
   };
-  std::printf("sync_download: %d products, prices and stock rows each\n", kRows);
+  std::printf("sync_download: %d products, prices and stock rows each; each download run %d times (times: the median;\n"
+              "  pauses and peaks: the longest and highest; waits: those of every run)\n",
+              kRows, kRepeats);
   std::printf("  %-50s %15s %15s\n", "", "all cores", "cores 0,1");
   row("machine load (1 min) at the start", "load", 1, "", "");
   row("bare (HTTP + whole parse + prepared inserts)", "bare.s", 1, "s", "");
@@ -565,35 +622,43 @@ int main(int argc, char** argv) {
   platform::ServiceLocator::instance().put<platform::Notices>(std::make_shared<QuietNotices>(), {.permanent = true});
   gFigures["base_kib"] = double(statusKiB("VmRSS:"));
 
-  registerRun("ours", [&] { return freshDatabase(dir, "ours.db"); },
-              [](const QString& path) {
-                db::AppDatabase database(db::Connection::file(path));
-                oursDownload(database, "ours");
-              });
-  registerRun("selling",
-              [&] {
-                const QString path = freshDatabase(dir, "selling.db");
-                // The floor: the till's writes with no download, on the same file.
-                db::AppDatabase database(db::Connection::file(path));
-                Till till(database);
-                till.start();
-                QElapsedTimer floor;
-                floor.start();
-                while (floor.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                till.stop();
-                till.keep("floor");
-                return path;
-              },
-              [](const QString& path) {
-                db::AppDatabase database(db::Connection::file(path));
-                Till till(database);
-                oursDownload(database, "selling", &till);
-                till.keep("selling");
-              });
-  registerRun("bare", [&] { return bareTables(dir, "bare.db"); }, [](const QString& path) { bareDownload(path); });
+  for (int run = 1; run <= kRepeats; ++run) {
+    const std::string number = "#" + std::to_string(run);
+    registerRun("ours" + number, [&] { return freshDatabase(dir, "ours.db"); },
+                [number](const QString& path) {
+                  db::AppDatabase database(db::Connection::file(path));
+                  oursDownload(database, "ours" + number);
+                });
+    registerRun("selling" + number,
+                [&] {
+                  const QString path = freshDatabase(dir, "selling.db");
+                  // The floor: the till's writes with no download, on the same file.
+                  db::AppDatabase database(db::Connection::file(path));
+                  Till till(database);
+                  till.start();
+                  QElapsedTimer floor;
+                  floor.start();
+                  while (floor.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                  till.stop();
+                  till.keep("floor");
+                  return path;
+                },
+                [number](const QString& path) {
+                  db::AppDatabase database(db::Connection::file(path));
+                  Till till(database);
+                  oursDownload(database, "selling" + number, &till);
+                  till.keep("selling");
+                });
+  }
+  // Last: the whole answers it parses leave the process larger.
+  for (int run = 1; run <= kRepeats; ++run) {
+    registerRun("bare#" + std::to_string(run), [&] { return bareTables(dir, "bare.db"); },
+                [](const QString& path) { bareDownload(path); });
+  }
 
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  gatherRuns();
   close(hold[1]);
   int status = 0;
   waitpid(server, &status, 0);

@@ -69,12 +69,13 @@ std::vector<std::string> triggerStatements() {
 // (a step of a download's chunk) adds a small piece to the index, and the
 // index merges pieces as it goes, a few dozen pages of work at a time after
 // every few dozen pages written; with its own defaults (pages of 1000 bytes,
-// a merge once 4 pieces wait, all 16 at once past 16) that work came in
-// lumps of 10 to 50 ms inside one step, which a sale's write waited for.
-// Smaller pages keep each lump a few milliseconds, and merging once 8 pieces
-// wait (all of them only past 64) leaves less of it; searches read as fast.
-// Kept in the table, for every connection.
-const std::pair<const char*, int> kMergeSettings[] = {{"pgsz", 250}, {"automerge", 8}, {"crisismerge", 64}};
+// a merge once 4 pieces of a level wait, all of a level at once past 16)
+// that work came in lumps of 10 to 50 ms inside one step, which a sale's
+// write waited for. Pages of 500 bytes keep each lump a few milliseconds,
+// and merging once 16 pieces wait (all of them only past 64) does less of it
+// in all; the download takes as long and searches read as fast. Kept in the
+// table, for every connection.
+const std::pair<const char*, int> kMergeSettings[] = {{"pgsz", 500}, {"automerge", 16}, {"crisismerge", 64}};
 
 void keepMergeSettings(Database& database) {
   const std::string table = SearchSchema::kSearchTable;

@@ -168,7 +168,7 @@ TEST_F(ProductSearchTest, AFileWithTheIndexsDefaultMergingGetsTheSmallLumpsAtIts
     }
     return out;
   };
-  const std::map<QString, qint64> small{{"automerge", 8}, {"crisismerge", 64}, {"pgsz", 250}};
+  const std::map<QString, qint64> small{{"automerge", 16}, {"crisismerge", 64}, {"pgsz", 500}};
   {
     db::AppDatabase older(db::Connection::file(path));
     older.upsert(older.productos(), product("001", "A", QStringLiteral("Leche entera")));
