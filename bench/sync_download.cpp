@@ -501,25 +501,23 @@ std::optional<std::map<std::string, double>> figuresOnTwoCores(char** argv) {
 // The figures of the runs of each kind as one: medians of the times and
 // counts, the longest pause and the highest peak, and the waits of every run.
 void gatherRuns() {
-  for (const char* kind : {"ours", "selling", "bare"}) {
-    std::string longestRun;
+  for (const std::string kind : {"ours", "selling", "bare"}) {
+    const auto runName = [&](int run) { return kind + "#" + std::to_string(run); };
     for (const auto& [suffix, worst] : {std::pair{".s", false}, std::pair{".products_s", false}, std::pair{".rows", false},
                                         std::pair{".ui_pause_ms", true}, std::pair{".peak_kib", true}}) {
       std::vector<double> values;
       for (int run = 1; run <= kRepeats; ++run) {
-        const std::string name = kind + ("#" + std::to_string(run));
-        const auto it = gFigures.find(name + suffix);
-        if (it == gFigures.end()) continue;
-        values.push_back(it->second);
-        if (std::string(suffix) == ".ui_pause_ms" && (longestRun.empty() || it->second > gFigures[longestRun + suffix])) {
-          longestRun = name;
-        }
+        if (const auto it = gFigures.find(runName(run) + suffix); it != gFigures.end()) values.push_back(it->second);
       }
       if (values.empty()) continue;
       std::sort(values.begin(), values.end());
-      gFigures[kind + std::string(suffix)] = worst ? values.back() : values[values.size() / 2];
+      gFigures[kind + suffix] = worst ? values.back() : values[values.size() / 2];
     }
-    if (!longestRun.empty()) gLongestUiGapWhere[kind] = gLongestUiGapWhere[longestRun];
+    // Where the longest pause of the kind's runs ended.
+    const auto longest = gFigures.find(kind + ".ui_pause_ms");
+    for (int run = 1; longest != gFigures.end() && run <= kRepeats; ++run) {
+      if (gFigures[runName(run) + ".ui_pause_ms"] == longest->second) gLongestUiGapWhere[kind] = gLongestUiGapWhere[runName(run)];
+    }
   }
   std::erase_if(gLongestUiGapWhere, [](const auto& entry) { return entry.first.find('#') != std::string::npos; });
   for (const auto& [name, waits] : gWaits) {

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <map>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,21 @@ db::ProductosCompanion product(const QString& empresa, const QString& code, cons
                       .medida = "UN", .impuesto = "S", .codbarra = codbarra, .codfabrica = codfabrica,
                       .conteo = conteo, .factor = 1, .estado = "A", .updatedAt = kWhen}
       .toCompanion();
+}
+
+// Whether the search of `text` in `database` starts from the search table,
+// and the codes it finds (in the order the table gives them).
+std::pair<bool, QStringList> searchIn(db::AppDatabase& database, const QString& text) {
+  const auto f = ProductTextSearch::filter(database, text, SearchWildcards::Literal);
+  std::vector<db::SqlValue> args = f.fromArgs;
+  args.insert(args.end(), f.conditionArgs.begin(), f.conditionArgs.end());
+  QStringList out;
+  for (const auto& row : database.rawSelect(QStringLiteral("SELECT productos.producto FROM ") + f.from +
+                                                QStringLiteral(" WHERE ") + f.condition,
+                                            args)) {
+    out << row.read<QString>(QStringLiteral("producto"));
+  }
+  return {f.narrowed(), out};
 }
 
 class ProductSearchTest : public dbtest::MemoryDbTest {
@@ -140,17 +156,9 @@ TEST_F(ProductSearchTest, FileWithoutTheSearchTableGetsItFilled) {
     older.rawExecute(QStringLiteral("DROP INDEX \"productos_codbarra\""));
   }
   db::AppDatabase reopened(db::Connection::file(path));
-  const auto f = ProductTextSearch::filter(reopened, QStringLiteral("entera"), SearchWildcards::Literal);
-  ASSERT_TRUE(f.narrowed());
-  EXPECT_EQ(reopened.rawSelect(QStringLiteral("SELECT productos.producto FROM ") + f.from + QStringLiteral(" WHERE ") +
-                                   f.condition,
-                               [&] {
-                                 std::vector<db::SqlValue> args = f.fromArgs;
-                                 args.insert(args.end(), f.conditionArgs.begin(), f.conditionArgs.end());
-                                 return args;
-                               }())
-                .size(),
-            1u);
+  const auto [narrowed, found] = searchIn(reopened, QStringLiteral("entera"));
+  ASSERT_TRUE(narrowed);
+  EXPECT_EQ(found.size(), 1);
   EXPECT_EQ(reopened.rawSelect(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'productos_codbarra'")).size(),
             1u);
 }
@@ -179,15 +187,9 @@ TEST_F(ProductSearchTest, AFileWithTheIndexsDefaultMergingGetsTheSmallLumpsAtIts
   db::AppDatabase reopened(db::Connection::file(path));
   reopened.upsert(reopened.productos(), product("001", "B", QStringLiteral("Leche descremada")));
   EXPECT_EQ(settings(reopened), small);
-  const auto f = ProductTextSearch::filter(reopened, QStringLiteral("leche"), SearchWildcards::Literal);
-  ASSERT_TRUE(f.narrowed());
-  std::vector<db::SqlValue> args = f.fromArgs;
-  args.insert(args.end(), f.conditionArgs.begin(), f.conditionArgs.end());
-  EXPECT_EQ(reopened.rawSelect(QStringLiteral("SELECT productos.producto FROM ") + f.from + QStringLiteral(" WHERE ") +
-                                   f.condition,
-                               args)
-                .size(),
-            2u);
+  const auto [narrowed, found] = searchIn(reopened, QStringLiteral("leche"));
+  ASSERT_TRUE(narrowed);
+  EXPECT_EQ(found.size(), 2);
 }
 
 // While it lives, every connection that opens may grow its file by `spare`
@@ -229,24 +231,12 @@ TEST_F(ProductSearchTest, AFailedFillOfTheSearchTableLeavesTheDatabaseWorkingAnd
     older.rawExecute(QStringLiteral("DROP TABLE \"%1\"").arg(QLatin1String(db::SearchSchema::kSearchTable)));
     older.rawExecute(QStringLiteral("VACUUM"));  // no free pages left: the file must grow to hold the search table
   }
-  const auto search = [](db::AppDatabase& database, const QString& text) {
-    const auto f = ProductTextSearch::filter(database, text, SearchWildcards::Literal);
-    std::vector<db::SqlValue> args = f.fromArgs;
-    args.insert(args.end(), f.conditionArgs.begin(), f.conditionArgs.end());
-    QStringList out;
-    for (const auto& row : database.rawSelect(QStringLiteral("SELECT productos.producto FROM ") + f.from +
-                                                  QStringLiteral(" WHERE ") + f.condition,
-                                              args)) {
-      out << row.read<QString>(QStringLiteral("producto"));
-    }
-    return std::pair{f.narrowed(), out};
-  };
   {
     // The first start of this version cannot fill the search table: the
     // disk is full. The database works all the same, searches included.
     NearlyFullDisk full(16);
     db::AppDatabase database(db::Connection::file(path));
-    EXPECT_EQ(search(database, QStringLiteral("producto 7919 de")), std::pair(false, QStringList{"P00001"}));
+    EXPECT_EQ(searchIn(database, QStringLiteral("producto 7919 de")), std::pair(false, QStringList{"P00001"}));
     EXPECT_NO_THROW(database.insert(database.ventasp1(),
                                     db::Ventasp1Companion::insert({.empresaId = "001", .id = 1, .linea = 1,
                                                                    .producto = "P00001", .updatedAt = kWhen})));
@@ -255,7 +245,7 @@ TEST_F(ProductSearchTest, AFailedFillOfTheSearchTableLeavesTheDatabaseWorkingAnd
   }
   // The next start, with room on the disk, makes and fills it.
   db::AppDatabase database(db::Connection::file(path));
-  EXPECT_EQ(search(database, QStringLiteral("producto 7919 de")), std::pair(true, QStringList{"P00001"}));
+  EXPECT_EQ(searchIn(database, QStringLiteral("producto 7919 de")), std::pair(true, QStringList{"P00001"}));
 }
 
 }  // namespace
