@@ -19,7 +19,8 @@ namespace {
 
 std::atomic<qint64> gMaxResponseBytes{256LL * 1024 * 1024};
 
-// The most of a streamed body the reply holds before it stops reading the socket.
+// The most of a streamed body the reply holds before it stops reading the
+// socket: a large answer that arrives faster than it is handed on waits there.
 constexpr qint64 kStreamedReadBuffer = 512 * 1024;
 // The pieces a streamed body is handed on in, and the longest the UI thread
 // spends handing them on before it lets other events run.
@@ -192,6 +193,10 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
     body->setParent(raw);
   }
   std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
+  // A streamed body is held a little at a time from its first byte: with no
+  // bound, an answer that arrives fast is read whole into the reply before
+  // Qt tells of any of it, and none of it is handed on until it ends.
+  if (request.bodySink) raw->setReadBufferSize(kStreamedReadBuffer);
 
   const Millis connectTimeout = request.connectTimeout.value_or(_options.connectTimeout);
   const Millis sendTimeout = request.sendTimeout.value_or(_options.sendTimeout);
@@ -289,12 +294,13 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   const auto streamAvailable = [&, answered] {
     if (!request.bodySink || !answered() || drainLater.isActive()) return;
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299) return;
+    if (status < 200 || status > 299) {
+      // Not a body to stream: the reply reads it whole, as any other answer's.
+      raw->setReadBufferSize(0);
+      return;
+    }
     if (!streaming) {
       streaming = true;
-      // The reply holds little of a streamed body at a time: a large answer
-      // that arrives faster than it is handed on waits in the socket.
-      raw->setReadBufferSize(kStreamedReadBuffer);
       request.bodySink->begin(QString::fromUtf8(raw->rawHeader("Content-Type")));
     }
     if (!drainSome()) drainLater.start();

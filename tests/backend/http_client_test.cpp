@@ -15,6 +15,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
+#include <memory>
+#include <string>
+#include <thread>
 
 namespace backendtest {
 namespace {
@@ -301,6 +306,112 @@ TEST_F(HttpClientTest, AStreamedBodyThatPilesUpIsHandedOnInSmallPiecesBetweenOth
   EXPECT_LE(sink->largest, 64 * 1024);
   EXPECT_GT(sink->piecesWhenTheLoopRan, 0);
   EXPECT_LT(sink->piecesWhenTheLoopRan, sink->pieces) << "the loop ran before the last piece";
+}
+
+// A server of the test's own that sends a chunked answer as fast as the line
+// takes it and counts the bytes the line took.
+class ChunkedServer {
+ public:
+  explicit ChunkedServer(std::string body) : _body(std::move(body)) {
+    std::promise<quint16> port;
+    auto bound = port.get_future();
+    _thread = std::thread([this, &port] { serve(port); });
+    _port = bound.get();
+  }
+  ~ChunkedServer() { _thread.join(); }
+
+  QString url() const { return QStringLiteral("http://127.0.0.1:%1/catalogue").arg(_port); }
+  bool sending() const { return _sending.load(); }
+  size_t sent() const { return _sent.load(); }
+  size_t size() const { return _body.size(); }
+
+ private:
+  void serve(std::promise<quint16>& port) {
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    port.set_value(server.serverPort());
+    if (!server.waitForNewConnection(20000)) return;
+    std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
+    QByteArray head;
+    while (!head.contains("\r\n\r\n") && socket->waitForReadyRead(20000)) head += socket->readAll();
+    const auto put = [&](const QByteArray& bytes) {
+      socket->write(bytes);
+      while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(20000)) {
+      }
+    };
+    put("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+    _sending = true;
+    constexpr size_t kPiece = 1024 * 1024;
+    for (size_t at = 0; at < _body.size(); at += kPiece) {
+      const QByteArray piece = QByteArray::fromStdString(_body.substr(at, kPiece));
+      put(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
+      _sent += size_t(piece.size());
+    }
+    put("0\r\n\r\n");
+    socket->disconnectFromHost();
+    if (socket->state() != QAbstractSocket::UnconnectedState) socket->waitForDisconnected(20000);
+  }
+
+  std::string _body;
+  std::thread _thread;
+  quint16 _port = 0;
+  std::atomic<bool> _sending{false};
+  std::atomic<size_t> _sent{0};
+};
+
+// Notes how much of the answer the server had sent when the first piece came.
+struct FirstPieceSink : backend::BodySink {
+  explicit FirstPieceSink(const ChunkedServer& server) : server(server) {}
+  void begin(const QString&) override {}
+  void write(const QByteArray& piece) override {
+    if (received == 0) sentAtFirstPiece = server.sent();
+    received += size_t(piece.size());
+  }
+  const ChunkedServer& server;
+  size_t sentAtFirstPiece = 0;
+  size_t received = 0;
+};
+
+// A large answer that comes while the UI thread is busy waits on the line,
+// not in memory: read with no bound, the whole answer was taken into the
+// reply before any of it was handed on.
+TEST_F(HttpClientTest, AStreamedBodyWaitsOnTheLineWhileTheUiThreadIsBusy) {
+  auto client = makeClient(Millis(20000));
+  ChunkedServer server(std::string(48 * 1024 * 1024, 'c'));
+  auto sink = std::make_shared<FirstPieceSink>(server);
+  RequestOptions options = request("GET", "");
+  options.path = server.url();
+  options.responseType = backend::ResponseType::Bytes;
+  options.bodySink = sink;
+  // The UI thread busy for a second once the answer starts to come.
+  QTimer busy;
+  QObject::connect(&busy, &QTimer::timeout, [&] {
+    if (!server.sending()) return;
+    busy.stop();
+    QThread::msleep(1000);
+  });
+  busy.start(1);
+
+  EXPECT_EQ(runTask(client->fetch(std::move(options))).statusCode, 200);
+  EXPECT_EQ(sink->received, server.size());
+  EXPECT_LT(sink->sentAtFirstPiece, server.size() / 2) << "the answer was read into memory before it was handed on";
+}
+
+// An error answer is not streamed: it is read whole, however long, and goes
+// with the failure.
+TEST_F(HttpClientTest, AnErrorAnswerToAStreamedRequestIsReadWhole) {
+  auto client = makeClient(Millis(20000));
+  const std::string message(2 * 1024 * 1024, 'e');
+  fake.answer("GET", "/catalogue", Reply::json(Json{{"message", message}}, 500));
+  auto sink = std::make_shared<SlowSink>();
+  RequestOptions options = request("GET", "/catalogue");
+  options.bodySink = sink;
+
+  const HttpFailure failure = expectFailure(*client, std::move(options));
+  ASSERT_TRUE(failure.response().has_value());
+  EXPECT_EQ(failure.response()->statusCode, 500);
+  EXPECT_EQ(failure.response()->data->value("message", ""), message);
+  EXPECT_EQ(sink->pieces, 0);
 }
 
 TEST_F(HttpClientTest, RelativePathsJoinTheBaseAndAbsoluteOnesStay) {

@@ -138,6 +138,13 @@ bool FakeBackend::start(const std::string& host, int port) {
       return;
     }
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+    if (reply.keptBody) {
+      res.set_content_provider(reply.keptBody->size(), reply.contentType,
+                               [body = reply.keptBody](size_t offset, size_t length, httplib::DataSink& sink) {
+                                 return sink.write(body->data() + offset, std::min(length, body->size() - offset));
+                               });
+      return;
+    }
     if (!reply.body.empty()) res.set_content(reply.body, reply.contentType.c_str());
   };
   const std::string any = R"(/.*)";

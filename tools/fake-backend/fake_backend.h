@@ -41,6 +41,9 @@ struct Reply {
   std::chrono::milliseconds delay{0};  // wait before answering (past a client's time-out)
   bool closeMidway = false;            // send part of the body, then close the connection
   bool dropUnanswered = false;         // take the request, then close the connection before any answer byte
+  // A large body served from where it is kept, in place of `body`: a
+  // catalogue of tens of megabytes goes out without being copied first.
+  std::shared_ptr<const std::string> keptBody;
 
   static Reply json(const Json& value, int status = 200);
   // The JSON text sent as a plain text answer (content type text/plain).

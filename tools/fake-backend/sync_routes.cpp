@@ -11,7 +11,11 @@ SyncRoutes::SyncRoutes(FakeBackend& backend) {
       if (auto fault = model->faults.find(name); fault != model->faults.end()) return fault->second;
       auto body = model->bodies.find(name);
       Reply reply;
-      reply.body = body != model->bodies.end() ? body->second : R"({"success":true,"registros":[]})";
+      if (body != model->bodies.end()) {
+        reply.keptBody = body->second;
+      } else {
+        reply.body = R"({"success":true,"registros":[]})";
+      }
       return reply;
     });
   }
@@ -38,7 +42,7 @@ SyncRoutes::SyncRoutes(FakeBackend& backend) {
 }
 
 void SyncRoutes::setRecords(const std::string& endpoint, const Json& records) {
-  std::string body = Json{{"success", true}, {"registros", records}}.dump();
+  auto body = std::make_shared<const std::string>(Json{{"success", true}, {"registros", records}}.dump());
   std::lock_guard lock(_model->mutex);
   _model->faults.erase(endpoint);
   _model->bodies[endpoint] = std::move(body);

@@ -42,7 +42,7 @@ class SyncRoutes {
  private:
   struct Model {
     std::mutex mutex;
-    std::map<std::string, std::string> bodies;  // endpoint -> answer body
+    std::map<std::string, std::shared_ptr<const std::string>> bodies;  // endpoint -> answer body
     std::map<std::string, Reply> faults;        // endpoint -> fixed answer
     std::map<std::string, std::string> images;  // id -> bytes
     int nextCustomer = 1;
