@@ -42,7 +42,8 @@ class SyncRoutes {
  private:
   struct Model {
     std::mutex mutex;
-    std::map<std::string, std::shared_ptr<const std::string>> bodies;  // endpoint -> answer body
+    // endpoint -> answer body, shared with the answers on their way out
+    std::map<std::string, std::shared_ptr<const std::string>> bodies;
     std::map<std::string, Reply> faults;        // endpoint -> fixed answer
     std::map<std::string, std::string> images;  // id -> bytes
     int nextCustomer = 1;
