@@ -28,38 +28,35 @@ db::ProductosCompanion product(const QString& empresa, const QString& code, cons
       .toCompanion();
 }
 
-// Whether the search of `text` in `database` starts from the search table,
-// and the codes it finds (in the order the table gives them).
-std::pair<bool, QStringList> searchIn(db::AppDatabase& database, const QString& text) {
-  const auto f = ProductTextSearch::filter(database, text, SearchWildcards::Literal);
+// The codes a statement of the search's shape gives for `text` in `database`
+// (company "001").
+QStringList codesIn(db::AppDatabase& database, const db::ProductTextFilter& f, const char* orderAndLimit) {
+  QString sql =
+      QStringLiteral("SELECT productos.producto FROM ") + f.from + QStringLiteral(" WHERE productos.empresa_id = ?");
   std::vector<db::SqlValue> args = f.fromArgs;
-  args.insert(args.end(), f.conditionArgs.begin(), f.conditionArgs.end());
+  args.emplace_back(QStringLiteral("001"));
+  if (!f.condition.isEmpty()) {
+    sql += QStringLiteral(" AND ") + f.condition;
+    args.insert(args.end(), f.conditionArgs.begin(), f.conditionArgs.end());
+  }
   QStringList out;
-  for (const auto& row : database.rawSelect(QStringLiteral("SELECT productos.producto FROM ") + f.from +
-                                                QStringLiteral(" WHERE ") + f.condition,
-                                            args)) {
+  for (const auto& row : database.rawSelect(sql + QLatin1Char(' ') + QLatin1String(orderAndLimit), args)) {
     out << row.read<QString>(QStringLiteral("producto"));
   }
-  return {f.narrowed(), out};
+  return out;
+}
+
+// Whether the search of `text` in `database` starts from the search table,
+// and the codes it finds.
+std::pair<bool, QStringList> searchIn(db::AppDatabase& database, const QString& text) {
+  const auto f = ProductTextSearch::filter(database, text, SearchWildcards::Literal);
+  return {f.narrowed(), codesIn(database, f, "ORDER BY productos.producto")};
 }
 
 class ProductSearchTest : public dbtest::MemoryDbTest {
  protected:
-  // The codes a statement of the search's shape gives for `text`.
   QStringList codes(const db::ProductTextFilter& f, const char* orderAndLimit) {
-    QString sql = QStringLiteral("SELECT productos.producto FROM ") + f.from +
-                  QStringLiteral(" WHERE productos.empresa_id = ?");
-    std::vector<db::SqlValue> args = f.fromArgs;
-    args.emplace_back(QStringLiteral("001"));
-    if (!f.condition.isEmpty()) {
-      sql += QStringLiteral(" AND ") + f.condition;
-      args.insert(args.end(), f.conditionArgs.begin(), f.conditionArgs.end());
-    }
-    QStringList out;
-    for (const auto& row : database.rawSelect(sql + QLatin1Char(' ') + QLatin1String(orderAndLimit), args)) {
-      out << row.read<QString>(QStringLiteral("producto"));
-    }
-    return out;
+    return codesIn(database, f, orderAndLimit);
   }
   QStringList found(const QString& text) {
     return codes(ProductTextSearch::filter(database, text, SearchWildcards::Literal),
