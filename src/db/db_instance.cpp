@@ -38,6 +38,9 @@ QCoro::Task<QString> documentsFolder() {
   co_return platform::Paths::documentsDir();
 }
 
+const QString kFolderName = QStringLiteral("vextoradesktop");
+const QString kFileName = QStringLiteral("app_database.db");
+
 platform::ServiceLocator::Options permanent() {
   platform::ServiceLocator::Options options;
   options.permanent = true;
@@ -66,9 +69,9 @@ QCoro::Task<DbPtr> getDbInstance() {
   try {
     const QString documents = co_await documentsFolder();
     if (documents.isEmpty()) throw DbError(QStringLiteral("The documents folder cannot be found"));
-    const QString folder = QDir(documents).filePath(QStringLiteral("vextoradesktop"));
+    const QString folder = QDir(documents).filePath(kFolderName);
     if (!QDir().mkpath(folder)) throw DbError(QStringLiteral("Cannot create the folder ") + folder);
-    const QString path = QDir(folder).filePath(QStringLiteral("app_database.db"));
+    const QString path = QDir(folder).filePath(kFileName);
     platform::logLine(QStringLiteral("Database path: ") + QDir::toNativeSeparators(path));
     auto database = std::make_shared<AppDatabase>(Connection::file(path));
     state().instance = database;
@@ -121,6 +124,17 @@ QCoro::Task<DbPtr> reopenAppDatabase() {
     platform::logLine(QStringLiteral("AppDatabase registrada en el localizador de servicios en lugar de la base en memoria"));
   }
   co_return database;
+}
+
+QString databaseFilePath() {
+  const QString documents = platform::Paths::documentsDir();
+  if (documents.isEmpty()) return {};
+  return QDir::toNativeSeparators(QDir(QDir(documents).filePath(kFolderName)).filePath(kFileName));
+}
+
+bool standInRegistered() {
+  const DbPtr& fallback = state().fallback;
+  return fallback && platform::ServiceLocator::instance().tryFind<AppDatabase>() == fallback.get();
 }
 
 void resetDbInstanceForTests() { state() = InstanceState(); }

@@ -19,6 +19,8 @@ void JsonFileStore::load(const QString& path) {
   _data = Json::object();
   _loaded = true;
   _unreadableSecretLogged = false;
+  // What a write cut short left beside the file; the file keeps its previous content.
+  if (!path.isEmpty()) removeStrayWrites(path);
   QFile file(path);
   if (!file.exists()) return;
   if (!file.open(QIODevice::ReadOnly)) {

@@ -16,6 +16,8 @@ SodiumSecretStore::SodiumSecretStore(QString keyFile) : _keyFile(std::move(keyFi
 bool SodiumSecretStore::ensureKey() {
   if (_key.size() == crypto_secretbox_KEYBYTES) return true;
   if (sodium_init() < 0) return false;
+  // What a write of the key cut short left beside it.
+  removeStrayWrites(_keyFile);
   QFile in(_keyFile);
   if (in.open(QIODevice::ReadOnly)) {
     QByteArray key = in.readAll();

@@ -1,5 +1,9 @@
 #include "platform/whole_file.h"
 
+#include "platform/log.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #ifndef Q_OS_WIN
@@ -45,6 +49,35 @@ std::optional<QString> writeWholeFile(const QString& path, const QByteArray& byt
 #endif
   if (!file.commit()) return file.errorString();
   return std::nullopt;
+}
+
+QStringList removeStrayWrites(const QString& folder, const QRegularExpression& targetNames) {
+  // The target's name and the six letters that the temporary file's
+  // template gets in place of its "XXXXXX".
+  static const QRegularExpression suffix(QStringLiteral("^(.+)\\.[A-Za-z]{6}$"));
+  QStringList removed;
+  const QDir dir(folder);
+  for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+    if (entry.isSymLink() || !entry.isFile()) continue;
+    const QRegularExpressionMatch match = suffix.match(entry.fileName());
+    if (!match.hasMatch()) continue;
+    const QString target = match.captured(1);
+    const QRegularExpressionMatch named = targetNames.match(target);
+    if (!named.hasMatch() || named.capturedStart() != 0 || named.capturedLength() != target.size()) continue;
+    if (QFile::remove(entry.absoluteFilePath())) {
+      removed << entry.fileName();
+      logLine(QStringLiteral("[Files] removed the unfinished write ") + QDir::toNativeSeparators(entry.absoluteFilePath()));
+    } else {
+      logLine(QStringLiteral("[Files] cannot remove the unfinished write ") +
+              QDir::toNativeSeparators(entry.absoluteFilePath()));
+    }
+  }
+  return removed;
+}
+
+QStringList removeStrayWrites(const QString& path) {
+  const QFileInfo target(path);
+  return removeStrayWrites(target.absolutePath(), QRegularExpression(QRegularExpression::escape(target.fileName())));
 }
 
 }  // namespace platform

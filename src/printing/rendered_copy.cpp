@@ -59,4 +59,11 @@ QString RenderedCopy::save(const QString& text, const QString& path) {
   return path;
 }
 
+void RenderedCopy::removeStrayWrites() {
+  // The names of the copies (see the callers of pathFor).
+  static const QRegularExpression copies(QStringLiteral("(ticket|proforma)_-?[0-9]+\\.txt|cierre_ticket\\.txt"));
+  const QString dir = folder();
+  if (QFileInfo(dir).isDir()) platform::removeStrayWrites(dir, copies);
+}
+
 }  // namespace printing

@@ -22,6 +22,11 @@ class RenderedCopy {
   // link at `path` is removed first, never followed. Returns `path`; throws
   // std::runtime_error when the file cannot be written.
   static QString save(const QString& text, const QString& path);
+
+  // Removes from the copies' folder what a save cut short (the program
+  // killed during it) left beside a copy, and nothing else (see
+  // platform::removeStrayWrites). Run once when the program starts.
+  static void removeStrayWrites();
 };
 
 }  // namespace printing

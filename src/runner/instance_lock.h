@@ -6,12 +6,15 @@
 // before the module runs. The lock is a file in the user's data folder, held
 // (locked, not merely present) for as long as a copy runs: the system drops
 // the lock when the process ends, however it ends, so a crash leaves no stale
-// lock behind. Free of Qt: the Windows side is cross-compiled and tested under
-// Wine.
+// lock behind. Locking needs no write access: a lock file that cannot be
+// written (read-only, or left by a run under another account) is locked
+// through a descriptor opened for reading. Free of Qt: the Windows side is
+// cross-compiled and tested under Wine.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace runner {
 
@@ -26,6 +29,21 @@ class InstanceLock {
   // Takes the lock of `file` without waiting, making its folder and the
   // file when they are missing. The lock is not handed on to child processes.
   static InstanceLock acquire(const std::filesystem::path& file);
+
+  // The lock of the first of `files` that can be made and locked, tried in
+  // their order (every copy tries them alike, so all meet at the same file);
+  // Unavailable, with every reason, when none can.
+  static InstanceLock acquireFirst(const std::vector<std::filesystem::path>& files) {
+    InstanceLock lock(State::Unavailable, "no lock file");
+    std::string reasons;
+    for (const std::filesystem::path& file : files) {
+      lock = acquire(file);
+      if (lock.state() != State::Unavailable) return lock;
+      reasons += (reasons.empty() ? "" : "; ") + lock.reason();
+    }
+    if (!reasons.empty()) lock._reason = reasons;
+    return lock;
+  }
 
   InstanceLock(InstanceLock&& other) noexcept { *this = std::move(other); }
   InstanceLock& operator=(InstanceLock&& other) noexcept {

@@ -51,17 +51,22 @@ void showAlreadyOpen() {
 
 }  // namespace
 
-std::filesystem::path instanceLockFile() {
-  // The folder of the module's preferences store: the user's application
-  // data, "vextoradesktop".
-  QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-  if (base.isEmpty()) base = QDir::homePath();
-  const QString file = QDir(base).filePath(QStringLiteral("vextoradesktop/vextoradesktop.lock"));
+std::vector<std::filesystem::path> instanceLockFiles() {
+  // The documents folder as the module finds it for its key-value store and
+  // its database.
+  QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) documents = QDir::homePath();
+  const QDir folder(documents);
+  std::vector<std::filesystem::path> files;
+  for (const QString& file : {folder.filePath(QStringLiteral("vextoradesktop/vextoradesktop.lock")),
+                              folder.filePath(QStringLiteral("vextoradesktop.lock"))}) {
 #ifdef _WIN32
-  return std::filesystem::path(QDir::toNativeSeparators(file).toStdWString());
+    files.emplace_back(QDir::toNativeSeparators(file).toStdWString());
 #else
-  return std::filesystem::path(QFile::encodeName(file).toStdString());
+    files.emplace_back(QFile::encodeName(file).toStdString());
 #endif
+  }
+  return files;
 }
 
 QString windowTitle(const QString& version, const QString& buildNumber) {
@@ -99,13 +104,14 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
 
   // Once per user, checked before the module reads any of its files. Held
   // until the program ends, the jobs handed over at the end included.
-  const InstanceLock lock = InstanceLock::acquire(instanceLockFile());
+  const InstanceLock lock = InstanceLock::acquireFirst(instanceLockFiles());
   if (lock.state() == InstanceLock::State::HeldElsewhere) {
     showAlreadyOpen();
     return 0;
   }
-  // A lock that cannot be made (a folder that cannot be written) does not
-  // keep the till from working.
+  // A lock that cannot be made where the stores live (their folder cannot be
+  // written) does not keep the till from working: no copy can write those
+  // stores either, so there is nothing for it to protect.
   if (lock.state() == InstanceLock::State::Unavailable) {
     std::fprintf(stderr, "[Runner] the one-copy check is off: %s\n", lock.reason().c_str());
     std::fflush(stderr);

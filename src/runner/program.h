@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -33,10 +34,13 @@ QString windowTitle();
 // is empty); elsewhere they are decoded from argv.
 QStringList argumentsAfterProgramName(int argc, char** argv);
 
-// The file whose lock lets the program run once per user:
-// "vextoradesktop/vextoradesktop.lock" in the user's application data (the
-// local one on Windows), where the module keeps its preferences.
-std::filesystem::path instanceLockFile();
+// The files whose lock lets the program run once per user, in the order they
+// are tried: "vextoradesktop.lock" beside the stores that two copies would
+// overwrite, in the folder of the database ("<documents>/vextoradesktop"),
+// then in the documents folder itself, beside the key-value store, for when
+// the database's folder cannot hold it (then the database cannot be written
+// either, but the key-value store may).
+std::vector<std::filesystem::path> instanceLockFiles();
 
 // Registers the channels the program answers for the module: the printers
 // channel over the print system of the setting VEXTORA_PRINTERS_BACKEND. The

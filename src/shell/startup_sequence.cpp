@@ -5,6 +5,7 @@
 #include "backend/connectivity_service.h"
 #include "backend/update_checker.h"
 #include "db/db_instance.h"
+#include "printing/rendered_copy.h"
 #include "platform/dialog_prompter.h"
 #include "platform/font_loader.h"
 #include "platform/key_value_store.h"
@@ -95,7 +96,12 @@ void registerApiClient() {
                                                                {.permanent = true});
 }
 
-void startKeyValueStore() { platform::KeyValueStore::start(); }
+void startKeyValueStore() {
+  platform::KeyValueStore::start();
+  // The stores clear what a write cut short left beside them when they are
+  // read; the ticket copies, written only now and then, are cleared here.
+  printing::RenderedCopy::removeStrayWrites();
+}
 
 QCoro::Task<void> openDatabase(StartupStatus& status) {
   co_await db::registerAppDatabase();

@@ -30,7 +30,8 @@ void allowAllOrientations();
 QCoro::Task<void> registerConnectivity();
 // Makes the API client holder and registers it (before the key-value store).
 void registerApiClient();
-// Reads the key-value store from its file in the documents folder.
+// Reads the key-value store from its file in the documents folder, and
+// removes what writes cut short left beside the ticket copies.
 void startKeyValueStore();
 
 // Registers the database (the in-memory one when the file's cannot be made)

@@ -54,6 +54,7 @@ void storePicture(db::AppDatabase& database, const QString& empresa, qint64 numb
 LogInController::LogInController()
     : _apiClient(platform::ServiceLocator::instance().tryFind<backend::ApiClient>()) {
   refreshPinLock();
+  refreshDatabaseState();
 }
 
 void LogInController::setArrowDelayMs(int ms) { arrowDelayMs = ms; }
@@ -89,6 +90,12 @@ void LogInController::setArrow(bool forward) {
 QCoro::Task<bool> LogInController::login(platform::ProviderContainer& container) {
   QPointer<LogInController> self(this);
   if (!validateForm()) co_return false;
+  // Nothing of a login would be kept in the stand-in: the page's retry first.
+  refreshDatabaseState();
+  if (databaseUnavailable) {
+    showNotice(QStringLiteral("Error"), *databaseUnavailable, kErrorRed);
+    co_return false;
+  }
   setArrow(true);
   co_await platform::waitFor(std::chrono::milliseconds(arrowDelayMs));
   if (!self) co_return false;
@@ -220,6 +227,47 @@ void LogInController::showError(const QString& message) {
   showNotice(QStringLiteral("Error de conexión! Login fallido"), message, kErrorRed, 4000);
 }
 
+QString LogInController::databaseUnavailableMessage(const QString& path) {
+  const QString where = path.isEmpty() ? QStringLiteral("la carpeta de documentos") : path;
+  return QStringLiteral("No se pudo abrir la base de datos local en ") + where +
+         QStringLiteral(". Compruebe que la carpeta exista y se pueda escribir, y pulse \"Reintentar\".");
+}
+
+void LogInController::refreshDatabaseState() {
+  std::optional<QString> now;
+  if (db::standInRegistered()) now = databaseUnavailableMessage(db::databaseFilePath());
+  if (now == databaseUnavailable) return;
+  databaseUnavailable = now;
+  emit changed();
+}
+
+QCoro::Task<bool> LogInController::retryDatabase() {
+  QPointer<LogInController> self(this);
+  if (databaseRetrying) co_return false;
+  databaseRetrying = true;
+  emit changed();
+  QString failure;
+  try {
+    auto opening = db::reopenAppDatabase();
+    co_await std::move(opening);
+  } catch (const std::exception& e) {
+    failure = errorText(e);
+  }
+  // The file's database has taken the stand-in's place for every later
+  // reader, whether or not the page that asked is still there.
+  if (!self) co_return failure.isEmpty();
+  databaseRetrying = false;
+  if (!failure.isEmpty()) {
+    platform::logLine(QStringLiteral("LogInController.retryDatabase error: ") + failure);
+    emit changed();
+    showNotice(QStringLiteral("Error"), databaseUnavailableMessage(db::databaseFilePath()), kErrorRed);
+    co_return false;
+  }
+  refreshDatabaseState();
+  emit changed();
+  co_return !databaseUnavailable;
+}
+
 void LogInController::refreshPinLock() {
   const std::optional<QDateTime> until = PinLock::instance().lockedUntil();
   const bool changedLock = until.has_value() != pinLockedUntil.has_value();
@@ -246,6 +294,12 @@ std::optional<QString> LogInController::pinLockMessage() const {
 QCoro::Task<void> LogInController::loginOfflinePin() {
   QPointer<LogInController> self(this);
   if (pinChecking) co_return;
+  // The stand-in holds no cashier: a PIN would be refused and counted.
+  refreshDatabaseState();
+  if (databaseUnavailable) {
+    showNotice(QStringLiteral("Error"), *databaseUnavailable, kErrorRed);
+    co_return;
+  }
   refreshPinLock();
   if (pinLockedUntil) {
     showNotice(QString(), *pinLockMessage(), kErrorRed);

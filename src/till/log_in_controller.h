@@ -51,6 +51,12 @@ class LogInController : public QObject {
   std::optional<QDateTime> pinLockedUntil;
   // A PIN is being checked.
   bool pinChecking = false;
+  // While the start could only register the in-memory stand-in for the local
+  // database: what the page says (that it cannot be opened, and where). No
+  // login goes on until a retry opens the file's database.
+  std::optional<QString> databaseUnavailable;
+  // A retry of the opening runs.
+  bool databaseRetrying = false;
 
   // The login id validator.
   static std::optional<QString> validateLoginId(const QString& value);
@@ -66,6 +72,14 @@ class LogInController : public QObject {
   // The password field's text as the cashier edits it. Emptying the field
   // ends the hold of a remembered password.
   void setPasswordText(const QString& text);
+
+  // Opens the file's database in the stand-in's place ("Reintentar"). True
+  // when it is open; otherwise the page says so again.
+  QCoro::Task<bool> retryDatabase();
+  // Reads again whether the stand-in is registered.
+  void refreshDatabaseState();
+  // "No se pudo abrir la base de datos local en <path>. ..."
+  static QString databaseUnavailableMessage(const QString& path);
 
   // Reads the PIN lock again (the page shows its message until it ends).
   void refreshPinLock();

@@ -1,6 +1,7 @@
 #include "till/log_in_screen.h"
 
 #include "till/log_in_controller.h"
+#include "till/screen_parts.h"
 
 #include "platform/icons.h"
 #include "platform/provider_container.h"
@@ -83,6 +84,33 @@ LogInScreen::LogInScreen(QWidget* parent) : QWidget(parent), _controller(std::ma
   column->addWidget(subtitle);
   column->addSpacing(20);
 
+  QPointer<LogInScreen> self(this);
+  // Shown while the local database cannot be opened.
+  _databasePanel = new QWidget(content);
+  _databasePanel->setObjectName(QStringLiteral("logInDatabaseNotice"));
+  _databasePanel->setAttribute(Qt::WA_StyledBackground, true);
+  _databasePanel->setStyleSheet(QStringLiteral("#logInDatabaseNotice { background: %1; border-radius: 8px; }")
+                                    .arg(theme.colorScheme.errorContainer.name()));
+  auto* databaseColumn = new QVBoxLayout(_databasePanel);
+  databaseColumn->setContentsMargins(16, 12, 16, 12);
+  databaseColumn->setSpacing(12);
+  _databaseMessage = new QLabel(_databasePanel);
+  _databaseMessage->setObjectName(QStringLiteral("logInDatabaseMessage"));
+  _databaseMessage->setWordWrap(true);
+  _databaseMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  _databaseMessage->setStyleSheet(QStringLiteral("color: %1;").arg(theme.colorScheme.onErrorContainer.name()));
+  databaseColumn->addWidget(_databaseMessage);
+  _databaseRetry = filledButton(
+      QStringLiteral("Reintentar"), QStringLiteral("logInDatabaseRetry"),
+      [self] {
+        // Not awaited: the page may close before the opening ends.
+        if (self) self->_controller->retryDatabase();
+      },
+      theme.colorScheme.primary, theme);
+  databaseColumn->addWidget(_databaseRetry, 0, Qt::AlignRight);
+  _databasePanel->hide();
+  column->addWidget(_databasePanel);
+
   _loginId = makeField(QStringLiteral("loginIdField"), QStringLiteral("Id o Correo electrónico"), platform::Icons::Mail,
                        theme, content);
   column->addWidget(_loginId);
@@ -123,7 +151,6 @@ LogInScreen::LogInScreen(QWidget* parent) : QWidget(parent), _controller(std::ma
   arrow->setPixmap(platform::Icons::pixmap(platform::Icons::ArrowForward, 20, theme.colorScheme.onPrimary));
   _arrowRow->addWidget(arrow);
   _arrowRow->addStretch(1);
-  QPointer<LogInScreen> self(this);
   ui::MyButton* loginButton = ui::MyButton::block(
       theme.colorScheme.primary, buttonContent,
       [self] {
@@ -195,6 +222,12 @@ void LogInScreen::rebuild() {
   ui::showFieldError(_passwordError, _controller->passwordError);
   ui::showFieldError(_pinLock, _controller->pinLockMessage());
   _pinButton->setEnabled(!_controller->pinChecking);
+  if (_controller->databaseUnavailable) {
+    _databaseMessage->setText(*_controller->databaseUnavailable);
+    _databaseMessage->setAccessibleName(*_controller->databaseUnavailable);
+  }
+  _databasePanel->setVisible(_controller->databaseUnavailable.has_value());
+  _databaseRetry->setEnabled(!_controller->databaseRetrying);
   if (_arrowShownForward != _controller->arrowForward) animateArrow(_controller->arrowForward);
 }
 

@@ -21,6 +21,8 @@ class LogInController;
 // The cashier's login page: login id, password (with show/hide and a shake on
 // refusal), "Recordar mis datos", "Ingresar" and the offline PIN entry. Its
 // controller is registered under "log_in_controller" while the page lives.
+// While the local database cannot be opened, a notice above the form says so,
+// and where, with "Reintentar".
 class LogInScreen : public QWidget {
   Q_OBJECT
  public:
@@ -46,6 +48,9 @@ class LogInScreen : public QWidget {
   QCheckBox* _remember = nullptr;
   QPushButton* _pinButton = nullptr;
   QLabel* _pinLock = nullptr;
+  QWidget* _databasePanel = nullptr;
+  QLabel* _databaseMessage = nullptr;
+  QWidget* _databaseRetry = nullptr;
   QHBoxLayout* _passwordRow = nullptr;
   QHBoxLayout* _arrowRow = nullptr;
   QPointer<QVariantAnimation> _shake;

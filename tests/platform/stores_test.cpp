@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <vector>
+
 using testsupport::HomeTest;
 
 namespace {
@@ -96,4 +98,57 @@ TEST_F(HomeTest, ASecretKeyThatCannotBeWrittenWholeProtectsNothing) {
   ASSERT_TRUE(sealed);
   platform::setSecretStore(nullptr);
   EXPECT_EQ(platform::secretStore().unprotect(*sealed).value_or(""), "tok-1");
+}
+
+TEST_F(HomeTest, WhatAWriteCutShortLeftIsGoneAtTheNextStartAndTheFileReadsAsBefore) {
+  // Each file the program writes whole: its value before the cut-short
+  // write, and the restart that reads it again.
+  platformtest::StoreFile key{"SecretStore", [] { return QDir(platform::Paths::configDir()).filePath("secret.key"); },
+                              [] { platform::setSecretStore(nullptr); }, nullptr};
+  std::vector<platformtest::StoreFile> files(std::begin(platformtest::kStoreFiles), std::end(platformtest::kStoreFiles));
+  files.push_back(key);
+
+  const auto sealed = platform::secretStore().protect("1234");
+  ASSERT_TRUE(sealed.has_value());
+  for (const auto& file : files) {
+    if (file.instance) ASSERT_TRUE(file.instance().write("theme_mode", "dark")) << file.label;
+  }
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.label);
+    const QString path = file.path();
+    const QFileInfo target(path);
+    const QDir dir = target.dir();
+    const QByteArray before = bytesOf(path);
+    ASSERT_FALSE(before.isEmpty());
+    auto put = [&](const QString& name, const QByteArray& bytes) {
+      QFile stray(dir.filePath(name));
+      ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+      stray.write(bytes);
+    };
+    const QString name = target.fileName();
+    // What a killed write leaves: the target's name and six letters, holding a cut-off new content.
+    const QStringList strays = {name + ".AbCdEf", name + ".zzzzzz"};
+    for (const QString& stray : strays) put(stray, before.left(before.size() / 2));
+    // Names no write of this file makes: kept.
+    const QStringList others = {name + ".AbCdE",  name + ".AbCdE1", name + ".AbCdEfg", name + ".corrupt-20261216-010203",
+                                "other.AbCdEf", name + "x.AbCdEf", "." + name + ".AbCdEf"};
+    for (const QString& other : others) put(other, "not ours");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(name + ".QwErTy")));  // a folder of that name is no write either
+
+    file.reload();
+    if (file.instance) {
+      EXPECT_EQ(file.instance().readString("theme_mode"), QStringLiteral("dark"));
+    } else {
+      EXPECT_EQ(platform::secretStore().unprotect(*sealed), QByteArray("1234"));  // the same key
+    }
+    for (const QString& stray : strays) {
+      EXPECT_FALSE(QFileInfo::exists(dir.filePath(stray))) << stray.toStdString();
+      EXPECT_TRUE(home.logged(QStringLiteral("removed the unfinished write ") +
+                              QDir::toNativeSeparators(dir.filePath(stray))))
+          << stray.toStdString();
+    }
+    for (const QString& other : others) EXPECT_EQ(bytesOf(dir.filePath(other)), QByteArray("not ours")) << other.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath(name + ".QwErTy")).isDir());
+    EXPECT_EQ(bytesOf(path), before);
+  }
 }

@@ -18,6 +18,10 @@
 #include <string>
 #include <utility>
 
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using runner::InstanceLock;
@@ -57,6 +61,26 @@ TEST(InstanceLock, AProgramStartedByTheHolderDoesNotKeepIt) {
   child.waitForFinished();
 }
 
+TEST(InstanceLock, TheFirstFileThatCanBeLockedIsTheOneEveryCopyMeetsAt) {
+  QTemporaryDir dir;
+  QFile blocker(dir.filePath("blocker"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  const std::vector<std::filesystem::path> files = {pathIn(dir, "blocker/vextoradesktop.lock"),
+                                                    pathIn(dir, "vextoradesktop.lock")};
+  const InstanceLock first = InstanceLock::acquireFirst(files);
+  EXPECT_EQ(first.state(), State::Held) << first.reason();
+  EXPECT_EQ(InstanceLock::acquireFirst(files).state(), State::HeldElsewhere);
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath("vextoradesktop.lock")));
+
+  // None can be opened (folders in their place): the check is off, with every reason.
+  ASSERT_TRUE(QDir(dir.path()).mkpath("a.lock") && QDir(dir.path()).mkpath("b.lock"));
+  const InstanceLock none = InstanceLock::acquireFirst({pathIn(dir, "a.lock"), pathIn(dir, "b.lock")});
+  EXPECT_EQ(none.state(), State::Unavailable);
+  EXPECT_NE(none.reason().find("a.lock"), std::string::npos) << none.reason();
+  EXPECT_NE(none.reason().find("b.lock"), std::string::npos) << none.reason();
+}
+
 TEST(InstanceLock, AFolderThatCannotBeMadeTurnsTheCheckOffAndSaysWhy) {
   QTemporaryDir dir;
   QFile blocker(dir.filePath("blocker"));
@@ -67,6 +91,12 @@ TEST(InstanceLock, AFolderThatCannotBeMadeTurnsTheCheckOffAndSaysWhy) {
   EXPECT_NE(lock.reason().find("blocker"), std::string::npos) << lock.reason();
 }
 
+// The account that copies of the program run under: as root, where
+// permission bits stop nothing, "nobody", so that a folder or a file that
+// cannot be written holds for them as it would for a user.
+constexpr uid_t kNobody = 65534;
+bool runsAsRoot() { return ::geteuid() == 0; }
+
 // A home of its own for copies of the program (tests/runner/instance_probe.cpp).
 class OneCopy : public ::testing::Test {
  protected:
@@ -74,10 +104,15 @@ class OneCopy : public ::testing::Test {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("HOME"), home.path());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) {
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR", "XDG_RUNTIME_DIR"}) {
       env.remove(QString::fromLatin1(name));
     }
     copy.setProcessEnvironment(env);
+    if (runsAsRoot()) {
+      copy.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(97);
+      });
+    }
     copy.start(QStringLiteral(VX_INSTANCE_PROBE), {mode});
     ASSERT_TRUE(copy.waitForStarted());
   }
@@ -102,40 +137,88 @@ class OneCopy : public ::testing::Test {
     }
     return found;
   }
+  // Hands the home and everything in it to the copies' account.
+  void giveHomeToTheCopies() {
+    if (!runsAsRoot()) return;
+    ASSERT_EQ(::chown(QFile::encodeName(home.path()).constData(), kNobody, kNobody), 0);
+    QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody), 0);
+  }
+  QString documents() const { return home.filePath(QStringLiteral("Documents")); }
+
+  // A first copy holds the program open; a second one starts, shows the
+  // notice and ends without touching a file; the first, started again,
+  // finds its PIN lock as it left it.
+  void expectASecondCopyToStayOut() {
+    QProcess first;
+    start(first, QStringLiteral("hold"));
+    QString firstSaid;
+    while (!firstSaid.contains(QStringLiteral("ready\n")) && first.waitForReadyRead(120000)) {
+      firstSaid += QString::fromUtf8(first.readAllStandardOutput());
+    }
+    ASSERT_TRUE(firstSaid.contains(QStringLiteral("ready\n"))) << firstSaid.toStdString();
+    const QString lock = firstSaid.section(QStringLiteral("stored: "), 1).section(QLatin1Char('\n'), 0, 0);
+    ASSERT_NE(lock, QStringLiteral("none"));
+    const auto before = files();
+
+    int code = -1;
+    const QString second = run(QStringLiteral("write"), &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(second.contains(QStringLiteral("notice: ") + QString::fromUtf8(runner::AlreadyOpenNotice::kMessage)))
+        << second.toStdString();
+    EXPECT_FALSE(second.contains(QStringLiteral("entered"))) << second.toStdString();
+    EXPECT_EQ(files(), before) << "the second copy wrote or made a file";
+
+    first.write("quit\n");
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.waitForFinished(120000));
+    EXPECT_EQ(first.exitCode(), 0);
+
+    const QString restart = run(QStringLiteral("read"), &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(restart.contains(QStringLiteral("entered"))) << restart.toStdString();
+    EXPECT_TRUE(restart.contains(QStringLiteral("stored: ") + lock)) << restart.toStdString();
+  }
 
   QTemporaryDir home;
 };
 
 TEST_F(OneCopy, ASecondStartShowsTheNoticeAndLeavesTheRunningCopysStoreAlone) {
-  QProcess first;
-  start(first, QStringLiteral("hold"));
-  QString firstSaid;
-  while (!firstSaid.contains(QStringLiteral("ready\n")) && first.waitForReadyRead(120000)) {
-    firstSaid += QString::fromUtf8(first.readAllStandardOutput());
+  giveHomeToTheCopies();
+  expectASecondCopyToStayOut();
+  // The lock sits beside the stores it protects.
+  EXPECT_TRUE(QFileInfo::exists(QDir(documents()).filePath(QStringLiteral("vextoradesktop/vextoradesktop.lock"))));
+}
+
+TEST_F(OneCopy, ADataFolderThatCannotBeWrittenKeepsTheCheckOn) {
+  // The application data (the preferences' folder) cannot be written; the
+  // stores in the documents folder still can, and stay one copy's.
+  const QString data = home.filePath(QStringLiteral(".local/share"));
+  ASSERT_TRUE(QDir().mkpath(data));
+  giveHomeToTheCopies();
+  ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0555), 0);
+  expectASecondCopyToStayOut();
+}
+
+TEST_F(OneCopy, ALockFileThatCannotBeWrittenIsStillLocked) {
+  // Left by a run under another account (as root: root's, readable by the
+  // copies' account "nobody"), or made read-only: readable, not writable.
+  const QString folder = QDir(documents()).filePath(QStringLiteral("vextoradesktop"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString lockFile = QDir(folder).filePath(QStringLiteral("vextoradesktop.lock"));
+  QFile made(lockFile);
+  ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+  made.close();
+  giveHomeToTheCopies();
+  if (runsAsRoot()) {
+    ASSERT_EQ(::chown(QFile::encodeName(lockFile).constData(), 0, 0), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0644), 0);
+  } else {
+    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0444), 0);
   }
-  ASSERT_TRUE(firstSaid.contains(QStringLiteral("ready\n"))) << firstSaid.toStdString();
-  const QString lock = firstSaid.section(QStringLiteral("stored: "), 1).section(QLatin1Char('\n'), 0, 0);
-  ASSERT_NE(lock, QStringLiteral("none"));
-  const auto before = files();
-
-  int code = -1;
-  const QString second = run(QStringLiteral("write"), &code);
-  EXPECT_EQ(code, 0);
-  EXPECT_TRUE(second.contains(QStringLiteral("notice: ") + QString::fromUtf8(runner::AlreadyOpenNotice::kMessage)))
-      << second.toStdString();
-  EXPECT_FALSE(second.contains(QStringLiteral("entered"))) << second.toStdString();
-  EXPECT_EQ(files(), before) << "the second copy wrote or made a file";
-
-  first.write("quit\n");
-  first.closeWriteChannel();
-  ASSERT_TRUE(first.waitForFinished(120000));
-  EXPECT_EQ(first.exitCode(), 0);
-
-  // The first copy started again finds its PIN lock as it left it.
-  const QString restart = run(QStringLiteral("read"), &code);
-  EXPECT_EQ(code, 0);
-  EXPECT_TRUE(restart.contains(QStringLiteral("entered"))) << restart.toStdString();
-  EXPECT_TRUE(restart.contains(QStringLiteral("stored: ") + lock)) << restart.toStdString();
+  expectASecondCopyToStayOut();
+  // Locked where it is, through a descriptor for reading: no other file was needed.
+  EXPECT_FALSE(QFileInfo::exists(QDir(documents()).filePath(QStringLiteral("vextoradesktop.lock"))));
 }
 
 }  // namespace

@@ -44,25 +44,31 @@ QStringList probe(const QString& scale, const QStringList& args = {}) {
   return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'));
 }
 
-// Each run of the program takes the one-copy lock: in a data folder of the
-// test's own, never the user's (and never another test's).
+// Each run of the program takes the one-copy lock: in a documents folder of
+// the test's own, never the user's (and never another test's).
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
-    _previous = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", _data.path().toUtf8());
+    for (const char* name : kVariables) _previous.emplace_back(name, qgetenv(name));
+    qputenv("HOME", _home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", _home.filePath(QStringLiteral(".config")).toUtf8());
+    qputenv("XDG_DATA_HOME", _home.filePath(QStringLiteral(".local/share")).toUtf8());
+    qunsetenv("XDG_DOCUMENTS_DIR");
   }
   void TearDown() override {
-    if (_previous.isNull()) {
-      qunsetenv("XDG_DATA_HOME");
-    } else {
-      qputenv("XDG_DATA_HOME", _previous);
+    for (const auto& [name, value] : _previous) {
+      if (value.isNull()) {
+        qunsetenv(name);
+      } else {
+        qputenv(name, value);
+      }
     }
   }
 
  private:
-  QTemporaryDir _data;
-  QByteArray _previous;
+  static constexpr const char* kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"};
+  QTemporaryDir _home;
+  std::vector<std::pair<const char*, QByteArray>> _previous;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/key_value_store.h"
 #include "platform/paths.h"
 #include "platform/toast_notices.h"
+#include "printing/rendered_copy.h"
 #include "platform/stack_navigator.h"
 #include "shell/app_setting_screen.h"
 #include "shell/first_frame.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QFile>
+#include <QFileInfo>
 #include <QScroller>
 #include <QMainWindow>
 #include <QNetworkInformation>
@@ -259,6 +261,43 @@ TEST_F(StartupTest, StoreFilesNestedTooDeeplyAreMovedAsideAndTheStartGoesOn) {
   // Both stores write again: the deep value is gone with the file.
   EXPECT_TRUE(platform::PreferencesStore::instance().write("lang_code", "en"));
   EXPECT_TRUE(platform::KeyValueStore::instance().write("lang_code", "en"));
+}
+
+TEST_F(StartupTest, WhatWritesCutShortLeftBesideTheStoresAndTheTicketCopiesIsGoneAfterTheStart) {
+  // The run before wrote the stores and a ticket copy, and was killed while
+  // writing each of them again.
+  ASSERT_TRUE(platform::KeyValueStore::instance().write("theme_mode", "dark"));
+  const QString tickets = printing::RenderedCopy::folder();
+  ASSERT_TRUE(QDir().mkpath(tickets));
+  const QString copy = printing::RenderedCopy::save(QStringLiteral("TICKET 7"), printing::RenderedCopy::pathFor("ticket_7.txt"));
+  const QByteArray store = [] {
+    QFile file(platform::KeyValueStore::filePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }();
+  auto put = [](const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write("{\"cut");
+  };
+  const QStringList strays = {platform::KeyValueStore::filePath() + ".XyZabc", copy + ".QwErTy",
+                              printing::RenderedCopy::pathFor("proforma_12.txt.AAAAAA"),
+                              printing::RenderedCopy::pathFor("cierre_ticket.txt.bbbbbb")};
+  // Other files of those folders: not the program's writes.
+  const QStringList kept = {QDir(home.documents()).filePath("notes.txt.AbCdEf"),
+                            printing::RenderedCopy::pathFor("ticket_x.txt.AbCdEf"),
+                            printing::RenderedCopy::pathFor("ticket_7.txt.AbCd")};
+  for (const QString& path : strays + kept) put(path);
+
+  ASSERT_NE(start(), nullptr);
+  for (const QString& path : strays) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
+  for (const QString& path : kept) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+  EXPECT_EQ(platform::KeyValueStore::instance().readString("theme_mode"), QStringLiteral("dark"));
+  QFile file(platform::KeyValueStore::filePath());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  EXPECT_EQ(file.readAll(), store);
+  QFile ticket(copy);
+  ASSERT_TRUE(ticket.open(QIODevice::ReadOnly));
+  EXPECT_EQ(ticket.readAll(), QByteArray("TICKET 7"));
 }
 
 class MyAppTest : public shelltest::ShellTest {

@@ -8,9 +8,13 @@
 #include "platform/key_value_store.h"
 #include "till/log_in_controller.h"
 #include "till/remembered_credentials.h"
+#include "till/splash_screen2.h"
+#include "till/splash_screen2_controller.h"
 #include "backend/start_data.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -253,6 +257,104 @@ TEST_F(LogInTest, RememberedValuesComeFromEitherStore) {
   EXPECT_FALSE(fromBox.rememberMe);
   EXPECT_EQ(fromBox.emailText, QStringLiteral("box-user"));
   EXPECT_EQ(fromBox.passwordText, QStringLiteral("prefpass"));
+}
+
+// The start could not make the database's folder (a plain file stands where
+// it belongs) and registered the in-memory stand-in; later the folder can be
+// made (a network or removable folder came back, a permission was fixed).
+class StartWithoutDatabaseTest : public LogInTest {
+ protected:
+  void SetUp() override {
+    LogInTest::SetUp();
+    ASSERT_TRUE(QDir().mkpath(home.documents()));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    runTask(db::registerAppDatabase());
+    ASSERT_TRUE(db::standInRegistered());
+  }
+  void TearDown() override {
+    qunsetenv("VEXTORA_DEBUG_LOG_DIR");
+    till::SplashScreen2Controller::setPauseMs(1000);
+    LogInTest::TearDown();
+  }
+  QFile blocker{QDir(home.documents()).filePath(QStringLiteral("vextoradesktop"))};
+  const QString path = QDir::toNativeSeparators(QDir(home.documents()).filePath(QStringLiteral("vextoradesktop/app_database.db")));
+};
+
+TEST_F(StartWithoutDatabaseTest, LoginAndPinSaySoCountNothingAndARetryLetsTheNextLoginReachTheHome) {
+  // The real data-loading page follows a login, as in the till.
+  till::SplashScreen2Controller::setPauseMs(10);
+  qputenv("VEXTORA_DEBUG_LOG_DIR", home.root().toUtf8());
+  navigator->registerPage(till::routes::dataLoading, [] { return new till::SplashScreen2(); });
+  navigator->registerPage(till::routes::fullApp, [] { return new QWidget(); });
+
+  LogInController controller;
+  ASSERT_TRUE(controller.databaseUnavailable.has_value());
+  EXPECT_TRUE(controller.databaseUnavailable->startsWith(QStringLiteral("No se pudo abrir la base de datos local en ") + path))
+      << controller.databaseUnavailable->toStdString();
+
+  // The online login says so and asks the back end nothing.
+  controller.emailText = QStringLiteral("ana");
+  controller.passwordText = QStringLiteral("secreto1");
+  EXPECT_FALSE(login(controller));
+  EXPECT_TRUE(fake.requestsTo("/Seguridadweb/getLogin").empty());
+  EXPECT_TRUE(notices->any(path));
+  EXPECT_FALSE(loggedIn());
+
+  // The PIN says so too, opens no dialog and counts no attempt: no lock after more than five.
+  notices->shown.clear();
+  for (int i = 0; i <= till::PinLock::kMaxFailures; ++i) {
+    texts->answers.push_back(QStringLiteral("1234"));
+    runTask(controller.loginOfflinePin());
+  }
+  EXPECT_TRUE(texts->asked.isEmpty());
+  EXPECT_TRUE(notices->any(path));
+  EXPECT_FALSE(notices->any(QStringLiteral("PIN incorrecto")));
+  EXPECT_FALSE(till::PinLock::instance().lockedUntil().has_value());
+  EXPECT_FALSE(platform::KeyValueStore::instance().hasData(till::PinLock::kStoreKey));
+  texts->answers.clear();
+
+  // A retry while the folder still cannot be made: said again, the stand-in stays.
+  notices->shown.clear();
+  EXPECT_FALSE(runTask(controller.retryDatabase()));
+  EXPECT_TRUE(controller.databaseUnavailable.has_value());
+  EXPECT_FALSE(controller.databaseRetrying);
+  EXPECT_TRUE(notices->any(path));
+  EXPECT_TRUE(db::standInRegistered());
+
+  // Once it can be made, the retry puts the file's database in the stand-in's place...
+  ASSERT_TRUE(blocker.remove());
+  QSignalSpy changes(&controller, &LogInController::changed);
+  EXPECT_TRUE(runTask(controller.retryDatabase()));
+  EXPECT_FALSE(controller.databaseUnavailable.has_value());
+  EXPECT_FALSE(db::standInRegistered());
+  EXPECT_GE(changes.count(), 1);
+  EXPECT_TRUE(QFileInfo(QFileInfo(path).path()).isDir());  // the file itself comes with the first statement
+
+  // ... and the next login goes all the way to the home, without a restart.
+  EXPECT_TRUE(login(controller));
+  EXPECT_TRUE(loggedIn());
+  EXPECT_TRUE(testsupport::waitUntil(
+      [&] { return navigator->history.contains(QStringLiteral("replace:/shopping-full-app")); }, 60000));
+  auto& database = platform::ServiceLocator::instance().find<db::AppDatabase>();
+  EXPECT_FALSE(database.connection().inMemory());
+  const auto users = database.select(database.usuarios()).get();
+  ASSERT_EQ(users.size(), 1u);
+  EXPECT_EQ(users[0].login, QStringLiteral("ana"));
+}
+
+TEST_F(StartWithoutDatabaseTest, ARetryGoesOnWhenTheLoginPageIsGoneMeanwhile) {
+  ASSERT_TRUE(blocker.remove());
+  auto controller = std::make_unique<LogInController>();
+  auto retrying = controller->retryDatabase();
+  EXPECT_TRUE(controller->databaseRetrying);
+  controller->retryDatabase();  // a second press while it runs changes nothing
+  controller.reset();           // the page closes before the folder has been looked up
+  EXPECT_TRUE(runTask(std::move(retrying)));
+  EXPECT_FALSE(db::standInRegistered());
+  // A login page opened afterwards finds the database there.
+  LogInController again;
+  EXPECT_FALSE(again.databaseUnavailable.has_value());
 }
 
 }  // namespace

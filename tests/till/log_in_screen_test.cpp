@@ -7,7 +7,10 @@
 #include "till/pin_lock.h"
 #include "till/remembered_credentials.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,6 +135,36 @@ TEST_F(LogInScreenTest, PinButtonOpensThePinPrompt) {
   find<QPushButton>("pinLoginButton")->click();
   ASSERT_TRUE(testsupport::waitUntil([&] { return !texts->asked.isEmpty(); }));
   EXPECT_EQ(texts->asked.front(), QStringLiteral("Login offline por PIN"));
+}
+
+TEST_F(LogInScreenTest, WithoutItsDatabaseThePageSaysWhereAndItsRetryOpensIt) {
+  // The start could not make the database's folder: a plain file is in its place.
+  ASSERT_TRUE(QDir().mkpath(home.documents()));
+  QFile blocker(QDir(home.documents()).filePath(QStringLiteral("vextoradesktop")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  runTask(db::registerAppDatabase());
+  open();
+  auto* notice = find<QWidget>("logInDatabaseNotice");
+  auto* message = find<QLabel>("logInDatabaseMessage");
+  auto* retry = find<QAbstractButton>("logInDatabaseRetry");
+  ASSERT_TRUE(notice && message && retry);
+  EXPECT_TRUE(notice->isVisible());
+  const QString path = QDir::toNativeSeparators(QDir(home.documents()).filePath(QStringLiteral("vextoradesktop/app_database.db")));
+  EXPECT_TRUE(message->text().contains(path)) << message->text().toStdString();
+  EXPECT_EQ(message->accessibleName(), message->text());
+  EXPECT_EQ(retry->accessibleName(), QStringLiteral("Reintentar"));
+
+  // Still blocked: the notice stays, and the button can be pressed again.
+  QTest::mouseClick(retry, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->controller().databaseRetrying; }));
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_TRUE(retry->isEnabled());
+
+  ASSERT_TRUE(blocker.remove());
+  QTest::mouseClick(retry, Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !notice->isVisible(); }));
+  EXPECT_FALSE(db::standInRegistered());
 }
 
 }  // namespace

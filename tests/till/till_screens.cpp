@@ -41,6 +41,16 @@ REGISTER_SCREENSHOT("till-login-locked", [](bool dark) -> QWidget* {
   return page;
 });
 
+// The login page while the local database cannot be opened.
+REGISTER_SCREENSHOT("till-login-no-database", [](bool dark) -> QWidget* {
+  themed(dark);
+  auto* page = new till::LogInScreen();
+  page->controller().databaseUnavailable = till::LogInController::databaseUnavailableMessage(
+      QStringLiteral("C:\\Users\\ana\\Documents\\vextoradesktop\\app_database.db"));
+  emit page->controller().changed();
+  return page;
+});
+
 // The data-loading page, not loading, greeting the cashier of the session by
 // name as it does after a login.
 till::SplashScreen2* dataLoadingPage(bool dark) {

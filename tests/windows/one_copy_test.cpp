@@ -1,4 +1,4 @@
-// The one-copy check on Windows: the lock file in the user's data folder, and
+// The one-copy check on Windows: the lock file beside the user's stores, and
 // the running copy's window brought forward by a second start.
 #include "child_process.h"
 #include "runner/instance_lock.h"
@@ -34,6 +34,15 @@ class LockFolder {
   std::filesystem::path _path;
 };
 
+// An empty file at `path` in a folder that is made first; true when made.
+bool makeFile(const std::filesystem::path& path, DWORD attributes = FILE_ATTRIBUTE_NORMAL) {
+  std::filesystem::create_directories(path.parent_path());
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
 int lockInAnotherProcess(const std::filesystem::path& file) {
   return wintest::runSelf(std::wstring(wintest::kLockChild) + L" \"" + file.wstring() + L"\"", CREATE_NO_WINDOW);
 }
@@ -53,13 +62,25 @@ TEST(OneCopy, OneHolderAtATimeInThisProcessOrAnother) {
   EXPECT_EQ(InstanceLock::acquire(file).state(), State::Held);
 }
 
+TEST(OneCopy, AReadOnlyLockFileIsStillLocked) {
+  // Made read-only (by a user, a sync tool, a run under another account):
+  // the lock is taken through a handle for reading.
+  LockFolder folder;
+  const std::filesystem::path file = folder.path() / L"vextoradesktop.lock";
+  ASSERT_TRUE(makeFile(file, FILE_ATTRIBUTE_READONLY));
+  {
+    const InstanceLock held = InstanceLock::acquire(file);
+    ASSERT_EQ(held.state(), State::Held) << held.reason();
+    EXPECT_EQ(lockInAnotherProcess(file), 2);
+  }
+  EXPECT_EQ(lockInAnotherProcess(file), 0);
+  SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);  // so that the folder can be removed
+}
+
 TEST(OneCopy, AFolderThatCannotBeMadeTurnsTheCheckOff) {
   LockFolder folder;
-  std::filesystem::create_directories(folder.path());
   const std::filesystem::path blocker = folder.path() / L"blocker";
-  HANDLE file = CreateFileW(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  CloseHandle(file);
+  ASSERT_TRUE(makeFile(blocker));
   const InstanceLock lock = InstanceLock::acquire(blocker / L"vextoradesktop" / L"vextoradesktop.lock");
   EXPECT_EQ(lock.state(), State::Unavailable);
   EXPECT_FALSE(lock.reason().empty());

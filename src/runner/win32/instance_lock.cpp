@@ -20,9 +20,18 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
   if (error) return {State::Unavailable, "cannot make " + shown(file.parent_path()) + ": " + error.message()};
   // Shared for reading, writing and deleting: another copy opens it too and
   // finds it locked. Not inheritable, so started programs never hold it.
-  HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+  constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    // The lock needs no write access: a file that exists but cannot be
+    // written (read-only, another account's) is locked through a handle for
+    // reading.
+    handle = CreateFileW(file.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      return {State::Unavailable, "cannot open " + shown(file) + ": " + windowsError(ERROR_ACCESS_DENIED)};
+    }
+  }
   if (handle == INVALID_HANDLE_VALUE) {
     return {State::Unavailable, "cannot open " + shown(file) + ": " + windowsError(GetLastError())};
   }
