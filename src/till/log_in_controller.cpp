@@ -229,8 +229,9 @@ void LogInController::showError(const QString& message) {
 
 QString LogInController::databaseUnavailableMessage(const QString& path) {
   const QString where = path.isEmpty() ? QStringLiteral("la carpeta de documentos") : path;
-  return QStringLiteral("No se pudo abrir la base de datos local en ") + where +
-         QStringLiteral(". Compruebe que la carpeta exista y se pueda escribir, y pulse \"Reintentar\".");
+  // The path on a line of its own: on a narrow page it is the longest word.
+  return QStringLiteral("No se pudo abrir la base de datos local en:\n") + where +
+         QStringLiteral("\nCompruebe que la carpeta exista y se pueda escribir, y pulse \"Reintentar\".");
 }
 
 void LogInController::refreshDatabaseState() {

@@ -78,7 +78,7 @@ class LogInController : public QObject {
   QCoro::Task<bool> retryDatabase();
   // Reads again whether the stand-in is registered.
   void refreshDatabaseState();
-  // "No se pudo abrir la base de datos local en <path>. ..."
+  // "No se pudo abrir la base de datos local en:", the path, and what to do.
   static QString databaseUnavailableMessage(const QString& path);
 
   // Reads the PIN lock again (the page shows its message until it ends).

@@ -290,7 +290,8 @@ TEST_F(StartWithoutDatabaseTest, LoginAndPinSaySoCountNothingAndARetryLetsTheNex
 
   LogInController controller;
   ASSERT_TRUE(controller.databaseUnavailable.has_value());
-  EXPECT_TRUE(controller.databaseUnavailable->startsWith(QStringLiteral("No se pudo abrir la base de datos local en ") + path))
+  EXPECT_TRUE(controller.databaseUnavailable->startsWith(QStringLiteral("No se pudo abrir la base de datos local en:\n") +
+                                                         path + QLatin1Char('\n')))
       << controller.databaseUnavailable->toStdString();
 
   // The online login says so and asks the back end nothing.
