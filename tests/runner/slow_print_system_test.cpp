@@ -44,17 +44,18 @@ TEST_F(TicketOnASlowPrintSystem, PrintsWhenEachAnswerComesInTimeAndElseFailsOnce
     bool ok;
     QString message;
     int askedByTheAnswer;  // questions the print system had been asked when the ticket's answer came
+    int askedInAll;        // once it has answered all: none more for a caller that stopped waiting
   } cases[] = {
       // The offline test, then the print call's open and offline checks: three
       // questions, well within the budget together. (With one time-out per
       // call of half the budget, the print call's two questions used it all.)
-      {"a quarter of the budget each", kBudget / 4, true, "Impresión enviada a " + destination, 3},
+      {"a quarter of the budget each", kBudget / 4, true, "Impresión enviada a " + destination, 3, 3},
       // The offline test passes; the print call's first question is still
       // unanswered when the budget ends: the ticket fails then, not after a
       // time-out of its own for the print call.
-      {"two thirds of the budget each", kBudget * 2 / 3, false, "Error imprimiendo en " + destination, 2},
+      {"two thirds of the budget each", kBudget * 2 / 3, false, "Error imprimiendo en " + destination, 2, 2},
       // Not even the offline test is answered in time.
-      {"twice the budget each", kBudget * 2, false, offline, 1},
+      {"twice the budget each", kBudget * 2, false, offline, 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -74,8 +75,9 @@ TEST_F(TicketOnASlowPrintSystem, PrintsWhenEachAnswerComesInTimeAndElseFailsOnce
     runner::printers::closePrintersChannel();
 
     EXPECT_EQ(result.ok, c.ok);
-    EXPECT_EQ(result.message, c.message);
+    EXPECT_EQ(result.message.toStdString(), c.message.toStdString());
     EXPECT_EQ(askedByTheAnswer, c.askedByTheAnswer);
+    EXPECT_EQ(printSystem->asked(), c.askedInAll);
     const std::vector<FakePrinterBackend::Job> jobs = printSystem->jobs();
     ASSERT_EQ(jobs.size(), c.ok ? 1u : 0u);
     if (c.ok) {
