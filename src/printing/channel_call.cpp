@@ -6,20 +6,15 @@
 #include <vector>
 
 namespace printing {
-namespace {
 
-std::chrono::milliseconds& currentTimeout() {
-  static std::chrono::milliseconds timeout = kChannelCallTimeout;
-  return timeout;
-}
-
-}  // namespace
-
-std::chrono::milliseconds channelCallTimeout() { return currentTimeout(); }
-void setChannelCallTimeout(std::chrono::milliseconds timeout) { currentTimeout() = timeout; }
-
-QCoro::Task<Json> channelCall(const char* channel, const char* method, Json arguments) {
-  const platform::MethodChannel target(QString::fromLatin1(channel), currentTimeout());
+QCoro::Task<Json> channelCall(const char* channel, const char* method, Json arguments, PrintDeadline deadline) {
+  const std::chrono::milliseconds left = deadline.remaining();
+  if (left <= std::chrono::milliseconds(0)) {
+    throw platform::PlatformException(QStringLiteral("timeout"),
+                                      QStringLiteral("No time left for %1 on channel %2")
+                                          .arg(QString::fromLatin1(method), QString::fromLatin1(channel)));
+  }
+  const platform::MethodChannel target(QString::fromLatin1(channel), left);
   auto call = target.invokeMethod(QString::fromLatin1(method), std::move(arguments));
   Json reply = co_await std::move(call);
   co_return reply;

@@ -2,28 +2,23 @@
 
 // One call on a method channel as the printer wrappers make it.
 #include "printing/json_values.h"
+#include "printing/print_deadline.h"
 
 #include <QByteArray>
 
 #include <qcorotask.h>
 
-#include <chrono>
-
 namespace printing {
 
-// How long a call of a printer channel ("vextoradesktop/windows_printers",
-// "usb_printer") waits for its reply. The desktop program answers after it
-// has asked the print system, which can hang on a printer that is off or out
-// of reach; after this the call fails as an error reply with the code
-// "timeout", which each wrapper turns into what an unreachable printer gives.
-inline constexpr std::chrono::seconds kChannelCallTimeout{10};
-std::chrono::milliseconds channelCallTimeout();
-void setChannelCallTimeout(std::chrono::milliseconds timeout);  // tests
-
-// The reply of `method` on `channel`; throws what platform::MethodChannel
-// throws, a PlatformException with the code "timeout" after
-// channelCallTimeout() without a reply.
-QCoro::Task<Json> channelCall(const char* channel, const char* method, Json arguments = nullptr);
+// The reply of `method` on `channel`, waited for until `deadline` (the print
+// step's budget, print_deadline.h). The desktop program answers after it has
+// asked the print system, which can be slow or hang on a printer that is off
+// or out of reach. Throws what platform::MethodChannel throws, and a
+// PlatformException with the code "timeout" when the deadline passes without
+// a reply, or has passed already (then the channel is not called: the print
+// system is not asked what nobody waits for any more). Each wrapper turns
+// that into what an unreachable printer gives.
+QCoro::Task<Json> channelCall(const char* channel, const char* method, Json arguments, PrintDeadline deadline);
 
 // Bytes as the standard method codec carries them (a byte array).
 Json channelBytes(const QByteArray& bytes);

@@ -3,11 +3,13 @@
 #include "platform/log.h"
 #include "platform/wait.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTcpSocket>
 
 #include <qcoroabstractsocket.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace printing {
@@ -43,7 +45,7 @@ bool NetworkPrinter::isValidEndpoint(const QString& host, int port) {
   return true;
 }
 
-QCoro::Task<bool> NetworkPrinter::send(QString host, int port, QByteArray bytes) {
+QCoro::Task<bool> NetworkPrinter::send(QString host, int port, QByteArray bytes, PrintDeadline deadline) {
   if (!isValidEndpoint(host, port)) {
     platform::logLine(QStringLiteral("Impresora de red no válida: \"%1\" puerto %2").arg(host).arg(port));
     co_return false;
@@ -52,13 +54,23 @@ QCoro::Task<bool> NetworkPrinter::send(QString host, int port, QByteArray bytes)
   auto socket = std::make_unique<QTcpSocket>();
   bool sent = false;
   try {
-    auto connecting = qCoro(*socket).connectToHost(host, quint16(port), QIODevice::ReadWrite,
-                                                   QAbstractSocket::AnyIPProtocol, limits.connect);
-    const bool connected = co_await std::move(connecting);
+    bool connected = false;
+    if (const std::chrono::milliseconds limit = std::min(limits.connect, deadline.remaining()); limit.count() > 0) {
+      auto connecting = qCoro(*socket).connectToHost(host, quint16(port), QIODevice::ReadWrite,
+                                                     QAbstractSocket::AnyIPProtocol, limit);
+      connected = co_await std::move(connecting);
+    }
     if (connected && socket->state() == QAbstractSocket::ConnectedState) {
+      const QDeadlineTimer writeEnd(limits.write, Qt::PreciseTimer);
       bool failed = socket->write(bytes) != bytes.size();
       while (!failed && socket->bytesToWrite() > 0) {
-        auto writing = qCoro(*socket).waitForBytesWritten(limits.write);
+        const auto writeLeft = std::chrono::ceil<std::chrono::milliseconds>(writeEnd.remainingTimeAsDuration());
+        const std::chrono::milliseconds limit = std::min(writeLeft, deadline.remaining());
+        if (limit.count() <= 0) {
+          failed = true;
+          break;
+        }
+        auto writing = qCoro(*socket).waitForBytesWritten(limit);
         const std::optional<qint64> written = co_await std::move(writing);
         failed = !written || socket->state() != QAbstractSocket::ConnectedState;
       }

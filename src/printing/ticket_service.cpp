@@ -122,16 +122,18 @@ QString TicketService::toWindowsPrintableText(const QString& text, PaperWidth pa
 QCoro::Task<bool> TicketService::printToDestination(QByteArray bytes, QString destination, PaperWidth paper, int port,
                                                     QString text) {
   _lastErrorMessage.reset();
+  // One budget for every wait of this ticket.
+  const PrintDeadline deadline;
 
   if (const std::optional<QString> name = resolveWindowsPrinterName(destination)) {
     try {
-      auto asking = WindowsPrinterService::isPrinterOffline(*name);
+      auto asking = WindowsPrinterService::isPrinterOffline(*name, deadline);
       const bool offline = co_await std::move(asking);
       if (offline) {
         _lastErrorMessage = QStringLiteral("La impresora \"%1\" está apagada o desconectada. ").arg(*name) + kRetryAdvice;
         co_return false;
       }
-      auto printing = printToWindowsPrinter(paper, *name, text, bytes);
+      auto printing = printToWindowsPrinter(paper, *name, text, bytes, deadline);
       co_return co_await std::move(printing);
     } catch (...) {
       co_return false;
@@ -142,20 +144,20 @@ QCoro::Task<bool> TicketService::printToDestination(QByteArray bytes, QString de
     const std::optional<UsbIds> ids = parseUsbVendorProduct(destination);
     const std::optional<int> vendor = ids ? std::optional<int>(ids->vendorId) : std::nullopt;
     const std::optional<int> product = ids ? std::optional<int>(ids->productId) : std::nullopt;
-    auto checking = isUsbPrinterConnected(vendor, product);
+    auto checking = isUsbPrinterConnected(vendor, product, deadline);
     const bool connected = co_await std::move(checking);
     if (!connected) {
       _lastErrorMessage = QStringLiteral("La impresora USB no está conectada o encendida. ") + kRetryAdvice;
       co_return false;
     }
-    auto printing = printToUsb(bytes, vendor, product);
+    auto printing = printToUsb(bytes, vendor, product, deadline);
     co_return co_await std::move(printing);
   }
 
   if (isBtDestination(destination)) {
     const std::optional<QString> address = parseBtAddress(destination);
     if (!address) co_return false;
-    auto printing = printToBluetooth(*address, bytes);
+    auto printing = printToBluetooth(*address, bytes, deadline);
     const bool sent = co_await std::move(printing);
     if (!sent) {
       _lastErrorMessage = QStringLiteral("La impresora Bluetooth no está encendida o al alcance. ") + kRetryAdvice;
@@ -163,7 +165,7 @@ QCoro::Task<bool> TicketService::printToDestination(QByteArray bytes, QString de
     co_return sent;
   }
 
-  auto printing = printToNetworkPrinter(destination, port, bytes);
+  auto printing = printToNetworkPrinter(destination, port, bytes, deadline);
   const bool sent = co_await std::move(printing);
   if (!sent) {
     _lastErrorMessage = QStringLiteral("No se pudo conectar con la impresora de red \"%1\". "
@@ -174,29 +176,32 @@ QCoro::Task<bool> TicketService::printToDestination(QByteArray bytes, QString de
   co_return sent;
 }
 
-QCoro::Task<bool> TicketService::printToNetworkPrinter(QString destination, int port, QByteArray bytes) {
+QCoro::Task<bool> TicketService::printToNetworkPrinter(QString destination, int port, QByteArray bytes,
+                                                       PrintDeadline deadline) {
   const NetworkEndpoint endpoint = networkEndpoint(destination, port);
-  auto sending = NetworkPrinter::send(endpoint.host, endpoint.port, bytes);
+  auto sending = NetworkPrinter::send(endpoint.host, endpoint.port, bytes, deadline);
   co_return co_await std::move(sending);
 }
 
-QCoro::Task<bool> TicketService::printToWindowsPrinter(PaperWidth paper, QString name, QString text, QByteArray bytes) {
+QCoro::Task<bool> TicketService::printToWindowsPrinter(PaperWidth paper, QString name, QString text, QByteArray bytes,
+                                                       PrintDeadline deadline) {
   try {
     const QString windowsText = WindowsText::fromTicket(text, paper);
     if (!windowsText.trimmed().isEmpty()) {
-      auto printing = WindowsPrinterService::printTextToPrinter(name, windowsText);
+      auto printing = WindowsPrinterService::printTextToPrinter(name, windowsText, deadline);
       co_return co_await std::move(printing);
     }
-    auto printing = WindowsPrinterService::printToPrinter(bytes, name);
+    auto printing = WindowsPrinterService::printToPrinter(bytes, name, deadline);
     co_return co_await std::move(printing);
   } catch (...) {
     co_return false;
   }
 }
 
-QCoro::Task<bool> TicketService::isUsbPrinterConnected(std::optional<int> vendorId, std::optional<int> productId) {
+QCoro::Task<bool> TicketService::isUsbPrinterConnected(std::optional<int> vendorId, std::optional<int> productId,
+                                                       PrintDeadline deadline) {
   try {
-    auto listing = NativePrinter::listUsbDevices();
+    auto listing = NativePrinter::listUsbDevices(deadline);
     const QList<UsbDeviceInfo> devices = co_await std::move(listing);
     if (devices.isEmpty()) co_return false;
     for (const UsbDeviceInfo& device : devices) {
@@ -213,18 +218,19 @@ QCoro::Task<bool> TicketService::isUsbPrinterConnected(std::optional<int> vendor
   }
 }
 
-QCoro::Task<bool> TicketService::printToUsb(QByteArray bytes, std::optional<int> vendorId, std::optional<int> productId) {
+QCoro::Task<bool> TicketService::printToUsb(QByteArray bytes, std::optional<int> vendorId, std::optional<int> productId,
+                                            PrintDeadline deadline) {
   try {
-    auto printing = NativePrinter::usbPrint(bytes, vendorId, productId);
+    auto printing = NativePrinter::usbPrint(bytes, vendorId, productId, deadline);
     co_return co_await std::move(printing);
   } catch (...) {
     co_return false;
   }
 }
 
-QCoro::Task<bool> TicketService::printToBluetooth(QString address, QByteArray bytes) {
+QCoro::Task<bool> TicketService::printToBluetooth(QString address, QByteArray bytes, PrintDeadline deadline) {
   try {
-    auto printing = NativePrinter::btPrint(address, bytes);
+    auto printing = NativePrinter::btPrint(address, bytes, deadline);
     co_return co_await std::move(printing);
   } catch (...) {
     co_return false;

@@ -6,6 +6,7 @@
 // Jobs never throw: every outcome is a PrintResult. The service and the
 // database must outlive the job the caller awaits.
 #include "printing/paper_width.h"
+#include "printing/print_deadline.h"
 #include "printing/print_result.h"
 #include "printing/printer_params.h"
 #include "printing/ticket_data.h"
@@ -50,9 +51,12 @@ class TicketService {
 
   // ---- Routing and transports ----
   // Sends to the destination's printer; false with lastErrorMessage set (or
-  // not, as the kind of failure says). Never throws.
+  // not, as the kind of failure says). Never throws. Every wait of the send
+  // (each channel call, or the network connection and write) shares one
+  // print budget from its start (print_deadline.h): its answer comes within
+  // that, whatever the printer does.
   QCoro::Task<bool> printToDestination(QByteArray bytes, QString destination, PaperWidth paper, int port, QString text);
-  QCoro::Task<bool> printToNetworkPrinter(QString destination, int port, QByteArray bytes);
+  QCoro::Task<bool> printToNetworkPrinter(QString destination, int port, QByteArray bytes, PrintDeadline deadline = {});
 
   // ---- Jobs ----
   QCoro::Task<PrintResult> printVentaById(QString caja, db::AppDatabase& database, QString destination,
@@ -66,10 +70,13 @@ class TicketService {
   QString saveRenderedToFile(const QString& text, const QString& path);
 
  private:
-  QCoro::Task<bool> printToWindowsPrinter(PaperWidth paper, QString name, QString text, QByteArray bytes);
-  QCoro::Task<bool> isUsbPrinterConnected(std::optional<int> vendorId, std::optional<int> productId);
-  QCoro::Task<bool> printToUsb(QByteArray bytes, std::optional<int> vendorId, std::optional<int> productId);
-  QCoro::Task<bool> printToBluetooth(QString address, QByteArray bytes);
+  QCoro::Task<bool> printToWindowsPrinter(PaperWidth paper, QString name, QString text, QByteArray bytes,
+                                         PrintDeadline deadline);
+  QCoro::Task<bool> isUsbPrinterConnected(std::optional<int> vendorId, std::optional<int> productId,
+                                          PrintDeadline deadline);
+  QCoro::Task<bool> printToUsb(QByteArray bytes, std::optional<int> vendorId, std::optional<int> productId,
+                               PrintDeadline deadline);
+  QCoro::Task<bool> printToBluetooth(QString address, QByteArray bytes, PrintDeadline deadline);
   // The rendered text's copy when asked for, its ESC/POS bytes, the send and its result.
   QCoro::Task<PrintResult> sendRendered(QString text, std::optional<QString> copyPath, QString destination,
                                         PaperWidth paper, int port, QString sentMessage, QString failedMessage);

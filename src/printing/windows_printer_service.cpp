@@ -9,16 +9,16 @@
 namespace printing {
 namespace {
 
-QCoro::Task<Json> invoke(const char* method, Json arguments = nullptr) {
-  return channelCall(WindowsPrinterService::kChannel, method, std::move(arguments));
+QCoro::Task<Json> invoke(const char* method, Json arguments, PrintDeadline deadline) {
+  return channelCall(WindowsPrinterService::kChannel, method, std::move(arguments), deadline);
 }
 
 }  // namespace
 
-QCoro::Task<QStringList> WindowsPrinterService::getInstalledPrinters() {
+QCoro::Task<QStringList> WindowsPrinterService::getInstalledPrinters(PrintDeadline deadline) {
   QStringList names;
   try {
-    auto call = invoke("getInstalledPrinters");
+    auto call = invoke("getInstalledPrinters", nullptr, deadline);
     const Json reply = co_await std::move(call);
     if (reply.is_array()) {
       for (const Json& item : reply) names << plainText(item);
@@ -30,10 +30,10 @@ QCoro::Task<QStringList> WindowsPrinterService::getInstalledPrinters() {
   co_return names;
 }
 
-QCoro::Task<std::optional<QString>> WindowsPrinterService::getDefaultPrinter() {
+QCoro::Task<std::optional<QString>> WindowsPrinterService::getDefaultPrinter(PrintDeadline deadline) {
   std::optional<QString> name;
   try {
-    auto call = invoke("getDefaultPrinter");
+    auto call = invoke("getDefaultPrinter", nullptr, deadline);
     const Json reply = co_await std::move(call);
     if (reply.is_string()) name = QString::fromStdString(reply.get<std::string>());
   } catch (const platform::PlatformException&) {
@@ -41,11 +41,11 @@ QCoro::Task<std::optional<QString>> WindowsPrinterService::getDefaultPrinter() {
   co_return name;
 }
 
-QCoro::Task<bool> WindowsPrinterService::isPrinterOffline(QString printerName) {
+QCoro::Task<bool> WindowsPrinterService::isPrinterOffline(QString printerName, PrintDeadline deadline) {
   bool offline = true;
   try {
     Json arguments = {{"printerName", printerName.toStdString()}};
-    auto call = invoke("isPrinterOffline", std::move(arguments));
+    auto call = invoke("isPrinterOffline", std::move(arguments), deadline);
     const Json reply = co_await std::move(call);
     offline = reply.is_boolean() ? reply.get<bool>() : true;
   } catch (const platform::PlatformException&) {
@@ -53,11 +53,11 @@ QCoro::Task<bool> WindowsPrinterService::isPrinterOffline(QString printerName) {
   co_return offline;
 }
 
-QCoro::Task<bool> WindowsPrinterService::printToPrinter(QByteArray bytes, QString printerName) {
+QCoro::Task<bool> WindowsPrinterService::printToPrinter(QByteArray bytes, QString printerName, PrintDeadline deadline) {
   bool accepted = false;
   try {
     Json arguments = {{"printerName", printerName.toStdString()}, {"bytes", channelBytes(bytes)}};
-    auto call = invoke("printToPrinter", std::move(arguments));
+    auto call = invoke("printToPrinter", std::move(arguments), deadline);
     const Json reply = co_await std::move(call);
     accepted = reply.is_boolean() && reply.get<bool>();
   } catch (const platform::PlatformException&) {
@@ -65,11 +65,12 @@ QCoro::Task<bool> WindowsPrinterService::printToPrinter(QByteArray bytes, QStrin
   co_return accepted;
 }
 
-QCoro::Task<bool> WindowsPrinterService::printTextToPrinter(QString printerName, QString text) {
+QCoro::Task<bool> WindowsPrinterService::printTextToPrinter(QString printerName, QString text,
+                                                            PrintDeadline deadline) {
   bool accepted = false;
   try {
     Json arguments = {{"printerName", printerName.toStdString()}, {"text", text.toStdString()}};
-    auto call = invoke("printTextToPrinter", std::move(arguments));
+    auto call = invoke("printTextToPrinter", std::move(arguments), deadline);
     const Json reply = co_await std::move(call);
     accepted = reply.is_boolean() && reply.get<bool>();
   } catch (const platform::PlatformException&) {

@@ -162,8 +162,12 @@ QCoro::Task<void> ConfigController::loadAvailablePrinters() {
   emit changed();
   try {
     if (SettingsPrinters* service = printers()) {
+      // Both questions at once: the page waits for the slower of the two,
+      // not for one after the other.
       auto listing = service->getInstalledPrinters();
+      auto asking = service->getDefaultPrinter();
       const QStringList names = co_await std::move(listing);
+      const std::optional<QString> preferred = co_await std::move(asking);
       if (!self) co_return;
       QStringList kept;
       for (const QString& name : names) {
@@ -171,9 +175,6 @@ QCoro::Task<void> ConfigController::loadAvailablePrinters() {
         kept.push_back(name);
       }
       availablePrinters = kept;
-      auto asking = service->getDefaultPrinter();
-      const std::optional<QString> preferred = co_await std::move(asking);
-      if (!self) co_return;
       if (preferred && availablePrinters.contains(*preferred) && alias.isEmpty()) {
         alias = *preferred;
         destination = kPrinterScheme + *preferred;

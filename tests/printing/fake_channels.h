@@ -48,13 +48,13 @@ class FakeChannel {
 };
 
 // A channel that takes every call and answers none, as a print system that
-// hangs. While it is there the printer channels' calls wait only `timeout`
-// for their reply. The calls it holds are let go with it.
+// hangs. While it is there a print step waits only `budget` for its printer
+// (print_deadline.h). The calls it holds are let go with it.
 class SilentChannel {
  public:
-  explicit SilentChannel(std::string name, std::chrono::milliseconds timeout = std::chrono::milliseconds(50))
+  explicit SilentChannel(std::string name, std::chrono::milliseconds budget = std::chrono::milliseconds(50))
       : _name(std::move(name)) {
-    printing::setChannelCallTimeout(timeout);
+    printing::setPrintTimeBudget(budget);
     platform::ChannelRegistry::instance().setHandler(
         _name, platform::MethodHandler([this](const platform::MethodCall& call, platform::MethodResult result) {
           std::lock_guard lock(_mutex);
@@ -63,7 +63,7 @@ class SilentChannel {
   }
   ~SilentChannel() {
     platform::ChannelRegistry::instance().removeHandler(_name);
-    printing::setChannelCallTimeout(printing::kChannelCallTimeout);
+    printing::setPrintTimeBudget(printing::kPrintTimeBudget);
   }
   SilentChannel(const SilentChannel&) = delete;
   SilentChannel& operator=(const SilentChannel&) = delete;
@@ -74,6 +74,23 @@ class SilentChannel {
     std::vector<std::string> names;
     for (const auto& [call, result] : _held) names.push_back(call.method);
     return names;
+  }
+  // Whether each call held so far has had its reply (the time-out's, or one of
+  // the answers below).
+  std::vector<bool> replied() const {
+    std::lock_guard lock(_mutex);
+    std::vector<bool> done;
+    for (const auto& [call, result] : _held) done.push_back(result.replied());
+    return done;
+  }
+  // The print system answers the calls of `method`: whether each reply still counted.
+  std::vector<bool> answer(const std::string& method, const platform::MethodReply& reply) {
+    std::lock_guard lock(_mutex);
+    std::vector<bool> counted;
+    for (const auto& [call, result] : _held) {
+      if (call.method == method) counted.push_back(result.reply(reply));
+    }
+    return counted;
   }
   // The print system answers at last: whether each reply still counted.
   std::vector<bool> answerAll(const platform::MethodReply& reply) {

@@ -33,7 +33,10 @@ class TransportTest : public testsupport::HomeTest {
     NetworkPrinter::setTimeouts({.connect = std::chrono::milliseconds(1500), .write = std::chrono::milliseconds(1500),
                                  .settle = std::chrono::milliseconds(200), .close = std::chrono::milliseconds(200)});
   }
-  void TearDown() override { NetworkPrinter::setTimeouts({}); }
+  void TearDown() override {
+    NetworkPrinter::setTimeouts({});
+    setPrintTimeBudget(kPrintTimeBudget);
+  }
   TicketService service;
 };
 
@@ -79,14 +82,27 @@ TEST_F(TransportTest, NetworkFailuresNameTheDestination) {
 }
 
 TEST_F(TransportTest, StalledPrinterTimesOut) {
-  testsupport::FakePrinter printer;
-  printer.setStalled(true);
   const QByteArray huge(64 * 1024 * 1024, 'x');  // more than the system buffers hold
-  QElapsedTimer timer;
-  timer.start();
-  EXPECT_FALSE(runTask(service.printToDestination(huge, printer.destination(), PaperWidth::paper80, 9100, "")));
-  EXPECT_LT(timer.elapsed(), 8000);
-  EXPECT_TRUE(service.lastErrorMessage());
+  // The write's own limit (1.5 s here), or the ticket's budget when that ends
+  // first: a write limit of a minute does not hold the ticket longer.
+  const struct {
+    const char* what;
+    std::chrono::milliseconds write;
+    std::chrono::milliseconds budget;
+  } cases[] = {{"write limit", std::chrono::milliseconds(1500), kPrintTimeBudget},
+               {"ticket budget", std::chrono::minutes(1), std::chrono::milliseconds(300)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    NetworkPrinter::setTimeouts({.connect = std::chrono::minutes(1), .write = c.write});
+    setPrintTimeBudget(c.budget);
+    testsupport::FakePrinter printer;
+    printer.setStalled(true);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(runTask(service.printToDestination(huge, printer.destination(), PaperWidth::paper80, 9100, "")));
+    EXPECT_LT(timer.elapsed(), 15000);
+    EXPECT_TRUE(service.lastErrorMessage());
+  }
 }
 
 TEST_F(TransportTest, WindowsPrinterThroughThePrintersChannel) {
@@ -189,8 +205,9 @@ TEST_F(TransportTest, ASendToAPrinterThatNeverAnswersFailsAsAnUnreachablePrinter
     std::vector<std::string> usbCalls;
   } cases[] = {
       {"printer://Caja", printingtest::windowsPrinterOffline("Caja"), {"isPrinterOffline"}, {}},
-      // The presence test fails and counts as connected; the send decides.
-      {"usb://0x04b8:0x0202", std::nullopt, {}, {"listDevices", "print"}},
+      // The presence test takes the ticket's whole budget and counts as
+      // connected; no time is left for the send, which is not even asked for.
+      {"usb://0x04b8:0x0202", std::nullopt, {}, {"listDevices"}},
       {"bt://AA:BB:CC:DD:EE:FF", "La impresora Bluetooth no está encendida o al alcance. " + kAdvice, {}, {"btPrint"}},
   };
   for (const auto& c : cases) {

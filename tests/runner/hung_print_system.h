@@ -13,12 +13,14 @@
 
 namespace runnertest {
 
-// A print system that says nothing until it is released (or, so that a test
-// that waits on it in vain fails instead of hanging, until 20 s have passed).
-// Its one printer, "vx_ready", takes jobs; they are recorded.
+// A print system that says nothing until it is released, or until
+// `answerAfter` has passed at a question: 20 s by default, so that a test that
+// waits on it in vain fails instead of hanging; a shorter time makes a slow
+// print system. Its one printer, "vx_ready", takes jobs; they are recorded.
 class HungPrintSystem : public runner::printers::FakePrinterBackend {
  public:
-  HungPrintSystem() : FakePrinterBackend({{"vx_ready"}}, std::string("vx_ready")) {}
+  explicit HungPrintSystem(std::chrono::milliseconds answerAfter = std::chrono::seconds(20))
+      : FakePrinterBackend({{"vx_ready"}}, std::string("vx_ready")), _answerAfter(answerAfter) {}
 
   void release() {
     std::lock_guard lock(_mutex);
@@ -41,9 +43,10 @@ class HungPrintSystem : public runner::printers::FakePrinterBackend {
   void hang() {
     std::unique_lock lock(_mutex);
     ++_asked;
-    _changed.wait_for(lock, std::chrono::seconds(20), [this] { return _released; });
+    _changed.wait_for(lock, _answerAfter, [this] { return _released; });
   }
 
+  const std::chrono::milliseconds _answerAfter;
   mutable std::mutex _mutex;
   std::condition_variable _changed;
   bool _released = false;

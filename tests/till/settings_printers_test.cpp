@@ -91,6 +91,31 @@ TEST_F(SettingsPrintersTest, APrinterListThatNeverComesEndsEmptyAndTheListStopsL
   EXPECT_FALSE(controller->isLoadingPrinters);
 }
 
+TEST_F(SettingsPrintersTest, TheListAndTheDefaultPrinterWaitTogetherForOneBudget) {
+  for (const bool pageStays : {true, false}) {
+    SCOPED_TRACE(pageStays ? "the page stays" : "the page is gone before the answers");
+    // A budget the test never reaches: the print system answers when the test says.
+    printingtest::SilentChannel channel(kPrinters, std::chrono::minutes(5));
+    auto controller = std::make_unique<ConfigController>();
+    runTask(controller->init(nullptr, std::shared_ptr<db::AppDatabase>(&database(), [](db::AppDatabase*) {})));
+    auto loading = controller->loadAvailablePrinters();
+    // Both questions are out while neither has its answer: the page waits
+    // for the slower one, not for one time-out after the other.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return channel.methods().size() == 2; }, 10000));
+    EXPECT_EQ(channel.methods(), (std::vector<std::string>{"getInstalledPrinters", "getDefaultPrinter"}));
+    EXPECT_EQ(channel.replied(), (std::vector<bool>{false, false}));
+    if (!pageStays) controller.reset();
+    EXPECT_EQ(channel.answer("getDefaultPrinter", platform::MethodReply::success("PDF")), std::vector<bool>{true});
+    EXPECT_EQ(channel.answer("getInstalledPrinters", platform::MethodReply::success(Json::array({"EPSON", "PDF"}))),
+              std::vector<bool>{true});
+    runTask(std::move(loading));
+    if (!pageStays) continue;
+    EXPECT_EQ(controller->availablePrinters, (QStringList{QStringLiteral("EPSON"), QStringLiteral("PDF")}));
+    EXPECT_EQ(controller->selectedPrinter, QStringLiteral("PDF"));
+    EXPECT_FALSE(controller->isLoadingPrinters);
+  }
+}
+
 TEST_F(SettingsPrintersTest, PrinterTestSendsATicketToTheChosenPrinter) {
   testsupport::FakePrinter printer;
   auto controller = opened();

@@ -111,6 +111,13 @@ struct PrintersChannel::Workers {
     return true;
   }
 
+  // Whether the caller of `call` still waits for its reply.
+  bool waitedFor(std::uint64_t call) {
+    std::lock_guard lock(mutex);
+    const auto it = waiting.find(call);
+    return it != waiting.end() && !it->second.result.replied();
+  }
+
   void jobEnded() {
     {
       std::lock_guard lock(mutex);
@@ -246,7 +253,9 @@ void PrintersChannel::printOnWorker(std::string printer, platform::MethodResult 
                                   job = std::move(job)] {
     bool ready = false;
     try {
-      ready = backend->canOpenPrinter(printer) && !backend->queryPrinterOffline(printer);
+      // A slow print system is not asked its second question for a caller
+      // that stopped waiting meanwhile: no job follows anyway.
+      ready = backend->canOpenPrinter(printer) && workers->waitedFor(call) && !backend->queryPrinterOffline(printer);
     } catch (...) {
     }
     if (!workers->answer(call, MethodReply::success(ready), ready)) return;

@@ -71,7 +71,8 @@ class PrintersChannel {
                    platform::MethodReply unanswered) const;
   // Checks on a worker that the printer takes a job now (it opens and is not
   // offline); if so replies true and runs `job` there, else replies false.
-  // Counted as a running job from its reply to its end.
+  // Once the caller has stopped waiting, the print system is asked nothing
+  // more. Counted as a running job from its reply to its end.
   void printOnWorker(std::string printer, platform::MethodResult result, std::function<void()> job) const;
 
   std::shared_ptr<PrinterBackend> _backend;
