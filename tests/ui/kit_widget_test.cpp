@@ -7,9 +7,11 @@
 #include "ui/shimmer.h"
 
 #include "support/run_task.h"
+#include "support/text_layout_check.h"
 #include "theme_fixture.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -130,6 +132,35 @@ TEST_F(UiTest, TwoLineTextEndsInAnEllipsisWhenItGoesOn) {
   label->setFixedWidth(2000);
   QCoreApplication::processEvents();
   EXPECT_EQ(label->text(), longText);
+}
+
+TEST_F(UiTest, ATwoLineTextFollowsAFontEnlargedAfterItIsMade) {
+  // The page frame's text scale enlarges a text's font once the text is in
+  // the page, after it was made; both of its lines stay whole.
+  const QString address = QStringLiteral("Av. 9 de Octubre 1200 y Pichincha, edificio Centro Comercial");
+  for (const auto overflow : {std::optional<TextOverflow>(), std::optional<TextOverflow>(TextOverflow::ellipsis)}) {
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* text = MyText::bodySmall(address, {.maxLines = 2, .overflow = overflow});
+    column->addWidget(text);
+    column->addWidget(MyText::bodySmall(QStringLiteral("ID: 0911")));
+    column->addStretch(1);
+    QFont larger = text->font();
+    larger.setPixelSize(larger.pixelSize() * 3 / 2);
+    text->setFont(larger);
+    const QFontMetrics metrics(larger);
+    // Wide enough for the text on two lines of the larger font.
+    page.setFixedSize(metrics.horizontalAdvance(address) * 3 / 5 + 40, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QCoreApplication::processEvents();
+    const QRect lines = metrics.boundingRect(QRect(0, 0, text->contentsRect().width(), 1000), Qt::TextWordWrap,
+                                             text->text());
+    EXPECT_GT(lines.height(), metrics.lineSpacing()) << "two lines";
+    EXPECT_GE(text->contentsRect().height(), lines.height());
+    EXPECT_EQ(text->text(), address);
+    EXPECT_EQ(testsupport::textLayoutProblems(&page), QStringList());
+  }
 }
 
 TEST_F(UiTest, CartLoadingScreenShimmers) {
