@@ -11,6 +11,8 @@
 #include "theme_fixture.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QTest>
 
@@ -132,6 +134,48 @@ TEST_F(UiTest, TwoLineTextEndsInAnEllipsisWhenItGoesOn) {
   label->setFixedWidth(2000);
   QCoreApplication::processEvents();
   EXPECT_EQ(label->text(), longText);
+}
+
+TEST_F(UiTest, TheTextCheckerFindsOverlapsAndCutTextsButNotScrolledOnes) {
+  QWidget window;
+  window.resize(300, 200);
+  auto* a = new QLabel(QStringLiteral("Primero"), &window);
+  auto* b = new QLabel(QStringLiteral("Segundo"), &window);
+  a->setGeometry(10, 10, 100, 20);
+  b->setGeometry(40, 15, 100, 20);  // over the first one
+  auto* low = new QLabel(QStringLiteral("Una línea"), &window);
+  low->setGeometry(10, 100, 100, 4);  // lower than its text
+  auto* panel = new QWidget(&window);
+  panel->setGeometry(200, 100, 60, 30);
+  auto* wide = new QLabel(QStringLiteral("Ancho"), panel);
+  wide->setGeometry(40, 0, 100, 20);  // its text reaches beyond the panel
+  // A scroll area's view may cut its texts: one out of view, one half in view.
+  auto* scroll = new QScrollArea(&window);
+  scroll->setGeometry(10, 140, 150, 50);
+  auto* content = new QWidget();
+  content->resize(100, 400);
+  auto* inView = new QLabel(QStringLiteral("En parte"), content);
+  inView->setGeometry(0, 40, 100, 20);
+  auto* below = new QLabel(QStringLiteral("Abajo"), content);
+  below->setGeometry(0, 300, 100, 20);
+  scroll->setWidget(content);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  const QStringList problems = testsupport::textLayoutProblems(&window);
+  const auto about = [&](const QString& text) {
+    return problems.filter(QStringLiteral("\"") + text + QLatin1Char('"'));
+  };
+  EXPECT_EQ(about("Primero").size(), 1) << problems.join('\n').toStdString();
+  EXPECT_TRUE(about("Primero").at(0).contains("overlaps")) << problems.join('\n').toStdString();
+  EXPECT_TRUE(about("Una línea").join(' ').contains("does not fit")) << problems.join('\n').toStdString();
+  EXPECT_TRUE(about("Ancho").join(' ').contains("cut off")) << problems.join('\n').toStdString();
+  EXPECT_TRUE(about("En parte").isEmpty()) << problems.join('\n').toStdString();
+  EXPECT_TRUE(about("Abajo").isEmpty()) << problems.join('\n').toStdString();
+  QStringList shown;
+  for (const auto& text : testsupport::shownTexts(&window)) shown << text.text;
+  EXPECT_TRUE(shown.contains("En parte"));
+  EXPECT_FALSE(shown.contains("Abajo"));
 }
 
 TEST_F(UiTest, ATwoLineTextFollowsAFontEnlargedAfterItIsMade) {
