@@ -190,6 +190,7 @@ QWidget* CustomerSearchSelection::buildSelectedCustomerCard(const ClienteInfo& c
   top->setSpacing(8);
   top->addWidget(ui::MyText::titleMedium(cliente.idt, 700));
   auto* chosen = ui::MyText::labelSmall(QStringLiteral("Seleccionado"), theme.colorScheme.onPrimary);
+  chosen->setObjectName(QStringLiteral("ordersChosenBadge"));
   chosen->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 1px 6px;")
                             .arg(theme.colorScheme.primary.name()));
   top->addWidget(chosen);

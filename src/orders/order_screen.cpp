@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orders {
 
 namespace {
@@ -159,6 +161,7 @@ void OrderScreen::buildBody() {
   _builtPermission = _order.permisosDescuentos();
   _builtLines = _order.lines();
   _cards.clear();
+  _linesScroll = nullptr;
   _notes = nullptr;
   _headerSlot = _saveSlot = _notesCountSlot = nullptr;
 
@@ -223,7 +226,10 @@ void OrderScreen::buildBody() {
     right->addWidget(linesScroll, 1);
     row->addLayout(right, 2);
   } else {
-    auto* column = new QVBoxLayout(body);
+    // One column. A window too low for all of it scrolls the column, whose
+    // line list keeps room for two lines; the bottom bar with the save stays.
+    auto* columnContent = new QWidget();
+    auto* column = new QVBoxLayout(columnContent);
     column->setContentsMargins(12, 0, 12, 4);
     column->setSpacing(8);
     _clienteSlot = slot(column);
@@ -231,12 +237,46 @@ void OrderScreen::buildBody() {
     column->addWidget(linesScroll, 1);
     _totalsSlot = slot(column);
     if (_kind == OrderLayout::widePortrait) column->addWidget(notasSection());
+    QScrollArea* columnScroll = scrollOver(columnContent);
+    columnScroll->setObjectName(QStringLiteral("ordersColumn"));
+    auto* page = new QVBoxLayout(body);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(columnScroll);
+    // The list takes what the column leaves; the column scrolls only when
+    // even the list's two lines do not fit.
+    linesScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    _linesScroll = linesScroll;
+    _linesScroll->viewport()->installEventFilter(this);
   }
   refreshSlots();
 }
 
+bool OrderScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (_linesScroll && watched == _linesScroll->viewport() && event->type() == QEvent::Resize) {
+    const auto* resize = static_cast<QResizeEvent*>(event);
+    if (resize->size().width() != resize->oldSize().width()) keepTwoLines();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void OrderScreen::keepTwoLines() {
+  if (!_linesScroll) return;
+  QWidget* content = _linesScroll->widget();
+  const QMargins margins = content->layout()->contentsMargins();
+  const int width = _linesScroll->viewport()->width() - margins.left() - margins.right();
+  int height = margins.top() + margins.bottom();
+  if (_cards.empty()) height += content->sizeHint().height();
+  for (std::size_t i = 0; i < std::min<std::size_t>(2, _cards.size()); ++i) {
+    const OrderLineCard* card = _cards[i];
+    if (i > 0) height += 1;  // the divider
+    height += card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height();
+  }
+  _linesScroll->setMinimumHeight(height);
+}
+
 void OrderScreen::refreshSlots() {
   for (OrderLineCard* card : _cards) card->refresh();
+  keepTwoLines();
   clearLayout(_clienteSlot);
   if (QWidget* cliente = clienteSection()) _clienteSlot->addWidget(cliente);
   clearLayout(_totalsSlot);
@@ -291,7 +331,7 @@ QWidget* OrderScreen::clienteSection() {
   }
   column->addWidget(ui::MyText::bodySmall(QStringLiteral("ID: ") + c.idt));
   if (!c.direccion.isEmpty()) {
-    auto* address = ui::MyText::bodySmall(c.direccion, {.muted = true, .maxLines = 2});
+    auto* address = ui::MyText::bodySmall(c.direccion, {.muted = true, .maxLines = 2, .overflow = ui::TextOverflow::ellipsis});
     address->setWordWrap(true);
     column->addWidget(address);
   }

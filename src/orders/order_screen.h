@@ -10,6 +10,7 @@
 #include <vector>
 
 class QPlainTextEdit;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace orders {
@@ -24,7 +25,8 @@ class ProgressDialog;
 // (600 wide or less) show one column with circular buttons for the delivery
 // points, the notes and the save; wider ones add the delivery-point and notes
 // sections, and a wide landscape window shows two panels, the save under the
-// left one's scrolling sections. The order itself lives in the run's
+// left one's scrolling sections. The one column scrolls on a window too low
+// for it, keeping its line list two lines high and the bottom bar in place. The order itself lives in the run's
 // OrderController; after a save the screen shows the stored order, closed,
 // until it leaves.
 class OrderScreen : public QWidget {
@@ -39,11 +41,14 @@ class OrderScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void rebuild();
   void buildBody();
   void refreshSlots();
+  // The one-column layouts' line list stays high enough for its first two lines.
+  void keepTwoLines();
   QWidget* clienteSection();
   QWidget* totalsSection();
   QWidget* notasSection();
@@ -78,6 +83,7 @@ class OrderScreen : public QWidget {
   QVBoxLayout* _saveSlot = nullptr;
   QVBoxLayout* _notesCountSlot = nullptr;
   QPlainTextEdit* _notes = nullptr;
+  QScrollArea* _linesScroll = nullptr;  // of the one-column layouts
   QPointer<QWidget> _clearButton;
   QPointer<QWidget> _bottomBar;
   std::vector<OrderLineCard*> _cards;

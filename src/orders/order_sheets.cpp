@@ -165,7 +165,7 @@ void DeliveryPoints::rebuild() {
       texts->setSpacing(1);
       texts->addWidget(_compact ? ui::MyText::bodyMedium(point.etiqueta, {.fontWeight = 600})
                                 : ui::MyText::titleSmall(point.etiqueta, 600));
-      auto* address = ui::MyText::bodySmall(point.direccion, {.muted = true, .maxLines = 2});
+      auto* address = ui::MyText::bodySmall(point.direccion, {.muted = true, .maxLines = 2, .overflow = ui::TextOverflow::ellipsis});
       address->setWordWrap(true);
       texts->addWidget(address);
       row->addLayout(texts, 1);

@@ -8,6 +8,9 @@
 #include <QStringList>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ui {
 
 MyText::MyText(const QString& text, MyTextOptions options, QWidget* parent)
@@ -16,6 +19,10 @@ MyText::MyText(const QString& text, MyTextOptions options, QWidget* parent)
 MyText::MyText(const QString& text, MyTextType type, MyTextOptions options, QWidget* parent)
     : QLabel(parent), _text(text), _type(type), _options(std::move(options)) {
   setTextFormat(Qt::PlainText);
+  // The text starts at the edge of the contents, also when a style sheet
+  // gives the label a frame (a badge's padding): its size and its elision
+  // count on that.
+  setIndent(0);
   applyStyle();
 }
 
@@ -120,12 +127,25 @@ void MyText::applyStyle() {
   setForegroundRole(QPalette::WindowText);
   setAlignment(resolveAlignment(_options.textAlign, layoutDirection()));
   setWordWrap(!singleLine());
+  setAccessibleName(_text);
+  followFont();
+}
+
+void MyText::followFont() {
+  // The lines' room comes from the font in force: the page frame's text scale
+  // enlarges the font after the text is made.
   if (_options.maxLines && *_options.maxLines > 1) {
-    setMaximumHeight(QFontMetrics(font()).lineSpacing() * *_options.maxLines + contentsMargins().top() +
+    // Measured as the label lays its lines out.
+    const QStringList lines(*_options.maxLines, QStringLiteral("Hg"));
+    const int height = QFontMetrics(font())
+                           .boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::TextWordWrap, lines.join(QLatin1Char('\n')))
+                           .height();
+    const double factor = std::max(1.0, _style.height.value_or(1.0));
+    setMaximumHeight(static_cast<int>(std::ceil(height * factor)) + contentsMargins().top() +
                      contentsMargins().bottom());
   }
-  setAccessibleName(_text);
   updateShownText();
+  updateGeometry();
 }
 
 namespace {
@@ -154,7 +174,14 @@ QString elideLines(const QString& text, const QFont& font, int width, int maxLin
   if (cut < 0) return text;
   QString rest = flat.mid(cut);
   rest.replace(QChar::LineSeparator, QLatin1Char(' '));
-  const QString last = QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+  // The last line as the label wraps it: an elided line that fills the width
+  // to the last pixel may still break in two there.
+  const QFontMetrics metrics(font);
+  QString last;
+  for (int room = width; room > 0; --room) {
+    last = metrics.elidedText(rest, Qt::ElideRight, room);
+    if (metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, last).height() < metrics.lineSpacing() * 3 / 2) break;
+  }
   for (QString& shown : lines) {
     shown.replace(QChar::LineSeparator, QString());
     while (shown.endsWith(QLatin1Char(' '))) shown.chop(1);
@@ -215,6 +242,7 @@ QSize MyText::minimumSizeHint() const {
 void MyText::changeEvent(QEvent* event) {
   QLabel::changeEvent(event);
   if (event->type() == QEvent::LayoutDirectionChange) setAlignment(resolveAlignment(_options.textAlign, layoutDirection()));
+  if (event->type() == QEvent::FontChange) followFont();
 }
 
 void MyText::resizeEvent(QResizeEvent* event) {

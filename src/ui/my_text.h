@@ -73,6 +73,8 @@ class MyText : public QLabel {
  private:
   static MyText* withWeight(const QString& text, MyTextType type, int fontWeight, MyTextOptions options);
   void applyStyle();
+  // The height for maxLines lines and the shown text, from the font in force.
+  void followFont();
   void updateShownText();
   bool singleLine() const;
 

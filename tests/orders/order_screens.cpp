@@ -265,10 +265,13 @@ REGISTER_SCREENSHOT("orders-products", [](bool dark) -> QWidget* {
   return new orders::ProductsFlowScreen();
 });
 
+// In the program's frame, with its text scale.
 REGISTER_SCREENSHOT("orders-order", [](bool dark) -> QWidget* {
   themed(dark);
   orderInProgress();
-  return new orders::OrderScreen();
+  auto* frame = new shell::PageFrame();
+  frame->setPage(new orders::OrderScreen());
+  return frame;
 });
 
 // A back end that accepts the salesperson, for the order screen's save.

@@ -87,16 +87,6 @@ class OrderScreensTest : public OrdersTest {
   std::vector<QCoro::Task<QVariant>> pushed;
 };
 
-// Whether all of `widget` shows within `top`: no scroll area or panel between
-// them cuts any of it off.
-bool wholeInView(const QWidget* widget, const QWidget* top) {
-  QRect shown = widget->rect();
-  for (const QWidget* w = widget; w != top; w = w->parentWidget()) {
-    shown = shown.translated(w->pos()) & w->parentWidget()->rect();
-  }
-  return shown.size() == widget->size();
-}
-
 TEST_F(OrderScreensTest, LoginFormShowsTheFieldMessagesAndSendsNothing) {
   orders::LoginScreen screen;
   screen.show();

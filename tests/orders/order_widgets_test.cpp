@@ -2,6 +2,7 @@
 // a customer chosen once per tap, the product list a page at a time, and the
 // quantity dialog holding the exact quantity.
 #include "orders_fixture.h"
+#include "program_look.h"
 #include "screen_finder.h"
 
 #include "backend/auth_storage.h"
@@ -13,10 +14,8 @@
 #include "orders/product_search.h"
 #include "orders/products_flow_controller.h"
 #include "orders/products_flow_screen.h"
-#include "platform/font_loader.h"
 #include "platform/service_locator.h"
 #include "shell/page_frame.h"
-#include "ui/app_theme.h"
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -32,26 +31,6 @@ namespace orderstest {
 namespace {
 
 using testsupport::waitUntil;
-
-// The program's fonts, theme, direction and application style sheet, for
-// as long as it lives (tests run without them otherwise).
-class ProgramLook {
- public:
-  ProgramLook() {
-    platform::FontLoader::instance().load();
-    ui::AppTheme::initTextStyle();
-    ui::AppTheme::changeTheme(ui::ThemeType::light);
-    ui::AppTheme::setTextDirection(Qt::LeftToRight);
-    ui::AppTheme::applyToApplication();
-  }
-  ~ProgramLook() {
-    qApp->setStyleSheet(QString());
-    QApplication::setPalette(QPalette());
-    ui::AppTheme::resetState();
-  }
-  ProgramLook(const ProgramLook&) = delete;
-  ProgramLook& operator=(const ProgramLook&) = delete;
-};
 
 class OrderWidgetsTest : public OrdersTest {
  protected:

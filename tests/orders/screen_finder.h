@@ -43,4 +43,14 @@ inline bool clickShown(const char* name) {
   return true;
 }
 
+// Whether all of `widget` shows within `top`: no scroll area or panel between
+// them cuts any of it off.
+inline bool wholeInView(const QWidget* widget, const QWidget* top) {
+  QRect shown = widget->rect();
+  for (const QWidget* w = widget; w != top; w = w->parentWidget()) {
+    shown = shown.translated(w->pos()) & w->parentWidget()->rect();
+  }
+  return shown.size() == widget->size();
+}
+
 }  // namespace orderstest

@@ -7,9 +7,13 @@
 #include "ui/shimmer.h"
 
 #include "support/run_task.h"
+#include "support/text_layout_check.h"
 #include "theme_fixture.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -130,6 +134,77 @@ TEST_F(UiTest, TwoLineTextEndsInAnEllipsisWhenItGoesOn) {
   label->setFixedWidth(2000);
   QCoreApplication::processEvents();
   EXPECT_EQ(label->text(), longText);
+}
+
+TEST_F(UiTest, TheTextCheckerFindsOverlapsAndCutTextsButNotScrolledOnes) {
+  QWidget window;
+  window.resize(300, 200);
+  auto* a = new QLabel(QStringLiteral("Primero"), &window);
+  auto* b = new QLabel(QStringLiteral("Segundo"), &window);
+  a->setGeometry(10, 10, 100, 20);
+  b->setGeometry(40, 15, 100, 20);  // over the first one
+  auto* low = new QLabel(QStringLiteral("Una línea"), &window);
+  low->setGeometry(10, 100, 100, 4);  // lower than its text
+  auto* panel = new QWidget(&window);
+  panel->setGeometry(200, 100, 60, 30);
+  auto* wide = new QLabel(QStringLiteral("Ancho"), panel);
+  wide->setGeometry(40, 0, 100, 20);  // its text reaches beyond the panel
+  // A scroll area's view may cut its texts: one out of view, one half in view.
+  auto* scroll = new QScrollArea(&window);
+  scroll->setGeometry(10, 140, 150, 50);
+  auto* content = new QWidget();
+  content->resize(100, 400);
+  auto* inView = new QLabel(QStringLiteral("En parte"), content);
+  inView->setGeometry(0, 40, 100, 20);
+  auto* below = new QLabel(QStringLiteral("Abajo"), content);
+  below->setGeometry(0, 300, 100, 20);
+  scroll->setWidget(content);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+  const QStringList problems = testsupport::textLayoutProblems(&window);
+  const auto about = [&](const QString& text) {
+    return problems.filter(QStringLiteral("\"") + text + QLatin1Char('"'));
+  };
+  EXPECT_EQ(about("Primero").size(), 1) << problems.join('\n').toStdString();
+  EXPECT_TRUE(about("Primero").at(0).contains("overlaps")) << problems.join('\n').toStdString();
+  EXPECT_TRUE(about("Una línea").join(' ').contains("does not fit")) << problems.join('\n').toStdString();
+  EXPECT_TRUE(about("Ancho").join(' ').contains("cut off")) << problems.join('\n').toStdString();
+  EXPECT_TRUE(about("En parte").isEmpty()) << problems.join('\n').toStdString();
+  EXPECT_TRUE(about("Abajo").isEmpty()) << problems.join('\n').toStdString();
+  QStringList shown;
+  for (const auto& text : testsupport::shownTexts(&window)) shown << text.text;
+  EXPECT_TRUE(shown.contains("En parte"));
+  EXPECT_FALSE(shown.contains("Abajo"));
+}
+
+TEST_F(UiTest, ATwoLineTextFollowsAFontEnlargedAfterItIsMade) {
+  // The page frame's text scale enlarges a text's font once the text is in
+  // the page, after it was made; both of its lines stay whole.
+  const QString address = QStringLiteral("Av. 9 de Octubre 1200 y Pichincha, edificio Centro Comercial");
+  for (const auto overflow : {std::optional<TextOverflow>(), std::optional<TextOverflow>(TextOverflow::ellipsis)}) {
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* text = MyText::bodySmall(address, {.maxLines = 2, .overflow = overflow});
+    column->addWidget(text);
+    column->addWidget(MyText::bodySmall(QStringLiteral("ID: 0911")));
+    column->addStretch(1);
+    QFont larger = text->font();
+    larger.setPixelSize(larger.pixelSize() * 3 / 2);
+    text->setFont(larger);
+    const QFontMetrics metrics(larger);
+    // Wide enough for the text on two lines of the larger font.
+    page.setFixedSize(metrics.horizontalAdvance(address) * 3 / 5 + 40, 400);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QCoreApplication::processEvents();
+    const QRect lines = metrics.boundingRect(QRect(0, 0, text->contentsRect().width(), 1000), Qt::TextWordWrap,
+                                             text->text());
+    EXPECT_GT(lines.height(), metrics.lineSpacing()) << "two lines";
+    EXPECT_GE(text->contentsRect().height(), lines.height());
+    EXPECT_EQ(text->text(), address);
+    EXPECT_EQ(testsupport::textLayoutProblems(&page), QStringList());
+  }
 }
 
 TEST_F(UiTest, CartLoadingScreenShimmers) {

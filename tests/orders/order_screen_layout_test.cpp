@@ -1,0 +1,143 @@
+// The order screen as the program shows it, in its page frame with the
+// frame's text scale, at the program's window sizes and at the windows a user
+// makes of them: every text whole and apart from the others, the line list
+// with room for two lines, the save in view.
+#include "order_area_data.h"
+#include "orders_fixture.h"
+#include "program_look.h"
+#include "screen_finder.h"
+
+#include "orders/customer_search_selection.h"
+#include "orders/order_controller.h"
+#include "orders/order_screen.h"
+#include "orders/order_screen_controller.h"
+#include "orders/products_flow_controller.h"
+#include "shell/page_frame.h"
+#include "support/text_layout_check.h"
+
+#include <QLabel>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+namespace orderstest {
+namespace {
+
+using testsupport::waitUntil;
+
+// Lets the layouts and the work queued for after a frame settle.
+void settle() {
+  for (int i = 0; i < 5; ++i) {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+QString problemsText(const QStringList& problems) { return problems.join(QLatin1Char('\n')); }
+
+class OrderScreenLayoutTest : public OrdersTest {
+ protected:
+  void SetUp() override {
+    OrdersTest::SetUp();
+    seedOrderArea(*database, false);
+    // Addresses that take two lines on most windows.
+    database->rawExecute(
+        "UPDATE clientes SET direccion = 'Av. 9 de Octubre 1200 y Pichincha, edificio Centro Comercial El Sol,"
+        " local 3, planta baja' WHERE idt = '0911'");
+    database->rawExecute("UPDATE clientes2 SET direccion = direccion || ', junto a la entrada principal del parque"
+                         " industrial, galpón 4'");
+    useRecordingNavigator();
+    runTask(flow.init(api, nullptr, database));
+    for (const orders::ClienteInfo& cliente : flow.clientes()) {
+      if (cliente.idt == "0911") runTask(flow.seleccionarCliente(cliente));
+    }
+    order.setApiService(api);
+    for (const auto& product : flow.productos()) {
+      if (product.producto == "A001" || product.producto == "B002" || product.producto == "E005") {
+        runTask(order.addProductToOrder(product));
+      }
+    }
+    ASSERT_EQ(order.lines().size(), 3u);
+  }
+
+  orders::ProductsFlowController& flow = orders::ProductsFlowController::registered();
+  orders::OrderController& order = orders::OrderController::registered();
+};
+
+TEST_F(OrderScreenLayoutTest, TextsStayWholeAndApartTheLinesKeepRoomAndTheSaveStaysInView) {
+  const ProgramLook look;
+  struct Case {
+    QSize size;
+    orders::OrderLayout layout;
+  };
+  const Case cases[] = {
+      {{601, 700}, orders::OrderLayout::widePortrait},
+      {{683, 728}, orders::OrderLayout::widePortrait},  // half of a 1366x768 screen
+      {{700, 700}, orders::OrderLayout::widePortrait},
+      {{768, 1024}, orders::OrderLayout::widePortrait},
+      {{1024, 768}, orders::OrderLayout::wideLandscape},
+      {{1280, 720}, orders::OrderLayout::wideLandscape},  // the program's window
+      {{1366, 768}, orders::OrderLayout::wideLandscape},
+      {{480, 800}, orders::OrderLayout::narrow},
+      {{360, 640}, orders::OrderLayout::narrow},
+  };
+  for (const Case& c : cases) {
+    for (const bool totalsOpen : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.size.width() << "x" << c.size.height()
+                                      << (totalsOpen ? ", totals open" : ", totals closed"));
+      shell::PageFrame frame;
+      auto* screen = new orders::OrderScreen();
+      frame.setPage(screen);
+      frame.resize(c.size);
+      frame.show();
+      // The customer's descriptions, the delivery points and the discount fields are in.
+      ASSERT_TRUE(waitUntil([&] {
+        return screen->screenController().tipoPrecioDescripcion() && order.direccionesAlternativas().size() == 2 &&
+               findVisible<QWidget>("ordersBonus1");
+      }));
+      EXPECT_EQ(screen->layoutKind(), c.layout);
+      if (totalsOpen) {
+        ASSERT_TRUE(clickShown("ordersTotalsToggle"));
+      }
+      settle();
+
+      const QStringList problems = testsupport::textLayoutProblems(&frame);
+      EXPECT_TRUE(problems.isEmpty()) << problemsText(problems).toStdString();
+
+      auto* lines = screen->findChild<QScrollArea*>(QStringLiteral("ordersLines"));
+      QWidget* first = findVisible<QWidget>("ordersLine0");
+      QWidget* second = findVisible<QWidget>("ordersLine1");
+      ASSERT_TRUE(lines && first && second);
+      EXPECT_GE(lines->viewport()->height(), first->height() + 1 + second->height());
+
+      QWidget* save = visible<QWidget>("ordersSaveButton");
+      ASSERT_NE(save, nullptr);
+      EXPECT_TRUE(wholeInView(save, &frame)) << save->mapTo(&frame, QPoint(0, 0)).y() << " + " << save->height();
+    }
+  }
+}
+
+TEST_F(OrderScreenLayoutTest, TheChosenCustomersBadgeShowsItsWholeText) {
+  const ProgramLook look;
+  for (const QSize size : {QSize(1280, 720), QSize(1366, 768), QSize(480, 800)}) {
+    SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+    shell::PageFrame frame;
+    auto* box = new orders::CustomerSearchSelection();
+    frame.setPage(box);
+    box->setInputs({orders::CustomerMatches(flow.clientes()), false, flow.clienteSeleccionado()});
+    frame.resize(size);
+    frame.show();
+    // The window's activation may have put the focus in the search field, which opens the list.
+    QApplication::processEvents();
+    if (QWidget* focus = QApplication::focusWidget()) focus->clearFocus();
+    settle();
+    auto* badge = visible<QLabel>("ordersChosenBadge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->text(), "Seleccionado");
+    const QStringList problems = testsupport::textLayoutProblems(&frame);
+    EXPECT_TRUE(problems.isEmpty()) << problemsText(problems).toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace orderstest
