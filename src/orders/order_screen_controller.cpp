@@ -11,6 +11,7 @@
 #include "platform/navigator.h"
 #include "platform/notices.h"
 #include "platform/service_locator.h"
+#include "pos/typed_amount.h"
 
 #include <QPointer>
 
@@ -85,7 +86,8 @@ QCoro::Task<void> OrderScreenController::open() {
 QCoro::Task<bool> OrderScreenController::procesarCambioCantidad(QString text, OrderController::LinePtr line) {
   bool ok = false;
   const double value = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(value) || !(value > 0)) {
+  // A quantity beyond what a till takes is refused as one that is no number.
+  if (!ok || !pos::TypedAmount::fits(value) || !(value > 0)) {
     notify(QStringLiteral("❌ Cantidad inválida. Debe ser un número mayor a 0."), statusColors::red(), 4000);
     co_return false;
   }

@@ -32,9 +32,10 @@ class OrderScreenController : public QObject {
   // "Orden actual (<name>)": the session's trade name, legal name or "Empresa".
   static QString empresaNombre();
 
-  // The quantity dialog's text: a finite number above 0 becomes the line's
-  // quantity, priced by its quantity range at once; anything else shows
-  // "❌ Cantidad inválida. Debe ser un número mayor a 0." and changes nothing.
+  // The quantity dialog's text: a number above 0 within the typed-amount
+  // bound (pos::TypedAmount) becomes the line's quantity, priced by its
+  // quantity range at once; anything else shows "❌ Cantidad inválida. Debe
+  // ser un número mayor a 0." and changes nothing.
   QCoro::Task<bool> procesarCambioCantidad(QString text, OrderController::LinePtr line);
 
   // Saves the order for the selected customer. On success it shows the

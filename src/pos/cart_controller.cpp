@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <map>
+#include <utility>
 
 namespace pos {
 namespace {
@@ -165,16 +166,25 @@ void CartController::asOneStep(const std::function<void()>& step) {
   const double recargo = _recargoPorcentaje;
   const SaleTotals totals = _totals;
   const std::optional<qint64> ventaId = _activeVentaId;
+  const size_t heldBefore = _heldNotices.size();
+  ++_stepDepth;
   try {
     _db.transaction(step);
   } catch (...) {
+    --_stepDepth;
     _carts = carts;
     _recargoPorcentaje = recargo;
     _totals = totals;
     _activeVentaId = ventaId;
+    // What the step had to say went back with it.
+    _heldNotices.resize(heldBefore);
     _notify();
     throw;
   }
+  if (--_stepDepth > 0) return;
+  // Stored: now, and only now, the cashier is told.
+  const std::vector<QString> notices = std::exchange(_heldNotices, {});
+  for (const QString& message : notices) _showNoticeSinPrecio(message);
 }
 
 QCoro::Task<void> CartController::goToCheckout() {
@@ -566,6 +576,11 @@ double CartController::repararFormasPagoVenta(qint64 ventaId) {
 // ---- Notices ----
 
 void CartController::_noticeSinPrecio(const QString& message) {
+  if (_stepDepth > 0) _heldNotices.push_back(message);
+  else _showNoticeSinPrecio(message);
+}
+
+void CartController::_showNoticeSinPrecio(const QString& message) {
   showNotice(QStringLiteral("Producto sin precio"), message);
 }
 

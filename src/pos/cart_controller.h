@@ -88,7 +88,8 @@ class CartController : public QObject {
   // Runs `step` on the open sale as one unit: its writes in one transaction,
   // and, when anything in it fails, the in-memory sale (lines, surcharge,
   // totals, sale id) put back as it was, as the rollback puts back the stored
-  // lines, before the failure goes on to the caller.
+  // lines, before the failure goes on to the caller. The step's notices are
+  // shown once it is stored, and never when it is rolled back.
   void asOneStep(const std::function<void()>& step);
 
   // ---- Pricing and totals ----
@@ -149,7 +150,10 @@ class CartController : public QObject {
   // in memory and in the stored prices.
   void _setRecargo(double porcentaje);
   void _notify() { emit changed(); }
-  static void _noticeSinPrecio(const QString& message);
+  // A notice of a step: held while a step runs (`asOneStep`) and shown once
+  // the outermost step is stored; a step that fails drops its own.
+  void _noticeSinPrecio(const QString& message);
+  static void _showNoticeSinPrecio(const QString& message);
 
   db::AppDatabase& _db;
   bool _isLoading = true;
@@ -161,6 +165,8 @@ class CartController : public QObject {
   std::optional<QString> _cajaCodigo;
   double _recargoPorcentaje = 0.0;
   bool _openingCheckout = false;
+  int _stepDepth = 0;                 // steps (`asOneStep`) running, one inside another
+  std::vector<QString> _heldNotices;  // notices of the running steps
 };
 
 }  // namespace pos

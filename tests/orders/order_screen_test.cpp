@@ -105,7 +105,7 @@ TEST_F(OrderScreenTest, RefusedSavesKeepTheOrder) {
 TEST_F(OrderScreenTest, TypedQuantitiesMustBePositiveNumbers) {
   chooseCustomerAndProduct();
   const auto line = order.lines().at(0);
-  for (const char* bad : {"0", "-1", "abc", "", "inf", "nan"}) {
+  for (const char* bad : {"0", "-1", "abc", "", "inf", "nan", "1e15", "1e308", "12345678901234567890"}) {
     EXPECT_FALSE(runTask(screen->procesarCambioCantidad(bad, line))) << bad;
     EXPECT_EQ(notices->shown.back().message, "❌ Cantidad inválida. Debe ser un número mayor a 0.");
     EXPECT_EQ(line->cantidad, 1);

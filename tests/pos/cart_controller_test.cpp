@@ -15,6 +15,18 @@ using pos::Cart;
 using pos::CartController;
 using postest::kWhen;
 
+// Two ways a change of the open sale fails after its lines are written; each
+// trigger is named "failing", to be dropped after the step.
+const struct StepFailure {
+  const char* name;
+  const char* trigger;
+} kStepFailures[] = {
+    {"write refused", "CREATE TRIGGER failing BEFORE UPDATE ON ventasp BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"},
+    // The till's tax rate turns unreadable: the totals cannot be recomputed.
+    {"totals after the write",
+     "CREATE TRIGGER failing AFTER UPDATE ON ventasp BEGIN UPDATE cajas SET porcentaje_iva = x'01'; END"},
+};
+
 class CartControllerTest : public postest::PosTest {
  protected:
   CartController& controller() { return CartController::instance(); }
@@ -212,6 +224,49 @@ TEST_F(CartControllerTest, PricelessProductsAreRefusedOnAddAndDroppedOnWrite) {
   EXPECT_EQ(c.totalVenta(), 3);
 }
 
+// A step that drops priceless lines tells the cashier only once it is
+// stored: rolled back, the lines are still in the sale and nothing is said.
+TEST_F(CartControllerTest, ARolledBackChangeSaysNothingOfTheLinesItDropped) {
+  user("001");
+  till("001", 0);
+  CartController& c = controller();
+  c.agregarProductoAlCarrito(product("X", 3), Cart::fraccion(), 1);
+  c.agregarProductoAlCarrito(product("Y", 3), Cart::fraccion(), 1);
+  const qint64 venta = *c.activeVentaId();
+  precio("X", 0);
+  c.fetchData();
+  const QString dropped = QStringLiteral("Se retiraron de la venta por no tener precio configurado: X");
+  for (const StepFailure& failure : kStepFailures) {
+    SCOPED_TRACE(failure.name);
+    database->rawExecute(QString::fromLatin1(failure.trigger));
+    notices->shown.clear();
+    EXPECT_ANY_THROW(c.syncCartToDatabase());
+    EXPECT_EQ(notices->shown.size(), 0u);
+    EXPECT_EQ(c.carts()->size(), 2u);
+    EXPECT_EQ(storedLines(venta).size(), 2u);
+    database->rawExecute(QStringLiteral("DROP TRIGGER failing"));
+    database->rawExecute(QStringLiteral("UPDATE cajas SET porcentaje_iva = 0"));
+  }
+
+  // The same change stored: said once, after the write.
+  c.syncCartToDatabase();
+  ASSERT_EQ(notices->shown.size(), 1u);
+  EXPECT_EQ(notices->shown[0].message, dropped);
+  EXPECT_EQ(storedLines(venta).size(), 1u);
+
+  // Inside a larger step that then fails, the inner step's notice goes too.
+  c.agregarProductoAlCarrito(product("Z", 3), Cart::fraccion(), 1);
+  precio("Z", 0);
+  c.fetchData();
+  notices->shown.clear();
+  EXPECT_ANY_THROW(c.asOneStep([&] {
+    c.syncCartToDatabase();
+    throw std::runtime_error("disco lleno");
+  }));
+  EXPECT_TRUE(notices->shown.empty());
+  EXPECT_EQ(storedLines(venta).size(), 2u);
+}
+
 TEST_F(CartControllerTest, DuplicateStoredLinesMergeIntoTheLowestLine) {
   user("001");
   till("001", 10);
@@ -304,16 +359,7 @@ TEST_F(CartControllerTest, AChangeThatFailsLeavesTheCartAsStored) {
       {"no surcharge", [&] { c.clearRecargo(); }},
       {"parked cart taken back", [&] { pos::SavedCarts::recuperar(c, parked); }},
   };
-  const struct Failure {
-    const char* name;
-    const char* trigger;
-  } failures[] = {
-      {"write refused", "CREATE TRIGGER failing BEFORE UPDATE ON ventasp BEGIN SELECT RAISE(ABORT, 'disco lleno'); END"},
-      // The till's tax rate turns unreadable: the totals cannot be recomputed.
-      {"totals after the write",
-       "CREATE TRIGGER failing AFTER UPDATE ON ventasp BEGIN UPDATE cajas SET porcentaje_iva = x'01'; END"},
-  };
-  for (const Failure& failure : failures) {
+  for (const StepFailure& failure : kStepFailures) {
     for (const Change& change : changes) {
       SCOPED_TRACE(std::string(failure.name) + ", " + change.name);
       ASSERT_TRUE(c.agregarProductoAlCarrito(product("A", 100, 0, 100, 12), Cart::caja(), 2));

@@ -1,6 +1,7 @@
 #include "pos/cash_close/cierre_controller.h"
 
 #include "pos/cash_close/close_ticket.h"
+#include "pos/typed_amount.h"
 
 #include "backend/api_exception.h"
 #include "backend/api_service.h"
@@ -176,7 +177,8 @@ QCoro::Task<Json> CierreController::procesarCierre() {
   if (!rejected.isEmpty()) {
     co_return _finish(false, QStringLiteral("Valor no válido en \"") + rejected.join(QStringLiteral("\", \"")) +
                                  QStringLiteral("\". Escriba los decimales con punto y use la coma solo para los "
-                                                "miles (1,250.50)."));
+                                                "miles (1,250.50). ") +
+                                 TypedAmount::refusal());
   }
   bool unsent = false;
   try {

@@ -3,6 +3,7 @@
 #include "backend/json_text.h"
 #include "platform/json_nesting.h"
 #include "pos/money.h"
+#include "pos/typed_amount.h"
 
 #include <QRegularExpression>
 
@@ -56,7 +57,7 @@ std::optional<double> amountFromText(const QString& text) {
   plain.remove(QLatin1Char(','));
   bool ok = false;
   const double value = plain.toDouble(&ok);
-  if (!ok || !std::isfinite(value)) return std::nullopt;
+  if (!ok || !TypedAmount::fits(value)) return std::nullopt;
   return Money::roundCents(value);
 }
 

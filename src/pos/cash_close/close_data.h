@@ -35,7 +35,8 @@ struct CloseData {
 // ("12.346" is 12.35), so that the close posts what the screen shows with two
 // decimals. A "," is taken only as a thousands separator between groups of
 // three digits of the whole part ("1,250.50" is 1250.5). Blank gives 0; a text
-// that is not such a number ("12,5", "1,25", "abc") gives none: taking it as
+// that is not such a number ("12,5", "1,25", "abc"), or one beyond the
+// typed-amount bound ("1e308", TypedAmount), gives none: taking it as
 // another amount would post a wrong close.
 std::optional<double> amountFromText(const QString& text);
 

@@ -11,6 +11,7 @@
 #include "pos/money.h"
 #include "pos/pos_notices.h"
 #include "pos/screen_parts.h"
+#include "pos/typed_amount.h"
 #include "ui/app_theme.h"
 #include "ui/my_text.h"
 #include "ui/pop_screen.h"
@@ -132,6 +133,7 @@ CheckOutScreen::CheckOutScreen(QWidget* parent) : QWidget(parent) {
   connect(_state, &CheckoutState::cashCleared, this, [this] {
     const QSignalBlocker quiet(_cashField);  // already cleared in the state
     _cashField->clear();
+    _cashText.clear();
     _changeField->clear();
   });
 
@@ -375,8 +377,16 @@ QWidget* CheckOutScreen::paymentInfo() {
   // textChanged, not textEdited: text set through the accessibility interface counts as typed.
   connect(_cashField, &QLineEdit::textChanged, this, [this](const QString& t) {
     const QString kept = PaymentCheck::filterCashText(t);
+    const double amount = PaymentCheck::parseAmount(kept);
+    if (!TypedAmount::fits(amount)) {
+      // Beyond the bound: the field keeps the last amount it took.
+      showNotice(QString(), TypedAmount::refusal());
+      _cashField->setText(_cashText);
+      return;
+    }
+    _cashText = kept;
     if (kept != t) _cashField->setText(kept);
-    _state->setCash(PaymentCheck::parseAmount(kept));
+    _state->setCash(amount);
   });
   _changeField = field(QStringLiteral("cambio"), QStringLiteral("Cambio"));
   _changeField->setReadOnly(true);

@@ -51,6 +51,7 @@ class CheckOutScreen : public QWidget, public platform::BackGuard {
   ui::SlidingPages* _pages = nullptr;
   QLineEdit* _search = nullptr;
   QLineEdit* _cashField = nullptr;
+  QString _cashText;  // the last text of "Valor efectivo" taken as the cash
   QLineEdit* _changeField = nullptr;
   QPushButton* _addPago = nullptr;
   QVBoxLayout* _customerBody = nullptr;

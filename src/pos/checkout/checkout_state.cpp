@@ -9,6 +9,7 @@
 #include "pos/money.h"
 #include "pos/pos_notices.h"
 #include "pos/sale_session.h"
+#include "pos/typed_amount.h"
 #include "printing/ticket_service.h"
 
 #include <cmath>
@@ -125,26 +126,42 @@ void CheckoutState::_actualizarTotalCarritoRecargo() {
   _notify();
 }
 
-void CheckoutState::setCash(double cash) {
-  if (_processing) return;
-  _cash = cash;
+// The reload runs inside the step of the change: when it fails, the change
+// is rolled back with it, and the page, which keeps its total, form and
+// entries, still shows the sale as it is stored.
+void CheckoutState::_repriceAndReload(const std::function<void()>& reprice) {
+  double total = _total;
+  _cart.asOneStep([&] {
+    reprice();
+    _cart.fetchData();
+    total = _cart._calculateFromDbOrCart();
+  });
+  _total = total;
   _change = PaymentCheck::change(_total, _pagos, _cash);
   _notify();
 }
 
+bool CheckoutState::setCash(double cash) {
+  if (_processing || !TypedAmount::fits(cash)) return false;
+  _cash = cash;
+  _change = PaymentCheck::change(_total, _pagos, _cash);
+  _notify();
+  return true;
+}
+
 bool CheckoutState::chooseForm(const QString& codigo) {
   if (_processing) return false;
-  return _guarded("No se pudo aplicar la forma de pago: ", [&] {
-    _cart.seleccionarFormaPago(codigo);
-    _actualizarTotalCarritoRecargo();
-  });
+  return _guarded("No se pudo aplicar la forma de pago: ",
+                  [&] { _repriceAndReload([&] { _cart.seleccionarFormaPago(codigo); }); });
 }
 
 std::optional<QString> CheckoutState::addPago(const std::optional<QString>& codigo, const QString& amountText) {
   if (_processing) return std::nullopt;
   // Taken in cents as it is added: the entry's "Valor", the page's sums, the
   // commit's checks and its payment row all see the same amount.
-  const double v = Money::roundCents(PaymentCheck::parseAmount(amountText));
+  const double typed = PaymentCheck::parseAmount(amountText);
+  if (!TypedAmount::fits(typed)) return TypedAmount::refusal();
+  const double v = Money::roundCents(typed);
   const double p = pending();
   if (!(v > 0 && !PaymentCheck::beyond(Money::cents(v), Money::cents(p)))) {
     return QStringLiteral("El valor debe ser mayor a cero y no mayor al saldo pendiente ($") +
@@ -172,8 +189,7 @@ void CheckoutState::selectPago(int index) {
                Money::toStringAsFixed(x, 2) + QStringLiteral(")."));
   }
   try {
-    _cart.seleccionarFormaPago(_pagos[size_t(index)].codigo);
-    _actualizarTotalCarritoRecargo();
+    _repriceAndReload([&] { _cart.seleccionarFormaPago(_pagos[size_t(index)].codigo); });
     _selectedPago = index;
     _notify();
   } catch (const std::exception& e) {
@@ -189,8 +205,9 @@ void CheckoutState::eliminarPago(int index) {
   bool left = false;
   for (const PaymentEntry& p : _pagos) left = left || p.codigo == removed.codigo;
   const bool done = _guarded("No se pudo eliminar el pago: ", [&] {
-    if (!left) _cart.clearRecargo();
-    _actualizarTotalCarritoRecargo();
+    _repriceAndReload([&] {
+      if (!left) _cart.clearRecargo();
+    });
   });
   if (done) return;
   // The sale keeps its surcharge, so the entry that goes with it stays.

@@ -9,6 +9,7 @@
 
 #include <qcorotask.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -51,8 +52,9 @@ class CheckoutState : public QObject {
   void cargarFormasPago();
   // Reloads the open sale and its total (surcharge included).
   void cargarTotalCarrito();
-  // The typed cash (already filtered); recomputes the change.
-  void setCash(double cash);
+  // The typed cash (already filtered); recomputes the change. An amount
+  // beyond the typed-amount bound is refused (false) and the cash stays.
+  bool setCash(double cash);
   // Chooses a form in the add dialog: its surcharge applies to the sale at
   // once. False when it could not (the error is shown; the sale is as it was).
   bool chooseForm(const QString& codigo);
@@ -77,6 +79,10 @@ class CheckoutState : public QObject {
 
  private:
   void _actualizarTotalCarritoRecargo();
+  // Reprices the open sale (`reprice`) and reloads the total as one step of
+  // the cart: a failure anywhere, the reload included, leaves the stored
+  // sale, the cart and this page as they were, and goes on to the caller.
+  void _repriceAndReload(const std::function<void()>& reprice);
   void _notify() { emit changed(); }
   // Runs a step that reads or writes the sale; a failure is logged and shown
   // after `notice`, and gives false.

@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace pos {
 
 double PaymentCheck::sumCentsOf(const std::vector<PaymentEntry>& pagos) {
@@ -53,7 +55,9 @@ QString PaymentCheck::filterCashText(const QString& text) {
 double PaymentCheck::parseAmount(const QString& text) {
   bool ok = false;
   const double value = text.trimmed().toDouble(&ok);
-  return ok ? value : 0.0;
+  // A number too large for a double reads as the infinity it overflows to,
+  // so that the typed-amount bound refuses it rather than taking it as 0.
+  return ok || std::isinf(value) ? value : 0.0;
 }
 
 }  // namespace pos

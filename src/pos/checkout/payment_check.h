@@ -45,7 +45,8 @@ struct PaymentCheck {
   static bool beyond(double amountCents, double limitCents) { return amountCents > limitCents + kToleranceCents; }
   // The leading part of a cash text that is digits with at most one point and two decimals.
   static QString filterCashText(const QString& text);
-  // A typed amount: 0 when it is not a number.
+  // A typed amount: 0 when it is not a number; a number beyond a double's
+  // range reads as an infinity (see TypedAmount for the bound).
   static double parseAmount(const QString& text);
 };
 

@@ -9,6 +9,7 @@
 #include "pos/money.h"
 #include "pos/open_sale.h"
 #include "pos/sale_session.h"
+#include "pos/typed_amount.h"
 
 #include <QStringList>
 
@@ -35,6 +36,12 @@ QString idtOf(const std::optional<QVariantMap>& cliente) {
 }
 
 Outcome commitIn(CartController& cart, const SaleCommit::Request& r) {
+  // Amounts beyond the typed-amount bound are not counted exactly in cents:
+  // such a sale would be stored out of balance.
+  const bool typedFit = TypedAmount::fits(r.cash) &&
+                        std::all_of(r.pagos.begin(), r.pagos.end(), [](const PaymentEntry& p) { return TypedAmount::fits(p.valor); });
+  if (!typedFit) return refuse(TypedAmount::refusal());
+
   db::AppDatabase& database = cart.db();
   const QString empresa = SaleSession::empresa();
   const QString login = SaleSession::login();

@@ -206,7 +206,8 @@ TEST_F(CashCloseController, AnAmountThatIsNotOneIsRefusedAndNothingIsPosted) {
   EXPECT_EQ(runTask(controller().procesarCierre()),
             (Json{{"ok", false},
                   {"message", "Valor no válido en \"Total pagado a proveedores\", \"Total efectivo en caja\". Escriba "
-                              "los decimales con punto y use la coma solo para los miles (1,250.50)."}}));
+                              "los decimales con punto y use la coma solo para los miles (1,250.50). El valor debe "
+                              "ser un número no mayor a $999,999,999.99."}}));
   controller().setAmountRejected(QStringLiteral("Total pagado a proveedores"), false);
   EXPECT_FALSE(runTask(controller().procesarCierre())["ok"]);  // the cash is still "12,5"
   EXPECT_TRUE(fake.requestsTo("/Cxcp25/Cierre").empty());

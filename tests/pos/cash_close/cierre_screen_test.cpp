@@ -144,6 +144,43 @@ TEST_F(CashCloseScreen, AFieldThatIsNotAnAmountStopsTheCloseUntilMended) {
   EXPECT_EQ(fake.requestsTo("/Cxcp25/Cierre")[0].json()["txtproveedor"], 1250.5);
 }
 
+// Each of the four totals, typed beyond what a till meets, refuses the close
+// and posts nothing; no close goes out with an amount that is no number.
+TEST_F(CashCloseScreen, AnAmountBeyondTheBoundStopsTheClose) {
+  const char* fields[] = {"cierreProveedor", "cierreCajaChica", "cierreCobros", "cierreEfectivo"};
+  const char* labels[] = {"Total pagado a proveedores", "Total pagado por caja chica", "Total cobros registrados",
+                          "Total efectivo en caja"};
+  const QString typed[] = {QStringLiteral("12345678901234567890"), QStringLiteral("1e15"), QStringLiteral("1e308"),
+                           QStringLiteral("1e400"), QStringLiteral("inf"), QStringLiteral("nan"),
+                           QString(40, QLatin1Char('9'))};
+  CierreScreen* screen = open();
+  for (int f = 0; f < 4; ++f) {
+    auto* field = child<QLineEdit>(screen, fields[f]);
+    for (const QString& text : typed) {
+      SCOPED_TRACE(std::string(fields[f]) + " " + text.toStdString());
+      const std::size_t before = notices->shown.size();
+      field->clear();
+      QTest::keyClicks(field, text);
+      QTest::mouseClick(child<QAbstractButton>(screen, "cierreProcesar"), Qt::LeftButton);
+      ASSERT_TRUE(testsupport::waitUntil([&] { return notices->shown.size() > before; }));
+      const QString message = notices->shown.back().message;
+      EXPECT_TRUE(message.startsWith(QStringLiteral("Atención: Valor no válido en \"") + QString::fromUtf8(labels[f])))
+          << message.toStdString();
+      EXPECT_TRUE(message.endsWith(QStringLiteral("El valor debe ser un número no mayor a $999,999,999.99.")))
+          << message.toStdString();
+    }
+    field->clear();
+  }
+  EXPECT_TRUE(fake.requestsTo("/Cxcp25/Cierre").empty());
+
+  child<QLineEdit>(screen, "cierreEfectivo")->setText(QStringLiteral("999,999,999.99"));
+  QTest::mouseClick(child<QAbstractButton>(screen, "cierreProcesar"), Qt::LeftButton);
+  ASSERT_TRUE(testsupport::waitUntil(
+      [&] { return notices->shown.back().message == QStringLiteral("Cierre procesado correctamente"); }));
+  ASSERT_EQ(fake.requestsTo("/Cxcp25/Cierre").size(), 1u);
+  EXPECT_EQ(fake.requestsTo("/Cxcp25/Cierre")[0].json()["valor"], 999999999.99);
+}
+
 TEST_F(CashCloseScreen, TheBreakdownCountsAndAppliesItsTotal) {
   CierreScreen* screen = open();
   prompter->script = [](DesgloseDialog* dialog) {

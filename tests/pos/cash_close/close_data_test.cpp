@@ -55,6 +55,19 @@ TEST(CashCloseData, TypedAmountsTakeCommasOnlyBetweenThousands) {
   for (const auto& [text, amount] : cases) EXPECT_EQ(pos::amountFromText(text), amount) << text.toStdString();
 }
 
+// No typed amount is posted beyond what a till meets, nor as a number that
+// is no finite amount (1e308 taken in cents would post infinity, sent as null).
+TEST(CashCloseData, TypedAmountsBeyondTheBoundAreRefused) {
+  const std::vector<std::pair<QString, std::optional<double>>> cases = {
+      {"12345678901234567890", std::nullopt}, {"1e15", std::nullopt},  {"1e308", std::nullopt},
+      {"1e400", std::nullopt},                {"-1e308", std::nullopt}, {"inf", std::nullopt},
+      {"-inf", std::nullopt},                 {"nan", std::nullopt},   {"1,000,000,000", std::nullopt},
+      {QString(40, QLatin1Char('9')), std::nullopt},
+      {"999,999,999.99", 999999999.99},       {"999999999.99", 999999999.99}, {"-999999999.99", -999999999.99},
+  };
+  for (const auto& [text, amount] : cases) EXPECT_EQ(pos::amountFromText(text), amount) << text.toStdString();
+}
+
 // The close posts what the screen shows with two decimals: a typed amount is
 // taken in cents.
 TEST(CashCloseData, TypedAmountsAreTakenInCents) {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class CheckoutScreen : public checkouttest::CheckoutTest {
@@ -90,6 +92,55 @@ TEST_F(CheckoutScreen, CashierPaysAndReachesTheConfirmation) {
   EXPECT_FALSE(cash->isEnabled());
   EXPECT_FALSE(find<QPushButton>(screen, "agregarFormaPago")->isEnabled());
   EXPECT_FALSE(find<QPushButton>(screen, "checkoutPay")->isEnabled());
+}
+
+// Whatever is typed into "Valor efectivo", and then paid, the stored sale
+// balances: its payments less its change are its net, to the cent.
+TEST_F(CheckoutScreen, NoTypedCashStoresASaleOutOfBalance) {
+  const QString refusal = QStringLiteral("El valor debe ser un número no mayor a $999,999,999.99.");
+  const struct Case {
+    const char* name;
+    QString typed;
+    const char* kept;  // what the field holds afterwards
+    bool refused;
+  } cases[] = {
+      {"20 digits", QStringLiteral("12345678901234567890"), "123456789", true},
+      {"held-down key", QString(40, QLatin1Char('9')), "999999999", true},
+      {"largest", QStringLiteral("999999999.99"), "999999999.99", false},
+      {"ten digits", QStringLiteral("1000000000"), "100000000", true},
+      {"1e15", QStringLiteral("1e15"), "115", false},
+      {"1e308", QStringLiteral("1e308"), "1308", false},
+      {"1e400", QStringLiteral("1e400"), "1400", false},
+      {"inf", QStringLiteral("inf"), "", false},
+      {"nan", QStringLiteral("nan"), "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notices->shown.clear();
+    const qint64 venta = sale(100);
+    pos::CheckOutScreen screen;
+    screen.resize(480, 800);
+    screen.show();
+    screen.controller().onPageChanged(1, true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen.controller().currentPage() == 1; }));
+    auto* cash = find<QLineEdit>(screen, "valorEfectivo");
+    QTest::keyClicks(cash, c.typed);
+    EXPECT_EQ(cash->text(), QString::fromLatin1(c.kept));
+    EXPECT_EQ(noticeTexts().contains(refusal), c.refused);
+    auto* pay = find<QPushButton>(screen, "checkoutPay");
+    if (!pay->isEnabled()) {
+      EXPECT_EQ(header(venta)->status, QStringLiteral("A"));
+      continue;
+    }
+    QTest::mouseClick(pay, Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen.controller().currentPage() == 2; }));
+    const auto h = header(venta);
+    ASSERT_EQ(h->status, QStringLiteral("C"));
+    double paid = 0;
+    for (const auto& row : payments(venta)) paid += row.monto;
+    EXPECT_LE(std::abs(paid - h->cambio - h->neto), 0.01) << paid << " " << h->cambio << " " << h->neto;
+    for (const QString& text : noticeTexts()) EXPECT_FALSE(text.startsWith(QStringLiteral("Advertencia"))) << text.toStdString();
+  }
 }
 
 TEST_F(CheckoutScreen, TabsReachTheConfirmationOnlyAfterACommit) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using pos::PaymentCheck;
@@ -300,6 +302,77 @@ TEST_F(Checkout, ADatabaseErrorKeepsTheSaleAsItWas) {
   EXPECT_EQ(state().total(), 110.0);
   EXPECT_DOUBLE_EQ(storedLines(venta)[0].precio, 110.0);
   EXPECT_EQ(header(venta)->neto, 110.0);
+}
+
+// The surcharge is stored, then the reload of the total fails: the change is
+// rolled back with the reload, so the page, the cart and the stored sale
+// still agree on one total (the dialog's form, the entries, the validity).
+TEST_F(Checkout, AFailedReloadAfterASurchargeTakesTheSurchargeBack) {
+  form("TC", "T");
+  formaPago("TC", "T", 10);
+  form("EF", "E");
+  const qint64 venta = sale(100);
+  ASSERT_EQ(state().total(), 100.0);
+  // From here a repriced line leaves the product's stock unreadable: the
+  // surcharge is written, the reload of the sale that follows fails.
+  const QString failingReload = QStringLiteral(
+      "CREATE TRIGGER unreadable_stock AFTER UPDATE OF precio ON ventasp1 WHEN NEW.precio <> OLD.precio BEGIN "
+      "UPDATE stock SET existencia = x'01' WHERE producto = NEW.producto; END");
+  const auto agree = [&](double total, double recargo) {
+    EXPECT_EQ(state().total(), total);
+    EXPECT_EQ(cart().recargoPorcentaje(), recargo);
+    const auto lines = storedLines(venta);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_DOUBLE_EQ(lines[0].precio, total);
+    EXPECT_EQ(header(venta)->neto, total);
+    EXPECT_EQ(existencia("P1"), 100.0);
+  };
+
+  database->rawExecute(failingReload);
+  EXPECT_FALSE(state().chooseForm(QStringLiteral("TC")));  // the dialog keeps no form
+  EXPECT_TRUE(notices->shown.back().message.startsWith(QStringLiteral("No se pudo aplicar la forma de pago: ")));
+  agree(100.0, 0.0);
+
+  database->rawExecute(QStringLiteral("DROP TRIGGER unreadable_stock"));
+  ASSERT_TRUE(state().chooseForm(QStringLiteral("TC")));
+  ASSERT_FALSE(state().addPago(QStringLiteral("TC"), QStringLiteral("50")));
+  ASSERT_FALSE(state().addPago(QStringLiteral("EF"), QStringLiteral("10")));
+  agree(110.0, 10.0);
+
+  database->rawExecute(failingReload);
+  state().eliminarPago(0);  // the last card entry: its surcharge would go
+  EXPECT_TRUE(notices->shown.back().message.startsWith(QStringLiteral("No se pudo eliminar el pago: ")));
+  ASSERT_EQ(state().pagos().size(), 2u);
+  agree(110.0, 10.0);
+  state().selectPago(1);  // cash has no surcharge: choosing it would take the card's off
+  EXPECT_FALSE(state().selectedPago());
+  agree(110.0, 10.0);
+  EXPECT_EQ(state().check().message, QStringLiteral("Falta cubrir $50.00 del total de la venta."));
+}
+
+// Amounts far beyond any till, or no number at all, are refused where they
+// are typed, with the one bound's notice; the cash keeps what it had.
+TEST_F(Checkout, TypedAmountsBeyondTheBoundAreRefused) {
+  form("TC", "T");
+  const qint64 venta = sale(100);
+  const QString refusal = QStringLiteral("El valor debe ser un número no mayor a $999,999,999.99.");
+  for (const char* typed : {"12345678901234567890", "1e15", "1e308", "1e400", "-1e400", "inf", "nan",
+                            "1000000000", "999999999.995"}) {
+    SCOPED_TRACE(typed);
+    EXPECT_EQ(state().addPago(QStringLiteral("TC"), QString::fromLatin1(typed)), refusal);
+  }
+  EXPECT_TRUE(state().pagos().empty());
+  for (double cash : {1e19, 1e15, 1e308, std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<double>::quiet_NaN(), 1e9}) {
+    EXPECT_FALSE(state().setCash(cash)) << cash;
+    EXPECT_EQ(state().cash(), 0.0);
+  }
+  EXPECT_FALSE(state().addPago(QStringLiteral("TC"), QStringLiteral("99.99")));
+  EXPECT_TRUE(state().setCash(999999999.99));  // the largest cash there is
+  testsupport::runTask(state().finalizarPagoYGuardar());
+  EXPECT_EQ(header(venta)->status, QStringLiteral("C"));
+  EXPECT_EQ(header(venta)->cambio, 999999999.98);
+  EXPECT_EQ(cart().repararFormasPagoVenta(venta), 0.0);
 }
 
 }  // namespace
