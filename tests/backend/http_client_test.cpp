@@ -478,11 +478,9 @@ TEST_F(HttpClientTest, AnAnswerReadWholeFailsOnceItPassesTheLimit) {
 }
 
 // A sink that takes no more stops the reading: the answer waits on the line,
-// not in memory, for longer than the receive time-out without failing, and
-// arrives whole and in order once the sink takes more again.
+// not in memory, and arrives whole and in order once the sink takes more.
 TEST_F(HttpClientTest, ASinkThatTakesNoMoreStopsTheReadingUntilItTakesMore) {
   auto client = makeClient(Millis(20000));
-  client->options().receiveTimeout = Millis(1000);
   std::string catalogue(64 * 1024 * 1024, ' ');
   for (size_t i = 0; i < catalogue.size(); ++i) catalogue[i] = char('a' + (i * 7 + i / 977) % 26);
   ChunkedServer server(catalogue);
@@ -494,7 +492,7 @@ TEST_F(HttpClientTest, ASinkThatTakesNoMoreStopsTheReadingUntilItTakesMore) {
   options.bodySink = sink;
 
   Running running(*client, std::move(options));
-  waitForStall(server, 1500);
+  waitForStall(server, 1000);
   EXPECT_TRUE(sink->refused);
   EXPECT_FALSE(running.finished) << (running.failure ? running.failure->toString().toStdString() : "");
   EXPECT_EQ(sink->pieces, 4);
@@ -507,6 +505,30 @@ TEST_F(HttpClientTest, ASinkThatTakesNoMoreStopsTheReadingUntilItTakesMore) {
   EXPECT_EQ(running.response->statusCode, 200);
   EXPECT_EQ(sink->begun, 1);
   EXPECT_TRUE(sink->body == QByteArray::fromStdString(catalogue)) << "the body arrives whole and in order";
+}
+
+// While the sink takes no more, the silence is the reader's, not the
+// server's: a hold longer than the receive time-out fails nothing.
+TEST_F(HttpClientTest, ASinkHeldPastTheReceiveTimeOutFailsNothing) {
+  auto client = makeClient(Millis(20000));
+  client->options().receiveTimeout = Millis(2000);
+  // More than the reply holds: the rest waits on the line until the sink takes more.
+  ChunkedServer server(std::string(4 * 1024 * 1024, 'c'));
+  auto sink = std::make_shared<HeldSink>();
+  sink->holdAfter = 1;
+  RequestOptions options = request("GET", "");
+  options.path = server.url();
+  options.responseType = backend::ResponseType::Bytes;
+  options.bodySink = sink;
+
+  Running running(*client, std::move(options));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sink->refused && server.done(); }));
+  testsupport::waitUntil([] { return false; }, 3000);
+  EXPECT_FALSE(running.finished) << (running.failure ? running.failure->toString().toStdString() : "");
+  sink->release();
+  ASSERT_TRUE(running.wait());
+  ASSERT_TRUE(running.response.has_value()) << running.failure->toString().toStdString();
+  EXPECT_EQ(sink->body.size(), qsizetype(server.size()));
 }
 
 // A cancel while the answer waits for a held sink ends the request: the
