@@ -81,6 +81,15 @@ class HttpClientTest : public BackendTest {
     backend::AuthStorage::setUserData(Json{{"usr_id", "carla"}, {"ciadefault", "007"}});
   }
 
+  // A GET whose success body goes to `sink` (none: read whole).
+  static RequestOptions streamed(const QString& url, std::shared_ptr<backend::BodySink> sink) {
+    RequestOptions r = request("GET", "");
+    r.path = url;
+    r.responseType = backend::ResponseType::Bytes;
+    r.bodySink = std::move(sink);
+    return r;
+  }
+
   std::shared_ptr<CountingLink> counter;
 };
 
@@ -294,9 +303,7 @@ TEST_F(HttpClientTest, AStreamedBodyThatPilesUpIsHandedOnInSmallPiecesBetweenOth
   for (size_t i = 0; i < catalogue.size(); ++i) catalogue[i] = char('a' + (i * 7 + i / 977) % 26);
   fake.answer("GET", "/catalogue", Reply::bytes(catalogue));
   auto sink = std::make_shared<SlowSink>();
-  RequestOptions options = request("GET", "/catalogue");
-  options.responseType = backend::ResponseType::Bytes;
-  options.bodySink = sink;
+  RequestOptions options = streamed(QStringLiteral("/catalogue"), sink);
 
   const Response response = runTask(client->fetch(std::move(options)));
   EXPECT_EQ(response.statusCode, 200);
@@ -327,10 +334,7 @@ TEST_F(HttpClientTest, AStreamedBodyWaitsOnTheLineWhileTheUiThreadIsBusy) {
   auto client = makeClient(Millis(20000));
   ChunkedServer server(std::string(48 * 1024 * 1024, 'c'));
   auto sink = std::make_shared<FirstPieceSink>(server);
-  RequestOptions options = request("GET", "");
-  options.path = server.url();
-  options.responseType = backend::ResponseType::Bytes;
-  options.bodySink = sink;
+  RequestOptions options = streamed(server.url(), sink);
   // The UI thread busy for a second once the answer starts to come.
   QTimer busy;
   QObject::connect(&busy, &QTimer::timeout, [&] {
@@ -440,9 +444,7 @@ TEST_F(HttpClientTest, AStreamedAnswerPastTheLimitFailsBeforeItIsHandedOnWhole) 
     answer.keptBody = std::make_shared<const std::string>(size_t(c.size), 'x');
     fake.answer("GET", "/catalogue", answer);
     auto sink = std::make_shared<HeldSink>();
-    RequestOptions options = request("GET", "/catalogue");
-    options.responseType = backend::ResponseType::Bytes;
-    options.bodySink = sink;
+    RequestOptions options = streamed(QStringLiteral("/catalogue"), sink);
     counter->attempts = 0;
 
     if (c.size <= c.limit) {
@@ -469,8 +471,8 @@ TEST_F(HttpClientTest, AnAnswerReadWholeFailsOnceItPassesTheLimit) {
   LimitFor limit(64 * 1024);
   auto client = makeClient(Millis(20000));
   ChunkedServer server(std::string(64 * 1024 * 1024, 'c'));
-  RequestOptions options = request("GET", "");
-  options.path = server.url();
+  RequestOptions options = streamed(server.url(), nullptr);
+  options.responseType = backend::ResponseType::Json;
   const HttpFailure failure = expectFailure(*client, std::move(options));
   EXPECT_EQ(failure.kind(), FailureKind::Unknown);
   EXPECT_EQ(failure.message(), QStringLiteral("Respuesta demasiado grande"));
@@ -486,10 +488,7 @@ TEST_F(HttpClientTest, ASinkThatTakesNoMoreStopsTheReadingUntilItTakesMore) {
   ChunkedServer server(catalogue);
   auto sink = std::make_shared<HeldSink>();
   sink->holdAfter = 4;
-  RequestOptions options = request("GET", "");
-  options.path = server.url();
-  options.responseType = backend::ResponseType::Bytes;
-  options.bodySink = sink;
+  RequestOptions options = streamed(server.url(), sink);
 
   Running running(*client, std::move(options));
   waitForStall(server, 1000);
@@ -516,10 +515,7 @@ TEST_F(HttpClientTest, ASinkHeldPastTheReceiveTimeOutFailsNothing) {
   ChunkedServer server(std::string(4 * 1024 * 1024, 'c'));
   auto sink = std::make_shared<HeldSink>();
   sink->holdAfter = 1;
-  RequestOptions options = request("GET", "");
-  options.path = server.url();
-  options.responseType = backend::ResponseType::Bytes;
-  options.bodySink = sink;
+  RequestOptions options = streamed(server.url(), sink);
 
   Running running(*client, std::move(options));
   ASSERT_TRUE(testsupport::waitUntil([&] { return sink->refused && server.done(); }));
@@ -538,9 +534,7 @@ TEST_F(HttpClientTest, ACancelWhileTheSinkIsHeldEndsTheRequest) {
   fake.answer("GET", "/catalogue", Reply::bytes(std::string(100 * 1024, 'x')));
   auto sink = std::make_shared<HeldSink>();
   sink->held = true;
-  RequestOptions options = request("GET", "/catalogue");
-  options.responseType = backend::ResponseType::Bytes;
-  options.bodySink = sink;
+  RequestOptions options = streamed(QStringLiteral("/catalogue"), sink);
   auto token = std::make_shared<backend::CancelToken>();
   options.cancelToken = token;
 
