@@ -50,8 +50,9 @@ namespace {
 
 // The body of one entity's answer on its way to the worker: each piece the
 // HTTP client hands over is read and gathered there, in order, with at most
-// PieceBacklog::kMaxPieces waiting; a repeated request starts over. Lives on the UI thread; the gathering state lives on
-// the worker and goes with the last job that holds it.
+// PieceBacklog::kMaxPieces waiting; a repeated request starts over. Lives on
+// the UI thread; the gathering state lives on the worker and goes with the
+// last job that holds it.
 class EntityBody : public BodySink {
  public:
   using ChunkStored = std::function<void(qint64)>;

@@ -13,8 +13,9 @@ namespace backend {
 // the worker lags behind the network.
 class PieceBacklog {
  public:
-  // Sixteen pieces of 64 KiB, a megabyte: enough for the worker never to wait
-  // for the UI thread's next turn, small beside the reply's own half megabyte.
+  // Sixteen pieces of 64 KiB, a megabyte: enough to keep the worker busy
+  // across a few turns of the UI thread. With the reply's own half megabyte,
+  // that is all a lagging worker keeps waiting of an answer of any size.
   static constexpr int kMaxPieces = 16;
 
   // A piece's place in the backlog. The job that carries the piece holds it;
