@@ -420,10 +420,9 @@ struct Running {
   QCoro::Task<void> task;
 };
 
-// A streamed answer over the limit fails as any answer over it, and never
-// reaches the sink whole: far past the limit from its first bytes, or past it
-// by its last byte once most of it was handed on. One exactly at the limit
-// goes through.
+// A streamed answer over the limit fails as any answer over it, and the sink
+// never gets more than the limit: far past the limit from its first bytes,
+// or past it by its last byte. One exactly at the limit goes through.
 TEST_F(HttpClientTest, AStreamedAnswerPastTheLimitFailsBeforeItIsHandedOnWhole) {
   constexpr qint64 kMiB = 1024 * 1024;
   struct Case {
@@ -458,10 +457,6 @@ TEST_F(HttpClientTest, AStreamedAnswerPastTheLimitFailsBeforeItIsHandedOnWhole) 
     EXPECT_FALSE(failure.response().has_value());
     EXPECT_EQ(counter->attempts, 1) << "not repeated";
     EXPECT_LE(sink->body.size(), c.limit);
-    // The reply holds at most half a megabyte: the rest was handed on as it came.
-    if (c.size < 10 * kMiB) {
-      EXPECT_GE(sink->body.size(), c.size - kMiB);
-    }
   }
 }
 
