@@ -9,8 +9,8 @@
 #include <QTimer>
 
 #include <qcorosignal.h>
-#include <qcorotimer.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -26,6 +26,19 @@ constexpr qint64 kStreamedReadBuffer = 512 * 1024;
 // spends handing them on before it lets other events run.
 constexpr qint64 kStreamedPiece = 64 * 1024;
 constexpr qint64 kStreamedSliceNs = 8 * 1000 * 1000;
+
+const QString kTooLarge = QStringLiteral("Respuesta demasiado grande");
+const QString kCancelled = QStringLiteral("Solicitud cancelada");
+
+// A signal to wait for: the end of a streamed body waits for the slices that
+// hand it on, which run on the event loop.
+class Wake : public QObject {
+  Q_OBJECT
+ public:
+  void wake() { emit woken(); }
+ signals:
+  void woken();
+};
 
 bool isAbsolute(const QString& path) {
   return path.startsWith(QStringLiteral("http:"), Qt::CaseInsensitive) ||
@@ -157,7 +170,7 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
                       QStringLiteral("Dirección no válida: ") + url.toString(), false);
   }
   if (request.cancelToken && request.cancelToken->isCancelled()) {
-    throw HttpFailure(FailureKind::Cancel, request, std::nullopt, QStringLiteral("Solicitud cancelada"), false);
+    throw HttpFailure(FailureKind::Cancel, request, std::nullopt, kCancelled, false);
   }
 
   QNetworkRequest netRequest(url);
@@ -264,10 +277,31 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [&, answered] {
     if (!sent && answered()) startReceiving();
   });
+  // The answer's size counts what was handed on and what the reply holds; an
+  // answer past the limit fails as soon as it is seen to be, while it comes
+  // or, for the bytes the reply still held at its end, as they are handed on.
+  // Qt's own progress signal alone does not serve: it comes at most every
+  // tenth of a second, and last after the reply has finished.
+  const qint64 limit = gMaxResponseBytes.load();
+  qint64 handedOn = 0;
+  bool tooLarge = false;
+  const auto overLimit = [&](qint64 seen = 0) {
+    if (!tooLarge && std::max(seen, handedOn + raw->bytesAvailable()) > limit) {
+      tooLarge = true;
+      abortAs(FailureKind::Unknown, kTooLarge);
+    }
+    return tooLarge;
+  };
+  // A sink that holds as much as it may take stops the reading: the reply
+  // fills up to its bound and the socket waits. The silence is ours then,
+  // not the server's, so the receive time-out waits too.
+  bool held = false;
+  // A cancel while the last of a streamed body waits for the sink ends the wait.
+  bool cancelledLate = false;
   QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&, answered](qint64 received, qint64) {
     if (!sent && (received > 0 || answered())) startReceiving();
-    if (receiveTimeout.count() > 0) receiveTimer.start(receiveTimeout);
-    if (received > gMaxResponseBytes.load()) abortAs(FailureKind::Unknown, QStringLiteral("Respuesta demasiado grande"));
+    if (receiveTimeout.count() > 0 && !held) receiveTimer.start(receiveTimeout);
+    overLimit(received);
   });
   // A streamed body leaves the reply as it comes: only a success answer's.
   // It is handed on in pieces of kStreamedPiece, for at most kStreamedSliceNs
@@ -276,23 +310,30 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   // thread: copying even one piece out of the reply can take milliseconds
   // on a busy machine.
   bool streaming = false;
+  Wake sliceDone;
   QTimer drainLater;
   drainLater.setSingleShot(true);
   drainLater.setInterval(0);
-  // True when the reply holds no more of the body.
+  // True when some of the body is left for the next turn.
   const auto drainSome = [&]() -> bool {
     QElapsedTimer slice;
     slice.start();
-    while (raw->bytesAvailable() > 0) {
+    while (raw->bytesAvailable() > 0 && !overLimit()) {
+      if (!request.bodySink->ready()) {
+        held = true;
+        receiveTimer.stop();
+        return false;
+      }
       const QByteArray bytes = raw->read(kStreamedPiece);
       if (bytes.isEmpty()) break;
+      handedOn += bytes.size();
       request.bodySink->write(bytes);
-      if (slice.nsecsElapsed() >= kStreamedSliceNs) return raw->bytesAvailable() <= 0;
+      if (slice.nsecsElapsed() >= kStreamedSliceNs) return raw->bytesAvailable() > 0;
     }
-    return true;
+    return false;
   };
   const auto streamAvailable = [&, answered] {
-    if (!request.bodySink || !answered() || drainLater.isActive()) return;
+    if (!request.bodySink || !answered() || drainLater.isActive() || held || cancelledLate) return;
     const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status < 200 || status > 299) {
       // Not a body to stream: the reply reads it whole, as any other answer's.
@@ -303,19 +344,47 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
       streaming = true;
       request.bodySink->begin(QString::fromUtf8(raw->rawHeader("Content-Type")));
     }
-    if (!drainSome()) drainLater.start();
+    if (drainSome()) drainLater.start();
+    sliceDone.wake();
   };
   QObject::connect(&drainLater, &QTimer::timeout, raw, streamAvailable);
-  if (request.bodySink) QObject::connect(raw, &QNetworkReply::readyRead, raw, streamAvailable);
-  if (request.cancelToken) {
-    QObject::connect(request.cancelToken.get(), &CancelToken::cancelled, raw, [&] {
-      abortAs(FailureKind::Cancel, QStringLiteral("Solicitud cancelada"));
+  QObject::connect(raw, &QNetworkReply::readyRead, raw, [&, streamAvailable] {
+    if (!overLimit()) streamAvailable();
+  });
+  // The sink's word that it takes more again; no longer heard once the request ends.
+  struct StopHearing {
+    BodySink* sink;
+    ~StopHearing() {
+      if (sink) sink->whenReady({});
+    }
+  } stopHearing{request.bodySink.get()};
+  if (request.bodySink) {
+    request.bodySink->whenReady([&] {
+      if (!held) return;
+      held = false;
+      if (receiveTimeout.count() > 0 && !raw->isFinished()) receiveTimer.start(receiveTimeout);
+      drainLater.start();
     });
   }
+  QMetaObject::Connection cancelled;
+  if (request.cancelToken) {
+    cancelled = QObject::connect(request.cancelToken.get(), &CancelToken::cancelled, raw, [&] {
+      if (!raw->isFinished()) {
+        abortAs(FailureKind::Cancel, kCancelled);
+      } else if (!cancelledLate) {
+        cancelledLate = true;
+        sliceDone.wake();
+      }
+    });
+  }
+  struct Disconnect {
+    QMetaObject::Connection& connection;
+    ~Disconnect() { QObject::disconnect(connection); }
+  } disconnectCancel{cancelled};
   if (connectTimeout.count() > 0) connectTimer.start(connectTimeout);
 
   if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
-  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer, &drainLater}) t->stop();
+  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer}) t->stop();
   QObject::disconnect(raw, nullptr, nullptr, nullptr);
 
   if (abortedAs) throw HttpFailure(*abortedAs, request, std::nullopt, abortMessage, sent);
@@ -337,20 +406,23 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   Response response;
   response.statusCode = statusCode;
   if (request.bodySink && statusCode >= 200 && statusCode <= 299) {
-    // The last bytes, or the whole of a body that came at once, a slice at a time.
-    streamAvailable();
-    drainLater.stop();
-    while (streaming && raw->bytesAvailable() > 0) {
-      co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-      drainSome();
+    // The last bytes, or the whole of a body that came at once, a slice at a
+    // time, each when the sink takes more: `drainLater` runs the next one (it
+    // is started by the slice before, or by the sink's word). All of the
+    // answer is in the reply now, so one over the limit fails at once.
+    if (!overLimit()) streamAvailable();
+    while (streaming && !tooLarge && !cancelledLate && raw->bytesAvailable() > 0) {
+      co_await qCoro(&sliceDone, &Wake::woken);
     }
-    if (!streaming) request.bodySink->begin(QString::fromUtf8(raw->rawHeader("Content-Type")));
+    drainLater.stop();
+    if (cancelledLate) throw HttpFailure(FailureKind::Cancel, request, std::nullopt, kCancelled, true);
+    if (!streaming && !tooLarge) request.bodySink->begin(QString::fromUtf8(raw->rawHeader("Content-Type")));
   } else {
-    response.bytes = raw->readAll();
+    drainLater.stop();
+    overLimit();
+    if (!tooLarge) response.bytes = raw->readAll();
   }
-  if (response.bytes.size() > gMaxResponseBytes.load()) {
-    throw HttpFailure(FailureKind::Unknown, request, std::nullopt, QStringLiteral("Respuesta demasiado grande"), true);
-  }
+  if (tooLarge) throw HttpFailure(FailureKind::Unknown, request, std::nullopt, kTooLarge, true);
   for (const auto& [name, value] : raw->rawHeaderPairs()) response.headers.set(QString::fromUtf8(name), QString::fromUtf8(value));
   response.data = decodeBody(response.bytes, request.responseType, response.headers.value(QStringLiteral("Content-Type")).value_or(QString()));
   response.request = request;
@@ -362,3 +434,5 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
 }
 
 }  // namespace backend
+
+#include "http_client.moc"

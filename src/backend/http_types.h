@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,6 +69,14 @@ class BodySink {
   // An answer with a success status begins; a repeated request begins again.
   virtual void begin(const QString& contentType) = 0;
   virtual void write(const QByteArray& bytes) = 0;
+  // False while the sink holds as much as it may take: the client then reads
+  // no more of the answer (the rest waits on the line) until the sink calls
+  // the function given to whenReady, on the client's thread. A sink that
+  // never says false needs neither.
+  virtual bool ready() const { return true; }
+  // The client's function to call once ready() turns true again; an empty
+  // one (the request ended) is never called.
+  virtual void whenReady(std::function<void()> resume) { (void)resume; }
 };
 
 struct RequestOptions {

@@ -1,4 +1,5 @@
 #include "backend_fixture.h"
+#include "chunked_server.h"
 
 #include "backend/api_client.h"
 #include "backend/auth_storage.h"
@@ -16,10 +17,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <future>
 #include <memory>
 #include <string>
-#include <thread>
 
 namespace backendtest {
 namespace {
@@ -80,6 +79,15 @@ class HttpClientTest : public BackendTest {
     backend::AuthStorage::setToken(QStringLiteral("tok-123"));
     backend::AuthStorage::setPkey(QStringLiteral("key-456"));
     backend::AuthStorage::setUserData(Json{{"usr_id", "carla"}, {"ciadefault", "007"}});
+  }
+
+  // A GET whose success body goes to `sink` (none: read whole).
+  static RequestOptions streamed(const QString& url, std::shared_ptr<backend::BodySink> sink) {
+    RequestOptions r = request("GET", "");
+    r.path = url;
+    r.responseType = backend::ResponseType::Bytes;
+    r.bodySink = std::move(sink);
+    return r;
   }
 
   std::shared_ptr<CountingLink> counter;
@@ -295,9 +303,7 @@ TEST_F(HttpClientTest, AStreamedBodyThatPilesUpIsHandedOnInSmallPiecesBetweenOth
   for (size_t i = 0; i < catalogue.size(); ++i) catalogue[i] = char('a' + (i * 7 + i / 977) % 26);
   fake.answer("GET", "/catalogue", Reply::bytes(catalogue));
   auto sink = std::make_shared<SlowSink>();
-  RequestOptions options = request("GET", "/catalogue");
-  options.responseType = backend::ResponseType::Bytes;
-  options.bodySink = sink;
+  RequestOptions options = streamed(QStringLiteral("/catalogue"), sink);
 
   const Response response = runTask(client->fetch(std::move(options)));
   EXPECT_EQ(response.statusCode, 200);
@@ -307,57 +313,6 @@ TEST_F(HttpClientTest, AStreamedBodyThatPilesUpIsHandedOnInSmallPiecesBetweenOth
   EXPECT_GT(sink->piecesWhenTheLoopRan, 0);
   EXPECT_LT(sink->piecesWhenTheLoopRan, sink->pieces) << "the loop ran before the last piece";
 }
-
-// A server of the test's own that sends a chunked answer as fast as the line
-// takes it and counts the bytes the line took.
-class ChunkedServer {
- public:
-  explicit ChunkedServer(std::string body) : _body(std::move(body)) {
-    std::promise<quint16> port;
-    auto bound = port.get_future();
-    _thread = std::thread([this, &port] { serve(port); });
-    _port = bound.get();
-  }
-  ~ChunkedServer() { _thread.join(); }
-
-  QString url() const { return QStringLiteral("http://127.0.0.1:%1/catalogue").arg(_port); }
-  bool sending() const { return _sending.load(); }
-  size_t sent() const { return _sent.load(); }
-  size_t size() const { return _body.size(); }
-
- private:
-  void serve(std::promise<quint16>& port) {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    port.set_value(server.serverPort());
-    if (!server.waitForNewConnection(20000)) return;
-    std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-    QByteArray head;
-    while (!head.contains("\r\n\r\n") && socket->waitForReadyRead(20000)) head += socket->readAll();
-    const auto put = [&](const QByteArray& bytes) {
-      socket->write(bytes);
-      while (socket->bytesToWrite() > 0 && socket->waitForBytesWritten(20000)) {
-      }
-    };
-    put("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
-    _sending = true;
-    constexpr size_t kPiece = 1024 * 1024;
-    for (size_t at = 0; at < _body.size(); at += kPiece) {
-      const QByteArray piece = QByteArray::fromStdString(_body.substr(at, kPiece));
-      put(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n");
-      _sent += size_t(piece.size());
-    }
-    put("0\r\n\r\n");
-    socket->disconnectFromHost();
-    if (socket->state() != QAbstractSocket::UnconnectedState) socket->waitForDisconnected(20000);
-  }
-
-  std::string _body;
-  std::thread _thread;
-  quint16 _port = 0;
-  std::atomic<bool> _sending{false};
-  std::atomic<size_t> _sent{0};
-};
 
 // Notes how much of the answer the server had sent when the first piece came.
 struct FirstPieceSink : backend::BodySink {
@@ -379,10 +334,7 @@ TEST_F(HttpClientTest, AStreamedBodyWaitsOnTheLineWhileTheUiThreadIsBusy) {
   auto client = makeClient(Millis(20000));
   ChunkedServer server(std::string(48 * 1024 * 1024, 'c'));
   auto sink = std::make_shared<FirstPieceSink>(server);
-  RequestOptions options = request("GET", "");
-  options.path = server.url();
-  options.responseType = backend::ResponseType::Bytes;
-  options.bodySink = sink;
+  RequestOptions options = streamed(server.url(), sink);
   // The UI thread busy for a second once the answer starts to come.
   QTimer busy;
   QObject::connect(&busy, &QTimer::timeout, [&] {
@@ -412,6 +364,185 @@ TEST_F(HttpClientTest, AnErrorAnswerToAStreamedRequestIsReadWhole) {
   EXPECT_EQ(failure.response()->statusCode, 500);
   EXPECT_EQ(failure.response()->data->value("message", ""), message);
   EXPECT_EQ(sink->pieces, 0);
+}
+
+// The answer size limit for one test.
+struct LimitFor {
+  explicit LimitFor(qint64 bytes) { HttpClient::setMaxResponseBytes(bytes); }
+  ~LimitFor() { HttpClient::setMaxResponseBytes(256LL * 1024 * 1024); }
+};
+
+// A body noted as it is handed on; held, it says it takes no more (after
+// `holdAfter` pieces, or from the start), and a piece it gets then is noted.
+struct HeldSink : backend::BodySink {
+  void begin(const QString&) override { ++begun; }
+  void write(const QByteArray& piece) override {
+    if (held) ++writtenWhileHeld;
+    body += piece;
+    if (++pieces == holdAfter) held = true;
+  }
+  bool ready() const override {
+    if (held) refused = true;
+    return !held;
+  }
+  void whenReady(std::function<void()> resume) override { _resume = std::move(resume); }
+  void release() {
+    held = false;
+    if (_resume) _resume();
+  }
+  bool held = false;
+  int holdAfter = -1;
+  int begun = 0;
+  int pieces = 0;
+  int writtenWhileHeld = 0;
+  mutable bool refused = false;  // the client asked while held
+  QByteArray body;
+
+ private:
+  std::function<void()> _resume;
+};
+
+// A request running on the test's event loop while the test looks on.
+struct Running {
+  Running(HttpClient& client, RequestOptions options) : task(run(client, std::move(options), *this)) {}
+  static QCoro::Task<void> run(HttpClient& client, RequestOptions options, Running& self) {
+    try {
+      self.response = co_await client.fetch(std::move(options));
+    } catch (const HttpFailure& f) {
+      self.failure.emplace(f);
+    }
+    self.finished = true;
+  }
+  bool wait() { return testsupport::waitUntil([this] { return finished; }, 60000); }
+  std::optional<Response> response;
+  std::optional<HttpFailure> failure;
+  bool finished = false;
+  QCoro::Task<void> task;
+};
+
+// A streamed answer over the limit fails as any answer over it, and the sink
+// never gets more than the limit: far past the limit from its first bytes,
+// or past it by its last byte. One exactly at the limit goes through.
+TEST_F(HttpClientTest, AStreamedAnswerPastTheLimitFailsBeforeItIsHandedOnWhole) {
+  constexpr qint64 kMiB = 1024 * 1024;
+  struct Case {
+    const char* name;
+    qint64 limit;
+    qint64 size;
+  };
+  const Case cases[] = {
+      {"far past the limit", 4096, 100 * kMiB},
+      {"past it by its last byte", 2 * kMiB, 2 * kMiB + 1},
+      {"exactly at the limit", 2 * kMiB, 2 * kMiB},
+  };
+  auto client = makeClient(Millis(20000));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LimitFor limit(c.limit);
+    Reply answer = Reply::bytes({});
+    answer.keptBody = std::make_shared<const std::string>(size_t(c.size), 'x');
+    fake.answer("GET", "/catalogue", answer);
+    auto sink = std::make_shared<HeldSink>();
+    RequestOptions options = streamed(QStringLiteral("/catalogue"), sink);
+    counter->attempts = 0;
+
+    if (c.size <= c.limit) {
+      runTask(client->fetch(std::move(options)), 60000);
+      EXPECT_EQ(sink->body.size(), c.size);
+      continue;
+    }
+    const HttpFailure failure = expectFailure(*client, std::move(options));
+    EXPECT_EQ(failure.kind(), FailureKind::Unknown);
+    EXPECT_EQ(failure.message(), QStringLiteral("Respuesta demasiado grande"));
+    EXPECT_FALSE(failure.response().has_value());
+    EXPECT_EQ(counter->attempts, 1) << "not repeated";
+    EXPECT_LE(sink->body.size(), c.limit);
+  }
+}
+
+// An answer read whole fails once it passes the limit, not after all of it
+// was taken in: the rest of a large one is never sent.
+TEST_F(HttpClientTest, AnAnswerReadWholeFailsOnceItPassesTheLimit) {
+  LimitFor limit(64 * 1024);
+  auto client = makeClient(Millis(20000));
+  ChunkedServer server(std::string(64 * 1024 * 1024, 'c'));
+  RequestOptions options = streamed(server.url(), nullptr);
+  options.responseType = backend::ResponseType::Json;
+  const HttpFailure failure = expectFailure(*client, std::move(options));
+  EXPECT_EQ(failure.kind(), FailureKind::Unknown);
+  EXPECT_EQ(failure.message(), QStringLiteral("Respuesta demasiado grande"));
+  EXPECT_LT(server.sent(), server.size() / 2);
+}
+
+// A sink that takes no more stops the reading: the answer waits on the line,
+// not in memory, and arrives whole and in order once the sink takes more.
+TEST_F(HttpClientTest, ASinkThatTakesNoMoreStopsTheReadingUntilItTakesMore) {
+  auto client = makeClient(Millis(20000));
+  std::string catalogue(64 * 1024 * 1024, ' ');
+  for (size_t i = 0; i < catalogue.size(); ++i) catalogue[i] = char('a' + (i * 7 + i / 977) % 26);
+  ChunkedServer server(catalogue);
+  auto sink = std::make_shared<HeldSink>();
+  sink->holdAfter = 4;
+  RequestOptions options = streamed(server.url(), sink);
+
+  Running running(*client, std::move(options));
+  waitForStall(server, 1000);
+  EXPECT_TRUE(sink->refused);
+  EXPECT_FALSE(running.finished) << (running.failure ? running.failure->toString().toStdString() : "");
+  EXPECT_EQ(sink->pieces, 4);
+  EXPECT_EQ(sink->writtenWhileHeld, 0);
+  EXPECT_LT(server.sent(), server.size() / 2) << "the answer was read on while the sink took no more";
+
+  sink->release();
+  ASSERT_TRUE(running.wait());
+  ASSERT_TRUE(running.response.has_value()) << running.failure->toString().toStdString();
+  EXPECT_EQ(running.response->statusCode, 200);
+  EXPECT_EQ(sink->begun, 1);
+  EXPECT_TRUE(sink->body == QByteArray::fromStdString(catalogue)) << "the body arrives whole and in order";
+}
+
+// While the sink takes no more, the silence is the reader's, not the
+// server's: a hold longer than the receive time-out fails nothing.
+TEST_F(HttpClientTest, ASinkHeldPastTheReceiveTimeOutFailsNothing) {
+  auto client = makeClient(Millis(20000));
+  client->options().receiveTimeout = Millis(2000);
+  // More than the reply holds: the rest waits on the line until the sink takes more.
+  ChunkedServer server(std::string(4 * 1024 * 1024, 'c'));
+  auto sink = std::make_shared<HeldSink>();
+  sink->holdAfter = 1;
+  RequestOptions options = streamed(server.url(), sink);
+
+  Running running(*client, std::move(options));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sink->refused && server.done(); }));
+  testsupport::waitUntil([] { return false; }, 3000);
+  EXPECT_FALSE(running.finished) << (running.failure ? running.failure->toString().toStdString() : "");
+  sink->release();
+  ASSERT_TRUE(running.wait());
+  ASSERT_TRUE(running.response.has_value()) << running.failure->toString().toStdString();
+  EXPECT_EQ(sink->body.size(), qsizetype(server.size()));
+}
+
+// A cancel while the answer waits for a held sink ends the request: the
+// wait for the sink holds nothing up.
+TEST_F(HttpClientTest, ACancelWhileTheSinkIsHeldEndsTheRequest) {
+  auto client = makeClient(Millis(20000));
+  fake.answer("GET", "/catalogue", Reply::bytes(std::string(100 * 1024, 'x')));
+  auto sink = std::make_shared<HeldSink>();
+  sink->held = true;
+  RequestOptions options = streamed(QStringLiteral("/catalogue"), sink);
+  auto token = std::make_shared<backend::CancelToken>();
+  options.cancelToken = token;
+
+  Running running(*client, std::move(options));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sink->refused; }));
+  // Most often the whole answer is in the reply by now, which has ended.
+  testsupport::waitUntil([] { return false; }, 200);
+  token->cancel();
+  ASSERT_TRUE(running.wait());
+  ASSERT_TRUE(running.failure.has_value());
+  EXPECT_EQ(running.failure->kind(), FailureKind::Cancel);
+  EXPECT_TRUE(sink->body.isEmpty());
+  EXPECT_EQ(counter->attempts, 1);
 }
 
 TEST_F(HttpClientTest, RelativePathsJoinTheBaseAndAbsoluteOnesStay) {

@@ -1,20 +1,48 @@
 // A large catalogue answer is read and written on the synchronisation's worker
 // in chunks: the catalogue changes only once the whole answer is in, and a sale
 // committed on the UI thread while the chunks are written goes in between two
-// of them and is stored whole.
+// of them and is stored whole. While the worker is busy, the answer waits on
+// the line, not in the worker's queue.
+#include "chunked_server.h"
 #include "sync_fixture.h"
 
+#include "backend/http_client_provider.h"
 #include "backend/sync/catalogue_download.h"
 #include "backend/sync/entity_store.h"
+#include "backend/sync/piece_backlog.h"
 #include "backend/sync/sync_store.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 namespace synctest {
 namespace {
 
 using fakebackend::Reply;
+
+// Holds a worker with a job that waits until `open()` (at the latest when
+// the holder goes).
+class WorkerHold {
+ public:
+  explicit WorkerHold(db::DatabaseWorker& worker) {
+    worker.run([opened = _opened](db::AppDatabase&) {
+      opened.wait();
+      return true;
+    });
+  }
+  ~WorkerHold() { open(); }
+  void open() {
+    if (!_open.exchange(true)) _gate.set_value();
+  }
+
+ private:
+  std::promise<void> _gate;
+  std::shared_future<void> _opened = _gate.get_future().share();
+  std::atomic<bool> _open{false};
+};
 
 class CatalogueStreaming : public SyncFixture {
  protected:
@@ -111,6 +139,95 @@ TEST_F(CatalogueStreaming, ASaleCommittedWhileTheDownloadWritesIsStoredWhole) {
   EXPECT_EQ(database->select(database->ventasp2()).get().size(), 1u);
   EXPECT_EQ(database->rawSelectSingle("SELECT existencia FROM stock WHERE producto = 'P000001'").read<double>("existencia"),
             8.0);
+}
+
+// With the worker busy, a few pieces of the answer wait for it and the rest
+// waits on the line: the server cannot send much of a large answer. Once the
+// worker is free, the whole answer is stored.
+TEST_F(CatalogueStreaming, ABusyWorkerHoldsTheReadingAndTheWholeAnswerIsStoredOnceItIsFree) {
+  const int count = 2000;
+  const Json records = products(count, "nuevo");
+  // A large answer that is cheap to read: blanks between two records.
+  std::string body = R"({"success":true,"registros":[)";
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) body += ',';
+    if (i == count / 2) body += std::string(64 * 1024 * 1024, ' ');
+    body += records[size_t(i)].dump();
+  }
+  body += "]}";
+  backendtest::ChunkedServer server(std::move(body));
+  backend::HttpClient client(backend::createBaseOptions(server.origin(), backend::Millis(20000)));
+  backend::SyncStore store(*database);
+  backend::CatalogueDownload download(client, store, [] {});
+  WorkerHold hold(store.worker());
+
+  bool finished = false;
+  std::exception_ptr failure;
+  const auto run = [](QCoro::Task<void> task, bool& done, std::exception_ptr& error) -> QCoro::Task<void> {
+    try {
+      co_await std::move(task);
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done = true;
+  };
+  const std::optional<QDateTime> full;
+  auto running = run(download.syncTabla(full, backend::obtenerConfigTabla("Producto")), finished, failure);
+
+  backendtest::waitForStall(server, 1500);
+  EXPECT_FALSE(finished);
+  EXPECT_LT(server.sent(), server.size() / 2) << "the answer piled up for the worker";
+  EXPECT_EQ(productCount(), 0);
+
+  hold.open();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return finished; }, 120000));
+  if (failure) std::rethrow_exception(failure);
+  EXPECT_EQ(productCount(), count);
+}
+
+// A full backlog gets room again whether the worker takes its pieces up or
+// drops them (it ends with them waiting): the reader hears it once, on its
+// own thread, and not at all once it no longer listens.
+TEST_F(CatalogueStreaming, AFullBacklogGetsRoomWhenItsPiecesAreTakenUpOrDropped) {
+  for (const bool dropped : {false, true}) {
+    SCOPED_TRACE(dropped ? "dropped" : "taken up");
+    auto worker = std::make_unique<db::DatabaseWorker>(*database);
+    auto hold = std::make_unique<WorkerHold>(*worker);
+    backend::PieceBacklog backlog;
+    int resumed = 0;
+    const auto uiThread = std::this_thread::get_id();
+    backlog.whenReady([&] {
+      EXPECT_EQ(std::this_thread::get_id(), uiThread);
+      ++resumed;
+    });
+    for (int i = 0; i < backend::PieceBacklog::kMaxPieces; ++i) {
+      worker->run([place = backlog.take()](db::AppDatabase&) { return true; });
+    }
+    EXPECT_TRUE(backlog.full());
+    if (dropped) {
+      // The worker ends while held: its waiting jobs are dropped.
+      std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        hold->open();
+      });
+      worker.reset();
+      opener.join();
+    } else {
+      hold->open();
+    }
+    EXPECT_TRUE(testsupport::waitUntil([&] { return resumed > 0; }));
+    testsupport::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(resumed, 1);
+    EXPECT_EQ(backlog.pending(), 0);
+
+    backlog.whenReady({});
+    std::vector<backend::PieceBacklog::Place> places;
+    for (int i = 0; i < backend::PieceBacklog::kMaxPieces; ++i) places.push_back(backlog.take());
+    places.clear();
+    testsupport::waitUntil([] { return false; }, 50);
+    EXPECT_EQ(resumed, 1);
+    worker.reset();
+  }
 }
 
 }  // namespace

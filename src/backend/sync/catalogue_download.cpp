@@ -4,6 +4,7 @@
 #include "backend/http_client_provider.h"
 #include "backend/sync/date_text.h"
 #include "backend/sync/format_exception.h"
+#include "backend/sync/piece_backlog.h"
 #include "backend/sync/sync_log.h"
 #include "backend/sync/sync_store.h"
 #include "db/database_worker.h"
@@ -48,9 +49,10 @@ bool isLargeEndpoint(const QString& endpoint) {
 namespace {
 
 // The body of one entity's answer on its way to the worker: each piece the
-// HTTP client hands over is read and gathered there, in order; a repeated
-// request starts over. Lives on the UI thread; the gathering state lives on
-// the worker and goes with the last job that holds it.
+// HTTP client hands over is read and gathered there, in order, with at most
+// PieceBacklog::kMaxPieces waiting; a repeated request starts over. Lives on
+// the UI thread; the gathering state lives on the worker and goes with the
+// last job that holds it.
 class EntityBody : public BodySink {
  public:
   using ChunkStored = std::function<void(qint64)>;
@@ -73,7 +75,7 @@ class EntityBody : public BodySink {
     _size += bytes.size();
     if (_prefix.size() < kLoggedBodyPrefix) _prefix += bytes.left(kLoggedBodyPrefix - _prefix.size());
     if (!_json) return;
-    _worker.run([state = _state, config = &_config, bytes](db::AppDatabase& database) {
+    _worker.run([state = _state, config = &_config, bytes, place = _backlog.take()](db::AppDatabase& database) {
       if (state->failure) return false;
       try {
         if (!state->store) {
@@ -86,6 +88,11 @@ class EntityBody : public BodySink {
       return true;
     });
   }
+
+  // The pieces wait for the worker a few at a time (PieceBacklog); past
+  // those, the client reads no more until the worker catches up.
+  bool ready() const override { return !_backlog.full(); }
+  void whenReady(std::function<void()> resume) override { _backlog.whenReady(std::move(resume)); }
 
   // Checks that the answer is whole and writes its rows.
   QFuture<std::optional<RecordsOutcome>> finish() {
@@ -125,6 +132,7 @@ class EntityBody : public BodySink {
   const TablaSyncConfig& _config;
   std::shared_ptr<ChunkStored> _chunkStored;
   std::shared_ptr<State> _state = std::make_shared<State>();
+  PieceBacklog _backlog;
   bool _json = false;
   qint64 _size = 0;
   QByteArray _prefix;
