@@ -71,6 +71,7 @@ QString AuthService::passwordDigest(const QString& password) {
 QCoro::Task<bool> AuthService::login(QString login, QString password, QString module,
                                      platform::ProviderContainer& container) {
   const SessionTicket ticket;
+  _sessionNotKept = false;
   QString failureText;
   Json answer;
   try {
@@ -126,8 +127,10 @@ QCoro::Task<bool> AuthService::login(QString login, QString password, QString mo
   try {
     AuthStorage::setToken(QString::fromStdString(answer.at("idToken").get<std::string>()));
     AuthStorage::setPkey(QString::fromStdString(answer.at("pKey").get<std::string>()));
-    AuthStorage::storeUserData(userData);
+    AuthStorage::setUserData(userData);
   } catch (const std::exception& e) {
+    // A session that a restart would not find is not begun.
+    _sessionNotKept = dynamic_cast<const SessionNotKept*>(&e) != nullptr;
     AuthStorage::restore(previous);
     showError(QStringLiteral("Login fallido: ") + QString::fromUtf8(e.what()));
     co_return false;
@@ -136,7 +139,7 @@ QCoro::Task<bool> AuthService::login(QString login, QString password, QString mo
 
   QString warning;
   try {
-    co_await _companyStep(answer, container);
+    co_await _companyStep(answer, container, ticket);
   } catch (const ApiException& e) {
     warning = e.toString();
   } catch (const NetworkException& e) {
@@ -151,7 +154,15 @@ QCoro::Task<bool> AuthService::login(QString login, QString password, QString mo
   co_return !ticket.ended();
 }
 
-QCoro::Task<void> AuthService::_companyStep(const Json& answer, platform::ProviderContainer& container) {
+QCoro::Task<void> AuthService::_companyStep(const Json& answer, platform::ProviderContainer& container,
+                                            const SessionTicket& ticket) {
+  // A logout may come during any wait: from then on no request leaves and
+  // nothing is written, so every request and every write is preceded by this.
+  const auto loggedOut = [&ticket] {
+    if (!ticket.ended()) return false;
+    platform::logLine(QStringLiteral("AuthService: sesión cerrada durante el login; se omiten los datos de la compañía"));
+    return true;
+  };
   const QString empresa = textOr(answer, "ciadefault", QString());
   if (empresa.isEmpty()) {
     // Without a company there is no row to write: a row keyed by an empty text would be wrong.
@@ -162,13 +173,16 @@ QCoro::Task<void> AuthService::_companyStep(const Json& answer, platform::Provid
   Json companyRequest = Json::object();
   companyRequest["cia_id"] = answer.at("ciadefault");
   companyRequest["lendata"] = false;
+  if (loggedOut()) co_return;
   const Response companyResponse =
       co_await _client.post(QStringLiteral("/Seguridadweb/getCompania"), std::move(companyRequest));
+  if (loggedOut()) co_return;
   const Json company = companyResponse.data ? shapes::tryParseJsonIfString(*companyResponse.data) : Json();
   if (!company.is_object()) throw std::runtime_error("respuesta de compañía no válida: " + jsonText(company).toStdString());
 
   std::shared_ptr<CompanyParametersStore> store = _store;
   if (!store) store = co_await openCompanyParametersStore(container);
+  if (loggedOut()) co_return;
 
   QString online;
   try {
@@ -182,12 +196,14 @@ QCoro::Task<void> AuthService::_companyStep(const Json& answer, platform::Provid
   } catch (const std::exception& e) {
     platform::logLine(QStringLiteral("Error obteniendo getCxcparam: ") + QString::fromUtf8(e.what()));
   }
+  if (loggedOut()) co_return;
 
   const bool hasLogo = company.contains("img") && company.at("img").is_number_integer() && company.at("img").get<std::int64_t>() > 0;
   const QString imageId = hasLogo ? jsonText(company.at("img")) : QString();
   if (!store->exists(empresa)) {
     QByteArray logo;
     if (hasLogo) logo = (co_await fetchLogo(container, imageId)).value_or(QByteArray());
+    if (loggedOut()) co_return;
     store->insertDefault(empresa, company, online, logo);
     platform::logLine(QStringLiteral("AuthService Insert parametros: ") + jsonText(company));
   } else {
@@ -196,6 +212,7 @@ QCoro::Task<void> AuthService::_companyStep(const Json& answer, platform::Provid
   }
   if (hasLogo) {
     const std::optional<QByteArray> logo = co_await fetchLogo(container, imageId);
+    if (loggedOut()) co_return;
     if (logo) {
       store->storeLogo(empresa, *logo);
       platform::logLine(QStringLiteral("Imagen guardada en la tabla archivo con id: ") + imageId);

@@ -2,6 +2,7 @@
 
 #include "api_client.h"
 #include "company_parameters_store.h"
+#include "session_events.h"
 
 #include "platform/provider_container.h"
 
@@ -24,9 +25,15 @@ class AuthService {
 
   // True when the credentials were accepted and the session stored. Never raises.
   // A logout while the answer is on its way (SessionTicket) stores nothing and
-  // gives false.
+  // gives false; one during the company step ends it before its next request
+  // or write. A session that cannot be stored on this computer is not begun
+  // (sessionNotKept()).
   // `module`: modules::kTill or modules::kOrders.
   QCoro::Task<bool> login(QString login, QString password, QString module, platform::ProviderContainer& container);
+
+  // The last login was refused because its session could not be written
+  // on this computer (AuthStorage: SessionNotKept).
+  bool sessionNotKept() const { return _sessionNotKept; }
 
   // Logs the text and shows the failure notice.
   static void showError(const QString& text);
@@ -35,10 +42,12 @@ class AuthService {
   static QString passwordDigest(const QString& password);
 
  private:
-  QCoro::Task<void> _companyStep(const Json& answer, platform::ProviderContainer& container);
+  QCoro::Task<void> _companyStep(const Json& answer, platform::ProviderContainer& container,
+                                 const SessionTicket& ticket);
 
   HttpClient& _client;
   std::shared_ptr<CompanyParametersStore> _store;
+  bool _sessionNotKept = false;
 };
 
 }  // namespace backend

@@ -2,20 +2,33 @@
 
 #include "platform/json_nesting.h"
 #include "platform/key_value_store.h"
+#include "platform/log.h"
 
 #include <QStringList>
 
-#include <stdexcept>
+#include <functional>
 
 namespace backend {
 namespace {
 
 platform::JsonFileStore& box() { return platform::KeyValueStore::instance(); }
 
-void writeSecretOrThrow(const char* key, const QString& value) {
-  if (!box().writeSecret(key, value)) {
-    throw std::runtime_error(std::string("no se pudo guardar ") + key);
-  }
+// Puts `value` (none: no entry) under `key`; false when the file was not written.
+bool put(const char* key, const std::optional<Json>& value) {
+  return value ? box().write(key, *value) : box().remove(key);
+}
+
+// Runs `write` for `key`; when the file could not be written the previous
+// value goes back into memory (the file never took the new one) and the
+// failure is raised, so that no caller goes on with a session that a restart
+// would not find.
+void keepOrThrow(const char* key, const std::function<bool()>& write) {
+  const std::optional<Json> previous = box().read(key);
+  if (write()) return;
+  put(key, previous);
+  platform::logLine(QStringLiteral("[AuthStorage] \"%1\" no se pudo guardar en este equipo; se mantiene el valor anterior")
+                        .arg(QString::fromLatin1(key)));
+  throw SessionNotKept();
 }
 
 std::optional<QString> textOf(const char* key) {
@@ -30,8 +43,19 @@ std::optional<QString> textOf(const char* key) {
 
 std::optional<QString> AuthStorage::getToken() { return box().readSecret(kTokenKey); }
 std::optional<QString> AuthStorage::getPkey() { return box().readSecret(kPkeyKey); }
-void AuthStorage::setToken(const QString& token) { writeSecretOrThrow(kTokenKey, token); }
-void AuthStorage::setPkey(const QString& key) { writeSecretOrThrow(kPkeyKey, key); }
+SessionNotKept::SessionNotKept() : std::runtime_error(message().toStdString()) {}
+
+QString SessionNotKept::message() {
+  return QStringLiteral("No se pudo guardar la sesión en este equipo. Revise el espacio libre del disco e intente "
+                        "de nuevo.");
+}
+
+void AuthStorage::setToken(const QString& token) {
+  keepOrThrow(kTokenKey, [&] { return box().writeSecret(kTokenKey, token); });
+}
+void AuthStorage::setPkey(const QString& key) {
+  keepOrThrow(kPkeyKey, [&] { return box().writeSecret(kPkeyKey, key); });
+}
 
 void AuthStorage::removeToken() {
   if (!box().remove(kTokenKey)) throw std::runtime_error("no se pudo borrar auth_token");
@@ -55,21 +79,15 @@ std::optional<Json> AuthStorage::getUserData() {
 }
 
 void AuthStorage::setUserData(const Json& map) {
-  try {
-    box().write(kUserDataKey, map);
-  } catch (...) {
-  }
+  keepOrThrow(kUserDataKey, [&] { return box().write(kUserDataKey, map); });
 }
 
 void AuthStorage::updateFields(const Json& map) {
-  try {
-    Json data = getUserData().value_or(Json::object());
-    if (map.is_object()) {
-      for (const auto& [key, value] : map.items()) data[key] = value;
-    }
-    setUserData(data);
-  } catch (...) {
+  Json data = getUserData().value_or(Json::object());
+  if (map.is_object()) {
+    for (const auto& [key, value] : map.items()) data[key] = value;
   }
+  setUserData(data);
 }
 
 void AuthStorage::clearAll() {
@@ -79,10 +97,6 @@ void AuthStorage::clearAll() {
   if (!ok) throw std::runtime_error("no se pudo borrar la sesión");
 }
 
-void AuthStorage::storeUserData(const Json& map) {
-  if (!box().write(kUserDataKey, map)) throw std::runtime_error("no se pudo guardar user_data");
-}
-
 AuthStorage::Snapshot AuthStorage::snapshot() {
   return Snapshot{box().read(kTokenKey), box().read(kPkeyKey), box().read(kUserDataKey)};
 }
@@ -90,12 +104,11 @@ AuthStorage::Snapshot AuthStorage::snapshot() {
 void AuthStorage::restore(const Snapshot& snapshot) {
   const std::pair<const char*, const std::optional<Json>*> entries[] = {
       {kTokenKey, &snapshot.token}, {kPkeyKey, &snapshot.pkey}, {kUserDataKey, &snapshot.userData}};
-  for (const auto& [key, value] : entries) {
-    if (*value) {
-      box().write(key, **value);
-    } else {
-      box().remove(key);
-    }
+  bool written = true;
+  for (const auto& [key, value] : entries) written = put(key, *value) && written;
+  if (!written) {
+    platform::logLine(QStringLiteral("[AuthStorage] la sesión anterior no se pudo volver a guardar en este equipo; "
+                                     "queda en memoria hasta la próxima escritura"));
   }
 }
 

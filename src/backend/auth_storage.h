@@ -5,8 +5,18 @@
 #include <QString>
 
 #include <optional>
+#include <stdexcept>
 
 namespace backend {
+
+// A session value that could not be written to the key-value store's file (a
+// full disk, a secret that cannot be protected). The store is left as it was,
+// in memory too. what() is the text for the user.
+class SessionNotKept : public std::runtime_error {
+ public:
+  SessionNotKept();
+  static QString message();
+};
 
 // The login session in the key-value store: the access token ("auth_token")
 // and its key ("auth_pkey"), kept only in protected form through the secret
@@ -18,7 +28,8 @@ class AuthStorage {
 
   static std::optional<QString> getToken();
   static std::optional<QString> getPkey();
-  // Throw std::runtime_error when the value cannot be stored.
+  // The setters below throw SessionNotKept when the value cannot be stored;
+  // the previous value then stays, in memory as in the file.
   static void setToken(const QString& token);
   static void setPkey(const QString& key);
   // Removes the value (restoring an absent previous value).
@@ -27,14 +38,11 @@ class AuthStorage {
 
   // The stored map (a stored JSON text of a map is decoded), or none.
   static std::optional<Json> getUserData();
-  // Never fail; a failure is swallowed.
   static void setUserData(const Json& map);
+  // Merges the entries into the stored map.
   static void updateFields(const Json& map);
   // Throws std::runtime_error when the store cannot be written.
   static void clearAll();
-
-  // Like setUserData, but throws std::runtime_error when it cannot be stored.
-  static void storeUserData(const Json& map);
 
   // The three stored values as they are (the secrets stay protected), to put
   // a session back after a failed change.
@@ -44,7 +52,9 @@ class AuthStorage {
     std::optional<Json> userData;
   };
   static Snapshot snapshot();
-  static void restore(const Snapshot& snapshot);  // best effort
+  // Best effort: the values are back in memory at once; a file that cannot
+  // be written is logged and takes them at the store's next write.
+  static void restore(const Snapshot& snapshot);
 
   static std::optional<QString> companyId();  // "ciadefault" as text
   static std::optional<QString> userId();     // "usr_id" as text

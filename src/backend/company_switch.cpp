@@ -174,6 +174,11 @@ QCoro::Task<bool> CompanySwitch::changeEmpresa(std::shared_ptr<ApiService> api, 
   try {
     auto moving = moveSession(std::move(api), std::move(userId), std::move(empresa), std::move(password), container);
     moved = co_await std::move(moving);
+  } catch (const SessionNotKept& e) {
+    // The session in the chosen company could not be written: the switch is
+    // refused and says why.
+    platform::logLine(QStringLiteral("Cambio de empresa: ") + QString::fromUtf8(e.what()));
+    _refusal = SessionNotKept::message();
   } catch (...) {
     platform::logLine(QStringLiteral("Cambio de empresa: ") + failureText(std::current_exception()));
   }
@@ -206,7 +211,11 @@ QCoro::Task<bool> CompanySwitch::moveSession(std::shared_ptr<ApiService> api, QS
   AuthService auth(*client);
   auto authenticating = auth.login(userId, password, QString::fromLatin1(modules::kTill), container);
   const bool accepted = co_await std::move(authenticating);
-  if (!accepted || stopped()) co_return false;
+  if (stopped()) co_return false;
+  if (!accepted) {
+    if (auth.sessionNotKept()) _refusal = SessionNotKept::message();
+    co_return false;
+  }
 
   AuthStorage::updateFields(identity(userId, empresa, false));
   try {
@@ -276,6 +285,8 @@ QCoro::Task<void> CompanySwitch::createCompanyRow(std::shared_ptr<ApiService> ap
     if (database->select(table).where(table.empresa.eq(empresa.id)).getSingleOrNull()) co_return;
     auto fetching = api->getCompania(empresa.id);
     const Json company = co_await std::move(fetching);
+    // A logout meanwhile: no logo is fetched and no row written.
+    if (!self || ticket.ended()) co_return;
     QByteArray logo;
     const auto img = company.is_object() ? company.find("img") : company.end();
     if (img != company.end() && img->is_number_integer() && img->get<qint64>() >= 1) {

@@ -64,6 +64,9 @@ struct CompanySwitchArea {
 // of an earlier visit name the company and its till, the switch is refused
 // (the till would sell at 0 % VAT with price list and warehouse "01").
 //
+// A session that cannot be written on this computer (SessionNotKept) refuses
+// the switch as above; the notice says so.
+//
 // A logout wins over a switch on its way (SessionTicket): from the next
 // answer on the switch writes nothing, puts nothing back and says nothing.
 class CompanySwitch : public QObject {

@@ -120,17 +120,21 @@ void LoginController::persistRememberedData() { persistRememberedData(rememberMe
 
 void LoginController::persistRememberedData(bool remember, const QString& login, const QString& password) {
   bool passwordKept = true;
+  bool written = true;
   for (platform::JsonFileStore* store : {&platform::KeyValueStore::instance(), &platform::PreferencesStore::instance()}) {
     if (remember) {
-      store->write(kRememberKey, true);
-      store->write(kLoginKey, login.trimmed().toStdString());
+      written = store->write(kRememberKey, true) && written;
+      written = store->write(kLoginKey, login.trimmed().toStdString()) && written;
       if (passwordKept) passwordKept = store->writeSecret(kPasswordKey, password);
     } else {
-      store->write(kRememberKey, false);
-      store->remove(kLoginKey);
-      store->remove(kPasswordKey);
+      written = store->write(kRememberKey, false) && written;
+      written = store->remove(kLoginKey) && written;
+      written = store->remove(kPasswordKey) && written;
     }
   }
+  // The login goes on: what was not written is asked for again next time.
+  if (!written) platform::logLine(QStringLiteral("persistRememberedData warning: los datos recordados no se pudieron "
+                                                 "guardar en este equipo"));
   if (passwordKept) return;
   // Never in clear: the password is forgotten in both stores, and the user is told once.
   for (platform::JsonFileStore* store : {&platform::KeyValueStore::instance(), &platform::PreferencesStore::instance()}) {

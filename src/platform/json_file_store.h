@@ -32,6 +32,8 @@ class JsonFileStore {
   bool write(const std::string& key, Json value);
   bool remove(const std::string& key);
   bool erase();
+  // Writes what is in memory out again (after a write that failed).
+  bool save() { return flush(); }
 
   // Secrets: stored only in protected form (see SecretStore). A value that
   // cannot be unprotected reads as absent; the first such read after a load

@@ -350,22 +350,26 @@ QCoro::Task<void> ConfigController::logout() {
     dialog.buttons = {QStringLiteral("Cancelar"), QStringLiteral("Cerrar sesión")};
     auto asking = prompter->ask(std::move(dialog));
     const int answer = co_await std::move(asking);
-    if (answer != 1 || !self) co_return;
+    if (answer != 1) co_return;
   }
-  // A switch on its way ends with the session: it writes nothing after this.
-  logOut([this] {
-    _companySwitch.clearEmpresas();
-    empresaActual.reset();
-    nombreEmpresa.clear();
-    rucEmpresa.clear();
-    direccionEmpresa.clear();
-    ciudadEmpresa.clear();
-    destination.clear();
-    port.clear();
-    paper.clear();
-    pin.clear();
-    pinConfirm.clear();
-    emit changed();
+  // A confirmed logout always logs out, even when this page went while the
+  // dialog was open (a company switch that ended meanwhile replaced it): the
+  // dialog belongs to the window, and the cashier asked to leave. A switch
+  // on its way ends with the session: it writes nothing after this.
+  logOut([self] {
+    if (!self) return;
+    self->_companySwitch.clearEmpresas();
+    self->empresaActual.reset();
+    self->nombreEmpresa.clear();
+    self->rucEmpresa.clear();
+    self->direccionEmpresa.clear();
+    self->ciudadEmpresa.clear();
+    self->destination.clear();
+    self->port.clear();
+    self->paper.clear();
+    self->pin.clear();
+    self->pinConfirm.clear();
+    emit self->changed();
   });
 }
 

@@ -382,6 +382,11 @@ QCoro::Task<void> LogInController::loginOfflinePin() {
   }
   try {
     backend::AuthStorage::setUserData(OfflinePin::sessionMap(*database, user));
+  } catch (const backend::SessionNotKept& e) {
+    // Not begun: a restart would not find it.
+    platform::logLine(QStringLiteral("LogInController.loginOfflinePin error: ") + errorText(e));
+    showNotice(QStringLiteral("Error"), backend::SessionNotKept::message(), kErrorRed);
+    co_return;
   } catch (const std::exception& e) {
     platform::logLine(QStringLiteral("LogInController.loginOfflinePin error: ") + errorText(e));
     showNotice(QStringLiteral("Error"), QStringLiteral("No se pudo abrir la sesión: ") + errorText(e), kErrorRed);

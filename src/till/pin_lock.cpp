@@ -1,6 +1,7 @@
 #include "till/pin_lock.h"
 
 #include "platform/key_value_store.h"
+#include "platform/log.h"
 
 #include <QElapsedTimer>
 
@@ -48,15 +49,30 @@ PinLock::Stored PinLock::read() {
 void PinLock::write(const Stored& stored) {
   platform::JsonFileStore::Json value{{"failures", stored.failures}};
   if (stored.lockedAt) value["lockedAt"] = *stored.lockedAt;
-  platform::KeyValueStore::instance().write(kStoreKey, std::move(value));
+  saved(platform::KeyValueStore::instance().write(kStoreKey, std::move(value)));
 }
 
 void PinLock::clear() {
   _endsAtElapsed.reset();
-  platform::KeyValueStore::instance().remove(kStoreKey);
+  saved(platform::KeyValueStore::instance().remove(kStoreKey));
+}
+
+void PinLock::saved(bool written) {
+  _unsaved = !written;
+  // The store keeps the value in memory: the lock holds for this run, and a
+  // restart would not find it until it is written.
+  if (!written) {
+    platform::logLine(QStringLiteral("PinLock: el bloqueo del PIN no se pudo guardar en este equipo; "
+                                     "vale en esta ejecución y se vuelve a guardar en el próximo intento"));
+  }
+}
+
+void PinLock::saveAgain() {
+  if (_unsaved) saved(platform::KeyValueStore::instance().save());
 }
 
 std::optional<QDateTime> PinLock::lockedUntil() {
+  saveAgain();
   const QDateTime now = _clock.now();
   const qint64 elapsed = _clock.elapsedMs();
   if (_endsAtElapsed) {

@@ -17,6 +17,10 @@ namespace till {
 // a stored lock that starts in the future (the clock was put back) starts
 // again from now, and one read after a restart never lasts more than the
 // 60 seconds.
+//
+// A count or lock that cannot be written to the store's file (a full disk) is
+// kept for the run all the same, logged, and written again at the next
+// attempt.
 class PinLock {
  public:
   static constexpr int kMaxFailures = 5;
@@ -52,11 +56,16 @@ class PinLock {
     std::optional<qint64> lockedAt;  // ms since the epoch
   };
   static Stored read();
-  static void write(const Stored& stored);
+  void write(const Stored& stored);
   void clear();
+  // Notes whether the store's file took the last change.
+  void saved(bool written);
+  // A change that the file did not take is written again.
+  void saveAgain();
 
   Clock _clock;
   std::optional<qint64> _endsAtElapsed;  // a lock seen in this run ends here (monotonic)
+  bool _unsaved = false;                 // the store's file lags behind the count or lock
 };
 
 }  // namespace till

@@ -3,6 +3,7 @@
 #include "app_theme.h"
 
 #include "platform/key_value_store.h"
+#include "platform/log.h"
 
 namespace ui {
 
@@ -23,7 +24,12 @@ void AppNotifier::updateTheme(ThemeType themeType) {
 }
 
 void AppNotifier::updateInStorage(ThemeType themeType) {
-  platform::PreferencesStore::instance().write("theme_mode", storageName(themeType).toStdString());
+  // The theme is applied either way; a choice the file did not take is
+  // written with the next preference, or lost at a restart.
+  if (!platform::PreferencesStore::instance().write("theme_mode", storageName(themeType).toStdString())) {
+    platform::logLine(QStringLiteral("[MyApp] el tema elegido no se pudo guardar en este equipo; vale hasta cerrar "
+                                     "el programa"));
+  }
 }
 
 QCoro::Task<void> AppNotifier::changeLanguage(Language language) {

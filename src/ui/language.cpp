@@ -4,6 +4,7 @@
 #include "translator.h"
 
 #include "platform/key_value_store.h"
+#include "platform/log.h"
 
 #include <QRegularExpression>
 
@@ -64,7 +65,10 @@ QCoro::Task<bool> Language::changeLanguage(Language language) {
   // Every start loads the language: the file is written (and synced to disk)
   // only when the choice changes.
   platform::JsonFileStore& store = platform::PreferencesStore::instance();
-  if (store.readString("lang_code") != code) store.write("lang_code", code.toStdString());
+  if (store.readString("lang_code") != code && !store.write("lang_code", code.toStdString())) {
+    // Nothing reads it back; the next start writes it again.
+    platform::logLine(QStringLiteral("[MyApp] el idioma no se pudo guardar en este equipo: ") + code);
+  }
   co_return true;
 }
 

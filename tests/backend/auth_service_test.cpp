@@ -4,9 +4,12 @@
 #include "backend/auth_service.h"
 #include "backend/auth_storage.h"
 #include "backend/module_codes.h"
+#include "backend/session_end.h"
 
+#include "platform/key_value_store.h"
 #include "platform/secret_store.h"
 #include "platform/service_locator.h"
+#include "support/full_disk.h"
 #include "support/recording_fakes.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +257,68 @@ TEST_F(AuthServiceTest, AFailedSessionWritePutsThePreviousSessionBack) {
   ASSERT_EQ(notices->shown.size(), 1u);
   EXPECT_TRUE(notices->shown[0].message.startsWith(QStringLiteral("Login fallido: ")));
   EXPECT_TRUE(fake.requestsTo("/Seguridadweb/getCompania").empty());
+}
+
+TEST_F(AuthServiceTest, ASessionTheDiskCannotTakeIsNotBegunAndIsSaidSo) {
+  storePreviousSession();
+  {
+    testsupport::FullDisk full(1);
+    EXPECT_FALSE(login());
+  }
+  ASSERT_EQ(notices->shown.size(), 1u);
+  EXPECT_EQ(notices->shown[0].message, QStringLiteral("Login fallido: ") + backend::SessionNotKept::message());
+  EXPECT_TRUE(fake.requestsTo("/Seguridadweb/getCompania").empty());
+  // The session of before, in this run and after a restart.
+  expectPreviousSession();
+  platform::KeyValueStore::start();
+  expectPreviousSession();
+}
+
+TEST_F(AuthServiceTest, ALogoutDuringTheCompanyStepStopsItsRequestsAndWrites) {
+  Json company = kCompany;
+  company["img"] = 12;
+  fake.answer("POST", "/Seguridadweb/getCompania", Reply::json(company));
+  const struct {
+    const char* name;
+    const char* method;
+    const char* path;  // the request whose answer comes after the logout
+    Reply answer;
+    bool companyHasRow;
+  } cases[] = {
+      {"company data", "POST", "/Seguridadweb/getCompania", Reply::json(company), false},
+      {"online parameter", "GET", "/Cxcp01/getRegistro", Reply::json(Json{{"par_online", "S"}}), false},
+      {"logo of a new row", "GET", "/Map/imageViewer", Reply::bytes("LOGO"), false},
+      {"logo of a refreshed row", "GET", "/Map/imageViewer", Reply::bytes("LOGO"), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    store->rows.clear();
+    store->inserts = 0;
+    if (c.companyHasRow) store->rows[QStringLiteral("001")] = {kCompany, QStringLiteral("S"), QByteArray("OLD")};
+    fake.clearLog();
+    home.clearLog();
+    HeldAnswer late(c.answer);
+    fake.on(c.method, c.path, late.handler());
+
+    backend::ApiClient client;
+    AuthService service(client, store);
+    auto logging = service.login(QStringLiteral("carla"), QStringLiteral("1234"),
+                                 QString::fromLatin1(backend::modules::kTill), platform::ProviderContainer::root());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !fake.requestsTo(c.path).empty(); }));
+    const size_t requestsBefore = fake.requests().size();
+    backend::endSession(platform::ProviderContainer::root());
+    late.release();
+    EXPECT_FALSE(runTask(std::move(logging)));
+
+    // Nothing after the logout: no request, no new row, no logo.
+    EXPECT_EQ(fake.requests().size(), requestsBefore);
+    EXPECT_EQ(store->inserts, 0);
+    EXPECT_EQ(store->rows.size(), c.companyHasRow ? 1u : 0u);
+    if (c.companyHasRow) EXPECT_EQ(store->rows.at(QStringLiteral("001")).logo, QByteArray("OLD"));
+    EXPECT_FALSE(AuthStorage::getToken().has_value());
+    EXPECT_TRUE(home.logged(QStringLiteral("sesión cerrada durante el login")));
+    fake.answer(c.method, c.path, c.answer);
+  }
 }
 
 TEST_F(AuthServiceTest, CompanyStepFailuresOnlyWarn) {

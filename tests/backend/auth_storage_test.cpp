@@ -3,6 +3,7 @@
 
 #include "platform/key_value_store.h"
 #include "platform/provider_container.h"
+#include "support/full_disk.h"
 #include "support/temp_home.h"
 
 #include <QFile>
@@ -95,6 +96,37 @@ TEST_F(AuthStorageTest, TheTokenAndKeyAreNeverWrittenInClear) {
   platform::KeyValueStore::start();
   EXPECT_EQ(AuthStorage::getToken(), token);
   EXPECT_FALSE(platform::ProviderContainer::root().read(backend::isLoggedInProvider));
+}
+
+TEST_F(AuthStorageTest, AValueTheDiskCannotTakeIsRefusedAndTheOldOneStays) {
+  AuthStorage::setToken(QStringLiteral("tok-old"));
+  AuthStorage::setPkey(QStringLiteral("pk-old"));
+  const Json before{{"usr_id", "ana"}, {"ciadefault", "001"}};
+  AuthStorage::setUserData(before);
+  const struct {
+    const char* name;
+    std::function<void()> write;
+  } cases[] = {
+      {"token", [] { AuthStorage::setToken(QStringLiteral("tok-new")); }},
+      {"key", [] { AuthStorage::setPkey(QStringLiteral("pk-new")); }},
+      {"user data", [] { AuthStorage::setUserData(Json{{"usr_id", "luis"}}); }},
+      {"merged fields", [] { AuthStorage::updateFields(Json{{"ciadefault", "002"}}); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      testsupport::FullDisk full(1);
+      EXPECT_THROW(c.write(), backend::SessionNotKept);
+    }
+    // Neither memory nor the file took it: a restart finds what this run sees.
+    for (bool restarted : {false, true}) {
+      if (restarted) platform::KeyValueStore::start();
+      EXPECT_EQ(AuthStorage::getToken(), QStringLiteral("tok-old"));
+      EXPECT_EQ(AuthStorage::getPkey(), QStringLiteral("pk-old"));
+      EXPECT_EQ(AuthStorage::getUserData(), before);
+    }
+  }
+  EXPECT_TRUE(home.logged(QStringLiteral("[AuthStorage] \"auth_token\" no se pudo guardar en este equipo")));
 }
 
 }  // namespace

@@ -20,12 +20,26 @@ QCoro::Task<int> RecordingPrompter::ask(platform::Dialog dialog) {
   // Each answer is a press; one that the dialog handles in place leaves it up
   // for the next. With no answer left the dialog is dismissed.
   while (!answers.empty()) {
-    const int answer = answers.front();
+    int answer = answers.front();
     answers.pop_front();
+    if (answer == kHold) {
+      _held = std::make_shared<QPromise<int>>();
+      _held->start();
+      QFuture<int> pressed = _held->future();
+      answer = co_await pressed;
+    }
     if (answer >= 0 && onPress && onPress(answer)) continue;
     co_return answer;
   }
   co_return -1;
+}
+
+bool RecordingPrompter::answerHeld(int answer) {
+  if (!_held) return false;
+  const std::shared_ptr<QPromise<int>> held = std::move(_held);
+  held->addResult(answer);
+  held->finish();
+  return true;
 }
 
 RecordingNavigator::~RecordingNavigator() {

@@ -26,11 +26,22 @@ class RecordingNotices : public platform::Notices {
 // Answers each dialog with the next scripted button index (default -1).
 class RecordingPrompter : public platform::Prompter {
  public:
+  // An answer that keeps its dialog open until `answerHeld` (a user who has
+  // not pressed yet).
+  static constexpr int kHold = -1000;
+
   // Records the dialog and answers with the next of `answers`; an answer that
   // the dialog's `onPress` handles in place is pressed and the next one taken.
   QCoro::Task<int> ask(platform::Dialog dialog) override;
+  // Presses `answer` in the dialog held open; false when none is.
+  bool answerHeld(int answer);
+  bool holding() const { return _held != nullptr; }
+
   std::vector<platform::Dialog> asked;
   std::deque<int> answers;
+
+ private:
+  std::shared_ptr<QPromise<int>> _held;
 };
 
 // A navigator that keeps pages in a list without showing them.

@@ -16,6 +16,8 @@
 #include "backend/login_state.h"
 #include "ui/empresa_sheet.h"
 
+#include "support/full_disk.h"
+
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -390,6 +392,103 @@ TEST_F(CompanySwitchTest, ALogoutWhileTheStartDataAreOnTheirWayIsNeverUndone) {
     EXPECT_EQ(navigator->history, QStringList{QStringLiteral("replaceAll:splash")}) << c.name;
     EXPECT_FALSE(notices->any(QStringLiteral("Clave incorrecta o error al cambiar"))) << c.name;
     EXPECT_FALSE(controller->isSwitching()) << c.name;
+  }
+}
+
+TEST_F(CompanySwitchTest, ALogoutConfirmedAfterTheSwitchReplacedThePageStillLogsOut) {
+  navigator->registerPage(till::routes::welcome, [] { return new QWidget(); });
+  auto& client = platform::ServiceLocator::instance().find<backend::ApiClient>();
+  backend::AuthStorage::setToken(QStringLiteral("old-token"));
+  backend::AuthStorage::setPkey(QStringLiteral("old-key"));
+  client.setUserAndCompany(backend::UserLogin{"ana"}, backend::CompanyCode{"001"});
+  platform::ProviderContainer::root().setState(backend::isLoggedInProvider, true);
+  backendtest::HeldAnswer late(Reply::json(startData));
+  fake.on("GET", "/Cxcp25/getDatosInicio", late.handler());
+  auto controller = opened();
+  // The company, then the logout's confirmation, which the cashier leaves open.
+  prompter->answers = {1, testsupport::RecordingPrompter::kHold};
+  texts->answers = {QStringLiteral("secreto1")};
+
+  auto switching = controller->showEmpresaSelector();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !fake.requestsTo("/Cxcp25/getDatosInicio").empty(); }));
+  auto loggingOut = controller->logout();
+  ASSERT_TRUE(prompter->holding());
+  late.release();
+  runTask(std::move(switching));
+  // The switch went through and replaced the settings page (and its controller).
+  ASSERT_TRUE(movedToDataLoading());
+  ASSERT_EQ(backend::AuthStorage::getToken(), QStringLiteral("t"));
+  controller.reset();
+
+  navigator->history.clear();
+  ASSERT_TRUE(prompter->answerHeld(1));  // "Cerrar sesión"
+  runTask(std::move(loggingOut));
+
+  // Neither the old session nor the new one is left, stored or in the headers.
+  EXPECT_FALSE(backend::AuthStorage::getToken().has_value());
+  EXPECT_FALSE(backend::AuthStorage::getPkey().has_value());
+  EXPECT_FALSE(backend::AuthStorage::getUserData().has_value());
+  for (backend::HttpClient* http : {&client.api(), &client.report()}) {
+    for (const char* header : {"Authorization", "usr_id", "cia_id"}) {
+      EXPECT_FALSE(http->options().headers.contains(QString::fromLatin1(header))) << header;
+    }
+  }
+  EXPECT_FALSE(platform::ProviderContainer::root().read(backend::isLoggedInProvider));
+  EXPECT_EQ(navigator->history, QStringList{QStringLiteral("replaceAll:splash")});
+  EXPECT_FALSE(notices->any(QStringLiteral("No se pudo cerrar sesión")));
+}
+
+TEST_F(CompanySwitchTest, ASessionTheDiskCannotTakeRefusesTheSwitchAndSaysSo) {
+  auto& client = platform::ServiceLocator::instance().find<backend::ApiClient>();
+  const struct {
+    const char* name;
+    bool fullDuringCompanyStep;  // else full from the start: the new login's own session
+  } cases[] = {
+      {"the new login's session", false},
+      {"the chosen company's session", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend::AuthStorage::setToken(QStringLiteral("old-token"));
+    backend::AuthStorage::setPkey(QStringLiteral("old-key"));
+    backend::AuthStorage::setUserData(Json{{"usr_id", "ana"}, {"ciadefault", "001"}, {"cianomcomp", "Demo"}});
+    client.setUserAndCompany(backend::UserLogin{"ana"}, backend::CompanyCode{"001"});
+    backendtest::HeldAnswer company(Reply::json(Json{{"cia_nomext", "Demo S.A."}}));
+    fake.on("POST", "/Seguridadweb/getCompania", company.handler());
+    fake.clearLog();
+    notices->shown.clear();
+    navigator->history.clear();
+    home.clearLog();
+    auto controller = opened();
+    prompter->answers = {1};
+    texts->answers = {QStringLiteral("secreto1")};
+
+    std::optional<testsupport::FullDisk> full;
+    if (!c.fullDuringCompanyStep) full.emplace(1);
+    auto switching = controller->showEmpresaSelector();
+    if (c.fullDuringCompanyStep) {
+      // The login has stored its session; the disk fills before the switch
+      // moves it to the chosen company.
+      ASSERT_TRUE(testsupport::waitUntil([&] { return !fake.requestsTo("/Seguridadweb/getCompania").empty(); }));
+      full.emplace(1);
+    }
+    company.release();
+    runTask(std::move(switching));
+    full.reset();
+
+    const QString said = backend::SessionNotKept::message() + QStringLiteral("\nSe sigue trabajando en Demo");
+    bool told = false;
+    for (const platform::Notice& n : notices->shown) told = told || (n.title == QStringLiteral("Error") && n.message == said);
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(notices->any(QStringLiteral("Clave incorrecta")));
+    EXPECT_TRUE(home.logged(QStringLiteral("no se pudo guardar en este equipo")));
+    // The till goes on with the session it had, in memory as in its headers.
+    EXPECT_FALSE(movedToDataLoading());
+    EXPECT_EQ(backend::AuthStorage::getToken(), QStringLiteral("old-token"));
+    EXPECT_EQ(session().value("ciadefault", ""), "001");
+    EXPECT_EQ(client.api().options().headers.value("cia_id"), QString("001"));
+    EXPECT_EQ(controller->empresaActual->id, QStringLiteral("001"));
+    EXPECT_TRUE(fake.requestsTo("/Cxcp25/getDatosInicio").empty());
   }
 }
 

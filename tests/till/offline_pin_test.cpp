@@ -12,6 +12,8 @@
 #include "till/offline_pin.h"
 #include "till/pin_lock.h"
 
+#include "support/full_disk.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -191,6 +193,45 @@ TEST_F(OfflinePinTest, FiveWrongPinsLockThePinLoginAcrossARestart) {
   EXPECT_TRUE(openedDataLoading());
   EXPECT_FALSE(PinLock::instance().lockedUntil().has_value());
   EXPECT_FALSE(platform::KeyValueStore::instance().hasData(PinLock::kStoreKey));
+}
+
+TEST_F(OfflinePinTest, ALockTheDiskCannotTakeHoldsForTheRunAndIsWrittenAtTheNextAttempt) {
+  QDateTime wall = QDateTime::currentDateTime();
+  qint64 elapsed = 0;
+  auto clock = [&] { return PinLock::Clock{[&] { return wall; }, [&] { return elapsed; }}; };
+  PinLock::restart(clock());
+  {
+    testsupport::FullDisk full(1);
+    for (int i = 1; i <= PinLock::kMaxFailures; ++i) loginWith({QStringLiteral("0000")}, QStringLiteral("ana"));
+    EXPECT_TRUE(notices->any(QStringLiteral("bloqueado hasta las ")));
+    EXPECT_TRUE(home.logged(QStringLiteral("el bloqueo del PIN no se pudo guardar en este equipo")));
+    // Held for the run all the same: the right PIN does not get in.
+    loginWith({QStringLiteral("1234")}, QStringLiteral("ana"));
+    EXPECT_FALSE(openedDataLoading());
+  }
+  // With room again the next attempt writes the lock, so a restart finds it.
+  loginWith({QStringLiteral("1234")}, QStringLiteral("ana"));
+  EXPECT_FALSE(openedDataLoading());
+  elapsed = 0;
+  platform::KeyValueStore::start();
+  PinLock::restart(clock());
+  EXPECT_TRUE(PinLock::instance().lockedUntil().has_value());
+  loginWith({QStringLiteral("1234")}, QStringLiteral("ana"));
+  EXPECT_FALSE(openedDataLoading());
+}
+
+TEST_F(OfflinePinTest, ASessionTheDiskCannotTakeIsNotOpenedAndIsSaidSo) {
+  const Json before = session();
+  {
+    testsupport::FullDisk full(1);
+    loginWith({QStringLiteral("1234")}, QStringLiteral("ana"));
+  }
+  EXPECT_TRUE(notices->any(backend::SessionNotKept::message()));
+  EXPECT_FALSE(openedDataLoading());
+  // The session of before, in this run and after a restart.
+  EXPECT_EQ(session(), before);
+  platform::KeyValueStore::start();
+  EXPECT_EQ(session(), before);
 }
 
 TEST_F(OfflinePinTest, APinOfSeveralCashiersIsAnsweredAndCountedAsAWrongOne) {
