@@ -17,7 +17,11 @@
 // one, the products' part, the peak memory of each, the longest the UI thread
 // went without running a 10 ms timer during the download, the download's time
 // with the sales against without, and the count, median, 99th percentile and
-// maximum of the writes' waits and their failures. Each download runs
+// maximum of the writes' waits and their failures, each write also split
+// into its wait at the write gate, its statements and its flush (timed by a
+// VFS over the default one), beside the same split with no download; after
+// each run with the till, a check that the download is whole, which ends the
+// benchmark loudly otherwise. Each download runs
 // SYNC_DOWNLOAD_REPEATS times (3 unless set), the one alone and the one
 // while selling in turn, the bare ones last: the times are the medians of
 // the runs, the pauses and peaks the longest and highest, and the waits
@@ -30,6 +34,7 @@
 #include "backend/sync/catalogue_download.h"
 #include "backend/sync/sync_store.h"
 #include "db/app_database.h"
+#include "db/write_gate.h"
 #include "fake_backend.h"
 #include "platform/key_value_store.h"
 #include "platform/local_time_zone.h"
@@ -39,12 +44,14 @@
 #include "pos/cart_controller.h"
 #include "pos/checkout/sale_commit.h"
 #include "pos/till_products.h"
+#include "support/flush_watch.h"
 #include "sync_routes.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -57,6 +64,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -89,10 +97,14 @@ std::map<std::string, double> gFigures;
 // Per run: the entity and how many of its rows were stored when its longest UI-thread pause ended.
 std::map<std::string, QString> gLongestUiGapWhere;
 
-// The till's writes of every run of one kind together.
+// The till's writes of every run of one kind together: each one whole, and
+// every write's wait at the gate, its statements and its flush.
 struct Waits {
   std::vector<double> lines;
   std::vector<double> sales;
+  std::vector<double> gate;
+  std::vector<double> statements;
+  std::vector<double> flush;
   int failures = 0;
 };
 std::map<std::string, Waits> gWaits;
@@ -337,6 +349,10 @@ class Till {
     Waits& waits = gWaits[name];
     waits.lines.insert(waits.lines.end(), _lineWaits.begin(), _lineWaits.end());
     waits.sales.insert(waits.sales.end(), _saleWaits.begin(), _saleWaits.end());
+    for (const auto& [into, from] : {std::pair{&waits.gate, &_split.gate}, std::pair{&waits.statements, &_split.statements},
+                                     std::pair{&waits.flush, &_split.flush}}) {
+      into->insert(into->end(), from->begin(), from->end());
+    }
     waits.failures += _failures;
   }
 
@@ -344,6 +360,8 @@ class Till {
   void tick() {
     QElapsedTimer wait;
     wait.start();
+    const auto gateBefore = db::WriteGate::waitedOnThisThread();
+    const auto flushBefore = testsupport::FlushWatch::flushedOnThisThread();
     const bool commit = ++_ticks % 10 == 0;
     bool done = false;
     try {
@@ -360,9 +378,19 @@ class Till {
     } catch (const std::exception& e) {
       std::fprintf(stderr, "sync_download: a write of the till failed: %s\n", e.what());
     }
-    (commit ? _saleWaits : _lineWaits).push_back(wait.nsecsElapsed() / 1e6);
+    const double whole = wait.nsecsElapsed() / 1e6;
+    const double gate = std::chrono::duration<double, std::milli>(db::WriteGate::waitedOnThisThread() - gateBefore).count();
+    const double flush =
+        std::chrono::duration<double, std::milli>(testsupport::FlushWatch::flushedOnThisThread() - flushBefore).count();
+    (commit ? _saleWaits : _lineWaits).push_back(whole);
+    _split.gate.push_back(gate);
+    _split.flush.push_back(flush);
+    _split.statements.push_back(std::max(0.0, whole - gate - flush));
     if (!done) ++_failures;
   }
+  struct Split {
+    std::vector<double> gate, statements, flush;
+  } _split;
 
   pos::CartController _cart;
   std::vector<pos::Product> _products;
@@ -416,6 +444,29 @@ void oursDownload(db::AppDatabase& database, const std::string& name, Till* till
   tick.stop();
   longest = std::max(longest, pulse.nsecsElapsed() - last);
   gFigures[name + ".ui_pause_ms"] = longest / 1e6;
+}
+
+// The download stored whole beside the till's writes: every product, price
+// and stock row of the answers, and a search table that passes its
+// integrity check. Ends the benchmark loudly otherwise.
+void checkDownloadWhole(db::AppDatabase& database) {
+  QStringList broken;
+  for (const char* table : {"productos", "precios", "stock"}) {
+    const qint64 stored =
+        database.rawSelectSingle(QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE producto LIKE 'P%'").arg(QLatin1String(table)))
+            .read<qint64>(QStringLiteral("n"));
+    if (stored != kRows) broken << QStringLiteral("%1 of %2 rows of %3").arg(stored).arg(kRows).arg(QLatin1String(table));
+  }
+  try {
+    database.rawExecute(QStringLiteral("INSERT INTO productos_busqueda(productos_busqueda, rank) VALUES('integrity-check', 1)"));
+  } catch (const std::exception& e) {
+    broken << QStringLiteral("the search table: ") + QString::fromUtf8(e.what());
+  }
+  if (broken.isEmpty()) return;
+  std::fprintf(stderr, "sync_download: FAILED: the download stored beside the till is not whole: %s\n",
+               qPrintable(broken.join(QStringLiteral("; "))));
+  std::fflush(nullptr);
+  std::_Exit(1);
 }
 
 qint64 rowsIn(const QString& path) {
@@ -526,6 +577,9 @@ void gatherRuns() {
     std::vector<double> all = waits.lines;
     all.insert(all.end(), waits.sales.begin(), waits.sales.end());
     keepWaits(name + ".writes", all);
+    keepWaits(name + ".gate", waits.gate);
+    keepWaits(name + ".statements", waits.statements);
+    keepWaits(name + ".flush", waits.flush);
     gFigures[name + ".failures"] = waits.failures;
   }
 }
@@ -579,8 +633,18 @@ void printFigures(const std::optional<std::map<std::string, double>>& twoCores) 
       row("      99th percentile", base + ".p99", 1, "ms", goals ? "goal <= 20 ms" : "");
       row("      longest", base + ".max", 1, "ms", goals ? "goal <= 50 ms" : "");
     }
+    for (const auto& [kind, label] : {std::pair{".gate", "each write's wait at the gate"},
+                                      std::pair{".statements", "each write's statements"},
+                                      std::pair{".flush", "each write's flush"}}) {
+      std::printf("    %s:\n", label);
+      row("      median", prefix + kind + ".median", 1, "ms", "");
+      row("      99th percentile", prefix + kind + ".p99", 1, "ms", "");
+      row("      longest", prefix + kind + ".max", 1, "ms", "");
+    }
     row("    failures", prefix + ".failures", 1, "", prefix == "selling" ? "goal 0" : "");
   }
+  row("the flush's 99th percentile during the download", "selling.flush.p99", 1, "ms", "");
+  row("  the same writes' with no download", "floor.flush.p99", 1, "ms", "");
   for (const auto& [run, where] : gLongestUiGapWhere) {
     std::printf("  the longest UI-thread pause of the run \"%s\" (all cores) ended during %s\n", run.c_str(), qPrintable(where));
   }
@@ -610,6 +674,9 @@ int main(int argc, char** argv) {
 
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  // Every connection from here on: the flushes of the till's writes are timed.
+  testsupport::FlushWatch flushes;
+  // On disk, as the program's file is: a memory file system flushes nothing.
   QTemporaryDir dir;
   // The till's session lives in the key-value store of a home of the run's own.
   platform::Paths::setDocumentsDir(dir.filePath(QStringLiteral("documents")));
@@ -646,6 +713,7 @@ int main(int argc, char** argv) {
                   Till till(database);
                   oursDownload(database, "selling" + number, &till);
                   till.keep("selling");
+                  checkDownloadWhole(database);
                 });
   }
   // Last: the whole answers it parses leave the process larger.

@@ -12,8 +12,8 @@ namespace db {
 //
 // A worker reaches the same database through `secondary()`: a further
 // connection that runs no schema step (the first connection keeps the
-// schema) and writes in the background (see WriteGate), without flushing its
-// commits to disk. An in-memory database is named, so that a second
+// schema) and writes in the background (see WriteGate); it flushes its
+// commits to disk after its turn to write, not inside it. An in-memory database is named, so that a second
 // connection of the same process finds it; it lives while one of its
 // connections is open.
 class Connection {

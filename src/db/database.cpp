@@ -74,11 +74,12 @@ void Database::openHandle() {
   // statement at once (between this program's connections the gate decides).
   sqlite3_busy_timeout(handle, static_cast<int>(_connection.busyTimeout().count()));
   if (_connection.isSecondary()) {
-    // A worker's commits are not flushed to disk on their own: the log holds
-    // them in order, so the next flushed commit (the UI thread's connection
-    // flushes every one) makes them durable too, and a worker's work (a
-    // download) can be done again. A crash loses no more than that and never
-    // leaves the file inconsistent.
+    // A worker's commits are not flushed inside them: the worker flushes
+    // the log after its turn (leaveTurn), so that its flush never holds the
+    // turn the UI thread waits for, and the UI thread's commits (flushed
+    // inside each) find none of the worker's pages to flush. A power cut
+    // before that flush loses the worker's last commit, a download that is
+    // done again, and never leaves the file inconsistent.
     sqlite3_exec(handle, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   }
   // Checkpoints run after the turn to write is given back
@@ -322,14 +323,15 @@ void Database::checkArgumentCount(sqlite3_stmt* stmt, size_t given) {
 class WriteTurn {
  public:
   WriteTurn(Database& database, sqlite3_stmt* stmt) : _database(database) {
-    if (database._transactionDepth > 0 || sqlite3_stmt_readonly(stmt)) return;
+    // Inside a transaction (or its BEGIN, which passed the gate already) the
+    // transaction's turn serves.
+    if (database._transactionDepth > 0 || database._holdsTurn || sqlite3_stmt_readonly(stmt)) return;
     database._gate->enter(database.priority(), database._gateTicket, database._connection.busyTimeout());
     _held = true;
   }
   ~WriteTurn() {
     if (!_held) return;
-    _database._gate->leave();
-    _database.checkpointWhenDue();
+    _database.leaveTurn(true);
   }
   WriteTurn(const WriteTurn&) = delete;
   WriteTurn& operator=(const WriteTurn&) = delete;
@@ -449,13 +451,14 @@ void Database::begin(Writes writes) {
     // deferred transaction that reads before it writes would fail at once on
     // another connection's lock, without waiting.
     _gate->enter(priority(), _gateTicket, _connection.busyTimeout());
+    _holdsTurn = true;
     try {
       execute("BEGIN IMMEDIATE", {});
     } catch (...) {
+      _holdsTurn = false;
       _gate->leave();
       throw;
     }
-    _holdsTurn = true;
   }
   ++_transactionDepth;
 }
@@ -471,7 +474,7 @@ void Database::commit() {
   }
   execute("COMMIT", {});
   --_transactionDepth;
-  endTransaction();
+  endTransaction(true);
 }
 
 void Database::rollback() {
@@ -487,16 +490,34 @@ void Database::rollback() {
   } catch (const DbError&) {
     // SQLite may already have rolled back (a failed COMMIT or a full disk).
   }
-  if (_transactionDepth == 0) endTransaction();
+  if (_transactionDepth == 0) endTransaction(false);
 }
 
-void Database::endTransaction() {
+void Database::endTransaction(bool committed) {
   _temporaryOnly = false;
   if (_holdsTurn) {
     _holdsTurn = false;
-    _gate->leave();
+    leaveTurn(committed);
+  } else {
+    checkpointWhenDue();
   }
+}
+
+void Database::leaveTurn(bool wrote) {
+  _gate->leave();
+  // A worker's commits reach the disk here, outside its turn, so that the UI
+  // thread's next commit, which is flushed, flushes its own pages alone.
+  if (wrote && _connection.isSecondary()) syncLog();
   checkpointWhenDue();
+}
+
+void Database::syncLog() {
+  if (!_db || _connection.inMemory()) return;
+  sqlite3_file* log = nullptr;
+  if (sqlite3_file_control(_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK) return;
+  // The write-ahead log (or, in a file without one, the rollback journal,
+  // which is closed between transactions).
+  if (log && log->pMethods) log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
 }
 
 void Database::checkpointWhenDue() {
@@ -515,7 +536,9 @@ void Database::checkpointWhenDue() {
 }
 
 void Database::checkpointLog() {
-  if (!_db || _transactionDepth > 0) return;
+  // Never inside a transaction: SQLite's own state decides, whatever stage of
+  // beginning or ending one this connection is at.
+  if (!_db || _transactionDepth > 0 || !sqlite3_get_autocommit(_db)) return;
   _walPages = 0;
   // PASSIVE: copies what no reader still needs, takes no write lock and
   // waits for nobody; a writer goes on meanwhile.

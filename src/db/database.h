@@ -213,7 +213,13 @@ class Database {
   void rollback();
   // After the outermost transaction: the turn given back, the write-ahead
   // log checkpointed when due.
-  void endTransaction();
+  void endTransaction(bool committed);
+  // Gives the turn to write back; then a worker's connection flushes the log
+  // when it wrote (`syncLog`), and the log is checkpointed when due.
+  void leaveTurn(bool wrote);
+  // Flushes the write-ahead log to disk (a worker's commits are not flushed
+  // on their own, see Connection::secondary()).
+  void syncLog();
   // A connection checkpoints the write-ahead log itself, after its turn,
   // once the log holds this many pages (SQLite's own default); the UI
   // thread's connection leaves a log a worker wrote to until it holds the

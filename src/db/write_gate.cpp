@@ -28,19 +28,35 @@ std::shared_ptr<WriteGate> WriteGate::of(const QString& path, bool inMemory) {
   return gate;
 }
 
+namespace {
+std::chrono::nanoseconds& waited() {
+  thread_local std::chrono::nanoseconds total{};
+  return total;
+}
+}  // namespace
+
+std::chrono::nanoseconds WriteGate::waitedOnThisThread() { return waited(); }
+
 void WriteGate::enter(Priority priority, Ticket& ticket, std::chrono::milliseconds timeout) {
   const std::thread::id self = std::this_thread::get_id();
   std::unique_lock lock(_lock);
   if (_depth > 0 && _holder == self) {
     ++_depth;
+    _passes.fetch_add(1, std::memory_order_acq_rel);
     return;
   }
   const bool foreground = priority == Priority::Foreground;
   if (foreground) _foregroundWaiting.fetch_add(1, std::memory_order_acq_rel);
   ticket.waiting = true;
-  const bool turn = _changed.wait_for(lock, timeout, [&] {
+  const auto free = [&] {
     return ticket.interrupted || (_depth == 0 && (foreground || _foregroundWaiting.load() == 0));
-  });
+  };
+  bool turn = free();
+  if (!turn) {
+    const auto started = std::chrono::steady_clock::now();
+    turn = _changed.wait_for(lock, timeout, free);
+    waited() += std::chrono::steady_clock::now() - started;
+  }
   ticket.waiting = false;
   if (foreground) _foregroundWaiting.fetch_sub(1, std::memory_order_acq_rel);
   const bool interrupted = std::exchange(ticket.interrupted, false);
@@ -53,6 +69,7 @@ void WriteGate::enter(Priority priority, Ticket& ticket, std::chrono::millisecon
   }
   _holder = self;
   _depth = 1;
+  _passes.fetch_add(1, std::memory_order_acq_rel);
   if (!foreground) _backgroundTurns.fetch_add(1, std::memory_order_acq_rel);
 }
 

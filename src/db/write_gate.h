@@ -59,6 +59,11 @@ class WriteGate {
   bool foregroundWaiting() const { return _foregroundWaiting.load(std::memory_order_acquire) > 0; }
   // How many turns background writers have had so far.
   quint64 backgroundTurns() const { return _backgroundTurns.load(std::memory_order_acquire); }
+  // How long the calling thread has waited for its turns so far, at every
+  // gate (a measure for the benchmarks).
+  static std::chrono::nanoseconds waitedOnThisThread();
+  // How many times a writer has passed so far, a thread passing again included.
+  quint64 passes() const { return _passes.load(std::memory_order_acquire); }
 
  private:
   std::mutex _lock;
@@ -67,6 +72,7 @@ class WriteGate {
   int _depth = 0;
   std::atomic<int> _foregroundWaiting{0};  // changed under _lock
   std::atomic<quint64> _backgroundTurns{0};
+  std::atomic<quint64> _passes{0};
 };
 
 }  // namespace db

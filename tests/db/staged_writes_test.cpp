@@ -5,16 +5,21 @@
 
 #include "db/staged_upsert.h"
 
+#include "support/flush_watch.h"
+
 #include <QDir>
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -67,6 +72,29 @@ void commitSale(db::AppDatabase& database, qint64 id) {
   });
 }
 
+// Gathers `rows` products "P0", "P1", ... of company "001".
+void addProducts(db::StagedUpsert& stage, int rows) {
+  const db::TableSpec& products = stage.table();
+  std::vector<std::string> texts(products.columns.size());
+  std::vector<db::StageValue> values(products.columns.size());
+  for (int i = 0; i < rows; ++i) {
+    for (size_t c = 0; c < products.columns.size(); ++c) {
+      const db::ColumnSpec& column = products.columns[c];
+      if (column.type == db::ColType::Text) {
+        texts[c] = column.fieldName == QLatin1String("producto") ? "P" + std::to_string(i) : "001";
+        values[c] = db::StageValue::text(texts[c]);
+      } else {
+        values[c] = column.type == db::ColType::Real ? db::StageValue::of(1.0) : db::StageValue::of(qint64(0));
+      }
+    }
+    stage.add(values.data());
+  }
+}
+
+qint64 productCount(db::Database& database) {
+  return database.rawSelectSingle(QStringLiteral("SELECT COUNT(*) AS n FROM productos")).read<qint64>("n");
+}
+
 class StagedWrites : public testsupport::HomeTest {
  protected:
   QString path() const { return QDir(home.documents()).filePath("staged.db"); }
@@ -98,20 +126,7 @@ TEST_F(StagedWrites, ASaleCommittedWhileAWorkerGathersAndWritesAProductBatchIsSt
       const db::TableSpec& products = db::ProductosColumns::decl();
       db::StagedUpsert stage(database, products);
       stage.gather([&] {
-        std::vector<std::string> texts(products.columns.size());
-        std::vector<db::StageValue> values(products.columns.size());
-        for (int i = 0; i < kRows; ++i) {
-          for (size_t c = 0; c < products.columns.size(); ++c) {
-            const db::ColumnSpec& column = products.columns[c];
-            if (column.type == db::ColType::Text) {
-              texts[c] = column.fieldName == QLatin1String("producto") ? "P" + std::to_string(i) : "001";
-              values[c] = db::StageValue::text(texts[c]);
-            } else {
-              values[c] = column.type == db::ColType::Real ? db::StageValue::of(1.0) : db::StageValue::of(qint64(0));
-            }
-          }
-          stage.add(values.data());
-        }
+        addProducts(stage, kRows);
         // Held open until the UI thread's sale is done.
         events.add("gathering");
         events.waitFor("sale 1 done");
@@ -161,7 +176,128 @@ TEST_F(StagedWrites, ASaleCommittedWhileAWorkerGathersAndWritesAProductBatchIsSt
   EXPECT_EQ(ui.select(ui.ventasp()).get().size(), 2u);
   EXPECT_EQ(ui.select(ui.ventasp1()).get().size(), 2u);
   EXPECT_EQ(ui.select(ui.ventasp2()).get().size(), 2u);
-  EXPECT_EQ(ui.rawSelectSingle(QStringLiteral("SELECT COUNT(*) AS n FROM productos")).read<qint64>("n"), kRows);
+  EXPECT_EQ(productCount(ui), kRows);
+}
+
+// The worker's chunks are flushed by the worker, after its turn: a sale
+// committed between two chunks flushes its own pages alone, not the log the
+// worker filled before it (which made a sale's flush wait for megabytes).
+TEST_F(StagedWrites, ASaleCommittedBetweenTwoChunksFlushesNoneOfTheWorkersLog) {
+  testsupport::FlushWatch watch;
+  db::AppDatabase ui(db::Connection::file(path()));
+  ui.ensureOpen();
+  Events events;
+  std::thread worker([&] {
+    try {
+      db::AppDatabase database(ui.connection().secondary());
+      db::StagedUpsert stage(database, db::ProductosColumns::decl());
+      stage.gather([&] { addProducts(stage, 2000); });
+      bool first = true;
+      stage.apply(500, [&](qint64) {
+        if (!std::exchange(first, false)) return;
+        events.add("first chunk stored");
+        events.waitFor("sale done");
+      });
+    } catch (const std::exception& e) {
+      events.add(QStringLiteral("worker failed: ") + QString::fromUtf8(e.what()));
+    }
+  });
+  events.waitFor("first chunk stored");
+  watch.clear();
+  commitSale(ui, 1);
+  const std::vector<testsupport::FlushWatch::Sync> syncs = watch.syncs();
+  events.add("sale done");
+  worker.join();
+  EXPECT_EQ(events.all().filter(QStringLiteral("failed")), QStringList());
+
+  int saleFlushes = 0;
+  for (const auto& sync : syncs) {
+    if (sync.thread != std::this_thread::get_id() || !QByteArray::fromStdString(sync.file).endsWith("-wal")) continue;
+    ++saleFlushes;
+    EXPECT_GT(sync.ownBytes, 0);
+    EXPECT_EQ(sync.othersBytes, 0) << "the sale's commit flushed pages the worker wrote";
+  }
+  EXPECT_EQ(saleFlushes, 1);
+  EXPECT_EQ(productCount(ui), 2000);
+}
+
+// A step of a chunk that the test holds until the UI thread waits for its
+// turn (a function of every connection opened meanwhile, called by a
+// trigger of the worker's connection).
+class HeldStep {
+ public:
+  explicit HeldStep(std::function<void()> hold) {
+    holder() = std::move(hold);
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&registerFunction));
+  }
+  ~HeldStep() {
+    sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&registerFunction));
+    holder() = nullptr;
+  }
+
+ private:
+  static std::function<void()>& holder() {
+    static std::function<void()> hold;
+    return hold;
+  }
+  static int registerFunction(sqlite3* handle, const char**, const void*) {
+    return sqlite3_create_function(
+        handle, "vx_held_step", 0, SQLITE_UTF8, nullptr,
+        [](sqlite3_context* context, int, sqlite3_value**) {
+          if (holder()) holder()();
+          sqlite3_result_null(context);
+        },
+        nullptr, nullptr);
+  }
+};
+
+// A chunk as large as the whole batch still ends at its next step when a
+// sale waits: the sale is stored before the batch's last row, not after it.
+TEST_F(StagedWrites, AChunkAsLargeAsTheBatchGivesWayToASaleAtItsNextStep) {
+  constexpr int kRows = 3000;
+  // Waits as long as the chunk may take on a slow machine, so that a chunk
+  // that does not give way shows in the order, not as a lock.
+  db::AppDatabase ui(db::Connection::file(path()).withBusyTimeout(std::chrono::minutes(2)));
+  ui.ensureOpen();
+  Events events;
+  std::atomic<db::Database*> writer{nullptr};
+  bool held = false;
+  HeldStep step([&] {
+    // The first row written: the chunk's first step runs. Held until the
+    // UI thread waits for its turn.
+    if (std::exchange(held, true)) return;
+    events.add("chunk begun");
+    while (!writer.load()->foregroundWriterWaiting()) std::this_thread::yield();
+  });
+  std::vector<qint64> chunks;
+  std::thread worker([&] {
+    try {
+      db::AppDatabase database(ui.connection().secondary());
+      database.rawExecute(QStringLiteral("CREATE TEMP TRIGGER vx_held AFTER INSERT ON productos BEGIN SELECT vx_held_step(); END"));
+      writer = &database;
+      db::StagedUpsert stage(database, db::ProductosColumns::decl());
+      stage.gather([&] { addProducts(stage, kRows); });
+      stage.apply(kRows, [&](qint64 stored) { chunks.push_back(stored); });
+    } catch (const std::exception& e) {
+      events.add(QStringLiteral("worker failed: ") + QString::fromUtf8(e.what()));
+    }
+    events.add("worker done");
+  });
+  events.waitFor("chunk begun");
+  qint64 storedAtSale = -1;
+  ui.transaction([&] {
+    commitSale(ui, 1);
+    storedAtSale = productCount(ui);
+  });
+  worker.join();
+  EXPECT_EQ(events.all().filter(QStringLiteral("failed")), QStringList());
+
+  EXPECT_GT(storedAtSale, 0);  // the chunk's steps before the sale's wait
+  EXPECT_LT(storedAtSale, kRows) << "the sale waited for the whole batch";
+  ASSERT_FALSE(chunks.empty());
+  EXPECT_EQ(chunks.front(), storedAtSale);
+  EXPECT_EQ(chunks.back(), kRows);
+  EXPECT_EQ(productCount(ui), kRows);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The turn to write among the connections of this process: the UI thread's
 // writer goes before the background writer's next turn, a thread that holds
 // the turn passes again, and a wait for the turn can be interrupted or end in
-// the busy time-out.
+// the busy time-out; a database's writes pass it once each.
+#include "db/app_database.h"
 #include "db/errors.h"
 #include "db/write_gate.h"
 
@@ -137,6 +138,35 @@ TEST(WriteGate, AWaitEndsInDatabaseIsLockedWhenTheBusyTimeOutPasses) {
     gate->leave();
   });
   next.join();
+}
+
+// A transaction passes the gate once, at its BEGIN IMMEDIATE (whose own
+// statement, a write, must not pass again and run what follows a turn inside
+// the transaction just opened); a write outside a transaction once; a read
+// never.
+TEST(WriteGate, EachWriteOfADatabasePassesOnce) {
+  db::AppDatabase database(db::Connection::memory());
+  database.ensureOpen();
+  const auto gate = WriteGate::of(database.connection().path(), true);
+  const auto passesOf = [&](const std::function<void()>& work) {
+    const quint64 before = gate->passes();
+    work();
+    return gate->passes() - before;
+  };
+  const auto write = [&] {
+    database.rawExecute(QStringLiteral("UPDATE ventasp SET estado = 'E' WHERE empresa_id = ?"), {QStringLiteral("001")});
+  };
+  EXPECT_EQ(passesOf([&] { database.transaction([&] { write(); write(); }); }), 1u);
+  EXPECT_EQ(passesOf([&] {
+              database.transaction([&] {
+                write();
+                database.transaction(write);  // a savepoint
+              });
+            }),
+            1u);
+  EXPECT_EQ(passesOf(write), 1u);
+  EXPECT_EQ(passesOf([&] { database.rawSelect(QStringLiteral("SELECT COUNT(*) FROM ventasp")); }), 0u);
+  EXPECT_FALSE(database.inTransaction());
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 #include "backend/sync/catalogue_download.h"
 #include "backend/sync/entity_store.h"
 #include "db/app_database.h"
+#include "db/company_parameters.h"
+#include "db/errors.h"
+#include "db/sync_schedule.h"
 #include "pos/cart_controller.h"
 #include "pos/checkout/sale_commit.h"
 #include "pos/open_sale.h"
@@ -14,9 +17,14 @@
 #include <QSet>
 
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <iterator>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 
 namespace reliability {
 namespace {
@@ -68,16 +76,48 @@ void storeCatalogue(db::AppDatabase& database, quint64 number) {
   store.finish();
 }
 
+// The downloads of the synchronisation's worker: products "D00000" ... of
+// their own, all stamped with the download's time, a minute after the one
+// before.
+constexpr int kDownloadRows = 300;
+QDateTime downloadStamp(int number) { return kWhen.addSecs(60LL * number); }
+
+// The number of the newest download of which a row is stored (0: none).
+int newestDownloadStarted(db::AppDatabase& database) {
+  const qint64 newest = database.rawSelectSingle(QStringLiteral("SELECT COALESCE(MAX(updated_at), 0) AS t FROM productos "
+                                                                "WHERE producto LIKE 'D%'"))
+                            .read<qint64>(QStringLiteral("t"));
+  return newest == 0 ? 0 : int((newest - kWhen.toSecsSinceEpoch()) / 60);
+}
+
+void storeDownload(db::AppDatabase& database, int number, const std::function<void()>& afterChunk) {
+  Json records = Json::array();
+  for (int i = 0; i < kDownloadRows; ++i) {
+    records.push_back(db::Producto{.empresaId = kEmpresa, .producto = QStringLiteral("D%1").arg(i, 5, 10, QLatin1Char('0')),
+                                   .descripcion = QStringLiteral("descarga %1").arg(number), .clase = "D", .marca = "M",
+                                   .medida = "UNIDAD", .impuesto = "N", .factor = 1, .estado = "A",
+                                   .updatedAt = downloadStamp(number)}
+                          .toJson());
+  }
+  const backend::TablaSyncConfig& config = backend::obtenerConfigTabla(QStringLiteral("Producto"));
+  backend::EntityStore store(database, *config.declaration, config.aliases, config.endpoint);
+  store.feed(Json{{"registros", records}}.dump());
+  store.finish([&](qint64) { afterChunk(); });
+}
+
 // The work of one process, step by step.
 class Work {
  public:
-  Work(db::AppDatabase& database, std::uint32_t seed) : _db(database), _cart(database), _rng(seed), _seed(seed) {
+  Work(db::AppDatabase& database, std::uint32_t seed, bool catalogueBatches = true,
+       std::function<void(qint64, int)> saleCommitted = {})
+      : _db(database), _cart(database), _rng(seed), _seed(seed), _catalogueBatches(catalogueBatches),
+        _saleCommitted(std::move(saleCommitted)) {
     _cart.fetchData();
   }
 
   void step() {
     const int dice = int(_rng() % 100);
-    if (dice < 40) {
+    if (dice < 40 || (dice >= 88 && !_catalogueBatches)) {
       addLines();
     } else if (dice < 60) {
       commit();
@@ -119,6 +159,11 @@ class Work {
     const double cash = total - entries + double(_rng() % 5);
     const auto outcome = pos::SaleCommit::commit(_cart, {.pagos = pagos, .cash = cash, .total = total});
     if (outcome.result == pos::SaleCommit::Result::committed) {
+      if (_saleCommitted) {
+        const db::Ventasp1Table& l = _db.ventasp1();
+        const auto lines = _db.select(l).where(l.empresaId.eq(kEmpresa) && l.id.eq(outcome.ventaId)).get();
+        _saleCommitted(outcome.ventaId, int(lines.size()));
+      }
       _cart.clearCart();
       _cart.fetchData();
     }
@@ -157,6 +202,8 @@ class Work {
   pos::CartController _cart;
   std::mt19937 _rng;
   std::uint32_t _seed;
+  bool _catalogueBatches;
+  std::function<void(qint64, int)> _saleCommitted;
   int _tokens = 0;
 };
 
@@ -191,6 +238,8 @@ void seedCatalogue(db::AppDatabase& database) {
                                                       .existencia = kInitialStock, .updatedAt = kWhen}
                                             .toCompanion());
     }
+    database.upsert(database.parametros(),
+                    db::CompanyParameters::defaultRow(kEmpresa, Json::object(), QString(), QByteArray(""), kWhen));
     return 0;
   });
   storeCatalogue(database, 0);
@@ -204,6 +253,80 @@ void runWork(db::AppDatabase& database, std::uint32_t seed, int maxSteps, const 
   }
 }
 
+void runWorkWithDownloads(db::AppDatabase& database, std::uint32_t seed, const WorkReports& reports) {
+  // Shared with the worker, which outlives this frame when the work fails.
+  struct Shared {
+    std::mutex lock;
+    std::condition_variable progressed;
+    int chunks = 0;
+    int stored = 0;  // the last download stored whole
+    std::exception_ptr failure;
+  };
+  auto shared = std::make_shared<Shared>();
+  const int first = newestDownloadStarted(database) + 1;
+  std::thread([shared, first, reports, connection = database.connection().secondary()] {
+    try {
+      db::AppDatabase own(connection);
+      for (int number = first;; ++number) {
+        storeDownload(own, number, [&] {
+          {
+            std::lock_guard lock(shared->lock);
+            ++shared->chunks;
+          }
+          shared->progressed.notify_all();
+          reports.tick();
+        });
+        std::lock_guard lock(shared->lock);
+        shared->stored = number;
+      }
+    } catch (...) {
+      {
+        std::lock_guard lock(shared->lock);
+        shared->failure = std::current_exception();
+      }
+      shared->progressed.notify_all();
+    }
+  }).detach();
+
+  // One selling step for each chunk the worker stores: the till writes all
+  // the time, and the worker's chunks, which give way to its writes, still
+  // go on (a till writes every few seconds, not without a break).
+  Work work(database, seed, false, reports.saleCommitted);
+  int recorded = 0;
+  int chunksSeen = 0;
+  for (;;) {
+    work.step();
+    int stored = 0;
+    {
+      std::unique_lock lock(shared->lock);
+      shared->progressed.wait(lock, [&] { return shared->failure || shared->chunks > chunksSeen; });
+      if (shared->failure) std::rethrow_exception(shared->failure);
+      chunksSeen = shared->chunks;
+      stored = shared->stored;
+    }
+    // A download stored whole: the cycle's time recorded on the UI thread.
+    if (stored > recorded) {
+      db::SyncSchedule::recordSync(database, kEmpresa, downloadStamp(stored));
+      recorded = stored;
+    }
+    reports.tick();
+  }
+}
+
+QStringList missingSales(db::AppDatabase& database, const std::map<qint64, int>& committed) {
+  QStringList missing;
+  const db::VentaspTable& v = database.ventasp();
+  for (const auto& [id, lines] : committed) {
+    const auto sale = database.select(v).where(v.empresaId.eq(kEmpresa) && v.id.eq(id)).getSingleOrNull();
+    const qint64 stored = count(database, "SELECT COUNT(*) AS c FROM ventasp1 WHERE empresa_id = ? AND id = ?", {kEmpresa, id});
+    if (!sale || sale->status != QLatin1String("C") || stored != lines) {
+      missing << QStringLiteral("sale %1 reported committed with %2 lines: %3, %4 lines stored")
+                     .arg(id).arg(lines).arg(sale ? "status " + sale->status : QStringLiteral("not stored")).arg(stored);
+    }
+  }
+  return missing;
+}
+
 QStringList brokenInvariants(db::AppDatabase& database, WorkDone* done) {
   QStringList broken;
   QStringList integrity;
@@ -211,6 +334,14 @@ QStringList brokenInvariants(db::AppDatabase& database, WorkDone* done) {
     integrity << row.read<QString>(QStringLiteral("integrity_check"));
   }
   if (integrity != QStringList{QStringLiteral("ok")}) broken << QStringLiteral("integrity_check: ") + integrity.join(u' ');
+  if (count(database, "SELECT COUNT(*) AS c FROM sqlite_master WHERE name = 'productos_busqueda'") != 0) {
+    try {
+      // Its index against itself and against the texts of `productos`.
+      database.rawExecute(QStringLiteral("INSERT INTO productos_busqueda(productos_busqueda, rank) VALUES('integrity-check', 1)"));
+    } catch (const db::DbError& e) {
+      broken << QStringLiteral("search table: ") + QString::fromUtf8(e.what());
+    }
+  }
 
   // Sales: open or closed; lines and payments only under their sale, payments only once it is closed.
   if (count(database, "SELECT COUNT(*) AS c FROM ventasp WHERE status NOT IN ('A', 'C')") != 0) {
@@ -278,13 +409,27 @@ QStringList brokenInvariants(db::AppDatabase& database, WorkDone* done) {
   }
 
   // Catalogue batches: all of one or none of it.
-  const auto lotes = database.rawSelect(QStringLiteral("SELECT DISTINCT descripcion FROM productos"));
+  const auto lotes = database.rawSelect(QStringLiteral("SELECT DISTINCT descripcion FROM productos WHERE producto NOT LIKE 'D%'"));
   if (lotes.size() != 1) broken << QStringLiteral("products of %1 different batches").arg(lotes.size());
+
+  // Downloads: the last-sync time names only a download whose rows are all
+  // stored (by it or by a later one, which a kill may have left partly stored).
+  int recorded = 0;
+  if (const auto last = db::SyncSchedule::readLastSync(database, kEmpresa); last && *last >= downloadStamp(1)) {
+    recorded = int(kWhen.secsTo(*last) / 60);
+    const qint64 stored = count(database, "SELECT COUNT(*) AS c FROM productos WHERE producto LIKE 'D%' AND updated_at >= ?",
+                                {last->toSecsSinceEpoch()});
+    if (stored != kDownloadRows) {
+      broken << QStringLiteral("the last-sync time names download %1, of which %2 of %3 rows are stored")
+                    .arg(recorded).arg(stored).arg(kDownloadRows);
+    }
+  }
 
   if (done) {
     done->closedSales = int(closed.size());
     done->savedCarts = int(saved.size());
     done->cartsTakenBack = takenBack;
+    done->downloadsRecorded = recorded;
     done->catalogueRewritten =
         lotes.size() == 1 && lotes.front().read<QString>(QStringLiteral("descripcion")) != lote(0);
   }
