@@ -97,6 +97,7 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   std::chrono::seconds _syncInterval{kDefaultIntervalMinutes * 60};
   bool _isPaused = false;
   bool _isSyncing = false;
+  bool _customersStored = false;  // the running cycle stored customer rows
   bool _disposed = false;
   QString _ciadefault = QStringLiteral("000");
   std::optional<platform::Ref> _timerRef;
