@@ -20,19 +20,21 @@ constexpr qint64 kCacheBytes = 16 * 1024 * 1024;
 // The part of the bytes at each end that tells two pictures apart (with their length).
 constexpr qsizetype kFingerprintPart = 4096;
 
+// These live until the process ends (never destroyed): a decode may still run
+// on its thread while the program exits.
 QMutex& lock() {
-  static QMutex mutex;
-  return mutex;
+  static auto* mutex = new QMutex();
+  return *mutex;
 }
 
 QCache<QString, ScaledPicture>& cache() {
-  static QCache<QString, ScaledPicture> pictures(kCacheBytes);
-  return pictures;
+  static auto* pictures = new QCache<QString, ScaledPicture>(kCacheBytes);
+  return *pictures;
 }
 
 std::function<void()>& decodeHook() {
-  static std::function<void()> hook;
-  return hook;
+  static auto* hook = new std::function<void()>();
+  return *hook;
 }
 
 // The pictures' own threads: a page of large photos keeps them busy, and the

@@ -57,6 +57,7 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   void dispose();
 
   // One cycle; returns at once when logged out, paused or already running.
+  // A cycle that ran ends with SyncEvents::cycleEnded.
   QCoro::Task<void> syncAll(platform::Ref ref);
   // The last-synchronisation time of the session's company, read and written.
   std::optional<QDateTime> getLastSyncTime();
