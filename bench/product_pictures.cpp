@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
 
   const double uiMs = reporter.cpu["page_of_30/chosen_to_painted"];
-  const double floorMs = reporter.real["page_of_30/full_size_on_ui_thread"];
+  const double floorMs = reporter.real["page_of_30/full_size_on_ui_thread/iterations:2"];
   std::printf("product_pictures: %d rows, photos of %d px a side (JPEG, %.1f MB in all)\n", kRows, kSide,
               double(photoBytes) / (1024.0 * 1024.0));
   std::printf("  %-40s %9.3f ms (UI thread %6.3f ms, goal < 16 ms)\n", "page_of_30/chosen_to_painted",
