@@ -111,6 +111,8 @@ class ProductsFlowController : public QObject {
   // The worker of the customer searches and of the list read after a
   // synchronisation (tests hold it to keep a search on its way).
   db::LatestSearch& customerSearches();
+  // The worker of the product queries (tests hold it to keep a query on its way).
+  db::LatestSearch& searches();
   const std::vector<ClienteInfo>& clientes() const { return _index->clientes(); }
   const CustomerMatches& clientesFiltrados() const { return _clientesFiltrados; }
   bool isSearchingClientes() const { return _isSearchingClientes; }
@@ -136,7 +138,6 @@ class ProductsFlowController : public QObject {
   std::vector<ClienteInfo> localClientes(const QString& company, int limit);
   ProductScope scope() const;
   void runSearch();
-  db::LatestSearch& searches();
   // The product queries on their way are no longer shown (whoever calls
   // this runs the next query or ends the loading).
   void supersedeSearches();

@@ -57,13 +57,13 @@ class ProductsFlowTest : public OrdersTest {
     return out;
   }
   std::string catalogPath() const { return "/CatalogosService/clientes"; }
-  // Keeps the customer searches' worker busy until `release` (or its end),
+  // Keeps a search worker of the flow busy until `release` (or its end),
   // so that what is given to it meanwhile is surely on its way, however fast
   // the worker would answer.
   class WorkerHold {
    public:
-    explicit WorkerHold(ProductsFlowController& flow) {
-      flow.customerSearches().run([opened = _gate.get_future().share()](db::AppDatabase&) {
+    explicit WorkerHold(db::LatestSearch& worker) {
+      worker.run([opened = _gate.get_future().share()](db::AppDatabase&) {
         opened.wait();
         return true;
       });
@@ -208,7 +208,7 @@ TEST_F(ProductsFlowTest, OnlyTheNewestCustomerSearchIsShown) {
   QObject::connect(&flow, &ProductsFlowController::changed, [&] { seen.push_back(idts(flow.clientesFiltrados())); });
   const auto shown = [&](const QStringList& list) { return std::find(seen.begin(), seen.end(), list) != seen.end(); };
   // Keystrokes faster than the worker answers: each search supersedes the one before.
-  auto hold = std::make_unique<WorkerHold>(flow);
+  auto hold = std::make_unique<WorkerHold>(flow.customerSearches());
   auto older = flow.filtrarClientes("0911");
   auto newer = flow.filtrarClientes("0922");
   hold->release();
@@ -226,7 +226,7 @@ TEST_F(ProductsFlowTest, OnlyTheNewestCustomerSearchIsShown) {
   };
   for (const auto& [name, step] : steps) {
     seen.clear();
-    hold = std::make_unique<WorkerHold>(flow);
+    hold = std::make_unique<WorkerHold>(flow.customerSearches());
     auto dropped = flow.filtrarClientes("0933");
     hold->release();  // its answer comes back through the event loop, after the step
     step();
@@ -305,7 +305,7 @@ TEST_F(ProductsFlowTest, ACustomerReadAfterACycleNeverLandsOverANewerList) {
   addCustomer("0922");
   // A reset (company switch, logout) while the read is on its way: the new
   // company's list stays empty until its own start.
-  auto hold = std::make_unique<WorkerHold>(flow);
+  auto hold = std::make_unique<WorkerHold>(flow.customerSearches());
   auto reading = flow.refreshClientes();
   hold->release();
   flow.reset();
@@ -313,7 +313,7 @@ TEST_F(ProductsFlowTest, ACustomerReadAfterACycleNeverLandsOverANewerList) {
   EXPECT_TRUE(flow.clientes().empty());
   // The list loaded anew meanwhile wins over the read before it.
   init();
-  hold = std::make_unique<WorkerHold>(flow);
+  hold = std::make_unique<WorkerHold>(flow.customerSearches());
   auto older = flow.refreshClientes();
   std::promise<void> read;
   flow.customerSearches().run([&read](db::AppDatabase&) {
@@ -518,15 +518,13 @@ TEST_F(ProductsFlowTest, OnlyTheNewestSearchIsShownNorAPageMoreOfAnOlderText) {
   ASSERT_TRUE(flow.hasMoreProductos());
   const QStringList firstPage = productCodes();
 
-  // A page more of the list shown is asked; the worker answers it while the
-  // UI thread is busy, so the answer comes back after the text has changed.
+  // A page more of the list shown is asked, and the text changes before the
+  // worker answers (it is held until the last keystroke, so that nothing
+  // given to it meanwhile can come back at once, however fast it is).
+  WorkerHold hold(flow.searches());
   auto more = flow.loadMoreProductos();
-  QThread::msleep(50);
-  // On a busy machine the page may even come back before the request returns
-  // (its answer ready before it is awaited): then it is shown before any
-  // keystroke, as it should be. Either way nothing of it may be shown later.
   const QStringList beforeTyping = productCodes();
-  ASSERT_TRUE(beforeTyping == firstPage || beforeTyping.size() == total) << beforeTyping.join(',').toStdString();
+  ASSERT_EQ(beforeTyping, firstPage);
   std::vector<QStringList> seen;
   QObject::connect(&flow, &ProductsFlowController::changed, [&] { seen.push_back(productCodes()); });
   // Keystrokes faster than the queries, each query started at once: each one
@@ -535,6 +533,7 @@ TEST_F(ProductsFlowTest, OnlyTheNewestSearchIsShownNorAPageMoreOfAnOlderText) {
     flow.updateSearch(QString::fromLatin1(text));
     flow.buscarProductos();
   }
+  hold.release();
   runTask(std::move(more));
   ASSERT_TRUE(testsupport::waitUntil([&] { return !flow.isLoadingProductos(); }));
   EXPECT_EQ(productCodes(), QStringList{"P034"});
