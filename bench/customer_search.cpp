@@ -5,18 +5,15 @@
 // for a rare one; the search itself on its worker; and, as the floor, a bare
 // prepared sqlite3 statement that finds the same customers in the same file.
 // The figures, their goal and the ratios are printed at the end.
-#include "bench_support.h"
+#include "screen_support.h"
 
 #include "db/app_database.h"
-#include "db/db_instance.h"
 #include "orders/customer_index.h"
 #include "orders/products_flow_controller.h"
 #include "orders/products_flow_screen.h"
-#include "platform/font_loader.h"
 #include "platform/notices.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
-#include "ui/app_theme.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -78,17 +75,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   QTemporaryDir dir;
   bench::useHome(dir);
-  // The program's fonts, theme and application style sheet, which every
-  // widget made goes through.
-  platform::FontLoader::instance().load();
-  ui::AppTheme::initTextStyle();
-  ui::AppTheme::applyToApplication();
   auto& locator = platform::ServiceLocator::instance();
-  locator.put<platform::Notices>(std::make_shared<bench::QuietNotices>(), {.permanent = true});
-
   // The products tab over the program's own database, its customers loaded.
-  std::shared_ptr<db::AppDatabase> database =
-      QCoro::waitFor(platform::ProviderContainer::root().readAsync(db::appDatabaseProvider));
+  std::shared_ptr<db::AppDatabase> database = bench::startScreens();
   fill(*database);
   auto screen = std::make_unique<orders::ProductsFlowScreen>();
   screen->resize(1280, 720);

@@ -3,6 +3,7 @@
 #include "backend/api_service.h"
 #include "backend/connectivity_service.h"
 #include "backend/session_events.h"
+#include "backend/sync/sync_events.h"
 #include "backend/sync/sync_log.h"
 #include "backend/sync/sync_providers.h"
 #include "db/app_database.h"
@@ -10,6 +11,7 @@
 #include "db/latest_search.h"
 #include "orders/add_to_order.h"
 #include "orders/order_controller.h"
+#include "orders/product_picture.h"
 #include "orders/session.h"
 #include "platform/log.h"
 #include "platform/provider_container.h"
@@ -17,6 +19,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -26,10 +29,32 @@ namespace {
 
 QString errorText(std::exception_ptr failure) { return backend::failureText(std::move(failure)); }
 
-// A page of the list as the screen shows it, its rows' pictures read (on the worker).
-std::vector<Product> shownPage(db::AppDatabase& database, const ProductScope& scope, const QString& text, int offset) {
+const QString kNoCustomers = QStringLiteral(
+    "No hay clientes sincronizados en la base local. Verifique conectividad y credenciales de sincronización.");
+
+// The company's customers in the local table, by legal name, at most `limit`.
+std::vector<ClienteInfo> localClientesOf(db::AppDatabase& database, const QString& company, int limit) {
+  const QString sql = QStringList{QStringLiteral("SELECT * FROM clientes"), QStringLiteral("WHERE empresa_id = ?"),
+                                  QStringLiteral("ORDER BY nombre_razonsocial ASC"),
+                                  QStringLiteral("LIMIT ") + QString::number(limit)}
+                          .join(QLatin1Char('\n'));
+  std::vector<ClienteInfo> list;
+  for (const auto& row : database.rawSelect(sql, {company}, {&database.clientes()})) {
+    list.push_back(ClienteInfo::fromRow(row));
+  }
+  return list;
+}
+
+// A page of the list as the screen shows it, on the worker: its rows'
+// pictures read, and decoded at the size of the list's box into the pictures'
+// cache, where the rows take them from.
+std::vector<Product> shownPage(db::AppDatabase& database, const ProductScope& scope, const QString& text, int offset,
+                               QSize pictures) {
   std::vector<Product> rows = ProductSearch::page(database, scope, text, ProductSearch::kPageSize, offset);
-  for (Product& product : rows) ProductSearch::readPicture(database, product);
+  for (Product& product : rows) {
+    ProductSearch::readPicture(database, product);
+    if (product.imagenBlob && !product.imagenBlob->isEmpty()) ProductPictures::prepare(*product.imagenBlob, pictures);
+  }
   return rows;
 }
 
@@ -44,6 +69,8 @@ ProductsFlowController::ProductsFlowController() {
   connect(&_searchTimer, &QTimer::timeout, this, &ProductsFlowController::runSearch);
   connect(&backend::SessionEvents::instance(), &backend::SessionEvents::sessionMoved, this,
           &ProductsFlowController::reset);
+  connect(&backend::SyncEvents::instance(), &backend::SyncEvents::cycleEnded, this,
+          &ProductsFlowController::onCycleEnded);
 }
 
 ProductsFlowController::~ProductsFlowController() = default;
@@ -82,13 +109,17 @@ QCoro::Task<void> ProductsFlowController::prepareForScreen(OrderController& orde
       auto cycle = sync->syncAll(ref);
       co_await std::move(cycle);
       if (stale()) co_return;
+      if (sync->isSyncing()) {
+        // Ours returned at once: a cycle was running already (the one the
+        // login started), storing the customers now. Its end reads them.
+        _awaitingCycle = true;
+        co_return;
+      }
       auto reload = reloadClientes();
       co_await std::move(reload);
       if (stale()) co_return;
       if (clientes().empty()) {
-        _errorMessage = QStringLiteral(
-            "No hay clientes sincronizados en la base local. Verifique conectividad y credenciales de "
-            "sincronización.");
+        _errorMessage = kNoCustomers;
         emit changed();
       }
     }
@@ -126,13 +157,7 @@ QCoro::Task<void> ProductsFlowController::reloadClientes() {
 }
 
 std::vector<ClienteInfo> ProductsFlowController::localClientes(const QString& company, int limit) {
-  const QString sql = QStringList{QStringLiteral("SELECT * FROM clientes"), QStringLiteral("WHERE empresa_id = ?"),
-                                  QStringLiteral("ORDER BY nombre_razonsocial ASC"),
-                                  QStringLiteral("LIMIT ") + QString::number(limit)}
-                          .join(QLatin1Char('\n'));
-  std::vector<ClienteInfo> list;
-  for (const auto& row : _db->rawSelect(sql, {company}, {&_db->clientes()})) list.push_back(ClienteInfo::fromRow(row));
-  return list;
+  return localClientesOf(*_db, company, limit);
 }
 
 QCoro::Task<void> ProductsFlowController::cargarClientes() {
@@ -194,8 +219,10 @@ void ProductsFlowController::buscarClientes(const QString& text) {
 }
 
 void ProductsFlowController::showClientes(std::vector<ClienteInfo> list) {
-  // A filter still on its way searched the list before: its result goes.
+  // A filter still on its way searched the list before: its result goes,
+  // and so does a read of the list still on its way.
   if (_customerSearches) _customerSearches->supersede();
+  ++_clientesRead;
   _isSearchingClientes = false;
   _index = std::make_shared<const CustomerIndex>(std::move(list));
   _clientesFiltrados = _index->all();
@@ -206,7 +233,69 @@ db::LatestSearch& ProductsFlowController::customerSearches() {
   return *_customerSearches;
 }
 
+void ProductsFlowController::onCycleEnded(const QString& company, bool customersStored) {
+  if (!_initialized || !_db || (!customersStored && !_awaitingCycle)) return;
+  if (company.trimmed() != sessionCompany().trimmed()) return;  // another company's cycle
+  refreshClientes();
+}
+
+QCoro::Task<void> ProductsFlowController::refreshClientes() {
+  if (!_db) co_return;
+  QPointer<ProductsFlowController> self(this);
+  const quint64 generation = _generation;
+  const quint64 read = ++_clientesRead;
+  const bool awaited = std::exchange(_awaitingCycle, false);
+  std::optional<std::vector<ClienteInfo>> list;
+  try {
+    auto reading = customerSearches().run(
+        [company = sessionCompany().trimmed()](db::AppDatabase& database) { return localClientesOf(database, company, 10000); });
+    auto answer = co_await reading;
+    if (answer) list = std::move(*answer);
+  } catch (...) {
+    if (!self || generation != _generation) co_return;
+    platform::logLine(QStringLiteral("No se pudieron leer los clientes de nuevo: ") + errorText(std::current_exception()));
+  }
+  // A reset, a newer read or a list loaded meanwhile keeps what it has.
+  if (!self || generation != _generation || read != _clientesRead) co_return;
+  const bool searched = !_filterText.trimmed().isEmpty();
+  if (list && !list->empty()) {
+    // While the search shown runs again over the new list, its answer over
+    // the list before stays on screen.
+    CustomerMatches before = _clientesFiltrados;
+    showClientes(std::move(*list));
+    if (searched) _clientesFiltrados = std::move(before);
+    if (_errorMessage == kNoCustomers) _errorMessage.reset();
+    if (_clienteSeleccionado) {
+      const auto fresh = std::find_if(clientes().begin(), clientes().end(), [this](const ClienteInfo& c) {
+        return c.idt == _clienteSeleccionado->idt && c.empresaId == _clienteSeleccionado->empresaId;
+      });
+      if (fresh != clientes().end()) {
+        const bool repriced = fresh->tipoPrecio != _clienteSeleccionado->tipoPrecio;
+        _clienteSeleccionado = *fresh;
+        if (repriced) {
+          _tipoPrecio = fresh->tipoPrecio;
+          // The products shown, or on their way, were priced in the list
+          // before; a selection still finding the warehouse asks in the new one.
+          if (_searching || !_isLoadingProductos) buscarProductos();  // supersedes the query on its way
+        }
+      }
+    }
+  } else if (awaited && clientes().empty()) {
+    // The start-up's cycle stored none: the other sources are tried, as after a cycle of its own.
+    auto reload = reloadClientes();
+    co_await std::move(reload);
+    if (!self || generation != _generation) co_return;
+    if (clientes().empty()) _errorMessage = kNoCustomers;
+  }
+  emit changed();
+  if (searched) {
+    auto searching = filtrarClientes(_filterText);
+    co_await std::move(searching);
+  }
+}
+
 QCoro::Task<void> ProductsFlowController::filtrarClientes(QString text) {
+  _filterText = text;
   _isSearchingClientes = true;
   emit changed();
   try {
@@ -308,9 +397,10 @@ QCoro::Task<void> ProductsFlowController::buscarProductos() {
   _loadingMore = false;  // a page more of the list shown is superseded too
   emit changed();
   try {
-    auto searching = searches().newest(this, [scope = scope(), text = _searchText](db::AppDatabase& database) {
-      return shownPage(database, scope, text, 0);
-    });
+    auto searching = searches().newest(
+        this, [scope = scope(), text = _searchText, pictures = ProductPictures::listPixels()](db::AppDatabase& database) {
+          return shownPage(database, scope, text, 0, pictures);
+        });
     auto list = co_await std::move(searching);
     if (!list) co_return;  // superseded: the newer query (or what superseded it) finishes the loading
     _hasMore = static_cast<int>(list->size()) == ProductSearch::kPageSize;
@@ -331,8 +421,9 @@ QCoro::Task<void> ProductsFlowController::loadMoreProductos() {
   _loadingMore = true;
   const int offset = static_cast<int>(_productos.size());
   try {
-    auto searching = searches().newest(this, [scope = scope(), text = _searchText, offset](db::AppDatabase& database) {
-      return shownPage(database, scope, text, offset);
+    auto searching = searches().newest(this, [scope = scope(), text = _searchText, offset,
+                                              pictures = ProductPictures::listPixels()](db::AppDatabase& database) {
+      return shownPage(database, scope, text, offset, pictures);
     });
     auto more = co_await std::move(searching);
     if (!more) co_return;  // the search changed meanwhile
@@ -404,6 +495,8 @@ void ProductsFlowController::reset() {
   _debounce.stop();
   _searchTimer.stop();
   _customerSearches.reset();  // its answer on the way is dropped
+  _filterText.clear();
+  _awaitingCycle = false;
   _index = std::make_shared<const CustomerIndex>();
   _clientesFiltrados = _index->all();
   _isSearchingClientes = false;

@@ -60,6 +60,14 @@ class ProductsFlowController : public QObject {
   QCoro::Task<void> init(std::shared_ptr<backend::ApiService> apiService,
                          backend::ConnectivityService* connectivityService, std::shared_ptr<db::AppDatabase> db);
   QCoro::Task<void> reloadClientes();
+  // After a synchronisation cycle that stored customers of the company: the
+  // list is read again from the local table on the customer search's worker
+  // (an empty read keeps the list as it is), the search shown runs again on
+  // it, and the chosen customer stays chosen with its record read again; when
+  // its price list changed, the products are asked again in the new one (the
+  // order's lines keep their prices). A newer refresh, a reset or the
+  // controller gone drops its answer.
+  QCoro::Task<void> refreshClientes();
   // Filters the customers 400 ms after the last call; ignored before `init` finished.
   void buscarClientes(const QString& text);
   // The filter itself, at once. It runs on a worker of its own (the list is
@@ -100,6 +108,11 @@ class ProductsFlowController : public QObject {
   const std::shared_ptr<db::AppDatabase>& db() const { return _db; }
   const std::shared_ptr<backend::ApiService>& apiService() const { return _apiService; }
   bool isReady() const { return _isReady; }
+  // The worker of the customer searches and of the list read after a
+  // synchronisation (tests hold it to keep a search on its way).
+  db::LatestSearch& customerSearches();
+  // The worker of the product queries (tests hold it to keep a query on its way).
+  db::LatestSearch& searches();
   const std::vector<ClienteInfo>& clientes() const { return _index->clientes(); }
   const CustomerMatches& clientesFiltrados() const { return _clientesFiltrados; }
   bool isSearchingClientes() const { return _isSearchingClientes; }
@@ -120,12 +133,11 @@ class ProductsFlowController : public QObject {
  private:
   QCoro::Task<void> cargarClientes();
   void showClientes(std::vector<ClienteInfo> list);
-  db::LatestSearch& customerSearches();
+  void onCycleEnded(const QString& company, bool customersStored);
   QCoro::Task<void> obtenerBodegaDesdeAPI();
   std::vector<ClienteInfo> localClientes(const QString& company, int limit);
   ProductScope scope() const;
   void runSearch();
-  db::LatestSearch& searches();
   // The product queries on their way are no longer shown (whoever calls
   // this runs the next query or ends the loading).
   void supersedeSearches();
@@ -142,6 +154,11 @@ class ProductsFlowController : public QObject {
   std::chrono::milliseconds _customerSearchDelay{kCustomerSearchDelayMs};
   QTimer _debounce;
   QString _pendingSearch;
+  QString _filterText;  // the text of the newest filter: what the list shown answers
+  quint64 _clientesRead = 0;  // the newest read of the customers; older ones drop their answer
+  // The screen's start-up found a cycle already running (its own returned at
+  // once): the end of that cycle reads the customers again and says when there are none.
+  bool _awaitingCycle = false;
   std::optional<ClienteInfo> _clienteSeleccionado;
   std::optional<QString> _tipoPrecio;
   std::optional<QString> _bodega;

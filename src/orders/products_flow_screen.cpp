@@ -317,7 +317,8 @@ QWidget* ProductsFlowScreen::productRow(const Product& product, int index) {
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
-  row->addWidget(productPicture(product.imagenBlob, 56, 56, 8, listPictureLook()), 0, Qt::AlignTop);
+  row->addWidget(productPicture(product.imagenBlob, ProductPictures::kListSide, ProductPictures::kListSide, 8,
+                                listPictureLook()), 0, Qt::AlignTop);
 
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);

@@ -12,13 +12,17 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <qcorofuture.h>
+
 #include <algorithm>
+#include <cmath>
 
 namespace orders {
 
@@ -137,22 +141,60 @@ QWidget* divider(const ui::ThemeData& theme) {
 }
 
 PictureView::PictureView(const std::optional<QByteArray>& bytes, int radius, PictureLook look, QWidget* parent)
-    : QWidget(parent), _radius(radius), _look(std::move(look)) {
-  const bool hasBytes = bytes && !bytes->isEmpty();
-  if (hasBytes && !_picture.loadFromData(*bytes)) _broken = true;
-  setAccessibleName(hasPicture() ? QStringLiteral("Imagen del producto") : QStringLiteral("Sin imagen"));
+    : QWidget(parent), _hasBytes(bytes && !bytes->isEmpty()), _radius(radius), _look(std::move(look)) {
+  if (_hasBytes) _bytes = *bytes;
+  setAccessibleName(_hasBytes ? QStringLiteral("Imagen del producto") : QStringLiteral("Sin imagen"));
+}
+
+QSize PictureView::devicePixels() const {
+  const qreal ratio = devicePixelRatioF();
+  return QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+}
+
+void PictureView::request() {
+  const QSize pixels = devicePixels();
+  if (!_hasBytes || _broken || pixels.isEmpty() || _picture.size() == pixels) return;
+  if (std::optional<ScaledPicture> found = ProductPictures::cached(_bytes, pixels)) {
+    adopt(*found);
+    return;
+  }
+  if (!_loading) load(pixels);  // else the decode on its way asks again at its end
+}
+
+QCoro::Task<void> PictureView::load(QSize pixels) {
+  _loading = true;
+  QPointer<PictureView> self(this);
+  auto decoding = ProductPictures::decode(_bytes, pixels);
+  const ScaledPicture picture = co_await decoding;
+  if (!self) co_return;  // the box went while its picture was decoded
+  _loading = false;
+  adopt(picture);
+  request();  // resized meanwhile: the picture at the new size
+}
+
+void PictureView::adopt(const ScaledPicture& picture) {
+  _picture = picture.image;
+  _broken = picture.broken;
+  if (_broken) setAccessibleName(QStringLiteral("Sin imagen"));
+  _shown = QPixmap();
+  update();
 }
 
 void PictureView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   _shown = QPixmap();
+  request();
 }
 
 void PictureView::paintEvent(QPaintEvent*) {
-  if (_shown.isNull() || _shown.size() != size()) {
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels = devicePixels().expandedTo(QSize(1, 1));
+  if (_shown.isNull() || _shown.size() != pixels || _shown.devicePixelRatio() != ratio) {
+    request();
     const int width = std::max(1, this->width());
     const int height = std::max(1, this->height());
-    _shown = QPixmap(width, height);
+    _shown = QPixmap(pixels);
+    _shown.setDevicePixelRatio(ratio);
     _shown.fill(Qt::transparent);
     QPainter painter(&_shown);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -160,8 +202,17 @@ void PictureView::paintEvent(QPaintEvent*) {
     box.addRoundedRect(QRectF(0, 0, width, height), _radius, _radius);
     painter.setClipPath(box);
     if (!_picture.isNull()) {
-      const QPixmap cropped = _picture.scaled(width, height, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-      painter.drawPixmap((width - cropped.width()) / 2, (height - cropped.height()) / 2, cropped);
+      // Only a small picture is ever scaled here: the one before a resize, until the new one comes.
+      QImage cover = _picture;
+      if (cover.size() != pixels) {
+        cover = cover.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+        cover = cover.copy((cover.width() - pixels.width()) / 2, (cover.height() - pixels.height()) / 2,
+                           pixels.width(), pixels.height());
+      }
+      cover.setDevicePixelRatio(ratio);
+      painter.drawImage(QPointF(0, 0), cover);
+    } else if (_hasBytes && !_broken) {
+      painter.fillRect(QRect(0, 0, width, height), _look.missingBackground);  // its decode is on its way
     } else {
       painter.fillRect(QRect(0, 0, width, height), _broken ? _look.brokenBackground : _look.missingBackground);
       const int side = std::max(8, static_cast<int>(std::min(width, height) * _look.iconShare));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "orders/product_picture.h"
 #include "platform/icons.h"
 
 #include <QByteArray>
@@ -7,6 +8,8 @@
 #include <QDialog>
 #include <QPixmap>
 #include <QString>
+
+#include <qcorotask.h>
 
 #include <optional>
 
@@ -80,20 +83,39 @@ struct PictureLook {
 // The look of a line's or a card's small picture: grey icons on the page's background.
 PictureLook plainPictureLook(double iconShare);
 // A product's picture cropped to fill its box (rounded corners), or the
-// look's icon on its background.
+// look's icon on its background. The picture is decoded at the box's size off
+// the UI thread (ProductPictures): at once from the cache when it was decoded
+// before (a products page decodes its rows' pictures with the page), else it
+// shows the background until its decode ends.
 class PictureView : public QWidget {
   Q_OBJECT
  public:
   PictureView(const std::optional<QByteArray>& bytes, int radius, PictureLook look, QWidget* parent = nullptr);
+  // The picture, decoded at the box's size, is shown.
   bool hasPicture() const { return !_picture.isNull(); }
+  // The bytes were read and are no picture.
+  bool isBroken() const { return _broken; }
+  // The picture's decode is on its way.
+  bool isLoading() const { return _loading; }
+  // The pixels of the picture kept (the box's, once decoded).
+  QSize pictureSize() const { return _picture.size(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  QPixmap _picture;
+  QSize devicePixels() const;
+  // Asks for the picture at the box's current size.
+  void request();
+  QCoro::Task<void> load(QSize pixels);
+  void adopt(const ScaledPicture& picture);
+
+  QByteArray _bytes;  // shared with the product, not copied
+  bool _hasBytes = false;
+  QImage _picture;  // at the box's pixels, or at the size before while a resize waits for its decode
   bool _broken = false;
+  bool _loading = false;
   int _radius;
   PictureLook _look;
   QPixmap _shown;  // drawn for the current size

@@ -4,6 +4,7 @@
 #include "backend/http_client_provider.h"
 #include "backend/sync/catalogue_download.h"
 #include "backend/sync/date_text.h"
+#include "backend/sync/sync_events.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -317,6 +318,24 @@ TEST_F(SyncCycle, ACustomerAcceptedInTheCycleGivesItsCodeToItsSale) {
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].json()["txtcliente"], customer("001", "0922222222").cliente.toStdString());
   EXPECT_EQ(posted[0].json()["txtcliente"], "C0001");
+}
+
+TEST_F(SyncCycle, EveryCycleEndsWithANoticeThatTellsWhetherItStoredCustomers) {
+  std::vector<std::pair<QString, bool>> ended;
+  QObject::connect(&backend::SyncEvents::instance(), &backend::SyncEvents::cycleEnded, service.get(),
+                   [&](const QString& company, bool stored) { ended.emplace_back(company, stored); });
+  serveSmallCatalogue("001");
+  runCycle();
+  routes->setRecords("clientes", Json::array());  // the next cycle brings none
+  runCycle();
+  // Customers stored before a later entity fails stay stored, and are told.
+  serveSmallCatalogue("001");
+  routes->setCatalogueReply("clientes2", Reply::empty(500));
+  runCycle();
+  setOnline(false);
+  runCycle();
+  const std::vector<std::pair<QString, bool>> expected{{"001", true}, {"001", false}, {"001", true}, {"001", false}};
+  EXPECT_EQ(ended, expected);
 }
 
 TEST_F(SyncCycle, LargeEntitiesGetLongTimeoutsOnTheirOwnRequests) {

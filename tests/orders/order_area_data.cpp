@@ -20,14 +20,18 @@ QByteArray picture(const QColor& color) {
   painter.setPen(Qt::NoPen);
   painter.drawEllipse(QRect(24, 24, 48, 48));
   painter.end();
+  return pngBytes(image);
+}
+
+}  // namespace
+
+QByteArray pngBytes(const QImage& image) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return bytes;
 }
-
-}  // namespace
 
 void seedOrderArea(db::AppDatabase& database, bool withPictures) {
   const QDateTime now = QDateTime::currentDateTime();

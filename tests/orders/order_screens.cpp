@@ -15,6 +15,7 @@
 #include "orders/products_flow_controller.h"
 #include "orders/products_flow_screen.h"
 #include "orders/profile_screen.h"
+#include "orders/screen_parts.h"
 #include "orders/single_product_screen.h"
 #include "orders/linea_detalle.h"
 #include "orders/order_screen_controller.h"
@@ -45,6 +46,8 @@
 #include <QVBoxLayout>
 
 #include <qcorotask.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -254,6 +257,18 @@ QWidget* customerSearchShown() {
   return frame;
 }
 
+// `screen` at the screenshot's size, shown once its pictures, decoded off the
+// UI thread, have come.
+QWidget* withPictures(QWidget* screen) {
+  screen->resize(testsupport::ScreenshotRegistry::instance().size());
+  screen->show();
+  settle([&] {
+    const auto views = screen->findChildren<orders::PictureView*>();
+    return std::none_of(views.begin(), views.end(), [](const orders::PictureView* v) { return v->isLoading(); });
+  });
+  return screen;
+}
+
 REGISTER_SCREENSHOT("orders-products-customer-search", [](bool dark) -> QWidget* {
   themed(dark);
   return customerSearchShown();
@@ -271,7 +286,7 @@ REGISTER_SCREENSHOT("orders-order", [](bool dark) -> QWidget* {
   orderInProgress();
   auto* frame = new shell::PageFrame();
   frame->setPage(new orders::OrderScreen());
-  return frame;
+  return withPictures(frame);
 });
 
 // A back end that accepts the salesperson, for the order screen's save.
@@ -304,7 +319,7 @@ REGISTER_SCREENSHOT("orders-order-saved", [](bool dark) -> QWidget* {
   platform::ServiceLocator::instance().put<platform::Notices>(std::make_shared<testsupport::LastingToasts>(screen), {.owner = screen});
   orders::OrderController::registered().setApiService(acceptingBackEnd());
   QCoro::waitFor(screen->screenController().guardarOrden());
-  return screen;
+  return withPictures(screen);
 });
 
 REGISTER_SCREENSHOT("orders-order-detail", [](bool dark) -> QWidget* {
@@ -319,7 +334,7 @@ REGISTER_SCREENSHOT("orders-product-detail", [](bool dark) -> QWidget* {
   themed(dark);
   auto& flow = flowWithCustomer();
   const auto found = orders::ProductSearch::firstByCode(*flow.db(), {"001", "01", "01"}, "B002");
-  return new orders::SingleProductScreen(flow.withPicture(*found));
+  return withPictures(new orders::SingleProductScreen(flow.withPicture(*found)));
 });
 
 REGISTER_SCREENSHOT("orders-notes-sheet", [](bool dark) -> QWidget* {

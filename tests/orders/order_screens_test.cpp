@@ -63,10 +63,7 @@ class OrderScreensTest : public OrdersTest {
   orders::OrderScreen* openOrderScreen(const QSize& size) {
     auto& flow = orders::ProductsFlowController::registered();
     auto& order = orders::OrderController::registered();
-    runTask(flow.init(api, nullptr, database));
-    for (const orders::ClienteInfo& cliente : flow.clientes()) {
-      if (cliente.idt == "0911") runTask(flow.seleccionarCliente(cliente));
-    }
+    chooseCustomer(flow, "0911");
     order.setApiService(api);
     for (const auto& product : flow.productos()) {
       if (product.producto == "A001" || product.producto == "E005") runTask(order.addProductToOrder(product));

@@ -5,6 +5,7 @@
 #include "backend/module_codes.h"
 #include "backend/sync/sync_service.h"
 #include "db/db_instance.h"
+#include "orders/products_flow_controller.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
 
@@ -93,6 +94,13 @@ void OrdersTest::setDiscountPermission(const QString& value) {
   db::Parametro row{.empresa = "001", .nombre = "Empresa", .intervaloSync = 25, .desctosybonif = value, .imagenBlob = QByteArray(1, '\0'),
                     .updatedSync = QDateTime::currentDateTime(), .updatedAt = QDateTime::currentDateTime()};
   database->upsert(database->parametros(), row.toCompanion());
+}
+
+void OrdersTest::chooseCustomer(orders::ProductsFlowController& flow, const QString& idt) {
+  runTask(flow.init(api, nullptr, database));
+  for (const orders::ClienteInfo& cliente : flow.clientes()) {
+    if (cliente.idt == idt) runTask(flow.seleccionarCliente(cliente));
+  }
 }
 
 void OrdersTest::useConnectivity(bool registered) {

@@ -15,6 +15,10 @@
 #include <memory>
 #include <optional>
 
+namespace orders {
+class ProductsFlowController;
+}
+
 namespace orderstest {
 
 using backendtest::Json;
@@ -53,6 +57,8 @@ class OrdersTest : public backendtest::BackendTest {
   void addTax(const QString& code, double porcentaje, const QString& estado = "A");
   void addUser(const QString& login, const QString& vendedor);
   void setDiscountPermission(const QString& value);
+  // Prepares `flow` over the test's database (once) and chooses the customer `idt` with its products.
+  void chooseCustomer(orders::ProductsFlowController& flow, const QString& idt);
 
   // A connectivity service (online at first) that `network` switches;
   // registered in the service locator with `registered`.

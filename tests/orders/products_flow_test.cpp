@@ -3,8 +3,13 @@
 #include "orders_fixture.h"
 
 #include "backend/connectivity_service.h"
+#include "backend/auth_storage.h"
 #include "backend/login_state.h"
+#include "backend/sync/sync_providers.h"
+#include "backend/sync/sync_service.h"
 #include "backend/session_events.h"
+#include "backend/sync/sync_events.h"
+#include "db/latest_search.h"
 #include "db/product_image.h"
 #include "db/product_text_search.h"
 #include "db/search_schema.h"
@@ -16,11 +21,16 @@
 
 #include <QThread>
 
+#include <qcorofuture.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
+#include <utility>
 
 namespace orderstest {
 namespace {
@@ -47,6 +57,26 @@ class ProductsFlowTest : public OrdersTest {
     return out;
   }
   std::string catalogPath() const { return "/CatalogosService/clientes"; }
+  // Keeps a search worker of the flow busy until `release` (or its end),
+  // so that what is given to it meanwhile is surely on its way, however fast
+  // the worker would answer.
+  class WorkerHold {
+   public:
+    explicit WorkerHold(db::LatestSearch& worker) {
+      worker.run([opened = _gate.get_future().share()](db::AppDatabase&) {
+        opened.wait();
+        return true;
+      });
+    }
+    ~WorkerHold() { release(); }
+    void release() {
+      if (!std::exchange(_released, true)) _gate.set_value();
+    }
+
+   private:
+    std::promise<void> _gate;
+    bool _released = false;
+  };
 
   ProductsFlowController flow;
 };
@@ -177,10 +207,11 @@ TEST_F(ProductsFlowTest, OnlyTheNewestCustomerSearchIsShown) {
   std::vector<QStringList> seen;
   QObject::connect(&flow, &ProductsFlowController::changed, [&] { seen.push_back(idts(flow.clientesFiltrados())); });
   const auto shown = [&](const QStringList& list) { return std::find(seen.begin(), seen.end(), list) != seen.end(); };
-
   // Keystrokes faster than the worker answers: each search supersedes the one before.
+  auto hold = std::make_unique<WorkerHold>(flow.customerSearches());
   auto older = flow.filtrarClientes("0911");
   auto newer = flow.filtrarClientes("0922");
+  hold->release();
   runTask(std::move(older));
   runTask(std::move(newer));
   EXPECT_FALSE(flow.isSearchingClientes());
@@ -195,13 +226,110 @@ TEST_F(ProductsFlowTest, OnlyTheNewestCustomerSearchIsShown) {
   };
   for (const auto& [name, step] : steps) {
     seen.clear();
+    hold = std::make_unique<WorkerHold>(flow.customerSearches());
     auto dropped = flow.filtrarClientes("0933");
+    hold->release();  // its answer comes back through the event loop, after the step
     step();
     runTask(std::move(dropped));
     EXPECT_FALSE(flow.isSearchingClientes()) << name;
     EXPECT_FALSE(shown({"0933"})) << name;
   }
   EXPECT_TRUE(flow.clientesFiltrados().empty());  // after the reset
+}
+
+TEST_F(ProductsFlowTest, ACycleThatStoredCustomersIsFoundAndPricedAnewWithoutALogout) {
+  addCustomer("0911");
+  addCustomer("0922");
+  addProduct("A", 2);                            // price list "01"
+  addProduct("B", 4);
+  addProduct("A", 7, 0, "S", 10.0, "N", "02");  // the same products in the list "02"
+  addProduct("B", 9, 0, "S", 10.0, "N", "02");
+  init();
+  orders::OrderController order;
+  order.setDb(database);
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  ASSERT_EQ(productCodes(), (QStringList{"A", "B"}));
+  runTask(order.addProductToOrder(flow.productos().at(0)));  // A at 2
+  runTask(flow.filtrarClientes("tienda"));
+  EXPECT_TRUE(flow.clientesFiltrados().empty());
+
+  // What a cycle stores: a new customer, another renamed, and the chosen one
+  // moved to another price list. Nothing is read before the cycle says so.
+  addCustomer("0933");
+  database->rawExecute("UPDATE clientes SET nombre_razonsocial = 'Tienda Nueva' WHERE idt = '0933'");
+  database->rawExecute("UPDATE clientes SET nombre_razonsocial = 'Tienda Renombrada' WHERE idt = '0922'");
+  database->rawExecute("UPDATE clientes SET tipo_precio = '02' WHERE idt = '0911'");
+  ASSERT_EQ(flow.clientes().size(), 2u);
+  backend::SyncEvents::instance().announceCycleEnded("001", true);
+
+  // The search shown runs again over the list read again.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return idts(flow.clientesFiltrados()) == QStringList{"0933", "0922"}; }));
+  EXPECT_EQ(idts(flow.clientes()), (QStringList{"0911", "0933", "0922"}));
+  EXPECT_FALSE(flow.isSearchingClientes());
+  // The chosen customer stays chosen, with its new price list, and its
+  // products are priced in it; the line already in the order keeps its price.
+  ASSERT_TRUE(flow.clienteSeleccionado().has_value());
+  EXPECT_EQ(flow.clienteSeleccionado()->idt, "0911");
+  EXPECT_EQ(flow.clienteSeleccionado()->tipoPrecio, "02");
+  EXPECT_EQ(flow.tipoPrecio(), QString("02"));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !flow.isLoadingProductos() && !flow.productos().empty(); }));
+  EXPECT_EQ(flow.productos().at(0).precio, 7);
+  EXPECT_EQ(flow.productos().at(1).precio, 9);
+  runTask(order.addProductToOrder(flow.productos().at(1)));  // B at 9
+  ASSERT_EQ(order.lines().size(), 2u);
+  EXPECT_EQ(order.lines()[0]->precio, 2);
+  EXPECT_EQ(order.lines()[1]->precio, 9);
+
+  // A cycle of another company, or one that stored no customers, reads nothing;
+  // the next one that stored some reads them all.
+  database->rawExecute("UPDATE clientes SET nombre_razonsocial = 'Tienda Tercera' WHERE idt = '0911'");
+  backend::SyncEvents::instance().announceCycleEnded("002", true);
+  backend::SyncEvents::instance().announceCycleEnded("001", false);
+  runTask(flow.filtrarClientes("tienda"));  // after any read those would have started, on the same worker
+  EXPECT_EQ(flow.clienteSeleccionado()->nombreRazonsocial, "Cliente 0911");
+  EXPECT_EQ(flow.clientesFiltrados().size(), 2u);
+  // While the search runs again, the answer before stays on screen.
+  std::vector<size_t> shown;
+  QObject::connect(&flow, &ProductsFlowController::changed, [&] { shown.push_back(flow.clientesFiltrados().size()); });
+  backend::SyncEvents::instance().announceCycleEnded("001", true);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return flow.clientesFiltrados().size() == 3; }));
+  EXPECT_EQ(flow.clienteSeleccionado()->nombreRazonsocial, "Tienda Tercera");
+  EXPECT_EQ(shown.front(), 2u);
+  EXPECT_FALSE(flow.isLoadingProductos());  // the same price list: the products stay as they are
+  EXPECT_EQ(flow.productos().at(0).precio, 7);
+}
+
+TEST_F(ProductsFlowTest, ACustomerReadAfterACycleNeverLandsOverANewerList) {
+  addCustomer("0911");
+  init();
+  addCustomer("0922");
+  // A reset (company switch, logout) while the read is on its way: the new
+  // company's list stays empty until its own start.
+  auto hold = std::make_unique<WorkerHold>(flow.customerSearches());
+  auto reading = flow.refreshClientes();
+  hold->release();
+  flow.reset();
+  runTask(std::move(reading));
+  EXPECT_TRUE(flow.clientes().empty());
+  // The list loaded anew meanwhile wins over the read before it.
+  init();
+  hold = std::make_unique<WorkerHold>(flow.customerSearches());
+  auto older = flow.refreshClientes();
+  std::promise<void> read;
+  flow.customerSearches().run([&read](db::AppDatabase&) {
+    read.set_value();
+    return true;
+  });
+  hold->release();
+  read.get_future().wait();  // the read has seen both customers; its answer waits for the event loop
+  database->rawExecute("DELETE FROM clientes WHERE idt = '0922'");
+  runTask(flow.reloadClientes());
+  runTask(std::move(older));
+  EXPECT_EQ(idts(flow.clientes()), QStringList{"0911"});
+  // An empty read keeps the list as it is.
+  database->rawExecute("DELETE FROM clientes");
+  runTask(flow.refreshClientes());
+  EXPECT_EQ(idts(flow.clientes()), QStringList{"0911"});
 }
 
 TEST_F(ProductsFlowTest, AControllerGoneWhileItWaitsIsLeftAlone) {
@@ -235,6 +363,11 @@ TEST_F(ProductsFlowTest, AControllerGoneWhileItWaitsIsLeftAlone) {
        [&](ProductsFlowController& c) {
          initialised(c);
          return c.filtrarClientes("09");
+       }},
+      {"customers read after a cycle",
+       [&](ProductsFlowController& c) {
+         initialised(c);
+         return c.refreshClientes();
        }},
   };
   for (const auto& [name, start] : waits) {
@@ -385,15 +518,13 @@ TEST_F(ProductsFlowTest, OnlyTheNewestSearchIsShownNorAPageMoreOfAnOlderText) {
   ASSERT_TRUE(flow.hasMoreProductos());
   const QStringList firstPage = productCodes();
 
-  // A page more of the list shown is asked; the worker answers it while the
-  // UI thread is busy, so the answer comes back after the text has changed.
+  // A page more of the list shown is asked, and the text changes before the
+  // worker answers (it is held until the last keystroke, so that nothing
+  // given to it meanwhile can come back at once, however fast it is).
+  WorkerHold hold(flow.searches());
   auto more = flow.loadMoreProductos();
-  QThread::msleep(50);
-  // On a busy machine the page may even come back before the request returns
-  // (its answer ready before it is awaited): then it is shown before any
-  // keystroke, as it should be. Either way nothing of it may be shown later.
   const QStringList beforeTyping = productCodes();
-  ASSERT_TRUE(beforeTyping == firstPage || beforeTyping.size() == total) << beforeTyping.join(',').toStdString();
+  ASSERT_EQ(beforeTyping, firstPage);
   std::vector<QStringList> seen;
   QObject::connect(&flow, &ProductsFlowController::changed, [&] { seen.push_back(productCodes()); });
   // Keystrokes faster than the queries, each query started at once: each one
@@ -402,6 +533,7 @@ TEST_F(ProductsFlowTest, OnlyTheNewestSearchIsShownNorAPageMoreOfAnOlderText) {
     flow.updateSearch(QString::fromLatin1(text));
     flow.buscarProductos();
   }
+  hold.release();
   runTask(std::move(more));
   ASSERT_TRUE(testsupport::waitUntil([&] { return !flow.isLoadingProductos(); }));
   EXPECT_EQ(productCodes(), QStringList{"P034"});
@@ -533,6 +665,60 @@ TEST_F(ProductsFlowTest, ScreenStartUpSynchronisesWhenNoCustomerIsKnown) {
   EXPECT_TRUE(order.db() != nullptr);
   EXPECT_EQ(order.db(), registered.db());
   EXPECT_TRUE(order.apiService() != nullptr);
+}
+
+TEST_F(ProductsFlowTest, TheFirstOpeningDuringTheLoginsCycleShowsTheCustomersOnceStored) {
+  // The login's cycle is on its way (held at its first download) when the
+  // products tab first opens with no customer in the local table.
+  platform::ServiceLocator::instance().put<backend::ConnectivityService>(connectivity);
+  backend::AuthStorage::setToken("token-1");
+  auto& root = platform::ProviderContainer::root();
+  root.setState(backend::isLoggedInProvider, true);
+  fake.answer("GET", catalogPath(), Reply::json(Json{{"registros", Json::array()}}));
+  fake.answer("POST", ordersPath("/getListOrdenes"), Reply::json(Json::array()));
+  const platform::Provider<bool> screen("screen", [](platform::Ref&) { return true; });
+  const platform::Ref ref(root, screen);
+  std::shared_ptr<backend::SyncService> sync = QCoro::waitFor(root.readAsync(backend::syncServiceProvider));
+  database = QCoro::waitFor(root.readAsync(db::appDatabaseProvider));  // the one the cycle and the tab use
+  orders::OrderController order;
+  const QString waiting("Sin datos locales. Sincronizando clientes y productos...");
+  const QString none(
+      "No hay clientes sincronizados en la base local. Verifique conectividad y credenciales de sincronización.");
+
+  for (const bool stored : {false, true}) {
+    std::promise<void> gate;
+    struct Release {
+      std::promise<void>& gate;
+      bool done = false;
+      void operator()() {
+        if (!std::exchange(done, true)) gate.set_value();
+      }
+      ~Release() { (*this)(); }  // never leaves the fake back end's thread waiting
+    } release{gate};
+    fake.on("GET", "/CatalogosService/periodos", [opened = gate.get_future().share()](const auto&) {
+      opened.wait();
+      return Reply::empty(404);
+    });
+    fake.clearLog();
+    auto login = sync->syncAll(ref);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !fake.requestsTo("/CatalogosService/periodos").empty(); }));
+
+    ProductsFlowController tab;
+    runTask(tab.prepareForScreen(order, ref));
+    EXPECT_TRUE(tab.clientes().empty()) << stored;
+    EXPECT_EQ(tab.errorMessage(), waiting) << stored;  // not yet "none": the customers are on their way
+    if (stored) addCustomer("0911");
+    release();
+    runTask(std::move(login));
+    if (stored) {
+      EXPECT_TRUE(testsupport::waitUntil([&] { return idts(tab.clientes()) == QStringList{"0911"}; }));
+      EXPECT_EQ(tab.errorMessage(), waiting);
+      EXPECT_TRUE(tab.isReady());
+    } else {
+      EXPECT_TRUE(testsupport::waitUntil([&] { return tab.errorMessage() == none; }));
+      EXPECT_TRUE(tab.clientes().empty());
+    }
+  }
 }
 
 }  // namespace

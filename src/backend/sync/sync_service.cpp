@@ -7,6 +7,7 @@
 #include "backend/login_state.h"
 #include "backend/sync/catalogue_download.h"
 #include "backend/sync/customer_upload.h"
+#include "backend/sync/sync_events.h"
 #include "backend/sync/order_upload.h"
 #include "backend/sync/sale_upload.h"
 #include "backend/sync/sync_log.h"
@@ -215,6 +216,7 @@ QCoro::Task<void> SyncService::syncAll(platform::Ref ref) {
   syncLog(QStringLiteral("Iniciando syncAll"));
   if (!ref.read(isLoggedInProvider) || _isPaused || _isSyncing) co_return;
   _isSyncing = true;
+  _customersStored = false;
   const QDateTime cycleStamp = QDateTime::currentDateTime();
   try {
     // The company is read anew for every cycle, so that a company switch
@@ -240,6 +242,7 @@ QCoro::Task<void> SyncService::syncAll(platform::Ref ref) {
   }
   syncLog(QStringLiteral("Finalizando ciclo de syncAll"));
   _isSyncing = false;
+  SyncEvents::instance().announceCycleEnded(_ciadefault, _customersStored);
 }
 
 QCoro::Task<void> SyncService::runCycle(platform::Ref& ref, QString company, QDateTime cycleStamp) {
@@ -301,6 +304,12 @@ QCoro::Task<void> SyncService::runCycle(platform::Ref& ref, QString company, QDa
 QCoro::Task<bool> SyncService::downloadCatalogue(platform::Ref& ref, const QString& company,
                                                  const std::optional<QDateTime>& since) {
   CatalogueDownload download(*_httpClient, *_store, [this] { addProgress(); });
+  // The customers' chunks, as they are committed (also those of a download
+  // that fails later: they stay stored).
+  download.setChunkStored([self = weak_from_this()](const QString& endpoint, qint64 rows) {
+    const std::shared_ptr<SyncService> service = self.lock();
+    if (service && rows > 0 && endpoint == QLatin1String("clientes")) service->_customersStored = true;
+  });
   for (const QString& key : tablasASincronizar()) {
     std::exception_ptr failure;
     try {

@@ -57,6 +57,7 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   void dispose();
 
   // One cycle; returns at once when logged out, paused or already running.
+  // A cycle that ran ends with SyncEvents::cycleEnded.
   QCoro::Task<void> syncAll(platform::Ref ref);
   // The last-synchronisation time of the session's company, read and written.
   std::optional<QDateTime> getLastSyncTime();
@@ -97,6 +98,7 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   std::chrono::seconds _syncInterval{kDefaultIntervalMinutes * 60};
   bool _isPaused = false;
   bool _isSyncing = false;
+  bool _customersStored = false;  // the running cycle stored customer rows
   bool _disposed = false;
   QString _ciadefault = QStringLiteral("000");
   std::optional<platform::Ref> _timerRef;

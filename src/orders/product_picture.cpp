@@ -1,0 +1,138 @@
+#include "orders/product_picture.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMutex>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace orders {
+namespace {
+
+// What the cache may hold, in bytes of scaled pictures: a few hundred boxes.
+constexpr qint64 kCacheBytes = 16 * 1024 * 1024;
+// The part of the bytes at each end that tells two pictures apart (with their length).
+constexpr qsizetype kFingerprintPart = 4096;
+
+// These live until the process ends (never destroyed): a decode may still run
+// on its thread while the program exits.
+QMutex& lock() {
+  static auto* mutex = new QMutex();
+  return *mutex;
+}
+
+QCache<QString, ScaledPicture>& cache() {
+  static auto* pictures = new QCache<QString, ScaledPicture>(kCacheBytes);
+  return *pictures;
+}
+
+std::function<void()>& decodeHook() {
+  static auto* hook = new std::function<void()>();
+  return *hook;
+}
+
+// The pictures' own threads: a page of large photos keeps them busy, and the
+// program's shared pool serves other work.
+QThreadPool& pool() {
+  static QThreadPool* threads = [] {
+    auto* p = new QThreadPool();  // lives until the process ends
+    p->setMaxThreadCount(2);
+    return p;
+  }();
+  return *threads;
+}
+
+// The cache key: the bytes' length and their two ends, which differ between
+// any two pictures in practice, and the size shown. Hashing every byte of a
+// large photo at each lookup would cost more than the lookup saves.
+QString keyOf(const QByteArray& bytes, QSize pixels) {
+  const size_t head = qHash(QByteArrayView(bytes).first(std::min(bytes.size(), kFingerprintPart)));
+  const size_t tail = qHash(QByteArrayView(bytes).last(std::min(bytes.size(), kFingerprintPart)));
+  return QStringLiteral("%1:%2:%3@%4x%5")
+      .arg(bytes.size())
+      .arg(head)
+      .arg(tail)
+      .arg(pixels.width())
+      .arg(pixels.height());
+}
+
+void keep(const QString& key, const ScaledPicture& picture) {
+  const QMutexLocker locked(&lock());
+  cache().insert(key, new ScaledPicture(picture), std::max<qint64>(1, picture.image.sizeInBytes()));
+}
+
+}  // namespace
+
+ScaledPicture ProductPictures::scaled(const QByteArray& bytes, QSize pixels) {
+  if (const std::function<void()>& hook = decodeHook()) hook();
+  pixels = pixels.expandedTo(QSize(1, 1));
+  QBuffer buffer;
+  buffer.setData(bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  const QSize full = reader.size();
+  if (full.isValid() && (full.width() > pixels.width() || full.height() > pixels.height())) {
+    // Decoded straight at the smallest size that still covers the box (a
+    // JPEG is then decoded at a fraction of its size, never whole).
+    const double factor =
+        std::max(double(pixels.width()) / full.width(), double(pixels.height()) / full.height());
+    reader.setScaledSize(QSize(std::max(pixels.width(), int(std::ceil(full.width() * factor))),
+                               std::max(pixels.height(), int(std::ceil(full.height() * factor)))));
+  }
+  QImage image = reader.read();
+  if (image.isNull()) return ScaledPicture{.image = QImage(), .broken = true};
+  if (image.size() != pixels) {
+    image = image.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    image = image.copy((image.width() - pixels.width()) / 2, (image.height() - pixels.height()) / 2, pixels.width(),
+                       pixels.height());
+  }
+  return ScaledPicture{.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied), .broken = false};
+}
+
+std::optional<ScaledPicture> ProductPictures::cached(const QByteArray& bytes, QSize pixels) {
+  const QString key = keyOf(bytes, pixels);
+  const QMutexLocker locked(&lock());
+  if (const ScaledPicture* found = cache().object(key)) return *found;
+  return std::nullopt;
+}
+
+ScaledPicture ProductPictures::prepare(const QByteArray& bytes, QSize pixels) {
+  if (std::optional<ScaledPicture> found = cached(bytes, pixels)) return *found;
+  ScaledPicture picture = scaled(bytes, pixels);
+  keep(keyOf(bytes, pixels), picture);
+  return picture;
+}
+
+QFuture<ScaledPicture> ProductPictures::decode(QByteArray bytes, QSize pixels) {
+  auto promise = std::make_shared<QPromise<ScaledPicture>>();
+  QFuture<ScaledPicture> future = promise->future();
+  promise->start();
+  pool().start([promise, bytes = std::move(bytes), pixels] {
+    promise->addResult(prepare(bytes, pixels));
+    promise->finish();
+  });
+  return future;
+}
+
+QSize ProductPictures::listPixels() {
+  const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+  const int side = int(std::ceil(kListSide * ratio));
+  return QSize(side, side);
+}
+
+void ProductPictures::setDecodeHook(std::function<void()> hook) { decodeHook() = std::move(hook); }
+
+void ProductPictures::waitForDecodes() { pool().waitForDone(); }
+
+void ProductPictures::clearCache() {
+  const QMutexLocker locked(&lock());
+  cache().clear();
+}
+
+}  // namespace orders
