@@ -9,7 +9,7 @@
 #include "backend/http_client_provider.h"
 #include "backend/sync/catalogue_download.h"
 #include "backend/sync/entity_store.h"
-#include "backend/sync/piece_backlog.h"
+#include "backend/sync/worker_backlog.h"
 #include "backend/sync/sync_store.h"
 #include "support/run_task.h"
 
@@ -193,14 +193,14 @@ TEST_F(CatalogueStreaming, AFullBacklogGetsRoomWhenItsPiecesAreTakenUpOrDropped)
     SCOPED_TRACE(dropped ? "dropped" : "taken up");
     auto worker = std::make_unique<db::DatabaseWorker>(*database);
     auto hold = std::make_unique<WorkerHold>(*worker);
-    backend::PieceBacklog backlog;
+    backend::WorkerBacklog backlog;
     int resumed = 0;
     const auto uiThread = std::this_thread::get_id();
     backlog.whenReady([&] {
       EXPECT_EQ(std::this_thread::get_id(), uiThread);
       ++resumed;
     });
-    for (int i = 0; i < backend::PieceBacklog::kMaxPieces; ++i) {
+    for (int i = 0; i < backend::WorkerBacklog::kMaxWaiting; ++i) {
       worker->run([place = backlog.take()](db::AppDatabase&) { return true; });
     }
     EXPECT_TRUE(backlog.full());
@@ -221,8 +221,8 @@ TEST_F(CatalogueStreaming, AFullBacklogGetsRoomWhenItsPiecesAreTakenUpOrDropped)
     EXPECT_EQ(backlog.pending(), 0);
 
     backlog.whenReady({});
-    std::vector<backend::PieceBacklog::Place> places;
-    for (int i = 0; i < backend::PieceBacklog::kMaxPieces; ++i) places.push_back(backlog.take());
+    std::vector<backend::WorkerBacklog::Place> places;
+    for (int i = 0; i < backend::WorkerBacklog::kMaxWaiting; ++i) places.push_back(backlog.take());
     places.clear();
     testsupport::waitUntil([] { return false; }, 50);
     EXPECT_EQ(resumed, 1);

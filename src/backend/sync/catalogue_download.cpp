@@ -4,7 +4,7 @@
 #include "backend/http_client_provider.h"
 #include "backend/sync/date_text.h"
 #include "backend/sync/format_exception.h"
-#include "backend/sync/piece_backlog.h"
+#include "backend/sync/worker_backlog.h"
 #include "backend/sync/sync_log.h"
 #include "backend/sync/sync_store.h"
 #include "db/database_worker.h"
@@ -50,7 +50,7 @@ namespace {
 
 // The body of one entity's answer on its way to the worker: each piece the
 // HTTP client hands over is read and gathered there, in order, with at most
-// PieceBacklog::kMaxPieces waiting; a repeated request starts over. Lives on
+// WorkerBacklog::kMaxWaiting waiting; a repeated request starts over. Lives on
 // the UI thread; the gathering state lives on the worker and goes with the
 // last job that holds it.
 class EntityBody : public BodySink {
@@ -89,7 +89,7 @@ class EntityBody : public BodySink {
     });
   }
 
-  // The pieces wait for the worker a few at a time (PieceBacklog); past
+  // The pieces wait for the worker a few at a time (WorkerBacklog); past
   // those, the client reads no more until the worker catches up.
   bool ready() const override { return !_backlog.full(); }
   void whenReady(std::function<void()> resume) override { _backlog.whenReady(std::move(resume)); }
@@ -132,7 +132,7 @@ class EntityBody : public BodySink {
   const TablaSyncConfig& _config;
   std::shared_ptr<ChunkStored> _chunkStored;
   std::shared_ptr<State> _state = std::make_shared<State>();
-  PieceBacklog _backlog;
+  WorkerBacklog _backlog;
   bool _json = false;
   qint64 _size = 0;
   QByteArray _prefix;

@@ -11,20 +11,20 @@ namespace backend {
 // reads no more until the function given to `whenReady` is called: the rest
 // of the answer waits on the line, not in the worker's queue, however far
 // the worker lags behind the network.
-class PieceBacklog {
+class WorkerBacklog {
  public:
   // Sixteen pieces of 64 KiB, a megabyte: enough to keep the worker busy
   // across a few turns of the UI thread. With the reply's own half megabyte,
   // that is all a lagging worker keeps waiting of an answer of any size.
-  static constexpr int kMaxPieces = 16;
+  static constexpr int kMaxWaiting = 16;
 
   // A piece's place in the backlog. The job that carries the piece holds it;
   // the place is freed when the job goes, whether it ran or was dropped.
   using Place = std::shared_ptr<const void>;
 
-  PieceBacklog();
+  WorkerBacklog();
 
-  bool full() const { return pending() >= kMaxPieces; }
+  bool full() const { return pending() >= kMaxWaiting; }
   int pending() const;
   // A place for the next piece (the UI thread's).
   Place take();
