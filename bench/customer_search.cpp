@@ -6,6 +6,7 @@
 // prepared sqlite3 statement that finds the same customers in the same file.
 // The figures, their goal and the ratios are printed at the end.
 #include "screen_support.h"
+#include "widget_process.h"
 
 #include "db/app_database.h"
 #include "orders/customer_index.h"
@@ -70,11 +71,7 @@ void key(QWidget* field, int code, const QString& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  QTemporaryDir dir;
-  bench::useHome(dir);
+  bench::WidgetProcess process(argc, argv);
   auto& locator = platform::ServiceLocator::instance();
   // The products tab over the program's own database, its customers loaded.
   std::shared_ptr<db::AppDatabase> database = bench::startScreens();

@@ -7,6 +7,7 @@
 // row decoded its photo at full size itself: the same photos read into pixmaps.
 // The figures, their goal and the ratio are printed at the end.
 #include "screen_support.h"
+#include "widget_process.h"
 
 #include "db/app_database.h"
 #include "db/product_image.h"
@@ -99,11 +100,7 @@ double residentMb() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  QTemporaryDir dir;
-  bench::useHome(dir);
+  bench::WidgetProcess process(argc, argv);
   auto& locator = platform::ServiceLocator::instance();
   // The products tab over the program's own database.
   std::shared_ptr<db::AppDatabase> database = bench::startScreens();

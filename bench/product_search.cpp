@@ -8,6 +8,7 @@
 // stored in the open sale and the cart screen repainted.
 // The figures, their goals and the ratios are printed at the end.
 #include "bench_support.h"
+#include "widget_process.h"
 
 #include "db/app_database.h"
 #include "orders/product_search.h"
@@ -73,13 +74,9 @@ void fill(db::AppDatabase& database) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  QTemporaryDir dir;
-  bench::useHome(dir);
+  bench::WidgetProcess process(argc, argv);
 
-  const QString path = QDir(dir.path()).filePath(QStringLiteral("search.db"));
+  const QString path = QDir(process.home.path()).filePath(QStringLiteral("search.db"));
   auto database = std::make_shared<db::AppDatabase>(db::Connection::file(path));
   fill(*database);
   sqlite3* handle = nullptr;

@@ -1,0 +1,34 @@
+#pragma once
+
+// The process of a benchmark that shows widgets: the offscreen platform
+// unless one is named, the application, Google Benchmark's own flags taken
+// from the command line, and a temporary home (bench::useHome).
+#include "bench_support.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace bench {
+
+class WidgetProcess {
+ public:
+  WidgetProcess(int& argc, char** argv) : app(argc, argv) {
+    benchmark::Initialize(&argc, argv);
+    useHome(home);
+  }
+
+ private:
+  // First: the platform is chosen before the application is made.
+  bool _offscreen = [] {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+  }();
+
+ public:
+  QApplication app;
+  QTemporaryDir home;
+};
+
+}  // namespace bench
