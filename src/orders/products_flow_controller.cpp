@@ -163,8 +163,13 @@ std::vector<ClienteInfo> ProductsFlowController::localClientes(const QString& co
 QCoro::Task<void> ProductsFlowController::cargarClientes() {
   QPointer<ProductsFlowController> self(this);
   const quint64 generation = _generation;
-  // A newer load, or the controller gone, drops what arrives late.
-  const auto stale = [&self, generation] { return !self || generation != self->_generation; };
+  // A newer load or read of the list (a synchronisation cycle's that ended
+  // while the back end was asked), or the controller gone, drops what
+  // arrives late.
+  const quint64 read = ++_clientesRead;
+  const auto stale = [&self, generation, read] {
+    return !self || generation != self->_generation || read != self->_clientesRead;
+  };
   emit changed();
   try {
     const QString company = sessionCompany().trimmed();

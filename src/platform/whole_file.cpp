@@ -51,13 +51,14 @@ std::optional<QString> writeWholeFile(const QString& path, const QByteArray& byt
   return std::nullopt;
 }
 
-QStringList removeStrayWrites(const QString& folder, const QRegularExpression& targetNames) {
+QStringList removeStrayWrites(const QString& folder, const QRegularExpression& targetNames,
+                              const QStringList& candidates) {
   // The target's name and the six letters that the temporary file's
   // template gets in place of its "XXXXXX".
   static const QRegularExpression suffix(QStringLiteral("^(.+)\\.[A-Za-z]{6}$"));
   QStringList removed;
   const QDir dir(folder);
-  for (const QFileInfo& entry : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+  for (const QFileInfo& entry : dir.entryInfoList(candidates, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
     if (entry.isSymLink() || !entry.isFile()) continue;
     const QRegularExpressionMatch match = suffix.match(entry.fileName());
     if (!match.hasMatch()) continue;
@@ -77,7 +78,8 @@ QStringList removeStrayWrites(const QString& folder, const QRegularExpression& t
 
 QStringList removeStrayWrites(const QString& path) {
   const QFileInfo target(path);
-  return removeStrayWrites(target.absolutePath(), QRegularExpression(QRegularExpression::escape(target.fileName())));
+  return removeStrayWrites(target.absolutePath(), QRegularExpression(QRegularExpression::escape(target.fileName())),
+                           {target.fileName() + QStringLiteral(".??????")});
 }
 
 }  // namespace platform

@@ -32,7 +32,10 @@ std::optional<QString> writeWholeFile(const QString& path, const QByteArray& byt
 // write of it. Returns the names removed (each also logged).
 QStringList removeStrayWrites(const QString& path);
 // The same for every target in `folder` whose whole name matches
-// `targetNames` (a family of files, such as the ticket copies).
-QStringList removeStrayWrites(const QString& folder, const QRegularExpression& targetNames);
+// `targetNames` (a family of files, such as the ticket copies). `candidates`
+// (wildcards) narrows what the folder lists to those names and their six
+// letters, so that a large folder (the documents) is not read entry by entry.
+QStringList removeStrayWrites(const QString& folder, const QRegularExpression& targetNames,
+                              const QStringList& candidates);
 
 }  // namespace platform

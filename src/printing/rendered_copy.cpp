@@ -63,7 +63,9 @@ void RenderedCopy::removeStrayWrites() {
   // The names of the copies (see the callers of pathFor).
   static const QRegularExpression copies(QStringLiteral("(ticket|proforma)_-?[0-9]+\\.txt|cierre_ticket\\.txt"));
   const QString dir = folder();
-  if (QFileInfo(dir).isDir()) platform::removeStrayWrites(dir, copies);
+  static const QStringList candidates{QStringLiteral("ticket_*.txt.??????"), QStringLiteral("proforma_*.txt.??????"),
+                                      QStringLiteral("cierre_ticket.txt.??????")};
+  if (QFileInfo(dir).isDir()) platform::removeStrayWrites(dir, copies, candidates);
 }
 
 }  // namespace printing

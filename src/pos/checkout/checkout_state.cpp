@@ -119,13 +119,6 @@ void CheckoutState::cargarTotalCarrito() {
   _notify();
 }
 
-void CheckoutState::_actualizarTotalCarritoRecargo() {
-  _cart.fetchData();
-  _total = _cart._calculateFromDbOrCart();
-  _change = PaymentCheck::change(_total, _pagos, _cash);
-  _notify();
-}
-
 // The reload runs inside the step of the change: when it fails, the change
 // is rolled back with it, and the page, which keeps its total, form and
 // entries, still shows the sale as it is stored.
@@ -173,7 +166,7 @@ std::optional<QString> CheckoutState::addPago(const std::optional<QString>& codi
     if (c == *codigo) descripcion = d;
   }
   _pagos.push_back({*codigo, descripcion, v});
-  _guarded("No se pudo actualizar el total: ", [&] { _actualizarTotalCarritoRecargo(); });
+  _guarded("No se pudo actualizar el total: ", [&] { _repriceAndReload([] {}); });
   return std::nullopt;
 }
 

@@ -78,7 +78,6 @@ class CheckoutState : public QObject {
   void cashCleared();
 
  private:
-  void _actualizarTotalCarritoRecargo();
   // Reprices the open sale (`reprice`) and reloads the total as one step of
   // the cart: a failure anywhere, the reload included, leaves the stored
   // sale, the cart and this page as they were, and goes on to the caller.
