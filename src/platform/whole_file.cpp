@@ -88,19 +88,21 @@ std::optional<QString> writeWholeFile(const QString& path, const QByteArray& byt
                                       std::optional<QFileDevice::Permissions> permissions) {
   const QString target = finalPathOf(path);
   const QFileInfo existing(target);
-  // Until its own permissions are set, the new file is open to its owner alone.
-  constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
   if (!permissions && existing.exists()) permissions = existing.permissions();
 
   QFile file(newFilePathFor(target));
   // A new name (never an existing file, nor a link planted at that name),
   // unbuffered: every write's failure is seen where it happens.
   constexpr QIODevice::OpenMode kMode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
-  const bool opened = permissions ? file.open(kMode, kOwnerOnly) : file.open(kMode);
-  if (!opened) return file.errorString();
-#ifndef Q_OS_WIN
-  // Before the first byte. (On Windows a permission is only the read-only
-  // attribute, set once the bytes are in.)
+#ifdef Q_OS_WIN
+  // The file takes its folder's access rules; a permission is only the
+  // read-only attribute there, set once the bytes are in.
+  if (!file.open(kMode)) return file.errorString();
+#else
+  // Open to its owner alone until its own permissions are set, before the
+  // first byte.
+  constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+  if (!(permissions ? file.open(kMode, kOwnerOnly) : file.open(kMode))) return file.errorString();
   if (permissions && !file.setPermissions(*permissions)) {
     return giveUp(file, QStringLiteral("permissions cannot be set: ") + file.errorString());
   }
