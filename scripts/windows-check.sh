@@ -28,6 +28,7 @@ qt_sources=(
   src/runner/main_window.cpp
   src/platform/secret_store.cpp
   src/platform/secret_store_dpapi.cpp
+  src/platform/whole_file.cpp
 )
 read -r -a qt_includes <<<"$(pkg-config --cflags-only-I Qt6Widgets | sed 's/-I/-isystem /g')"
 echo "windows-check: syntax of ${#qt_sources[@]} Qt sources"

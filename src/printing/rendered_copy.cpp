@@ -62,10 +62,10 @@ QString RenderedCopy::save(const QString& text, const QString& path) {
 void RenderedCopy::removeStrayWrites() {
   // The names of the copies (see the callers of pathFor).
   static const QRegularExpression copies(QStringLiteral("(ticket|proforma)_-?[0-9]+\\.txt|cierre_ticket\\.txt"));
+  static const QStringList wildcards{QStringLiteral("ticket_*.txt"), QStringLiteral("proforma_*.txt"),
+                                     QStringLiteral("cierre_ticket.txt")};
   const QString dir = folder();
-  static const QStringList candidates{QStringLiteral("ticket_*.txt.??????"), QStringLiteral("proforma_*.txt.??????"),
-                                      QStringLiteral("cierre_ticket.txt.??????")};
-  if (QFileInfo(dir).isDir()) platform::removeStrayWrites(dir, copies, candidates);
+  if (QFileInfo(dir).isDir()) platform::removeStrayWrites(dir, copies, wildcards);
 }
 
 }  // namespace printing

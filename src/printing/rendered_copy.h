@@ -24,8 +24,9 @@ class RenderedCopy {
   static QString save(const QString& text, const QString& path);
 
   // Removes from the copies' folder what a save cut short (the program
-  // killed during it) left beside a copy, and nothing else (see
-  // platform::removeStrayWrites). Run once when the program starts.
+  // killed during it) left beside a copy, once no till sharing the folder can
+  // still be writing it, and nothing else (see platform::removeStrayWrites).
+  // Run once when the program starts.
   static void removeStrayWrites();
 };
 

@@ -104,14 +104,25 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
 
   // Once per user, checked before the module reads any of its files. Held
   // until the program ends, the jobs handed over at the end included.
-  const InstanceLock lock = InstanceLock::acquireFirst(instanceLockFiles());
+  const InstanceLock lock = InstanceLock::acquireAll(instanceLockFiles());
   if (lock.state() == InstanceLock::State::HeldElsewhere) {
+    if (!lock.reason().empty()) std::fprintf(stderr, "[Runner] %s\n", lock.reason().c_str());
+    std::fflush(stderr);
     showAlreadyOpen();
     return 0;
   }
-  // A lock that cannot be made where the stores live (their folder cannot be
-  // written) does not keep the till from working: no copy can write those
-  // stores either, so there is nothing for it to protect.
+  // Whether another copy runs cannot be told (a full disk, no descriptors
+  // left): this start keeps out of the stores as a second copy would, and
+  // the next start, once that has passed, runs.
+  if (lock.state() == InstanceLock::State::Uncertain) {
+    std::fprintf(stderr, "[Runner] cannot tell whether the program is open already: %s\n", lock.reason().c_str());
+    std::fflush(stderr);
+    showAlreadyOpen();
+    return 1;
+  }
+  // No lock file can be made where the stores live (their folders cannot be
+  // written, or are missing): this does not keep the till from working, and
+  // no copy can write those stores either, so there is nothing to protect.
   if (lock.state() == InstanceLock::State::Unavailable) {
     std::fprintf(stderr, "[Runner] the one-copy check is off: %s\n", lock.reason().c_str());
     std::fflush(stderr);

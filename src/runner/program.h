@@ -34,12 +34,13 @@ QString windowTitle();
 // is empty); elsewhere they are decoded from argv.
 QStringList argumentsAfterProgramName(int argc, char** argv);
 
-// The files whose lock lets the program run once per user, in the order they
-// are tried: "vextoradesktop.lock" beside the stores that two copies would
-// overwrite, in the folder of the database ("<documents>/vextoradesktop"),
-// then in the documents folder itself, beside the key-value store, for when
-// the database's folder cannot hold it (then the database cannot be written
-// either, but the key-value store may).
+// The files whose lock lets the program run once per user, each taken by
+// every start that can: "vextoradesktop.lock" beside the stores that two
+// copies would overwrite, in the folder of the database
+// ("<documents>/vextoradesktop"), and in the documents folder itself, beside
+// the key-value store (which may be written when the database's folder cannot
+// be made). A copy that could take only one of them still meets every later
+// copy there.
 std::vector<std::filesystem::path> instanceLockFiles();
 
 // Registers the channels the program answers for the module: the printers
@@ -51,7 +52,8 @@ void registerProgramChannels();
 
 // Runs the desktop program: the Windows start-up steps, the application (unless
 // one exists already), the one-copy check (a second copy shows that the
-// program is open and ends with 0 before the module runs), the main window,
+// program is open and ends with 0 before the module runs; a start that cannot
+// tell, for a passing failure, shows the same and ends with 1), the main window,
 // the program's channels, the module's entry point and the event loop.
 // Returns the exit code: 0 after a normal run, 1 when the window or the
 // module cannot start.

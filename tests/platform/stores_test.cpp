@@ -3,6 +3,7 @@
 #include "platform/secret_store.h"
 
 #include "store_files.h"
+#include "support/aged_file.h"
 #include "support/full_disk.h"
 #include "support/temp_home.h"
 
@@ -107,11 +108,15 @@ TEST_F(HomeTest, WhatAWriteCutShortLeftIsGoneAtTheNextStartAndTheFileReadsAsBefo
                               [] { platform::setSecretStore(nullptr); }, nullptr};
   std::vector<platformtest::StoreFile> files(std::begin(platformtest::kStoreFiles), std::end(platformtest::kStoreFiles));
   files.push_back(key);
+  using std::chrono::hours;
+  const auto old = hours(25);
 
   const auto sealed = platform::secretStore().protect("1234");
   ASSERT_TRUE(sealed.has_value());
   for (const auto& file : files) {
-    if (file.instance) ASSERT_TRUE(file.instance().write("theme_mode", "dark")) << file.label;
+    if (file.instance) {
+      ASSERT_TRUE(file.instance().write("theme_mode", "dark")) << file.label;
+    }
   }
   for (const auto& file : files) {
     SCOPED_TRACE(file.label);
@@ -120,20 +125,30 @@ TEST_F(HomeTest, WhatAWriteCutShortLeftIsGoneAtTheNextStartAndTheFileReadsAsBefo
     const QDir dir = target.dir();
     const QByteArray before = bytesOf(path);
     ASSERT_FALSE(before.isEmpty());
-    auto put = [&](const QString& name, const QByteArray& bytes) {
-      QFile stray(dir.filePath(name));
-      ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
-      stray.write(bytes);
-    };
     const QString name = target.fileName();
-    // What a killed write leaves: the target's name and six letters, holding a cut-off new content.
-    const QStringList strays = {name + ".AbCdEf", name + ".zzzzzz"};
-    for (const QString& stray : strays) put(stray, before.left(before.size() / 2));
-    // Names no write of this file makes: kept.
-    const QStringList others = {name + ".AbCdE",  name + ".AbCdE1", name + ".AbCdEfg", name + ".corrupt-20261216-010203",
-                                "other.AbCdEf", name + "x.AbCdEf", "." + name + ".AbCdEf"};
-    for (const QString& other : others) put(other, "not ours");
-    ASSERT_TRUE(QDir().mkpath(dir.filePath(name + ".QwErTy")));  // a folder of that name is no write either
+    // What a killed write leaves: the target's name, the mark and sixteen
+    // digits, holding a cut-off new content, not written to for a day.
+    const QStringList strays = {name + ".vx-write-0123456789abcdef", name + ".vx-write-ffffffffffffffff"};
+    for (const QString& stray : strays) testsupport::putAgedFile(dir.filePath(stray), before.left(before.size() / 2), old);
+    // Names no write of this file makes, however old: kept. Copies a person
+    // made, those of earlier versions' writes (six letters: no mark tells
+    // them from a person's), near misses of the mark.
+    const QStringList others = {name + ".backup",
+                                name + ".BACKUP",
+                                name + ".AbCdEf",
+                                name + ".corrupt-20261216-010203",
+                                name + ".vx-write-0123456789ABCDEF",
+                                name + ".vx-write-0123456789abcde",
+                                name + ".vx-write-0123456789abcdef0",
+                                name + ".vx-write-0123456789abcdeg",
+                                name + "x.vx-write-0123456789abcdef",
+                                "other.vx-write-0123456789abcdef",
+                                "." + name + ".vx-write-0123456789abcdef"};
+    for (const QString& other : others) testsupport::putAgedFile(dir.filePath(other), "not ours", old);
+    // A new file written to less than a day ago: another copy may be writing it.
+    const QString recent = name + ".vx-write-1111111111111111";
+    testsupport::putAgedFile(dir.filePath(recent), "being written", hours(23));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(name + ".vx-write-2222222222222222")));  // a folder is no write either
 
     file.reload();
     if (file.instance) {
@@ -148,7 +163,8 @@ TEST_F(HomeTest, WhatAWriteCutShortLeftIsGoneAtTheNextStartAndTheFileReadsAsBefo
           << stray.toStdString();
     }
     for (const QString& other : others) EXPECT_EQ(bytesOf(dir.filePath(other)), QByteArray("not ours")) << other.toStdString();
-    EXPECT_TRUE(QFileInfo(dir.filePath(name + ".QwErTy")).isDir());
+    EXPECT_EQ(bytesOf(dir.filePath(recent)), QByteArray("being written"));
+    EXPECT_TRUE(QFileInfo(dir.filePath(name + ".vx-write-2222222222222222")).isDir());
     EXPECT_EQ(bytesOf(path), before);
   }
 }

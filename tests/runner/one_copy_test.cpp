@@ -14,11 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,24 +66,111 @@ TEST(InstanceLock, AProgramStartedByTheHolderDoesNotKeepIt) {
   child.waitForFinished();
 }
 
-TEST(InstanceLock, TheFirstFileThatCanBeLockedIsTheOneEveryCopyMeetsAt) {
-  QTemporaryDir dir;
-  QFile blocker(dir.filePath("blocker"));
-  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-  blocker.close();
-  const std::vector<std::filesystem::path> files = {pathIn(dir, "blocker/vextoradesktop.lock"),
-                                                    pathIn(dir, "vextoradesktop.lock")};
-  const InstanceLock first = InstanceLock::acquireFirst(files);
-  EXPECT_EQ(first.state(), State::Held) << first.reason();
-  EXPECT_EQ(InstanceLock::acquireFirst(files).state(), State::HeldElsewhere);
-  EXPECT_TRUE(QFileInfo::exists(dir.filePath("vextoradesktop.lock")));
+void makeFile(const QString& path) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+}
 
-  // None can be opened (folders in their place): the check is off, with every reason.
+TEST(InstanceLock, EveryStartTakesEachFileItCanSoThatTwoCopiesAlwaysMeet) {
+  QTemporaryDir dir;
+  const std::vector<std::filesystem::path> files = {pathIn(dir, "vextoradesktop/vextoradesktop.lock"),
+                                                    pathIn(dir, "vextoradesktop.lock")};
+  // The database's folder cannot be made (a file in its place): a first copy
+  // holds the lock in the documents folder alone.
+  makeFile(dir.filePath("vextoradesktop"));
+  {
+    const InstanceLock first = InstanceLock::acquireAll(files);
+    ASSERT_EQ(first.state(), State::Held) << first.reason();
+    // Once the folder can be made, a second copy finds the first at the other file.
+    ASSERT_TRUE(QFile::remove(dir.filePath("vextoradesktop")));
+    const InstanceLock second = InstanceLock::acquireAll(files);
+    EXPECT_EQ(second.state(), State::HeldElsewhere);
+  }
+  // A copy that takes both holds both: a later one meets it at either.
+  const InstanceLock both = InstanceLock::acquireAll(files);
+  ASSERT_EQ(both.state(), State::Held) << both.reason();
+  for (const auto& file : files) EXPECT_EQ(InstanceLock::acquire(file).state(), State::HeldElsewhere) << file;
+
+  // None can hold a lock (folders in their place): the check is off, with every reason.
   ASSERT_TRUE(QDir(dir.path()).mkpath("a.lock") && QDir(dir.path()).mkpath("b.lock"));
-  const InstanceLock none = InstanceLock::acquireFirst({pathIn(dir, "a.lock"), pathIn(dir, "b.lock")});
+  const InstanceLock none = InstanceLock::acquireAll({pathIn(dir, "a.lock"), pathIn(dir, "b.lock")});
   EXPECT_EQ(none.state(), State::Unavailable);
   EXPECT_NE(none.reason().find("a.lock"), std::string::npos) << none.reason();
   EXPECT_NE(none.reason().find("b.lock"), std::string::npos) << none.reason();
+}
+
+TEST(InstanceLock, ALinkOrAnythingButAFileInTheLockFilesPlaceIsNeitherFollowedNorLocked) {
+  QTemporaryDir dir;
+  const QString nowhere = dir.filePath("nowhere.lock");
+  const QString real = dir.filePath("real.lock");
+  makeFile(real);
+  const QString lockFile = dir.filePath("vextoradesktop.lock");
+  const std::pair<const char*, std::function<bool()>> cases[] = {
+      {"a link to nothing", [&] { return QFile::link(nowhere, lockFile); }},
+      {"a link to a file", [&] { return QFile::link(real, lockFile); }},
+      {"a pipe", [&] { return ::mkfifo(QFile::encodeName(lockFile).constData(), 0600) == 0; }},
+  };
+  for (const auto& [what, make] : cases) {
+    SCOPED_TRACE(what);
+    QFile::remove(lockFile);
+    ASSERT_TRUE(make());
+    const InstanceLock lock = InstanceLock::acquire(pathIn(dir, "vextoradesktop.lock"));
+    EXPECT_EQ(lock.state(), State::Unavailable);
+    EXPECT_NE(lock.reason().find("vextoradesktop.lock"), std::string::npos) << lock.reason();
+  }
+  EXPECT_FALSE(QFileInfo::exists(nowhere));  // no file made where a link pointed
+  EXPECT_EQ(InstanceLock::acquire(pathIn(dir, "real.lock")).state(), State::Held);
+}
+
+// No file descriptor is left for this process (a passing failure) until
+// release(); the limit is lowered first so that using up the rest is quick.
+class NoDescriptorsLeft {
+ public:
+  NoDescriptorsLeft() {
+    EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &_previous), 0);
+    rlimit limited = _previous;
+    limited.rlim_cur = std::min<rlim_t>(_previous.rlim_cur, 1024);
+    EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &limited), 0);
+    for (int fd = ::dup(STDERR_FILENO); fd >= 0; fd = ::dup(STDERR_FILENO)) _taken.push_back(fd);
+  }
+  ~NoDescriptorsLeft() {
+    release();
+    ::setrlimit(RLIMIT_NOFILE, &_previous);
+  }
+  NoDescriptorsLeft(const NoDescriptorsLeft&) = delete;
+  NoDescriptorsLeft& operator=(const NoDescriptorsLeft&) = delete;
+  void release() {
+    for (int fd : _taken) ::close(fd);
+    _taken.clear();
+  }
+
+ private:
+  rlimit _previous{};
+  std::vector<int> _taken;
+};
+
+TEST(InstanceLock, APassingFailureIsTriedAgainAndWhileItLastsKeepsTheStartOut) {
+  QTemporaryDir dir;
+  const std::vector<std::filesystem::path> files = {pathIn(dir, "vextoradesktop/vextoradesktop.lock"),
+                                                    pathIn(dir, "vextoradesktop.lock")};
+  {
+    // It lasts: after the last try the start cannot tell, and holds nothing.
+    NoDescriptorsLeft exhausted;
+    int pauses = 0;
+    const InstanceLock lock = InstanceLock::acquireAll(files, 3, [&pauses] { ++pauses; });
+    exhausted.release();
+    EXPECT_EQ(lock.state(), State::Uncertain);
+    EXPECT_EQ(pauses, 2);
+    EXPECT_NE(lock.reason().find(std::strerror(EMFILE)), std::string::npos) << lock.reason();
+  }
+  {
+    // It passes before the next try: the start holds both files.
+    NoDescriptorsLeft exhausted;
+    const InstanceLock lock = InstanceLock::acquireAll(files, 3, [&exhausted] { exhausted.release(); });
+    exhausted.release();
+    ASSERT_EQ(lock.state(), State::Held) << lock.reason();
+    for (const auto& file : files) EXPECT_EQ(InstanceLock::acquire(file).state(), State::HeldElsewhere) << file;
+  }
 }
 
 TEST(InstanceLock, AFolderThatCannotBeMadeTurnsTheCheckOffAndSaysWhy) {
@@ -146,6 +238,19 @@ class OneCopy : public ::testing::Test {
   }
   QString documents() const { return home.filePath(QStringLiteral("Documents")); }
 
+  // A copy started now shows the notice that the program is open and ends
+  // without touching a file.
+  void expectAStartToStayOut() {
+    const auto before = files();
+    int code = -1;
+    const QString said = run(QStringLiteral("write"), &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(said.contains(QStringLiteral("notice: ") + QString::fromUtf8(runner::AlreadyOpenNotice::kMessage)))
+        << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("entered"))) << said.toStdString();
+    EXPECT_EQ(files(), before) << "the copy wrote or made a file";
+  }
+
   // A first copy holds the program open; a second one starts, shows the
   // notice and ends without touching a file; the first, started again,
   // finds its PIN lock as it left it.
@@ -159,21 +264,14 @@ class OneCopy : public ::testing::Test {
     ASSERT_TRUE(firstSaid.contains(QStringLiteral("ready\n"))) << firstSaid.toStdString();
     const QString lock = firstSaid.section(QStringLiteral("stored: "), 1).section(QLatin1Char('\n'), 0, 0);
     ASSERT_NE(lock, QStringLiteral("none"));
-    const auto before = files();
-
-    int code = -1;
-    const QString second = run(QStringLiteral("write"), &code);
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(second.contains(QStringLiteral("notice: ") + QString::fromUtf8(runner::AlreadyOpenNotice::kMessage)))
-        << second.toStdString();
-    EXPECT_FALSE(second.contains(QStringLiteral("entered"))) << second.toStdString();
-    EXPECT_EQ(files(), before) << "the second copy wrote or made a file";
+    expectAStartToStayOut();
 
     first.write("quit\n");
     first.closeWriteChannel();
     ASSERT_TRUE(first.waitForFinished(120000));
     EXPECT_EQ(first.exitCode(), 0);
 
+    int code = -1;
     const QString restart = run(QStringLiteral("read"), &code);
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(restart.contains(QStringLiteral("entered"))) << restart.toStdString();
@@ -216,9 +314,40 @@ TEST_F(OneCopy, ALockFileThatCannotBeWrittenIsStillLocked) {
   } else {
     ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0444), 0);
   }
+  // The other lock file cannot be made (a folder in its place): this one alone
+  // keeps the second copy out, locked through a descriptor for reading.
+  ASSERT_TRUE(QDir().mkpath(QDir(documents()).filePath(QStringLiteral("vextoradesktop.lock"))));
   expectASecondCopyToStayOut();
-  // Locked where it is, through a descriptor for reading: no other file was needed.
+}
+
+TEST_F(OneCopy, ADocumentsFolderThatCannotBeWrittenHoldsNoLockAndTheProgramRuns) {
+  // Neither lock file can be made there, nor the stores written: nothing to
+  // protect, and nothing that makes this start a second copy.
+  ASSERT_TRUE(QDir().mkpath(documents()));
+  giveHomeToTheCopies();
+  ASSERT_EQ(::chmod(QFile::encodeName(documents()).constData(), 0555), 0);
+  int code = -1;
+  const QString said = run(QStringLiteral("read"), &code);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(said.contains(QStringLiteral("entered"))) << said.toStdString();
   EXPECT_FALSE(QFileInfo::exists(QDir(documents()).filePath(QStringLiteral("vextoradesktop.lock"))));
+}
+
+TEST_F(OneCopy, ALockFileThisAccountMayNotOpenMeansAnotherCopyRuns) {
+  // Another account's copy runs over the same home (as root: root's file,
+  // open to root alone, the copies run as "nobody"; else a file closed to
+  // its owner too): its lock file cannot be opened even for reading.
+  const QString folder = QDir(documents()).filePath(QStringLiteral("vextoradesktop"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString lockFile = QDir(folder).filePath(QStringLiteral("vextoradesktop.lock"));
+  makeFile(lockFile);
+  giveHomeToTheCopies();
+  if (runsAsRoot()) {
+    ASSERT_EQ(::chown(QFile::encodeName(lockFile).constData(), 0, 0), 0);
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), runsAsRoot() ? 0600 : 0000), 0);
+  expectAStartToStayOut();
+  ::chmod(QFile::encodeName(lockFile).constData(), 0600);  // so that the home can be removed
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "shell/my_app.h"
 #include "shell/page_frame.h"
 #include "shell/startup_sequence.h"
+#include "support/aged_file.h"
 #include "support/run_task.h"
 
 #include <QAbstractScrollArea>
@@ -269,28 +270,37 @@ TEST_F(StartupTest, WhatWritesCutShortLeftBesideTheStoresAndTheTicketCopiesIsGon
   ASSERT_TRUE(platform::KeyValueStore::instance().write("theme_mode", "dark"));
   const QString tickets = printing::RenderedCopy::folder();
   ASSERT_TRUE(QDir().mkpath(tickets));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(platform::PreferencesStore::filePath()).absolutePath()));
   const QString copy = printing::RenderedCopy::save(QStringLiteral("TICKET 7"), printing::RenderedCopy::pathFor("ticket_7.txt"));
   const QByteArray store = [] {
     QFile file(platform::KeyValueStore::filePath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
   }();
-  auto put = [](const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write("{\"cut");
-  };
-  const QStringList strays = {platform::KeyValueStore::filePath() + ".XyZabc", copy + ".QwErTy",
-                              printing::RenderedCopy::pathFor("proforma_12.txt.AAAAAA"),
-                              printing::RenderedCopy::pathFor("cierre_ticket.txt.bbbbbb")};
-  // Other files of those folders: not the program's writes.
-  const QStringList kept = {QDir(home.documents()).filePath("notes.txt.AbCdEf"),
-                            printing::RenderedCopy::pathFor("ticket_x.txt.AbCdEf"),
-                            printing::RenderedCopy::pathFor("ticket_7.txt.AbCd")};
-  for (const QString& path : strays + kept) put(path);
+  // Left a day ago and more: nothing writes them any more.
+  const QString mark = QStringLiteral(".vx-write-");
+  const QStringList strays = {platform::KeyValueStore::filePath() + mark + "00000000000000aa",
+                              copy + mark + "0123456789abcdef",
+                              printing::RenderedCopy::pathFor("proforma_12.txt" + mark + "fedcba9876543210"),
+                              printing::RenderedCopy::pathFor("cierre_ticket.txt" + mark + "00000000000000cc")};
+  // Other files of those folders: copies a person made, an earlier version's
+  // new files (six letters: nothing tells them from a person's), and a new
+  // copy that another till sharing the folder is writing right now.
+  const QStringList kept = {platform::KeyValueStore::filePath() + ".backup",
+                            platform::KeyValueStore::filePath() + ".BACKUP",
+                            platform::PreferencesStore::filePath() + ".backup",
+                            printing::RenderedCopy::pathFor("ticket_5.txt.backup"),
+                            platform::KeyValueStore::filePath() + ".XyZabc",
+                            copy + ".QwErTy",
+                            QDir(home.documents()).filePath("notes.txt" + mark + "0123456789abcdef"),
+                            printing::RenderedCopy::pathFor("ticket_x.txt" + mark + "0123456789abcdef")};
+  const QString another = printing::RenderedCopy::pathFor("ticket_8.txt" + mark + "0123456789abcdef");
+  for (const QString& path : strays + kept) testsupport::putAgedFile(path, "{\"cut", std::chrono::hours(25));
+  testsupport::putAgedFile(another, "TICKET 8", std::chrono::seconds(0));
 
   ASSERT_NE(start(), nullptr);
   for (const QString& path : strays) EXPECT_FALSE(QFileInfo::exists(path)) << path.toStdString();
   for (const QString& path : kept) EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(another));
   EXPECT_EQ(platform::KeyValueStore::instance().readString("theme_mode"), QStringLiteral("dark"));
   QFile file(platform::KeyValueStore::filePath());
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));

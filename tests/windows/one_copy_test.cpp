@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,6 +85,21 @@ TEST(OneCopy, AFolderThatCannotBeMadeTurnsTheCheckOff) {
   const InstanceLock lock = InstanceLock::acquire(blocker / L"vextoradesktop" / L"vextoradesktop.lock");
   EXPECT_EQ(lock.state(), State::Unavailable);
   EXPECT_FALSE(lock.reason().empty());
+}
+
+TEST(OneCopy, EveryStartTakesEachFileItCanSoThatTwoCopiesAlwaysMeet) {
+  // The database's folder cannot be made (a file in its place) when the first
+  // copy starts; it can when the second one does.
+  LockFolder folder;
+  const std::filesystem::path blocker = folder.path() / L"vextoradesktop";
+  const std::vector<std::filesystem::path> files = {blocker / L"vextoradesktop.lock",
+                                                    folder.path() / L"vextoradesktop.lock"};
+  ASSERT_TRUE(makeFile(blocker));
+  const InstanceLock first = InstanceLock::acquireAll(files);
+  ASSERT_EQ(first.state(), State::Held) << first.reason();
+  ASSERT_TRUE(DeleteFileW(blocker.c_str()));
+  EXPECT_EQ(InstanceLock::acquireAll(files).state(), State::HeldElsewhere);
+  EXPECT_EQ(lockInAnotherProcess(files[1]), 2);
 }
 
 TEST(OneCopy, TheRunningCopysWindowIsRestoredAndBroughtForward) {
