@@ -129,10 +129,15 @@ QCoro::Task<bool> AuthService::login(QString login, QString password, QString mo
     AuthStorage::setPkey(QString::fromStdString(answer.at("pKey").get<std::string>()));
     AuthStorage::setUserData(userData);
   } catch (const std::exception& e) {
-    // A session that a restart would not find is not begun.
+    // A session that a restart would not find is not begun. The disk is no
+    // failure of the connection: the caller says it in its own words.
     _sessionNotKept = dynamic_cast<const SessionNotKept*>(&e) != nullptr;
     AuthStorage::restore(previous);
-    showError(QStringLiteral("Login fallido: ") + QString::fromUtf8(e.what()));
+    if (_sessionNotKept) {
+      platform::logLine(QStringLiteral("AuthService error: ") + QString::fromUtf8(e.what()));
+    } else {
+      showError(QStringLiteral("Login fallido: ") + QString::fromUtf8(e.what()));
+    }
     co_return false;
   }
   platform::logLine(QStringLiteral("AuthService Login response: ") + jsonText(userData));

@@ -27,7 +27,8 @@ class AuthService {
   // A logout while the answer is on its way (SessionTicket) stores nothing and
   // gives false; one during the company step ends it before its next request
   // or write. A session that cannot be stored on this computer is not begun
-  // (sessionNotKept()).
+  // and nothing is shown: the caller tells it (sessionNotKept(), the text
+  // SessionNotKept::message()).
   // `module`: modules::kTill or modules::kOrders.
   QCoro::Task<bool> login(QString login, QString password, QString module, platform::ProviderContainer& container);
 

@@ -31,6 +31,10 @@ void keepOrThrow(const char* key, const std::function<bool()>& write) {
   throw SessionNotKept();
 }
 
+void removeOrThrow(const char* key) {
+  keepOrThrow(key, [key] { return box().remove(key); });
+}
+
 std::optional<QString> textOf(const char* key) {
   const auto data = AuthStorage::getUserData();
   if (!data) return std::nullopt;
@@ -43,10 +47,16 @@ std::optional<QString> textOf(const char* key) {
 
 std::optional<QString> AuthStorage::getToken() { return box().readSecret(kTokenKey); }
 std::optional<QString> AuthStorage::getPkey() { return box().readSecret(kPkeyKey); }
-SessionNotKept::SessionNotKept() : std::runtime_error(message().toStdString()) {}
+SessionNotKept::SessionNotKept() : SessionNotKept(message()) {}
+SessionNotKept::SessionNotKept(const QString& text) : std::runtime_error(text.toStdString()) {}
 
 QString SessionNotKept::message() {
   return QStringLiteral("No se pudo guardar la sesión en este equipo. Revise el espacio libre del disco e intente "
+                        "de nuevo.");
+}
+
+QString SessionNotKept::logoutMessage() {
+  return QStringLiteral("No se pudo cerrar la sesión en este equipo. Revise el espacio libre del disco e intente "
                         "de nuevo.");
 }
 
@@ -57,12 +67,8 @@ void AuthStorage::setPkey(const QString& key) {
   keepOrThrow(kPkeyKey, [&] { return box().writeSecret(kPkeyKey, key); });
 }
 
-void AuthStorage::removeToken() {
-  if (!box().remove(kTokenKey)) throw std::runtime_error("no se pudo borrar auth_token");
-}
-void AuthStorage::removePkey() {
-  if (!box().remove(kPkeyKey)) throw std::runtime_error("no se pudo borrar auth_pkey");
-}
+void AuthStorage::removeToken() { removeOrThrow(kTokenKey); }
+void AuthStorage::removePkey() { removeOrThrow(kPkeyKey); }
 
 std::optional<Json> AuthStorage::getUserData() {
   try {
@@ -91,10 +97,16 @@ void AuthStorage::updateFields(const Json& map) {
 }
 
 void AuthStorage::clearAll() {
+  const Snapshot before = snapshot();
   bool ok = box().remove(kTokenKey);
   ok = box().remove(kPkeyKey) && ok;
   ok = box().remove(kUserDataKey) && ok;
-  if (!ok) throw std::runtime_error("no se pudo borrar la sesión");
+  if (ok) return;
+  // Memory gives the session back, so that it agrees with the file and the
+  // next logout writes the removal again.
+  restore(before);
+  platform::logLine(QStringLiteral("[AuthStorage] la sesión no se pudo borrar en este equipo; se mantiene"));
+  throw SessionNotKept(SessionNotKept::logoutMessage());
 }
 
 AuthStorage::Snapshot AuthStorage::snapshot() {

@@ -9,13 +9,17 @@
 
 namespace backend {
 
-// A session value that could not be written to the key-value store's file (a
+// A session change that could not be written to the key-value store's file (a
 // full disk, a secret that cannot be protected). The store is left as it was,
-// in memory too. what() is the text for the user.
+// in memory too. what() is the text for the user: message() for a session
+// that was to be stored, logoutMessage() for one that was to be cleared.
 class SessionNotKept : public std::runtime_error {
  public:
   SessionNotKept();
+  explicit SessionNotKept(const QString& text);
   static QString message();
+  static QString logoutMessage();
+  QString text() const { return QString::fromUtf8(what()); }
 };
 
 // The login session in the key-value store: the access token ("auth_token")
@@ -32,7 +36,8 @@ class AuthStorage {
   // the previous value then stays, in memory as in the file.
   static void setToken(const QString& token);
   static void setPkey(const QString& key);
-  // Removes the value (restoring an absent previous value).
+  // Remove the value; throw SessionNotKept (the value stays) when the file
+  // cannot be written.
   static void removeToken();
   static void removePkey();
 
@@ -41,7 +46,9 @@ class AuthStorage {
   static void setUserData(const Json& map);
   // Merges the entries into the stored map.
   static void updateFields(const Json& map);
-  // Throws std::runtime_error when the store cannot be written.
+  // Removes token, key and user data. When the file cannot be written all
+  // three stay, in memory as in the file, and SessionNotKept (logoutMessage())
+  // is thrown: a restart never finds a session this run has dropped.
   static void clearAll();
 
   // The three stored values as they are (the secrets stay protected), to put

@@ -7,27 +7,20 @@
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
 
-#include <exception>
-
 namespace backend {
 
 void endSession(platform::ProviderContainer& container) {
+  // All steps run at once on the UI thread: no flow runs between them.
+  AuthStorage::clearAll();
   SessionEvents& events = SessionEvents::instance();
   events.countLogout();
   if (auto* client = platform::ServiceLocator::instance().tryFind<ApiClient>()) {
     client->setAuthToken();
     client->setUserAndCompany(UserLogin{}, CompanyCode{});
   }
-  std::exception_ptr failure;
-  try {
-    AuthStorage::clearAll();
-  } catch (...) {
-    failure = std::current_exception();
-  }
   container.setState(isLoggedInProvider, false);
   // What was loaded for the company goes with the session.
   events.announceSessionMoved();
-  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace backend

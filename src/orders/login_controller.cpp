@@ -99,13 +99,17 @@ void LoginController::setRememberMe(bool value) {
 void LoginController::onClose() { _isDisposed = true; }
 
 void LoginController::showError(const QString& message) {
+  showFailure(QStringLiteral("Error de conexión! Login fallido"), message);
+}
+
+void LoginController::showFailure(const QString& title, const QString& message) {
   auto* notices = platform::ServiceLocator::instance().tryFind<platform::Notices>();
   if (!notices) {
     platform::logLine(QStringLiteral("LoginController snackbar skipped: overlay context not ready."));
     return;
   }
   try {
-    notices->show(platform::Notice{.title = QStringLiteral("Error de conexión! Login fallido"),
+    notices->show(platform::Notice{.title = title,
                                    .message = message,
                                    .position = platform::Notice::Position::Bottom,
                                    .durationMs = 4000,
@@ -186,7 +190,12 @@ QCoro::Task<bool> LoginController::login(platform::ProviderContainer& container)
       co_return false;
     }
     if (!accepted) {
-      showError(QStringLiteral("Usuario o clave incorrectos"));
+      // A session the disk could not take is no matter of the credentials.
+      if (auth.sessionNotKept()) {
+        showFailure(QStringLiteral("Error"), backend::SessionNotKept::message());
+      } else {
+        showError(QStringLiteral("Usuario o clave incorrectos"));
+      }
       if (screenShown()) finish();
       co_return false;
     }

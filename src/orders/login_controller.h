@@ -73,6 +73,7 @@ class LoginController : public QObject {
   void setRememberMe(bool value);
   void onClose();
 
+  // A failure notice titled "Error de conexión! Login fallido".
   static void showError(const QString& message);
 
  signals:
@@ -85,6 +86,8 @@ class LoginController : public QObject {
   static QCoro::Task<bool> keepSession(platform::ProviderContainer& container, QString login, QString password,
                                        bool remember);
   void finish();
+  // A red notice at the bottom for 4 seconds.
+  static void showFailure(const QString& title, const QString& message);
 
   std::function<QWidget*()> _shellPage;
   backend::ApiClient* _apiClient = nullptr;

@@ -127,6 +127,10 @@ QCoro::Task<void> ProfileController::logout(platform::ProviderContainer& contain
     QWidget* launcher = navigator->createPage(QString::fromLatin1(kLauncherPage));
     if (!launcher) throw std::runtime_error("el lanzador no está registrado");
     navigator->replaceAll(launcher, QString::fromLatin1(kLauncherPage));
+  } catch (const backend::SessionNotKept& e) {
+    // The disk could not let the session go: it is still on, and said so.
+    platform::logLine(QStringLiteral("[Profile] Error en logout: ") + e.text());
+    showSnack(QStringLiteral("Error"), e.text(), true);
   } catch (...) {
     platform::logLine(QStringLiteral("[Profile] Error en logout: ") + backend::failureText(std::current_exception()));
     showSnack(QStringLiteral("Error"), QStringLiteral("No se pudo cerrar sesión"), true);

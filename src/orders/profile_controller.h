@@ -46,7 +46,8 @@ class ProfileController : public QObject {
   // and identity headers and the stored session dropped, the products flow and
   // the order in progress emptied, the background synchronisation stopped, a
   // company switch on its way ended) and makes the launcher the only page. A
-  // failure shows "Error" / "No se pudo cerrar sesión".
+  // failure shows "Error" / "No se pudo cerrar sesión"; a session the disk
+  // could not clear stays on and SessionNotKept's text is shown.
   QCoro::Task<void> logout(platform::ProviderContainer& container);
 
   // ---- Company switch ----

@@ -18,6 +18,7 @@ void JsonFileStore::load(const QString& path) {
   _path = path;
   _data = Json::object();
   _loaded = true;
+  _unsaved = false;
   _unreadableSecretLogged = false;
   // What a write cut short left beside the file; the file keeps its previous content.
   if (!path.isEmpty()) removeStrayWrites(path);
@@ -64,7 +65,7 @@ bool JsonFileStore::write(const std::string& key, Json value) {
 }
 
 bool JsonFileStore::remove(const std::string& key) {
-  if (_data.erase(key) == 0) return true;
+  if (_data.erase(key) == 0 && !_unsaved) return true;
   return flush();
 }
 
@@ -109,8 +110,10 @@ bool JsonFileStore::flush() {
   if (const std::optional<QString> failure =
           writeWholeFile(_path, QByteArray(text.data(), static_cast<qsizetype>(text.size())))) {
     logLine(QStringLiteral("[%1] cannot write %2: %3").arg(_label, _path, *failure));
+    _unsaved = true;
     return false;
   }
+  _unsaved = false;
   return true;
 }
 

@@ -28,7 +28,9 @@ class JsonFileStore {
   bool hasData(const std::string& key) const;
 
   // Each change is written through at once. Returns false when the file could
-  // not be written; the in-memory value is kept either way.
+  // not be written; the in-memory value is kept either way, and the file takes
+  // it at the next write. Removing a key that memory no longer holds writes
+  // too while an earlier write failed: the file may still hold it.
   bool write(const std::string& key, Json value);
   bool remove(const std::string& key);
   bool erase();
@@ -50,6 +52,8 @@ class JsonFileStore {
   QString _path;
   Json _data = Json::object();
   bool _loaded = false;
+  // The last write of the file failed: memory holds what the file does not.
+  bool _unsaved = false;
   mutable bool _unreadableSecretLogged = false;
 };
 

@@ -36,6 +36,10 @@ int arrowDelayMs = 300;
 
 platform::Navigator* navigator() { return platform::ServiceLocator::instance().tryFind<platform::Navigator>(); }
 
+// A session the disk could not take was not begun: said as a matter of the
+// disk, not of the connection or the credentials.
+void tellSessionNotKept() { showNotice(QStringLiteral("Error"), backend::SessionNotKept::message(), kErrorRed); }
+
 // Keeps a downloaded picture of the cashier under its number; a failure only logs.
 void storePicture(db::AppDatabase& database, const QString& empresa, qint64 number, const QByteArray& bytes) {
   try {
@@ -109,6 +113,8 @@ QCoro::Task<bool> LogInController::login(platform::ProviderContainer& container)
   backend::AuthService auth(*_apiClient);
   auto authenticating = auth.login(loginId, passwordText.trimmed(), QString::fromLatin1(kModule), container);
   const bool authenticated = co_await std::move(authenticating);
+  // Said even when the page has gone meanwhile, as the login's other failures are.
+  if (!authenticated && auth.sessionNotKept()) tellSessionNotKept();
   if (!self) co_return false;
   if (!authenticated) {
     setArrow(false);
@@ -385,7 +391,7 @@ QCoro::Task<void> LogInController::loginOfflinePin() {
   } catch (const backend::SessionNotKept& e) {
     // Not begun: a restart would not find it.
     platform::logLine(QStringLiteral("LogInController.loginOfflinePin error: ") + errorText(e));
-    showNotice(QStringLiteral("Error"), backend::SessionNotKept::message(), kErrorRed);
+    tellSessionNotKept();
     co_return;
   } catch (const std::exception& e) {
     platform::logLine(QStringLiteral("LogInController.loginOfflinePin error: ") + errorText(e));

@@ -3,6 +3,7 @@
 #include "till/feedback.h"
 #include "till/till_routes.h"
 
+#include "backend/auth_storage.h"
 #include "backend/session_end.h"
 #include "platform/log.h"
 #include "platform/navigator.h"
@@ -25,7 +26,10 @@ bool logOut(const std::function<void()>& forget, bool toLogin) {
     return true;
   } catch (const std::exception& e) {
     platform::logLine(QStringLiteral("Cerrar sesión error: ") + errorText(e));
-    showNotice(QStringLiteral("Error"), QStringLiteral("No se pudo cerrar sesión"), kErrorRed);
+    // A session the disk could not let go is still the session: said in its words.
+    const auto* notKept = dynamic_cast<const backend::SessionNotKept*>(&e);
+    showNotice(QStringLiteral("Error"), notKept ? notKept->text() : QStringLiteral("No se pudo cerrar sesión"),
+               kErrorRed);
     return false;
   }
 }

@@ -10,7 +10,8 @@ namespace till {
 // stopped, nothing begun before it writes a session after it), lets the caller
 // forget what it showed of the session (`forget`), then makes the welcome page
 // the only page, with the login page on it when `toLogin`. A failure shows
-// "Error" / "No se pudo cerrar sesión" and gives false.
+// "Error" / "No se pudo cerrar sesión" (a session the disk could not clear:
+// SessionNotKept's text, the session still on) and gives false.
 bool logOut(const std::function<void()>& forget = {}, bool toLogin = false);
 
 }  // namespace till

@@ -3,6 +3,8 @@
 #include "backend/api_client.h"
 #include "backend/auth_service.h"
 #include "backend/auth_storage.h"
+#include "backend/login_state.h"
+#include "backend/session_events.h"
 #include "backend/module_codes.h"
 #include "backend/session_end.h"
 
@@ -70,8 +72,11 @@ class AuthServiceTest : public BackendTest {
   bool login(const QString& password = QStringLiteral("1234")) {
     backend::ApiClient client;
     AuthService service(client, store);
-    return runTask(service.login(QStringLiteral("carla"), password, QString::fromLatin1(backend::modules::kTill),
-                                 platform::ProviderContainer::root()));
+    const bool in = runTask(service.login(QStringLiteral("carla"), password,
+                                          QString::fromLatin1(backend::modules::kTill),
+                                          platform::ProviderContainer::root()));
+    sessionNotKept = service.sessionNotKept();
+    return in;
   }
 
   void storePreviousSession() {
@@ -87,6 +92,7 @@ class AuthServiceTest : public BackendTest {
 
   std::shared_ptr<MemoryParametersStore> store = std::make_shared<MemoryParametersStore>();
   std::shared_ptr<testsupport::RecordingNotices> notices;
+  bool sessionNotKept = false;  // of the last login()
 };
 
 TEST_F(AuthServiceTest, LoginIntoANewCompanyStoresTheSessionAndTheDefaultRow) {
@@ -254,24 +260,67 @@ TEST_F(AuthServiceTest, AFailedSessionWritePutsThePreviousSessionBack) {
   storePreviousSession();
   EXPECT_FALSE(login());
   expectPreviousSession();
-  ASSERT_EQ(notices->shown.size(), 1u);
-  EXPECT_TRUE(notices->shown[0].message.startsWith(QStringLiteral("Login fallido: ")));
+  // Not kept on this computer: the caller tells it.
+  EXPECT_TRUE(sessionNotKept);
+  EXPECT_TRUE(notices->shown.empty());
   EXPECT_TRUE(fake.requestsTo("/Seguridadweb/getCompania").empty());
 }
 
-TEST_F(AuthServiceTest, ASessionTheDiskCannotTakeIsNotBegunAndIsSaidSo) {
+TEST_F(AuthServiceTest, ASessionTheDiskCannotTakeIsNotBegunAndLeftToTheCallerToTell) {
   storePreviousSession();
   {
     testsupport::FullDisk full(1);
     EXPECT_FALSE(login());
   }
-  ASSERT_EQ(notices->shown.size(), 1u);
-  EXPECT_EQ(notices->shown[0].message, QStringLiteral("Login fallido: ") + backend::SessionNotKept::message());
+  EXPECT_TRUE(sessionNotKept);
+  // No failure of the connection is claimed: the caller says it is the disk.
+  EXPECT_TRUE(notices->shown.empty());
   EXPECT_TRUE(fake.requestsTo("/Seguridadweb/getCompania").empty());
   // The session of before, in this run and after a restart.
   expectPreviousSession();
   platform::KeyValueStore::start();
   expectPreviousSession();
+}
+
+TEST_F(AuthServiceTest, ALogoutTheDiskCannotTakeLeavesTheSessionOnUntilOneIsWritten) {
+  storePreviousSession();
+  auto client = std::make_shared<backend::ApiClient>();
+  platform::ServiceLocator::instance().put<backend::ApiClient>(client);
+  client->setUserAndCompany(backend::UserLogin{"ana"}, backend::CompanyCode{"009"});
+  auto& root = platform::ProviderContainer::root();
+  root.setState(backend::isLoggedInProvider, true);
+  const backend::SessionTicket ticket;
+  int moved = 0;
+  QObject listener;
+  QObject::connect(&backend::SessionEvents::instance(), &backend::SessionEvents::sessionMoved, &listener,
+                   [&moved] { ++moved; });
+  {
+    testsupport::FullDisk full(1);
+    try {
+      backend::endSession(root);
+      ADD_FAILURE() << "a logout the disk did not take was reported done";
+    } catch (const backend::SessionNotKept& e) {
+      EXPECT_EQ(e.text(), backend::SessionNotKept::logoutMessage());
+    }
+  }
+  // Nothing of the logout happened: the session goes on, in this run and after a restart.
+  EXPECT_FALSE(ticket.ended());
+  EXPECT_TRUE(root.read(backend::isLoggedInProvider));
+  EXPECT_EQ(client->api().options().headers.value("cia_id"), QStringLiteral("009"));
+  EXPECT_EQ(moved, 0);
+  expectPreviousSession();
+  platform::KeyValueStore::start();
+  expectPreviousSession();
+
+  // With room on the disk the next logout is done and written.
+  backend::endSession(root);
+  EXPECT_TRUE(ticket.ended());
+  EXPECT_FALSE(root.read(backend::isLoggedInProvider));
+  EXPECT_FALSE(client->api().options().headers.contains("cia_id"));
+  EXPECT_EQ(moved, 1);
+  platform::KeyValueStore::start();
+  EXPECT_FALSE(AuthStorage::getToken());
+  EXPECT_FALSE(AuthStorage::getUserData());
 }
 
 TEST_F(AuthServiceTest, ALogoutDuringTheCompanyStepStopsItsRequestsAndWrites) {

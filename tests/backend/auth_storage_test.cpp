@@ -129,4 +129,54 @@ TEST_F(AuthStorageTest, AValueTheDiskCannotTakeIsRefusedAndTheOldOneStays) {
   EXPECT_TRUE(home.logged(QStringLiteral("[AuthStorage] \"auth_token\" no se pudo guardar en este equipo")));
 }
 
+TEST_F(AuthStorageTest, ARemovalTheDiskCannotTakeKeepsTheSessionUntilOneIsWritten) {
+  const Json data{{"usr_id", "ana"}, {"ciadefault", "001"}};
+  const auto expectSession = [&](bool kept) {
+    // What this run sees is what a restart finds.
+    for (bool restarted : {false, true}) {
+      SCOPED_TRACE(restarted ? "after a restart" : "in this run");
+      if (restarted) platform::KeyValueStore::start();
+      EXPECT_EQ(AuthStorage::getToken(), kept ? std::optional(QStringLiteral("tok")) : std::nullopt);
+      EXPECT_EQ(AuthStorage::getPkey(), kept ? std::optional(QStringLiteral("pk")) : std::nullopt);
+      EXPECT_EQ(AuthStorage::getUserData(), kept ? std::optional(data) : std::nullopt);
+    }
+  };
+  const struct {
+    const char* name;
+    std::function<void()> remove;
+    const char* key;  // the only value removed; none: all three
+  } cases[] = {
+      {"whole session", [] { AuthStorage::clearAll(); }, nullptr},
+      {"token", [] { AuthStorage::removeToken(); }, AuthStorage::kTokenKey},
+      {"key", [] { AuthStorage::removePkey(); }, AuthStorage::kPkeyKey},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AuthStorage::setToken(QStringLiteral("tok"));
+    AuthStorage::setPkey(QStringLiteral("pk"));
+    AuthStorage::setUserData(data);
+    {
+      testsupport::FullDisk full(1);
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+          c.remove();
+          ADD_FAILURE() << "a removal the disk did not take was reported done";
+        } catch (const backend::SessionNotKept& e) {
+          EXPECT_EQ(e.text(), c.key ? backend::SessionNotKept::message() : backend::SessionNotKept::logoutMessage());
+        }
+      }
+    }
+    expectSession(true);
+    // With room on the disk the removal is written.
+    c.remove();
+    if (c.key) {
+      EXPECT_FALSE(platform::KeyValueStore::instance().hasData(c.key));
+      platform::KeyValueStore::start();
+      EXPECT_FALSE(platform::KeyValueStore::instance().hasData(c.key));
+      AuthStorage::clearAll();
+    }
+    expectSession(false);
+  }
+}
+
 }  // namespace

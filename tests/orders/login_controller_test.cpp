@@ -14,6 +14,7 @@
 #include "platform/key_value_store.h"
 #include "platform/secret_store.h"
 #include "platform/service_locator.h"
+#include "support/full_disk.h"
 
 #include <QWidget>
 
@@ -187,6 +188,20 @@ TEST_F(LoginControllerTest, ARefusedLoginShowsTheNoticeAndStays) {
   EXPECT_FALSE(loggedIn());
   EXPECT_TRUE(navigator->history.isEmpty());
   EXPECT_FALSE(controller->isLoading());
+}
+
+TEST_F(LoginControllerTest, ASessionTheDiskCannotTakeIsSaidOnceAsTheDisks) {
+  {
+    testsupport::FullDisk full(1);
+    EXPECT_FALSE(login("carla", "secret1"));
+  }
+  ASSERT_EQ(notices->shown.size(), 1u);
+  EXPECT_EQ(notices->shown[0].title, "Error");
+  EXPECT_EQ(notices->shown[0].message, backend::SessionNotKept::message());
+  EXPECT_FALSE(loggedIn());
+  EXPECT_TRUE(navigator->history.isEmpty());
+  EXPECT_FALSE(controller->isLoading());
+  EXPECT_FALSE(backend::AuthStorage::getToken().has_value());
 }
 
 TEST_F(LoginControllerTest, PostLoginFailuresDoNotBlockTheLogin) {

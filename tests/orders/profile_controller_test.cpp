@@ -7,7 +7,9 @@
 #include "orders/order_controller.h"
 #include "orders/products_flow_controller.h"
 #include "orders/profile_controller.h"
+#include "platform/key_value_store.h"
 #include "platform/service_locator.h"
+#include "support/full_disk.h"
 
 #include <QWidget>
 
@@ -130,6 +132,27 @@ TEST_F(ProfileControllerTest, ALogoutThatCannotReachTheLauncherSaysSo) {
   EXPECT_EQ(notices->shown.back().title, "Error");
   EXPECT_EQ(notices->shown.back().message, "No se pudo cerrar sesión");
   EXPECT_EQ(notices->shown.back().background, QColor(Qt::red));
+}
+
+TEST_F(ProfileControllerTest, ALogoutTheDiskCannotTakeSaysSoAndKeepsTheSession) {
+  navigator->registerPage("homes", [] { return new QWidget; });
+  backend::AuthStorage::setToken("tok");
+  backend::AuthStorage::setUserData(Json{{"usr_id", "ana"}, {"ciadefault", "001"}, {"cianomcomp", "Demo"}});
+  ProfileController profile;
+  runTask(profile.init(api, database));
+  const QStringList before = shown(profile);
+  prompter->answers = {1};
+  {
+    testsupport::FullDisk full(1);
+    runTask(profile.logout(platform::ProviderContainer::root()));
+  }
+  ASSERT_EQ(notices->shown.size(), 1u);
+  EXPECT_EQ(notices->shown[0].title, "Error");
+  EXPECT_EQ(notices->shown[0].message, backend::SessionNotKept::logoutMessage());
+  EXPECT_TRUE(navigator->history.isEmpty());
+  EXPECT_EQ(shown(profile), before);
+  platform::KeyValueStore::start();
+  EXPECT_EQ(backend::AuthStorage::getToken(), QStringLiteral("tok"));
 }
 
 }  // namespace

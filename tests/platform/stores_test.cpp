@@ -87,6 +87,22 @@ TEST_F(HomeTest, AWriteOntoAFullDiskKeepsThePreviousStoreFileAndSaysItFailed) {
   }
 }
 
+TEST_F(HomeTest, ARemovalTheDiskDidNotTakeIsWrittenByTheNextOne) {
+  for (const platformtest::StoreFile& s : platformtest::kStoreFiles) {
+    SCOPED_TRACE(s.label);
+    ASSERT_TRUE(s.instance().write("email_shopping", "cajero1"));
+    {
+      testsupport::FullDisk full(1);
+      EXPECT_FALSE(s.instance().remove("email_shopping"));
+      // Memory no longer holds the key, the file still does: no success without a write.
+      EXPECT_FALSE(s.instance().remove("email_shopping"));
+    }
+    EXPECT_TRUE(s.instance().remove("email_shopping"));
+    s.reload();
+    EXPECT_FALSE(s.instance().hasData("email_shopping"));
+  }
+}
+
 TEST_F(HomeTest, ASecretKeyThatCannotBeWrittenWholeProtectsNothing) {
   const QString keyFile = QDir(home.config()).filePath("secret.key");
   {

@@ -395,6 +395,38 @@ TEST_F(CompanySwitchTest, ALogoutWhileTheStartDataAreOnTheirWayIsNeverUndone) {
   }
 }
 
+TEST_F(CompanySwitchTest, ALogoutWhileTheNewCompanysDataAreOnTheirWayFetchesNoLogoAndWritesNoRow) {
+  navigator->registerPage(till::routes::welcome, [] { return new QWidget(); });
+  const auto companyRequests = [this] {
+    int count = 0;
+    for (const auto& request : fake.requestsTo("/Seguridadweb/getCompania")) count += request.json().value("cia_id", "") == "002";
+    return count;
+  };
+  // The data of the chosen company, which has no parameters row yet, come after the logout.
+  backendtest::HeldAnswer late(Reply::json(Json{{"cia_nomext", "Otra Sociedad"}, {"img", 7}}));
+  fake.on("POST", "/Seguridadweb/getCompania",
+          [held = late.handler()](const fakebackend::LoggedRequest& request) {
+            if (request.json().value("cia_id", "") == "002") return held(request);
+            return Reply::json(Json{{"cia_nomext", "Demo S.A."}});
+          });
+  auto controller = opened();
+  prompter->answers = {1, 1};  // the company, then "Cerrar sesión"
+  texts->answers = {QStringLiteral("secreto1")};
+
+  auto switching = controller->showEmpresaSelector();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return companyRequests() == 1; }));
+  runTask(controller->logout());
+  late.release();
+  runTask(std::move(switching));
+
+  EXPECT_TRUE(fake.requestsTo("/Map/imageViewer").empty());
+  const db::ParametrosTable& table = database().parametros();
+  EXPECT_TRUE(database().select(table).where(table.empresa.eq("002")).get().empty());
+  EXPECT_FALSE(backend::AuthStorage::getUserData().has_value());
+  EXPECT_FALSE(notices->any(QStringLiteral("No se pudieron crear parámetros locales")));
+  EXPECT_EQ(navigator->history, QStringList{QStringLiteral("replaceAll:splash")});
+}
+
 TEST_F(CompanySwitchTest, ALogoutConfirmedAfterTheSwitchReplacedThePageStillLogsOut) {
   navigator->registerPage(till::routes::welcome, [] { return new QWidget(); });
   auto& client = platform::ServiceLocator::instance().find<backend::ApiClient>();
@@ -476,11 +508,11 @@ TEST_F(CompanySwitchTest, ASessionTheDiskCannotTakeRefusesTheSwitchAndSaysSo) {
     runTask(std::move(switching));
     full.reset();
 
+    // Said once, as the disk's matter, with the company the till stays in.
     const QString said = backend::SessionNotKept::message() + QStringLiteral("\nSe sigue trabajando en Demo");
-    bool told = false;
-    for (const platform::Notice& n : notices->shown) told = told || (n.title == QStringLiteral("Error") && n.message == said);
-    EXPECT_TRUE(told);
-    EXPECT_FALSE(notices->any(QStringLiteral("Clave incorrecta")));
+    ASSERT_EQ(notices->shown.size(), 1u);
+    EXPECT_EQ(notices->shown[0].title, QStringLiteral("Error"));
+    EXPECT_EQ(notices->shown[0].message, said);
     EXPECT_TRUE(home.logged(QStringLiteral("no se pudo guardar en este equipo")));
     // The till goes on with the session it had, in memory as in its headers.
     EXPECT_FALSE(movedToDataLoading());

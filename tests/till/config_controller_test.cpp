@@ -9,6 +9,9 @@
 #include "till/config_controller.h"
 #include "till/settings_printers.h"
 
+#include "platform/key_value_store.h"
+#include "support/full_disk.h"
+
 #include <gtest/gtest.h>
 
 namespace tilltest {
@@ -257,6 +260,38 @@ TEST_F(ConfigTest, LogoutAsksThenClearsTheSessionAndReturnsToTheEntry) {
   EXPECT_EQ(controller->pin, QString());
   EXPECT_EQ(controller->alias, QStringLiteral("EPSON TM-T20"));
   EXPECT_EQ(navigator->history, QStringList{QStringLiteral("replaceAll:splash")});
+}
+
+TEST_F(ConfigTest, ALogoutTheDiskCannotTakeSaysSoAndTheNextOneIsWritten) {
+  navigator->registerPage(till::routes::welcome, [] { return new QWidget(); });
+  backend::AuthStorage::setToken(QStringLiteral("tok"));
+  platform::ProviderContainer::root().setState(backend::isLoggedInProvider, true);
+  auto controller = opened();
+  const QString company = controller->nombreEmpresa;
+  ASSERT_FALSE(company.isEmpty());
+  prompter->answers = {1, 1};  // "Cerrar sesión", twice
+  {
+    testsupport::FullDisk full(1);
+    runTask(controller->logout());
+  }
+  // Said as the disk's matter; the cashier stays, with the session in memory as on the disk.
+  ASSERT_EQ(notices->shown.size(), 1u);
+  EXPECT_EQ(notices->shown[0].title, QStringLiteral("Error"));
+  EXPECT_EQ(notices->shown[0].message, backend::SessionNotKept::logoutMessage());
+  EXPECT_TRUE(navigator->history.isEmpty());
+  EXPECT_TRUE(platform::ProviderContainer::root().read(backend::isLoggedInProvider));
+  EXPECT_EQ(controller->nombreEmpresa, company);
+  for (bool restarted : {false, true}) {
+    if (restarted) platform::KeyValueStore::start();
+    EXPECT_EQ(backend::AuthStorage::getToken(), QStringLiteral("tok")) << restarted;
+    EXPECT_TRUE(backend::AuthStorage::getUserData().has_value()) << restarted;
+  }
+
+  runTask(controller->logout());
+  EXPECT_EQ(navigator->history, QStringList{QStringLiteral("replaceAll:splash")});
+  platform::KeyValueStore::start();
+  EXPECT_FALSE(backend::AuthStorage::getToken().has_value());
+  EXPECT_FALSE(backend::AuthStorage::getUserData().has_value());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "till/splash_screen2.h"
 #include "till/splash_screen2_controller.h"
 #include "backend/start_data.h"
+#include "support/full_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,6 +188,23 @@ TEST_F(LogInTest, InvalidFormAndRefusedCredentialsStopEarly) {
   EXPECT_FALSE(controller.arrowForward);
   EXPECT_TRUE(fake.requestsTo("/Cxcp25/getDatosInicio").empty());
   EXPECT_FALSE(loggedIn());
+}
+
+TEST_F(LogInTest, ASessionTheDiskCannotTakeIsSaidOnceAsTheDisks) {
+  LogInController controller;
+  controller.emailText = QStringLiteral("ana");
+  controller.passwordText = QStringLiteral("secreto1");
+  {
+    testsupport::FullDisk full(1);
+    EXPECT_FALSE(login(controller));
+  }
+  ASSERT_EQ(notices->shown.size(), 1u);
+  EXPECT_EQ(notices->shown[0].title, QStringLiteral("Error"));
+  EXPECT_EQ(notices->shown[0].message, backend::SessionNotKept::message());
+  EXPECT_FALSE(controller.arrowForward);
+  EXPECT_TRUE(fake.requestsTo("/Cxcp25/getDatosInicio").empty());
+  EXPECT_FALSE(loggedIn());
+  EXPECT_FALSE(backend::AuthStorage::getToken().has_value());
 }
 
 TEST_F(LogInTest, TillRowThatCannotBeWrittenLetsInOnlyOverAnEarlierRow) {
