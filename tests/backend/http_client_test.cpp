@@ -197,6 +197,41 @@ TEST_F(HttpClientTest, ASendThatStallsTimesOutAndIsNotRepeated) {
   EXPECT_EQ(counter->attempts, 1);
 }
 
+// A server that sends its answer a byte at a time, each byte well within the
+// receive time-out, ends as one that falls silent does: the same failure, by
+// the same path (repeated or not as a silent one is). Its whole time is
+// bounded; the time between its bytes is not what ends it (that bound is
+// far off).
+TEST_F(HttpClientTest, AnAnswerThatTricklesEndsAsASilentOneDoes) {
+  const Reply opening{200, "{\"registros\":[", fakebackend::kJsonContentType};
+  struct Outcome {
+    FailureKind kind;
+    QString message;
+    bool sent;
+    int attempts;
+  };
+  const auto outcome = [&](const char* method, Reply reply, Millis receive, Millis total) {
+    auto client = makeClient(Millis(20000));
+    client->options().receiveTimeout = receive;
+    client->options().totalTimeout = total;
+    fake.answer(method, "/catalogue", std::move(reply));
+    RequestOptions options = request(method, "/catalogue");
+    if (std::string(method) == "POST") options.body = Json{{"id", 1}};
+    const HttpFailure failure = expectFailure(*client, std::move(options));
+    return Outcome{failure.kind(), failure.message(), failure.requestSent(), counter->attempts};
+  };
+  for (const char* method : {"GET", "POST"}) {
+    SCOPED_TRACE(method);
+    const Outcome silent = outcome(method, opening.after(Millis(3000)), Millis(300), backend::kDefaultTotalTimeout);
+    const Outcome trickling = outcome(method, opening.trickled(Millis(20)), Millis(60000), Millis(300));
+    EXPECT_EQ(trickling.kind, FailureKind::ReceiveTimeout);
+    EXPECT_EQ(trickling.kind, silent.kind);
+    EXPECT_EQ(trickling.message, silent.message);
+    EXPECT_EQ(trickling.sent, silent.sent);
+    EXPECT_EQ(trickling.attempts, silent.attempts);
+  }
+}
+
 TEST(RetryPolicy, RepeatsOnlyWhatTheBackEndCannotHaveBooked) {
   struct Case {
     FailureKind kind;
@@ -502,10 +537,12 @@ TEST_F(HttpClientTest, ASinkThatTakesNoMoreStopsTheReadingUntilItTakesMore) {
 }
 
 // While the sink takes no more, the silence is the reader's, not the
-// server's: a hold longer than the receive time-out fails nothing.
+// server's: a hold longer than the receive time-out, or than the whole
+// request may take, fails nothing.
 TEST_F(HttpClientTest, ASinkHeldPastTheReceiveTimeOutFailsNothing) {
   auto client = makeClient(Millis(20000));
   client->options().receiveTimeout = Millis(2000);
+  client->options().totalTimeout = Millis(2500);
   // More than the reply holds: the rest waits on the line until the sink takes more.
   ChunkedServer server(std::string(4 * 1024 * 1024, 'c'));
   auto sink = std::make_shared<HeldSink>();
@@ -520,6 +557,32 @@ TEST_F(HttpClientTest, ASinkHeldPastTheReceiveTimeOutFailsNothing) {
   ASSERT_TRUE(running.wait());
   ASSERT_TRUE(running.response.has_value()) << running.failure->toString().toStdString();
   EXPECT_EQ(sink->body.size(), qsizetype(server.size()));
+}
+
+// The silence after a hold is the server's again: an answer that stops
+// coming while the sink takes no more fails by the receive time-out once the
+// sink takes more, though no byte comes after it (all of the answer so far
+// was in the reply during the hold).
+TEST_F(HttpClientTest, AServerSilentAfterAHoldTimesOutOnceTheSinkTakesMore) {
+  auto client = makeClient(Millis(20000));
+  client->options().receiveTimeout = Millis(1000);
+  client->interceptors().clear();  // one attempt
+  // Less than the reply holds, then silence; no end.
+  const std::string start(200 * 1024, 'c');
+  fake.answer("GET", "/catalogue", Reply::bytes(start).trickled(Millis(600000)));
+  auto sink = std::make_shared<HeldSink>();
+  sink->held = true;
+  RequestOptions options = streamed(QStringLiteral("/catalogue"), sink);
+
+  Running running(*client, std::move(options));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sink->refused; }));
+  testsupport::waitUntil([] { return false; }, 2000);
+  EXPECT_FALSE(running.finished) << "the hold counted as the server's silence";
+  sink->release();
+  ASSERT_TRUE(running.wait()) << "the silence after the hold is never timed";
+  ASSERT_TRUE(running.failure.has_value());
+  EXPECT_EQ(running.failure->kind(), FailureKind::ReceiveTimeout);
+  EXPECT_EQ(sink->body.size(), qsizetype(start.size()));
 }
 
 // A cancel while the answer waits for a held sink ends the request: the
