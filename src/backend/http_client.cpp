@@ -232,7 +232,8 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   QString abortMessage;
   bool connected = false;
   bool sent = false;
-  // The three time-outs between events, and the bound on the whole request.
+  // The three time-outs between events, and the bound on the whole exchange
+  // once connected (the connection has its own, never restarted).
   QTimer connectTimer, sendTimer, receiveTimer, totalTimer;
   for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer, &totalTimer}) {
     t->setSingleShot(true);
@@ -250,6 +251,7 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
     if (connected) return;
     connected = true;
     connectTimer.stop();
+    if (totalTimeout.count() > 0) totalTimer.start(totalTimeout);
     if (!payload.isEmpty() && sendTimeout.count() > 0) sendTimer.start(sendTimeout);
   };
   auto startReceiving = [&] {
@@ -266,9 +268,8 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   // A request past its whole time fails as one whose peer fell silent in the
   // step it had reached: a server that sends its answer a byte at a time,
   // each within the receive time-out, ends as a silent one does.
-  QObject::connect(&totalTimer, &QTimer::timeout, raw, [&] {
-    timedOut(!connected ? FailureKind::ConnectionTimeout : !sent ? FailureKind::SendTimeout : FailureKind::ReceiveTimeout);
-  });
+  QObject::connect(&totalTimer, &QTimer::timeout, raw,
+                   [&] { timedOut(sent ? FailureKind::ReceiveTimeout : FailureKind::SendTimeout); });
   QObject::connect(raw, &QNetworkReply::requestSent, raw, [&] {
     if (payload.isEmpty()) {
       startReceiving();
@@ -406,7 +407,6 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
     ~Disconnect() { QObject::disconnect(connection); }
   } disconnectCancel{cancelled};
   if (connectTimeout.count() > 0) connectTimer.start(connectTimeout);
-  if (totalTimeout.count() > 0) totalTimer.start(totalTimeout);
 
   if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
   for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer, &totalTimer}) t->stop();

@@ -16,9 +16,9 @@ namespace backend {
 inline constexpr qint64 kDefaultMaxResponseBytes = 256LL * 1024 * 1024;
 // A slow line: about 2 Mbit/s.
 inline constexpr qint64 kSlowLineBytesPerSecond = 256 * 1024;
-// The longest a request takes by default, from its start to its answer's
-// last byte: an answer of the largest size still arrives whole over a slow
-// line (1024 s, about 17 minutes).
+// The longest a request takes by default, from its connection to its
+// answer's last byte: an answer of the largest size still arrives whole over
+// a slow line (1024 s, about 17 minutes).
 inline constexpr Millis kDefaultTotalTimeout{kDefaultMaxResponseBytes / kSlowLineBytesPerSecond * 1000};
 
 // Settings shared by every request of a client.
@@ -27,9 +27,10 @@ struct BaseOptions {
   Millis connectTimeout{0};  // 0: no limit
   Millis sendTimeout{0};
   Millis receiveTimeout{0};  // the longest silence while the answer is awaited or read
-  // The longest the whole request may take, however steadily its bytes come:
-  // a server that trickles its answer ends as one that falls silent. The
-  // time a held reader waits (BodySink::ready()) does not count.
+  // The longest the request may take from its connection to its answer's
+  // last byte, however steadily the bytes go and come: a server that
+  // trickles its answer ends as one that falls silent. The time a held
+  // reader waits (BodySink::ready()) does not count.
   Millis totalTimeout{kDefaultTotalTimeout};
   Headers headers;
 };

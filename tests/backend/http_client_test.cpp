@@ -176,19 +176,24 @@ TEST_F(HttpClientTest, CancelAndCertificateFailuresAreNotRepeated) {
   EXPECT_EQ(counter->attempts, 1);
 }
 
+// A peer that accepts connections and never reads: a large body cannot leave.
+struct StallingPeer {
+  StallingPeer() {
+    EXPECT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+    QObject::connect(&server, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = server.nextPendingConnection()) {
+        socket->setReadBufferSize(1);
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+      }
+    });
+  }
+  QString origin() const { return QStringLiteral("http://127.0.0.2:%1/").arg(server.serverPort()); }
+  QTcpServer server;  // holds the connections it took
+};
+
 TEST_F(HttpClientTest, ASendThatStallsTimesOutAndIsNotRepeated) {
-  // A peer that accepts the connection and never reads: the body cannot leave.
-  QTcpServer stall;
-  ASSERT_TRUE(stall.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
-  std::vector<QTcpSocket*> held;
-  QObject::connect(&stall, &QTcpServer::newConnection, [&] {
-    while (QTcpSocket* socket = stall.nextPendingConnection()) {
-      socket->setReadBufferSize(1);
-      socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
-      held.push_back(socket);
-    }
-  });
-  auto client = makeClient(Millis(3000), QStringLiteral("http://127.0.0.2:%1/").arg(stall.serverPort()));
+  StallingPeer stall;
+  auto client = makeClient(Millis(3000), stall.origin());
   client->options().sendTimeout = Millis(400);
   RequestOptions r = request("POST", "/Cxcp25/saveRegistro");
   r.body = Json{{"blob", std::string(16 * 1024 * 1024, 'x')}};
@@ -197,12 +202,13 @@ TEST_F(HttpClientTest, ASendThatStallsTimesOutAndIsNotRepeated) {
   EXPECT_EQ(counter->attempts, 1);
 }
 
-// A server that sends its answer a byte at a time, each byte well within the
-// receive time-out, ends as one that falls silent does: the same failure, by
-// the same path (repeated or not as a silent one is). Its whole time is
-// bounded; the time between its bytes is not what ends it (that bound is
-// far off).
-TEST_F(HttpClientTest, AnAnswerThatTricklesEndsAsASilentOneDoes) {
+// A request past its whole time ends as one whose peer fell silent does: the
+// same failure, by the same path (repeated or not as that one is). A server
+// that sends its answer a byte at a time, each well within the receive
+// time-out, is ended by the whole exchange's bound, not by the time between
+// its bytes (that bound is far off here); so is a peer that stops taking a
+// body.
+TEST_F(HttpClientTest, ARequestPastItsWholeTimeEndsAsASilentOneDoes) {
   const Reply opening{200, "{\"registros\":[", fakebackend::kJsonContentType};
   struct Outcome {
     FailureKind kind;
@@ -210,26 +216,39 @@ TEST_F(HttpClientTest, AnAnswerThatTricklesEndsAsASilentOneDoes) {
     bool sent;
     int attempts;
   };
-  const auto outcome = [&](const char* method, Reply reply, Millis receive, Millis total) {
-    auto client = makeClient(Millis(20000));
-    client->options().receiveTimeout = receive;
+  // `gap` is the longest silence allowed while the request goes out and its
+  // answer comes, `total` the whole exchange's bound.
+  const auto outcome = [&](const QString& origin, const char* method, std::string body, Millis gap, Millis total) {
+    auto client = makeClient(Millis(20000), origin);
+    client->options().sendTimeout = gap;
+    client->options().receiveTimeout = gap;
     client->options().totalTimeout = total;
-    fake.answer(method, "/catalogue", std::move(reply));
     RequestOptions options = request(method, "/catalogue");
-    if (std::string(method) == "POST") options.body = Json{{"id", 1}};
+    if (std::string(method) == "POST") options.body = Json{{"blob", std::move(body)}};
     const HttpFailure failure = expectFailure(*client, std::move(options));
     return Outcome{failure.kind(), failure.message(), failure.requestSent(), counter->attempts};
   };
+  const auto expectSame = [](const Outcome& bounded, const Outcome& silent, FailureKind kind) {
+    EXPECT_EQ(bounded.kind, kind);
+    EXPECT_EQ(bounded.kind, silent.kind);
+    EXPECT_EQ(bounded.message, silent.message);
+    EXPECT_EQ(bounded.sent, silent.sent);
+    EXPECT_EQ(bounded.attempts, silent.attempts);
+  };
   for (const char* method : {"GET", "POST"}) {
     SCOPED_TRACE(method);
-    const Outcome silent = outcome(method, opening.after(Millis(3000)), Millis(300), backend::kDefaultTotalTimeout);
-    const Outcome trickling = outcome(method, opening.trickled(Millis(20)), Millis(60000), Millis(300));
-    EXPECT_EQ(trickling.kind, FailureKind::ReceiveTimeout);
-    EXPECT_EQ(trickling.kind, silent.kind);
-    EXPECT_EQ(trickling.message, silent.message);
-    EXPECT_EQ(trickling.sent, silent.sent);
-    EXPECT_EQ(trickling.attempts, silent.attempts);
+    fake.answer(method, "/catalogue", opening.after(Millis(3000)));
+    const Outcome silent = outcome(base(), method, "x", Millis(300), backend::kDefaultTotalTimeout);
+    fake.answer(method, "/catalogue", opening.trickled(Millis(20)));
+    const Outcome trickling = outcome(base(), method, "x", Millis(60000), Millis(300));
+    expectSame(trickling, silent, FailureKind::ReceiveTimeout);
   }
+  // While a body goes out: a peer that stops taking it, the send time-out far off.
+  StallingPeer stall;
+  const std::string blob(16 * 1024 * 1024, 'x');
+  const Outcome silent = outcome(stall.origin(), "POST", blob, Millis(300), backend::kDefaultTotalTimeout);
+  const Outcome stalled = outcome(stall.origin(), "POST", blob, Millis(60000), Millis(300));
+  expectSame(stalled, silent, FailureKind::SendTimeout);
 }
 
 TEST(RetryPolicy, RepeatsOnlyWhatTheBackEndCannotHaveBooked) {
