@@ -313,7 +313,7 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   // not the server's, so the receive time-out waits too, and the whole
   // request's time stands still (what was left of it is kept).
   bool held = false;
-  int totalLeftMs = 0;
+  std::optional<int> totalLeftMs;  // while the whole time stands still
   // A cancel while the last of a streamed body waits for the sink ends the wait.
   bool cancelledLate = false;
   QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&, answered](qint64 received, qint64) {
@@ -386,8 +386,9 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
       held = false;
       if (!raw->isFinished()) {
         if (receiveTimeout.count() > 0) receiveTimer.start(receiveTimeout);
-        if (totalTimeout.count() > 0) totalTimer.start(totalLeftMs);
+        if (totalLeftMs) totalTimer.start(*totalLeftMs);
       }
+      totalLeftMs.reset();
       drainLater.start();
     });
   }
