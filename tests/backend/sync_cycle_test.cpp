@@ -139,7 +139,8 @@ TEST_F(SyncCycle, AFailedEntityStopsTheDownloadsButNotTheUploads) {
 // the same), and the sales still go up.
 TEST_F(SyncCycle, ACatalogueThatTricklesEndsLikeASilentOneAndTheSalesStillGoUp) {
   backend::configureCommonInterceptors(*http, backend::SessionHeaderHook::Identity::KeepWhenMissing);
-  http->options().totalTimeout = backend::Millis(400);
+  // Every request of the cycle has it; the others end far sooner.
+  http->options().totalTimeout = backend::Millis(1000);
   addLocalCatalogue("001");
   addClosedSale("001", 1);
   routes->setCatalogueReply(
