@@ -17,7 +17,7 @@
 namespace backend {
 namespace {
 
-std::atomic<qint64> gMaxResponseBytes{256LL * 1024 * 1024};
+std::atomic<qint64> gMaxResponseBytes{kDefaultMaxResponseBytes};
 
 // The most of a streamed body the reply holds before it stops reading the
 // socket: a large answer that arrives faster than it is handed on waits there.
@@ -29,6 +29,18 @@ constexpr qint64 kStreamedSliceNs = 8 * 1000 * 1000;
 
 const QString kTooLarge = QStringLiteral("Respuesta demasiado grande");
 const QString kCancelled = QStringLiteral("Solicitud cancelada");
+
+// The message of a time-out of one of the three kinds.
+QString timeoutMessage(FailureKind kind) {
+  switch (kind) {
+    case FailureKind::ConnectionTimeout:
+      return QStringLiteral("Tiempo de conexión agotado");
+    case FailureKind::SendTimeout:
+      return QStringLiteral("Tiempo de envío agotado");
+    default:
+      return QStringLiteral("Tiempo de recepción agotado");
+  }
+}
 
 // A signal to wait for: the end of a streamed body waits for the slices that
 // hand it on, which run on the event loop.
@@ -214,13 +226,16 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   const Millis connectTimeout = request.connectTimeout.value_or(_options.connectTimeout);
   const Millis sendTimeout = request.sendTimeout.value_or(_options.sendTimeout);
   const Millis receiveTimeout = request.receiveTimeout.value_or(_options.receiveTimeout);
+  const Millis totalTimeout = request.totalTimeout.value_or(_options.totalTimeout);
 
   std::optional<FailureKind> abortedAs;
   QString abortMessage;
   bool connected = false;
   bool sent = false;
-  QTimer connectTimer, sendTimer, receiveTimer;
-  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer}) {
+  // The three time-outs between events, and the bound on the whole exchange
+  // once connected (the connection has its own, never restarted).
+  QTimer connectTimer, sendTimer, receiveTimer, totalTimer;
+  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer, &totalTimer}) {
     t->setSingleShot(true);
     t->setTimerType(Qt::PreciseTimer);  // a time-out is never cut short
   }
@@ -236,6 +251,7 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
     if (connected) return;
     connected = true;
     connectTimer.stop();
+    if (totalTimeout.count() > 0) totalTimer.start(totalTimeout);
     if (!payload.isEmpty() && sendTimeout.count() > 0) sendTimer.start(sendTimeout);
   };
   auto startReceiving = [&] {
@@ -245,15 +261,15 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
     if (receiveTimeout.count() > 0) receiveTimer.start(receiveTimeout);
   };
 
-  QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] {
-    abortAs(FailureKind::ConnectionTimeout, QStringLiteral("Tiempo de conexión agotado"));
-  });
-  QObject::connect(&sendTimer, &QTimer::timeout, raw, [&] {
-    abortAs(FailureKind::SendTimeout, QStringLiteral("Tiempo de envío agotado"));
-  });
-  QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] {
-    abortAs(FailureKind::ReceiveTimeout, QStringLiteral("Tiempo de recepción agotado"));
-  });
+  const auto timedOut = [&](FailureKind kind) { abortAs(kind, timeoutMessage(kind)); };
+  QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] { timedOut(FailureKind::ConnectionTimeout); });
+  QObject::connect(&sendTimer, &QTimer::timeout, raw, [&] { timedOut(FailureKind::SendTimeout); });
+  QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] { timedOut(FailureKind::ReceiveTimeout); });
+  // A request past its whole time fails as one whose peer fell silent in the
+  // step it had reached: a server that sends its answer a byte at a time,
+  // each within the receive time-out, ends as a silent one does.
+  QObject::connect(&totalTimer, &QTimer::timeout, raw,
+                   [&] { timedOut(sent ? FailureKind::ReceiveTimeout : FailureKind::SendTimeout); });
   QObject::connect(raw, &QNetworkReply::requestSent, raw, [&] {
     if (payload.isEmpty()) {
       startReceiving();
@@ -294,8 +310,10 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   };
   // A sink that holds as much as it may take stops the reading: the reply
   // fills up to its bound and the socket waits. The silence is ours then,
-  // not the server's, so the receive time-out waits too.
+  // not the server's, so the receive time-out waits too, and the whole
+  // request's time stands still (what was left of it is kept).
   bool held = false;
+  std::optional<int> totalLeftMs;  // while the whole time stands still
   // A cancel while the last of a streamed body waits for the sink ends the wait.
   bool cancelledLate = false;
   QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&, answered](qint64 received, qint64) {
@@ -322,6 +340,10 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
       if (!request.bodySink->ready()) {
         held = true;
         receiveTimer.stop();
+        if (totalTimer.isActive()) {
+          totalLeftMs = std::max(0, totalTimer.remainingTime());
+          totalTimer.stop();
+        }
         return false;
       }
       const QByteArray bytes = raw->read(kStreamedPiece);
@@ -362,7 +384,11 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
     request.bodySink->whenReady([&] {
       if (!held) return;
       held = false;
-      if (receiveTimeout.count() > 0 && !raw->isFinished()) receiveTimer.start(receiveTimeout);
+      if (!raw->isFinished()) {
+        if (receiveTimeout.count() > 0) receiveTimer.start(receiveTimeout);
+        if (totalLeftMs) totalTimer.start(*totalLeftMs);
+      }
+      totalLeftMs.reset();
       drainLater.start();
     });
   }
@@ -384,7 +410,7 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   if (connectTimeout.count() > 0) connectTimer.start(connectTimeout);
 
   if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
-  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer}) t->stop();
+  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer, &totalTimer}) t->stop();
   QObject::disconnect(raw, nullptr, nullptr, nullptr);
 
   if (abortedAs) throw HttpFailure(*abortedAs, request, std::nullopt, abortMessage, sent);

@@ -12,12 +12,26 @@ class QNetworkAccessManager;
 
 namespace backend {
 
+// The largest answer a client takes by default (HttpClient::setMaxResponseBytes).
+inline constexpr qint64 kDefaultMaxResponseBytes = 256LL * 1024 * 1024;
+// A slow line: about 2 Mbit/s.
+inline constexpr qint64 kSlowLineBytesPerSecond = 256 * 1024;
+// The longest a request takes by default, from its connection to its
+// answer's last byte: an answer of the largest size still arrives whole over
+// a slow line (1024 s, about 17 minutes).
+inline constexpr Millis kDefaultTotalTimeout{kDefaultMaxResponseBytes / kSlowLineBytesPerSecond * 1000};
+
 // Settings shared by every request of a client.
 struct BaseOptions {
   QString baseUrl;  // empty: every path must be absolute
   Millis connectTimeout{0};  // 0: no limit
   Millis sendTimeout{0};
   Millis receiveTimeout{0};  // the longest silence while the answer is awaited or read
+  // The longest the request may take from its connection to its answer's
+  // last byte, however steadily the bytes go and come: a server that
+  // trickles its answer ends as one that falls silent. The time a held
+  // reader waits (BodySink::ready()) does not count.
+  Millis totalTimeout{kDefaultTotalTimeout};
   Headers headers;
 };
 
@@ -49,7 +63,7 @@ class HttpClient {
   // The full address of `path` (joined onto the base address unless absolute) with `query`.
   QUrl resolve(const QString& path, const std::vector<std::pair<QString, QString>>& query = {}) const;
 
-  // Answers larger than this fail (kind "unknown"). Default 256 MiB.
+  // Answers larger than this fail (kind "unknown"). Default kDefaultMaxResponseBytes.
   static void setMaxResponseBytes(qint64 bytes);
 
  private:

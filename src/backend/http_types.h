@@ -91,6 +91,7 @@ struct RequestOptions {
   std::optional<Millis> connectTimeout;
   std::optional<Millis> sendTimeout;
   std::optional<Millis> receiveTimeout;
+  std::optional<Millis> totalTimeout;
   std::shared_ptr<CancelToken> cancelToken;
   // When set, a success answer's body goes there as it arrives (the response
   // then carries neither bytes nor data); other answers are read as usual.

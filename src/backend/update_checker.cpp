@@ -53,7 +53,7 @@ void openDownload(const QString& address) {
 
 HttpClient& UpdateChecker::_manifestClient() {
   // Made on first use and kept for the run (never destroyed after the application object).
-  static HttpClient* client = new HttpClient(BaseOptions{QString(), Millis(5000), Millis(0), Millis(5000), Headers()});
+  static HttpClient* client = new HttpClient(BaseOptions{.connectTimeout = Millis(5000), .receiveTimeout = Millis(5000)});
   return *client;
 }
 

@@ -176,25 +176,79 @@ TEST_F(HttpClientTest, CancelAndCertificateFailuresAreNotRepeated) {
   EXPECT_EQ(counter->attempts, 1);
 }
 
+// A peer that accepts connections and never reads: a large body cannot leave.
+struct StallingPeer {
+  StallingPeer() {
+    EXPECT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
+    QObject::connect(&server, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* socket = server.nextPendingConnection()) {
+        socket->setReadBufferSize(1);
+        socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+      }
+    });
+  }
+  QString origin() const { return QStringLiteral("http://127.0.0.2:%1/").arg(server.serverPort()); }
+  QTcpServer server;  // holds the connections it took
+};
+
 TEST_F(HttpClientTest, ASendThatStallsTimesOutAndIsNotRepeated) {
-  // A peer that accepts the connection and never reads: the body cannot leave.
-  QTcpServer stall;
-  ASSERT_TRUE(stall.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
-  std::vector<QTcpSocket*> held;
-  QObject::connect(&stall, &QTcpServer::newConnection, [&] {
-    while (QTcpSocket* socket = stall.nextPendingConnection()) {
-      socket->setReadBufferSize(1);
-      socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
-      held.push_back(socket);
-    }
-  });
-  auto client = makeClient(Millis(3000), QStringLiteral("http://127.0.0.2:%1/").arg(stall.serverPort()));
+  StallingPeer stall;
+  auto client = makeClient(Millis(3000), stall.origin());
   client->options().sendTimeout = Millis(400);
   RequestOptions r = request("POST", "/Cxcp25/saveRegistro");
   r.body = Json{{"blob", std::string(16 * 1024 * 1024, 'x')}};
   HttpFailure failure = expectFailure(*client, r);
   EXPECT_EQ(failure.kind(), FailureKind::SendTimeout) << failure.toString().toStdString();
   EXPECT_EQ(counter->attempts, 1);
+}
+
+// A request past its whole time ends as one whose peer fell silent does: the
+// same failure, by the same path (repeated or not as that one is). A server
+// that sends its answer a byte at a time, each well within the receive
+// time-out, is ended by the whole exchange's bound, not by the time between
+// its bytes (that bound is far off here); so is a peer that stops taking a
+// body.
+TEST_F(HttpClientTest, ARequestPastItsWholeTimeEndsAsASilentOneDoes) {
+  const Reply opening{200, "{\"registros\":[", fakebackend::kJsonContentType};
+  struct Outcome {
+    FailureKind kind;
+    QString message;
+    bool sent;
+    int attempts;
+  };
+  // `gap` is the longest silence allowed while the request goes out and its
+  // answer comes, `total` the whole exchange's bound.
+  const auto outcome = [&](const QString& origin, const char* method, std::string body, Millis gap, Millis total) {
+    auto client = makeClient(Millis(20000), origin);
+    client->options().sendTimeout = gap;
+    client->options().receiveTimeout = gap;
+    client->options().totalTimeout = total;
+    RequestOptions options = request(method, "/catalogue");
+    if (std::string(method) == "POST") options.body = Json{{"blob", std::move(body)}};
+    const HttpFailure failure = expectFailure(*client, std::move(options));
+    return Outcome{failure.kind(), failure.message(), failure.requestSent(), counter->attempts};
+  };
+  const auto expectSame = [](const Outcome& bounded, const Outcome& silent, FailureKind kind) {
+    EXPECT_EQ(bounded.kind, kind);
+    EXPECT_EQ(bounded.kind, silent.kind);
+    EXPECT_EQ(bounded.message, silent.message);
+    EXPECT_EQ(bounded.sent, silent.sent);
+    EXPECT_EQ(bounded.attempts, silent.attempts);
+  };
+  for (const char* method : {"GET", "POST"}) {
+    SCOPED_TRACE(method);
+    fake.answer(method, "/catalogue", opening.after(Millis(3000)));
+    const Outcome silent = outcome(base(), method, "x", Millis(300), backend::kDefaultTotalTimeout);
+    fake.answer(method, "/catalogue", opening.trickled(Millis(20)));
+    const Outcome trickling = outcome(base(), method, "x", Millis(60000), Millis(300));
+    expectSame(trickling, silent, FailureKind::ReceiveTimeout);
+  }
+  // While a body goes out: a peer that stops taking it, the send time-out far off.
+  StallingPeer stall;
+  const std::string blob(16 * 1024 * 1024, 'x');
+  const Outcome silent = outcome(stall.origin(), "POST", blob, Millis(300), backend::kDefaultTotalTimeout);
+  const Outcome stalled = outcome(stall.origin(), "POST", blob, Millis(60000), Millis(300));
+  expectSame(stalled, silent, FailureKind::SendTimeout);
 }
 
 TEST(RetryPolicy, RepeatsOnlyWhatTheBackEndCannotHaveBooked) {
@@ -502,10 +556,12 @@ TEST_F(HttpClientTest, ASinkThatTakesNoMoreStopsTheReadingUntilItTakesMore) {
 }
 
 // While the sink takes no more, the silence is the reader's, not the
-// server's: a hold longer than the receive time-out fails nothing.
+// server's: a hold longer than the receive time-out, or than the whole
+// request may take, fails nothing.
 TEST_F(HttpClientTest, ASinkHeldPastTheReceiveTimeOutFailsNothing) {
   auto client = makeClient(Millis(20000));
   client->options().receiveTimeout = Millis(2000);
+  client->options().totalTimeout = Millis(2500);
   // More than the reply holds: the rest waits on the line until the sink takes more.
   ChunkedServer server(std::string(4 * 1024 * 1024, 'c'));
   auto sink = std::make_shared<HeldSink>();
@@ -520,6 +576,32 @@ TEST_F(HttpClientTest, ASinkHeldPastTheReceiveTimeOutFailsNothing) {
   ASSERT_TRUE(running.wait());
   ASSERT_TRUE(running.response.has_value()) << running.failure->toString().toStdString();
   EXPECT_EQ(sink->body.size(), qsizetype(server.size()));
+}
+
+// The silence after a hold is the server's again: an answer that stops
+// coming while the sink takes no more fails by the receive time-out once the
+// sink takes more, though no byte comes after it (all of the answer so far
+// was in the reply during the hold).
+TEST_F(HttpClientTest, AServerSilentAfterAHoldTimesOutOnceTheSinkTakesMore) {
+  auto client = makeClient(Millis(20000));
+  client->options().receiveTimeout = Millis(1000);
+  client->interceptors().clear();  // one attempt
+  // Less than the reply holds, then silence; no end.
+  const std::string start(200 * 1024, 'c');
+  fake.answer("GET", "/catalogue", Reply::bytes(start).trickled(Millis(600000)));
+  auto sink = std::make_shared<HeldSink>();
+  sink->held = true;
+  RequestOptions options = streamed(QStringLiteral("/catalogue"), sink);
+
+  Running running(*client, std::move(options));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sink->refused; }));
+  testsupport::waitUntil([] { return false; }, 2000);
+  EXPECT_FALSE(running.finished) << "the hold counted as the server's silence";
+  sink->release();
+  ASSERT_TRUE(running.wait()) << "the silence after the hold is never timed";
+  ASSERT_TRUE(running.failure.has_value());
+  EXPECT_EQ(running.failure->kind(), FailureKind::ReceiveTimeout);
+  EXPECT_EQ(sink->body.size(), qsizetype(start.size()));
 }
 
 // A cancel while the answer waits for a held sink ends the request: the

@@ -4,6 +4,7 @@
 #include "backend/http_client_provider.h"
 #include "backend/sync/catalogue_download.h"
 #include "backend/sync/date_text.h"
+#include "backend/sync/record_stream.h"
 #include "backend/sync/sync_events.h"
 #include "support/run_task.h"
 
@@ -130,6 +131,41 @@ TEST_F(SyncCycle, AFailedEntityStopsTheDownloadsButNotTheUploads) {
   runCycle();
   EXPECT_EQ(endpointsOf(catalogueRequests()).last(), "precios");
   EXPECT_TRUE(home.logged("Error status en precios: 203"));
+}
+
+// A back end that sends the products a byte at a time, each well within the
+// long receive time-out, holds the cycle no longer than the request's whole
+// time allows: the entity fails as a silent one does (repeated, then logged
+// the same), and the sales still go up.
+TEST_F(SyncCycle, ACatalogueThatTricklesEndsLikeASilentOneAndTheSalesStillGoUp) {
+  backend::configureCommonInterceptors(*http, backend::SessionHeaderHook::Identity::KeepWhenMissing);
+  // Every request of the cycle has it; the others end far sooner.
+  http->options().totalTimeout = backend::Millis(1000);
+  addLocalCatalogue("001");
+  addClosedSale("001", 1);
+  routes->setCatalogueReply(
+      "productos", Reply{200, "{\"registros\":[", fakebackend::kJsonContentType}.trickled(std::chrono::milliseconds(20)));
+  runCycle();
+  EXPECT_EQ(endpointsOf(catalogueRequests()), QStringList(kEndpoints.mid(0, kEndpoints.indexOf("productos") + 1))
+                                                  << "productos" << "productos");
+  EXPECT_TRUE(home.logged("[SYNC SERVICE] Error HTTP en Producto: HttpFailure [receiveTimeout]: Tiempo de recepción agotado"));
+  EXPECT_EQ(sale("001", 1).estado, "E");
+  EXPECT_TRUE(home.logged("Sincronización INCOMPLETA, fecha NO actualizada"));
+}
+
+// A record longer than any real one fails its entity as soon as that much
+// of it has come, and no more of the answer is read: a back end that goes on
+// sending it holds the cycle no longer (its whole time here is far off).
+TEST_F(SyncCycle, ARecordLongerThanAnyRealOneStopsItsDownloadAtOnce) {
+  addLocalCatalogue("001");
+  addClosedSale("001", 1);
+  const std::string start = "{\"registros\":[{\"producto\":\"" + std::string(2 * backend::RecordStream::kMaxValueBytes, 'x');
+  routes->setCatalogueReply("productos", Reply{200, start, fakebackend::kJsonContentType}.trickled(std::chrono::milliseconds(20)));
+  runCycle();
+  EXPECT_EQ(endpointsOf(catalogueRequests()), kEndpoints.mid(0, kEndpoints.indexOf("productos") + 1));
+  EXPECT_TRUE(home.logged(QStringLiteral("[SYNC SERVICE] Error en Producto: FormatException: La respuesta de productos trae un registro de más de %1 bytes")
+                              .arg(backend::RecordStream::kMaxValueBytes)));
+  EXPECT_EQ(sale("001", 1).estado, "E");
 }
 
 TEST_F(SyncCycle, BadRecordsAreSkippedAndSummarised) {

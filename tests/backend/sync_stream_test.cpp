@@ -69,6 +69,55 @@ TEST(RecordStreamTest, ElementsComeOutWholeWhateverThePieces) {
   }
 }
 
+// A value longer than any record fails the answer as soon as that much of
+// it has come, whether it would close later or never; one of the longest
+// length goes through whole.
+TEST(RecordStreamTest, AValueLongerThanAnyRecordFailsOnceThatMuchHasCome) {
+  constexpr size_t kMax = RecordStream::kMaxValueBytes;
+  constexpr size_t kPiece = 64 * 1024;  // as the client hands an answer on
+  const auto quoted = [](size_t length) { return '"' + std::string(length - 2, 'x') + '"'; };
+  // `head`, then `fill` over and over: far past the bound, never closing.
+  const auto endless = [](std::string head, const std::string& fill) {
+    while (head.size() < 4 * kMax) head += fill;
+    return head;
+  };
+  const QString record = QStringLiteral("La respuesta de productos trae un registro de más de %1 bytes").arg(kMax);
+  const QString value = QStringLiteral("La respuesta de productos trae un valor de más de %1 bytes").arg(kMax);
+  struct Case {
+    const char* name;
+    std::string body;
+    QString failure;  // empty: none
+  };
+  const Case cases[] = {
+      {"a record of the longest length", "{\"registros\":[1," + quoted(kMax) + "]}", {}},
+      {"a record one byte longer", "{\"registros\":[1," + quoted(kMax + 1) + "]}", record},
+      {"a record that never closes", endless("{\"registros\":[1,{\"a\":\"", "x"), record},
+      {"a number that never ends", endless("{\"registros\":[", "1"), record},
+      {"another member that never closes", endless("{\"mensaje\":[\"", "x\",\""), value},
+      {"a key that never closes", endless("{\"", "k"), value},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<size_t> lengths;
+    RecordStream stream(QStringLiteral("productos"), [&](std::string_view e, int) { lengths.push_back(e.size()); });
+    size_t fed = 0;  // before the piece that failed
+    std::optional<QString> failure;
+    try {
+      for (; fed < c.body.size(); fed += kPiece) stream.feed(std::string_view(c.body).substr(fed, kPiece));
+      stream.finish();
+    } catch (const backend::FormatException& e) {
+      failure = e.message();
+    }
+    if (c.failure.isEmpty()) {
+      EXPECT_EQ(failure, std::nullopt);
+      EXPECT_EQ(lengths, (std::vector<size_t>{1, kMax}));
+      continue;
+    }
+    EXPECT_EQ(failure, c.failure);
+    EXPECT_LE(fed, kMax) << "more than the longest record came before it failed";
+  }
+}
+
 // The values the companion of Row::fromJson(record) is written with, or the failure's text.
 template <class Row>
 std::pair<std::vector<db::SqlValue>, QString> byJsonReader(const std::string& record) {

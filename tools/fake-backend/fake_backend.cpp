@@ -67,6 +67,11 @@ Reply Reply::after(std::chrono::milliseconds wait) const {
   copy.delay = wait;
   return copy;
 }
+Reply Reply::trickled(std::chrono::milliseconds every) const {
+  Reply copy = *this;
+  copy.trickle = every;
+  return copy;
+}
 
 std::string LoggedRequest::header(const std::string& name) const {
   for (const auto& [key, value] : headers) {
@@ -138,6 +143,16 @@ bool FakeBackend::start(const std::string& host, int port) {
       return;
     }
     for (const auto& [name, value] : reply.headers) res.set_header(name, value);
+    if (reply.trickle.count() > 0) {
+      auto body = std::make_shared<const std::string>(std::move(reply.body));
+      res.set_chunked_content_provider(reply.contentType, [this, body, every = reply.trickle](
+                                                              size_t offset, httplib::DataSink& sink) {
+        if (offset == 0 && !body->empty()) return sink.write(body->data(), body->size());
+        // A stop ends the answer unfinished.
+        return waitOrStop(every) && sink.write(" ", 1);
+      });
+      return;
+    }
     if (reply.keptBody) {
       res.set_content_provider(reply.keptBody->size(), reply.contentType,
                                [body = reply.keptBody](size_t offset, size_t length, httplib::DataSink& sink) {

@@ -41,6 +41,10 @@ struct Reply {
   std::chrono::milliseconds delay{0};  // wait before answering (past a client's time-out)
   bool closeMidway = false;            // send part of the body, then close the connection
   bool dropUnanswered = false;         // take the request, then close the connection before any answer byte
+  // Send the body, then one space every `trickle` (chunked, never ending) until
+  // the client goes or the fake stops: a server that is never silent for long
+  // and never done.
+  std::chrono::milliseconds trickle{0};
   // A large body served from where it is kept, in place of `body`: a
   // catalogue of tens of megabytes goes out without being copied first.
   std::shared_ptr<const std::string> keptBody;
@@ -59,6 +63,7 @@ struct Reply {
   // then drops the line.
   static Reply dropped();
   Reply after(std::chrono::milliseconds wait) const;
+  Reply trickled(std::chrono::milliseconds every) const;
 };
 
 // One request as the fake received it.

@@ -52,7 +52,8 @@ namespace {
 // HTTP client hands over is read and gathered there, in order, with at most
 // WorkerBacklog::kMaxWaiting waiting; a repeated request starts over. Lives on
 // the UI thread; the gathering state lives on the worker and goes with the
-// last job that holds it.
+// last job that holds it. An answer the worker refuses (malformed, a record
+// too long) is read no further: the worker stops the request (`stopToken`).
 class EntityBody : public BodySink {
  public:
   using ChunkStored = std::function<void(qint64)>;
@@ -75,7 +76,8 @@ class EntityBody : public BodySink {
     _size += bytes.size();
     if (_prefix.size() < kLoggedBodyPrefix) _prefix += bytes.left(kLoggedBodyPrefix - _prefix.size());
     if (!_json) return;
-    _worker.run([state = _state, config = &_config, bytes, place = _backlog.take()](db::AppDatabase& database) {
+    _worker.run([state = _state, config = &_config, bytes, place = _backlog.take(),
+                 stop = std::weak_ptr<CancelToken>(_stop)](db::AppDatabase& database) {
       if (state->failure) return false;
       try {
         if (!state->store) {
@@ -84,6 +86,12 @@ class EntityBody : public BodySink {
         state->store->feed(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
       } catch (...) {
         state->failure = std::current_exception();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [stop] {
+              if (const std::shared_ptr<CancelToken> token = stop.lock()) token->cancel();
+            },
+            Qt::QueuedConnection);
       }
       return true;
     });
@@ -119,6 +127,8 @@ class EntityBody : public BodySink {
     });
   }
 
+  // Cancelled once the worker has refused the answer.
+  const std::shared_ptr<CancelToken>& stopToken() const { return _stop; }
   bool isJson() const { return _json; }
   qint64 size() const { return _size; }
   const QByteArray& prefix() const { return _prefix; }
@@ -132,6 +142,7 @@ class EntityBody : public BodySink {
   const TablaSyncConfig& _config;
   std::shared_ptr<ChunkStored> _chunkStored;
   std::shared_ptr<State> _state = std::make_shared<State>();
+  std::shared_ptr<CancelToken> _stop = std::make_shared<CancelToken>();
   WorkerBacklog _backlog;
   bool _json = false;
   qint64 _size = 0;
@@ -172,6 +183,7 @@ QCoro::Task<void> CatalogueDownload::syncTabla(const std::optional<QDateTime>& s
     if (hook) hook(endpoint, rows);
   });
   request.bodySink = body;
+  request.cancelToken = body->stopToken();
   // Whatever ends the entity early, what was gathered for it is dropped.
   struct Abandon {
     std::shared_ptr<EntityBody> body;
@@ -181,7 +193,19 @@ QCoro::Task<void> CatalogueDownload::syncTabla(const std::optional<QDateTime>& s
     }
   } abandon{body};
 
-  const Response response = co_await _http.fetch(std::move(request));
+  std::optional<Response> answered;
+  try {
+    answered = co_await _http.fetch(std::move(request));
+  } catch (const HttpFailure& failure) {
+    if (failure.kind() != FailureKind::Cancel || !body->stopToken()->isCancelled()) throw;
+  }
+  if (!answered) {
+    // The worker refused the answer and stopped the request: its reason is the entity's failure.
+    auto refused = body->finish();
+    co_await refused;
+    throw std::runtime_error("the synchronisation's worker stopped");
+  }
+  const Response& response = *answered;
   const qint64 received = response.hasBody() ? response.bytes.size() : body->size();
   const QByteArray shown = response.hasBody() ? response.bytes.left(kLoggedBodyPrefix) : body->prefix();
   // The body can hold customers' personal data: only its size and a short prefix are logged.

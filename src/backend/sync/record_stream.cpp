@@ -28,6 +28,13 @@ void RecordStream::malformed() const {
   throw FormatException(QStringLiteral("La respuesta de %1 no es un objeto JSON").arg(_endpoint));
 }
 
+void RecordStream::tooLong() const {
+  const bool element = _state == State::Element || _state == State::ElementOrEnd;
+  throw FormatException(QStringLiteral("La respuesta de %1 trae un %2 de más de %3 bytes")
+                            .arg(_endpoint, element ? QStringLiteral("registro") : QStringLiteral("valor"))
+                            .arg(kMaxValueBytes));
+}
+
 void RecordStream::checkJson(std::string_view text) const {
   simdjson::dom::element element;
   if (_checker->parser.parse(text.data(), text.size(), true).get(element) != simdjson::SUCCESS) {
@@ -107,7 +114,9 @@ void RecordStream::feed(std::string_view bytes) {
   _buf.append(bytes);
   for (;;) {
     if (_span.active) {
-      if (!scanValue()) break;
+      const bool complete = scanValue();
+      if (_pos - _span.start > kMaxValueBytes) tooLong();
+      if (!complete) break;
       const std::string_view text(_buf.data() + _span.start, _pos - _span.start);
       const int depth = _span.maxDepth;
       _span = Span();

@@ -18,10 +18,18 @@ namespace backend {
 // kMaxDepth outside the elements fail with FormatException. The elements
 // themselves, with how deeply each nests ("[]" one level, a scalar none), are
 // checked by the one who reads them: one bad record does not fail the rest.
+// A record, or any other value, longer than kMaxValueBytes fails the answer
+// (FormatException) as soon as that much of it has come: no more of it is held.
 class RecordStream {
  public:
   // Deeper nesting is malformed: an answer's structure is a few levels deep.
   static constexpr int kMaxDepth = 256;
+  // A record is a flat object of a few dozen short columns, a few hundred
+  // bytes (the widest, a product, holds 25 columns); even with every text
+  // column a long description it stays far below this. A longer value is no
+  // record: held whole, one that never closed took memory up to the answer's
+  // size limit.
+  static constexpr size_t kMaxValueBytes = 1024 * 1024;
   using OnElement = std::function<void(std::string_view element, int depth)>;
 
   RecordStream(QString endpoint, OnElement onElement);
@@ -63,6 +71,7 @@ class RecordStream {
   // After a member or an element: "," goes on to `next`, `close` ends the list.
   void separator(char c, char close, State next, State closed);
   [[noreturn]] void malformed() const;
+  [[noreturn]] void tooLong() const;
   void checkJson(std::string_view text) const;
   void memberValue(std::string_view text);
 
