@@ -5,6 +5,7 @@
 
 #include "backend/auth_storage.h"
 #include "backend/http_client_provider.h"
+#include "backend/retry_interceptor.h"
 #include "backend/session_events.h"
 #include "backend/sync/sync_events.h"
 #include "support/run_task.h"
@@ -214,6 +215,73 @@ TEST_F(SyncSessionChange, ASwitchBetweenTwoSalesLeavesTheSecondForItsCompanysNex
   EXPECT_EQ(posted[0].header("cia_id"), "001");
   EXPECT_EQ(sale("001", 5).estado, "E");
   EXPECT_EQ(sale("001", 6).estado, "E");
+}
+
+// A request repeated after the session moved still speaks for its cycle, and
+// its answer is not stored.
+TEST_F(SyncSessionChange, ARequestRepeatedAfterASwitchKeepsTheCyclesCompanyAndItsAnswerIsDropped) {
+  auto retry = std::dynamic_pointer_cast<backend::RetryInterceptor>(http->interceptors().back());
+  ASSERT_TRUE(retry);
+  retry->setPause([this](backend::Millis) -> QCoro::Task<void> {
+    changed = true;
+    backend::AuthStorage::setUserData(Json{{"usr_id", "cajero"}, {"ciadefault", "002"}});
+    co_return;
+  });
+  const std::string path = std::string(fakebackend::kCataloguePrefix) + "bodegas";
+  const db::Bodega row{.empresaId = "001", .bodega = "B09", .updatedAt = QDateTime::currentDateTime()};
+  const Reply answer = Reply::json(Json{{"success", true}, {"registros", Json::array({row.toJson()})}});
+  Reply cut = answer;
+  cut.closeMidway = true;  // the first connection drops halfway through the answer
+  fake.script("GET", path, {cut, answer});
+  const std::optional<QString> stampBefore = storedUpdatedSync("001");
+
+  runCycle();
+  ASSERT_TRUE(changed);
+  const auto sent = fake.requestsTo(path);
+  ASSERT_EQ(sent.size(), 2u);
+  for (const LoggedRequest& r : sent) EXPECT_EQ(r.header("cia_id"), "001");
+  EXPECT_EQ(catalogueRequests().size(), 4u);  // "periodos", "cajas" and "bodegas" twice
+  EXPECT_TRUE(database->select(database->bodegas()).get().empty());
+  EXPECT_EQ(atFirstEnd.company, "001");
+  EXPECT_EQ(atFirstEnd.stamp, stampBefore);
+}
+
+// The product images of a cycle: none is asked for once the session has
+// moved, and one whose answer comes after the move (a repeat) is not stored.
+TEST_F(SyncSessionChange, NoProductImageIsFetchedOrStoredOnceTheSessionMoved) {
+  const db::Producto product{.empresaId = "001", .producto = "P1", .archivoImagen = 7,
+                             .updatedAt = QDateTime::currentDateTime()};
+  routes->setRecords("productos", Json::array({product.toJson()}));
+  const std::string image = "\x89PNG";
+  for (const bool whileFetching : {true, false}) {
+    SCOPED_TRACE(whileFetching ? "moved while the image is fetched" : "moved once the products are stored");
+    setSession("001");
+    changed = false;
+    fake.clearLog();
+    if (whileFetching) {
+      // The image's first answer breaks off; the session moves before its repeat.
+      Reply cut = Reply::bytes(image);
+      cut.closeMidway = true;
+      fake.script("GET", fakebackend::kImagePath, {cut, Reply::bytes(image)});
+      auto report = platform::ProviderContainer::root().read(backend::reportHttpClientProvider);
+      auto retry = std::dynamic_pointer_cast<backend::RetryInterceptor>(report->interceptors().back());
+      ASSERT_TRUE(retry);
+      retry->setPause([this](backend::Millis) -> QCoro::Task<void> {
+        changed = true;
+        backend::AuthStorage::setUserData(Json{{"usr_id", "cajero"}, {"ciadefault", "002"}});
+        co_return;
+      });
+    } else {
+      routes->setImage("7", image);
+      changeSessionWhen([this] { return catalogueRequests().size() == 4; }, kChanges[0]);
+    }
+    runCycle();
+    ASSERT_TRUE(testsupport::waitUntil([this] { return !service->isSyncing(); }));
+    ASSERT_TRUE(changed);
+    const auto fetched = fake.requestsTo(fakebackend::kImagePath);
+    EXPECT_EQ(fetched.size(), whileFetching ? 2u : 0u);
+    EXPECT_TRUE(database->select(database->archivo()).get().empty());
+  }
 }
 
 }  // namespace
