@@ -8,6 +8,8 @@
 #include "backend/retry_interceptor.h"
 #include "backend/session_events.h"
 #include "backend/sync/sync_events.h"
+#include "backend/sync/sync_store.h"
+#include "backend/sync/upload_context.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,17 @@ class SyncSessionChange : public SyncFixture {
         service->setLastSyncTime(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
       }
       service->syncAll(ref());
+    });
+  }
+
+  // The session moves to "002" in the pause before a repeat of `client`'s requests.
+  void switchBeforeRepeatsOf(backend::HttpClient& client) {
+    auto retry = std::dynamic_pointer_cast<backend::RetryInterceptor>(client.interceptors().back());
+    ASSERT_TRUE(retry);
+    retry->setPause([this](backend::Millis) -> QCoro::Task<void> {
+      changed = true;
+      backend::AuthStorage::setUserData(Json{{"usr_id", "cajero"}, {"ciadefault", "002"}});
+      co_return;
     });
   }
 
@@ -220,13 +233,7 @@ TEST_F(SyncSessionChange, ASwitchBetweenTwoSalesLeavesTheSecondForItsCompanysNex
 // A request repeated after the session moved still speaks for its cycle, and
 // its answer is not stored.
 TEST_F(SyncSessionChange, ARequestRepeatedAfterASwitchKeepsTheCyclesCompanyAndItsAnswerIsDropped) {
-  auto retry = std::dynamic_pointer_cast<backend::RetryInterceptor>(http->interceptors().back());
-  ASSERT_TRUE(retry);
-  retry->setPause([this](backend::Millis) -> QCoro::Task<void> {
-    changed = true;
-    backend::AuthStorage::setUserData(Json{{"usr_id", "cajero"}, {"ciadefault", "002"}});
-    co_return;
-  });
+  switchBeforeRepeatsOf(*http);
   const std::string path = std::string(fakebackend::kCataloguePrefix) + "bodegas";
   const db::Bodega row{.empresaId = "001", .bodega = "B09", .updatedAt = QDateTime::currentDateTime()};
   const Reply answer = Reply::json(Json{{"success", true}, {"registros", Json::array({row.toJson()})}});
@@ -263,14 +270,7 @@ TEST_F(SyncSessionChange, NoProductImageIsFetchedOrStoredOnceTheSessionMoved) {
       Reply cut = Reply::bytes(image);
       cut.closeMidway = true;
       fake.script("GET", fakebackend::kImagePath, {cut, Reply::bytes(image)});
-      auto report = platform::ProviderContainer::root().read(backend::reportHttpClientProvider);
-      auto retry = std::dynamic_pointer_cast<backend::RetryInterceptor>(report->interceptors().back());
-      ASSERT_TRUE(retry);
-      retry->setPause([this](backend::Millis) -> QCoro::Task<void> {
-        changed = true;
-        backend::AuthStorage::setUserData(Json{{"usr_id", "cajero"}, {"ciadefault", "002"}});
-        co_return;
-      });
+      switchBeforeRepeatsOf(*platform::ProviderContainer::root().read(backend::reportHttpClientProvider));
     } else {
       routes->setImage("7", image);
       changeSessionWhen([this] { return catalogueRequests().size() == 4; }, kChanges[0]);
@@ -282,6 +282,20 @@ TEST_F(SyncSessionChange, NoProductImageIsFetchedOrStoredOnceTheSessionMoved) {
     EXPECT_EQ(fetched.size(), whileFetching ? 2u : 0u);
     EXPECT_TRUE(database->select(database->archivo()).get().empty());
   }
+}
+
+// An upload's post names the cycle's user and company, whatever the session
+// holds when it goes out (or is repeated).
+TEST_F(SyncSessionChange, AnUploadPostsUnderTheCyclesCompany) {
+  backend::SyncStore store(*database);
+  const backend::CycleOwner owner("cajero", "001");
+  const backend::UploadContext context{store, *http, owner, [] {}};
+  backend::AuthStorage::setUserData(Json{{"usr_id", "otra"}, {"ciadefault", "002"}});
+  testsupport::runTask(context.post(fakebackend::kSaleUploadPath, Json::object()));
+  const auto posted = fake.requestsTo(fakebackend::kSaleUploadPath);
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].header("cia_id"), "001");
+  EXPECT_EQ(posted[0].header("usr_id"), "cajero");
 }
 
 }  // namespace
