@@ -40,6 +40,8 @@ const Change kChanges[] = {
     {"logout_and_login_as_another_user_of_the_same_company", true, "otra", "001"},
 };
 
+void PrintTo(const Change& change, std::ostream* out) { *out << change.name; }
+
 bool isUpload(const LoggedRequest& r) {
   return r.path == fakebackend::kCustomerUploadPath || r.path == fakebackend::kOrderUploadPath ||
          r.path == fakebackend::kSaleUploadPath;
@@ -198,9 +200,46 @@ TEST_P(SyncSessionChangeAfterFiveEntities, StopsTheCycleAndEachCompanyKeepsItsOw
 INSTANTIATE_TEST_SUITE_P(Changes, SyncSessionChangeAfterFiveEntities, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
-TEST_F(SyncSessionChange, ASwitchBetweenTwoSalesLeavesTheSecondForItsCompanysNextCycle) {
-  addClosedSale("001", 6);
-  changeSessionWhen([this] { return !fake.requestsTo(fakebackend::kSaleUploadPath).empty(); }, kChanges[0]);
+// The kinds of record an upload posts, by their path; each has two pending
+// records of "001".
+struct Upload {
+  const char* name;
+  const char* path;
+  const char* sent;  // the letter of a record the back end took
+};
+
+const Upload kUploads[] = {
+    {"customers", fakebackend::kCustomerUploadPath, "A"},
+    {"orders", fakebackend::kOrderUploadPath, "X"},
+    {"sales", fakebackend::kSaleUploadPath, "E"},
+};
+
+void PrintTo(const Upload& upload, std::ostream* out) { *out << upload.name; }
+
+class SyncSessionChangeBetweenTwoRecords : public SyncSessionChange, public ::testing::WithParamInterface<Upload> {
+ protected:
+  void addSecond(const std::string& path) {
+    if (path == fakebackend::kCustomerUploadPath) {
+      addLocalCustomer("001", "0944444444", "", "P");
+    } else if (path == fakebackend::kOrderUploadPath) {
+      addOrder("001", 8);
+    } else {
+      addClosedSale("001", 6);
+    }
+  }
+  QStringList states(const std::string& path) {
+    if (path == fakebackend::kCustomerUploadPath) {
+      return {customer("001", "0922222222").estado, customer("001", "0944444444").estado};
+    }
+    if (path == fakebackend::kOrderUploadPath) return {order("001", 7).estado, order("001", 8).estado};
+    return {sale("001", 5).estado, sale("001", 6).estado};
+  }
+};
+
+TEST_P(SyncSessionChangeBetweenTwoRecords, LeavesTheSecondForItsCompanysNextCycle) {
+  const Upload& upload = GetParam();
+  addSecond(upload.path);
+  changeSessionWhen([this, path = upload.path] { return !fake.requestsTo(path).empty(); }, kChanges[0]);
   const std::optional<QString> stampBefore = storedUpdatedSync("001");
 
   runCycle();
@@ -208,27 +247,29 @@ TEST_F(SyncSessionChange, ASwitchBetweenTwoSalesLeavesTheSecondForItsCompanysNex
   EXPECT_EQ(atFirstEnd.company, "001");
   EXPECT_EQ(atFirstEnd.stamp, stampBefore);
   const std::vector<LoggedRequest> all = fake.requests();
-  const std::vector<LoggedRequest> first(all.begin(), all.begin() + atFirstEnd.requests);
-  int salePosts = 0;
+  const std::vector<LoggedRequest> first(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(atFirstEnd.requests));
+  int posts = 0;
   for (const LoggedRequest& r : first) {
     EXPECT_EQ(r.header("cia_id"), "001") << r.path;
-    salePosts += r.path == fakebackend::kSaleUploadPath;
+    posts += r.path == upload.path;
   }
-  EXPECT_EQ(salePosts, 1);
-  // The answer to the sale already posted is kept; the other waits.
+  EXPECT_EQ(posts, 1);
+  // The answer to the record already posted is kept; the other waits.
   ASSERT_TRUE(testsupport::waitUntil([this] { return ended == 2 && !service->isSyncing(); }));
-  const QStringList states{sale("001", 5).estado, sale("001", 6).estado};
-  EXPECT_EQ(states.count("E"), 1);
-  EXPECT_EQ(states.count("P"), 1);
+  const QStringList waiting = states(upload.path);
+  EXPECT_EQ(waiting.count(upload.sent), 1) << waiting.join(',').toStdString();
+  EXPECT_EQ(waiting.count("P"), 1) << waiting.join(',').toStdString();
 
   fake.clearLog();
   runCycleOf001();
-  const auto posted = fake.requestsTo(fakebackend::kSaleUploadPath);
+  const auto posted = fake.requestsTo(upload.path);
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0].header("cia_id"), "001");
-  EXPECT_EQ(sale("001", 5).estado, "E");
-  EXPECT_EQ(sale("001", 6).estado, "E");
+  EXPECT_EQ(states(upload.path), QStringList({upload.sent, upload.sent}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Uploads, SyncSessionChangeBetweenTwoRecords, ::testing::ValuesIn(kUploads),
+                         [](const ::testing::TestParamInfo<Upload>& info) { return std::string(info.param.name); });
 
 // A request repeated after the session moved still speaks for its cycle, and
 // its answer is not stored.

@@ -289,7 +289,6 @@ QCoro::Task<void> SyncService::runCycle(platform::Ref& ref, const CycleOwner& ow
                           {"Error enviando órdenes pendientes: ", 1},
                           {"Error enviando ventas pendientes: ", 2}};
     for (const Step& step : steps) {
-      owner.check();
       std::exception_ptr failure;
       try {
         UploadContext context{*_store, *_httpClient, owner, progressHook};
