@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts the program from a build folder: under xvfb-run when there is no display.
 # A dev build (the default of ./run.sh) talks to the fake back end's demo
-# company, which is started first and stopped when the program ends, and
+# companies; it is started first and stopped when the program ends, and
 # prints on the in-memory demo printer unless VEXTORA_PRINTERS_BACKEND says
 # otherwise ("cups" for the machine's printers).
 set -euo pipefail
@@ -11,7 +11,8 @@ if [ "${VX_ENVIRONMENT:-dev}" = "dev" ]; then
   export VEXTORA_PRINTERS_BACKEND="${VEXTORA_PRINTERS_BACKEND:-fake}"
 fi
 if [ "${VX_ENVIRONMENT:-dev}" = "dev" ] && [ -x "$fake" ]; then
-  "$fake" --demo --host 127.0.0.2 --port 18080 &
+  # VX_FAKE_CATALOGUE_DELAY_MS slows each catalogue answer (see the README).
+  "$fake" --demo --host 127.0.0.2 --port 18080 --catalogue-delay-ms "${VX_FAKE_CATALOGUE_DELAY_MS:-0}" &
   fake_pid=$!
   trap 'kill "$fake_pid" 2>/dev/null || true; wait "$fake_pid" 2>/dev/null || true' EXIT
   # Wait (up to 10 s) until it listens.

@@ -3,6 +3,18 @@
 #include "auth_storage.h"
 
 namespace backend {
+namespace {
+
+// The mark of a request that carries its own identity.
+const QString kOwnIdentity = QStringLiteral("_ownIdentity");
+
+}  // namespace
+
+void setRequestIdentity(RequestOptions& request, const QString& user, const QString& company) {
+  request.headers.set(QStringLiteral("usr_id"), user);
+  request.headers.set(QStringLiteral("cia_id"), company);
+  request.extra[kOwnIdentity] = true;
+}
 
 void SessionHeaderHook::onRequest(RequestOptions& request) {
   const QString token = AuthStorage::getToken().value_or(QString());
@@ -17,6 +29,7 @@ void SessionHeaderHook::onRequest(RequestOptions& request) {
   } else {
     request.headers.remove(QStringLiteral("pKey"));
   }
+  if (request.extra.count(kOwnIdentity)) return;
   const std::pair<const char*, std::optional<QString>> identity[] = {{"usr_id", AuthStorage::userId()},
                                                                       {"cia_id", AuthStorage::companyId()}};
   for (const auto& [name, value] : identity) {

@@ -1,5 +1,7 @@
 #include "db/database.h"
 
+#include "platform/log.h"
+
 #include <sqlite3.h>
 
 #include <atomic>
@@ -517,7 +519,15 @@ void Database::syncLog() {
   if (sqlite3_file_control(_db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK) return;
   // The write-ahead log (or, in a file without one, the rollback journal,
   // which is closed between transactions).
-  if (log && log->pMethods) log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+  if (!log || !log->pMethods) return;
+  const int rc = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
+  // The commits stay in the log; until a later flush or checkpoint reaches
+  // the disk, a power cut can take them.
+  if (rc != SQLITE_OK) {
+    platform::logLine(QStringLiteral("[DB] No se pudo llevar al disco el registro de escritura (%1): %2")
+                          .arg(rc)
+                          .arg(QString::fromUtf8(sqlite3_errstr(rc))));
+  }
 }
 
 void Database::checkpointWhenDue() {

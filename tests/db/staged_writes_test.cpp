@@ -221,6 +221,22 @@ TEST_F(StagedWrites, ASaleCommittedBetweenTwoChunksFlushesNoneOfTheWorkersLog) {
   EXPECT_EQ(productCount(ui), 2000);
 }
 
+// A flush of the worker's log that fails is told in the log: its commits
+// are not on the disk until a later flush or checkpoint.
+TEST_F(StagedWrites, AFailedFlushOfTheWorkersLogIsLogged) {
+  testsupport::FlushWatch watch;
+  db::AppDatabase ui(db::Connection::file(path()));
+  ui.ensureOpen();
+  db::AppDatabase worker(ui.connection().secondary());
+  commitSale(worker, 1);
+  EXPECT_FALSE(home.logged("registro de escritura"));
+  watch.failSyncsOf("-wal");
+  commitSale(worker, 2);
+  watch.failSyncsOf("");
+  EXPECT_TRUE(home.logged("[DB] No se pudo llevar al disco el registro de escritura"));
+  EXPECT_EQ(ui.select(ui.ventasp()).get().size(), 2u);
+}
+
 // A step of a chunk that the test holds until the UI thread waits for its
 // turn (a function of every connection opened meanwhile, called by a
 // trigger of the worker's connection).

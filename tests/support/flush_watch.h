@@ -2,7 +2,8 @@
 
 // A VFS over SQLite's default one that watches what reaches the disk: for
 // each file, the bytes written to it since it was last synced and by which
-// thread, and each sync with what it flushed and how long it took. Header
+// thread, and each sync with what it flushed and how long it took. It can
+// also make the syncs of some files fail, as on a disk that has gone. Header
 // only, for the tests and the benchmarks alike.
 #include <QtGlobal>
 
@@ -43,6 +44,7 @@ class FlushWatch {
     s.vfs.xOpen = &open;
     s.unsynced.clear();
     s.syncs.clear();
+    s.failing.clear();
     sqlite3_vfs_register(&s.vfs, 1);
   }
   ~FlushWatch() {
@@ -64,6 +66,13 @@ class FlushWatch {
     std::lock_guard lock(s.mutex);
     s.syncs.clear();
   }
+  // From now on the syncs of files whose name ends in `suffix` ("-wal") fail
+  // with SQLITE_IOERR_FSYNC and flush nothing; an empty suffix: none fails.
+  void failSyncsOf(std::string suffix) {
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.failing = std::move(suffix);
+  }
   // How long the calling thread has spent in syncs so far.
   static std::chrono::nanoseconds flushedOnThisThread() { return flushed(); }
 
@@ -79,6 +88,7 @@ class FlushWatch {
     sqlite3_vfs vfs{};
     std::map<std::string, std::map<std::thread::id, qint64>> unsynced;
     std::vector<Sync> syncs;
+    std::string failing;  // suffix of the files whose syncs fail
   };
   static State& state() {
     static State* s = new State;  // outlives every connection
@@ -135,6 +145,12 @@ class FlushWatch {
           State& s = state();
           {
             std::lock_guard lock(s.mutex);
+            const std::string& failing = s.failing;
+            if (!failing.empty() && sync.file.size() >= failing.size() &&
+                sync.file.compare(sync.file.size() - failing.size(), failing.size(), failing) == 0) {
+              s.syncs.push_back(std::move(sync));
+              return SQLITE_IOERR_FSYNC;
+            }
             // What this sync flushes: every write to the file before it.
             for (const auto& [thread, bytes] : s.unsynced[sync.file]) {
               (thread == sync.thread ? sync.ownBytes : sync.othersBytes) += bytes;

@@ -21,11 +21,30 @@ const DemoUser kUsers[] = {
     {"admin", "c156cf5c9c393ac35259b815daaad4c9", "Ana", "Administradora"},
 };
 
-Json company() {
-  return Json{{"cia_id", kDemoCompany},
-              {"cia_nomext", "Comercial Demo S.A."},
-              {"cia_nomcomp", "Tienda Demo"},
-              {"cia_idt", "0990000000001"},
+// The two demo companies: key, legal name, trade name, tax number.
+struct DemoCompany {
+  const char* id;
+  const char* razon;
+  const char* nombre;
+  const char* ruc;
+};
+const DemoCompany kCompanies[] = {
+    {kDemoCompany, "Comercial Demo S.A.", "Tienda Demo", "0990000000001"},
+    {kDemoCompany2, "Distribuidora Demo S.A.", "Sucursal Demo", "0990000000002"},
+};
+
+const DemoCompany& companyOf(const std::string& id) {
+  for (const DemoCompany& c : kCompanies) {
+    if (id == c.id) return c;
+  }
+  return kCompanies[0];
+}
+
+Json company(const DemoCompany& c) {
+  return Json{{"cia_id", c.id},
+              {"cia_nomext", c.razon},
+              {"cia_nomcomp", c.nombre},
+              {"cia_idt", c.ruc},
               {"cia_dir1", "Av. Principal 123"},
               {"cia_dir2", "Guayaquil"},
               {"cia_tel1", "04-2000000"},
@@ -55,8 +74,8 @@ const std::string& tinyPng() {
 
 }  // namespace
 
-void installDemo(FakeBackend& backend) {
-  installDemoCatalogue(backend);
+void installDemo(FakeBackend& backend, std::chrono::milliseconds catalogueDelay) {
+  installDemoCatalogue(backend, catalogueDelay);
   // Published version equal to the build's: the update check offers nothing.
   backend.answer("GET", "/updates/manifest.json",
                  Reply::json(Json{{"version", "1.0.2"}, {"build", 11}, {"downloadUrl", "https://vextora.invalid/download"}}));
@@ -82,13 +101,16 @@ void installDemo(FakeBackend& backend) {
     }
     return Reply::json(Json{{"success", false}, {"titulo", "Acceso denegado"}, {"mensaje", "Usuario o clave incorrectos"}});
   });
-  backend.answer("POST", "/Seguridadweb/getCompania", Reply::json(company()));
-  backend.answer("POST", "/Seguridadweb/getEmpresasAcc",
-                 Reply::json(Json{{"cias", Json::array({Json{{"id", kDemoCompany},
-                                                             {"idt", "0990000000001"},
-                                                             {"razon", "Comercial Demo S.A."},
-                                                             {"cia_nomext", "Comercial Demo S.A."},
-                                                             {"direccion", "Av. Principal 123"}}})}}));
+  backend.on("POST", "/Seguridadweb/getCompania", [](const LoggedRequest& request) {
+    const Json body = request.json();
+    return Reply::json(company(companyOf(body.is_object() ? body.value("cia_id", "") : "")));
+  });
+  Json cias = Json::array();
+  for (const DemoCompany& c : kCompanies) {
+    cias.push_back(Json{{"id", c.id}, {"idt", c.ruc}, {"razon", c.razon}, {"cia_nomext", c.razon},
+                        {"direccion", "Av. Principal 123"}});
+  }
+  backend.answer("POST", "/Seguridadweb/getEmpresasAcc", Reply::json(Json{{"cias", cias}}));
   backend.answer("GET", "/Cxcp01/getRegistro", Reply::json(Json{{"par_online", "S"}}));
   backend.answer("GET", "/Map/imageViewer", Reply::bytes(tinyPng()));
   backend.answer("GET", "/Cxcp25/getDatosInicio",

@@ -2,6 +2,7 @@
 
 #include "backend/http_client.h"
 #include "backend/http_client_provider.h"
+#include "backend/sync/cycle_owner.h"
 #include "backend/sync/date_text.h"
 #include "backend/sync/format_exception.h"
 #include "backend/sync/worker_backlog.h"
@@ -161,6 +162,10 @@ QCoro::Task<void> CatalogueDownload::syncTabla(const std::optional<QDateTime>& s
   request.path = QStringLiteral("/CatalogosService/") + endpoint;
   request.responseType = ResponseType::Bytes;
   if (stamp) request.query.emplace_back(QStringLiteral("time_stamp"), *stamp);
+  if (_owner) {
+    _owner->check();
+    _owner->claim(request);
+  }
   // The long time-outs go on this request alone (and on its repeats); the
   // shared client keeps its own.
   const bool large = isLargeEndpoint(endpoint);
@@ -219,6 +224,8 @@ QCoro::Task<void> CatalogueDownload::syncTabla(const std::optional<QDateTime>& s
     throw std::runtime_error(QStringLiteral("Status %1 en %2").arg(response.statusCode).arg(endpoint).toStdString());
   }
   if (!body->isJson()) throw FormatException(QStringLiteral("La respuesta de %1 no es un objeto JSON").arg(endpoint));
+  // The rows go in only while the answer's session and company hold.
+  if (_owner) _owner->check();
   auto finishing = body->finish();
   const std::optional<RecordsOutcome> outcome = co_await finishing;
   abandon.finished = true;
@@ -238,20 +245,22 @@ QCoro::Task<void> CatalogueDownload::storeImage(
     qint64 id, const QString& company, std::function<QCoro::Task<std::optional<QByteArray>>(qint64)>& download) {
   std::exception_ptr failure;
   try {
+    if (_owner) _owner->check();
     const std::optional<QByteArray> bytes = co_await download(id);
     if (!bytes) co_return;
+    // The image was asked for under the session of that moment.
+    if (_owner) _owner->check();
     _store.storeImage(company, QString::number(id), *bytes);
   } catch (...) {
     failure = std::current_exception();
   }
-  if (failure) {
-    if (isHttpFailure(failure)) {
-      syncLog(QStringLiteral("Imagen %1: %2").arg(id).arg(failureText(failure)));
-    } else {
-      syncLog(QStringLiteral("Error descargando y guardando imagen para %1: %2").arg(id).arg(failureText(failure)));
-    }
-    std::rethrow_exception(failure);
+  if (!failure) co_return;
+  if (isHttpFailure(failure)) {
+    syncLog(QStringLiteral("Imagen %1: %2").arg(id).arg(failureText(failure)));
+  } else if (!failureIs<CycleStopped>(failure)) {
+    syncLog(QStringLiteral("Error descargando y guardando imagen para %1: %2").arg(id).arg(failureText(failure)));
   }
+  std::rethrow_exception(failure);
 }
 
 }  // namespace backend

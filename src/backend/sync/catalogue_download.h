@@ -24,6 +24,7 @@ struct TableSpec;
 
 namespace backend {
 
+class CycleOwner;
 class HttpClient;
 class SyncStore;
 
@@ -56,6 +57,11 @@ class CatalogueDownload {
   // entity's table is as it was.
   QCoro::Task<void> syncTabla(const std::optional<QDateTime>& since, const TablaSyncConfig& config);
 
+  // The session and company of the cycle: each request goes out under them,
+  // and once they no longer hold nothing more is fetched or stored
+  // (CycleStopped is thrown). Without one, requests take the session's.
+  void setOwner(const CycleOwner* owner) { _owner = owner; }
+
   // Called on this thread after each chunk of an entity's rows is committed.
   void setChunkStored(std::function<void(const QString& endpoint, qint64 rows)> hook) { _chunkStored = std::move(hook); }
 
@@ -75,6 +81,7 @@ class CatalogueDownload {
   SyncStore& _store;
   std::function<void()> _progress;
   std::function<void(const QString& endpoint, qint64 rows)> _chunkStored;
+  const CycleOwner* _owner = nullptr;
 };
 
 template <class Row>

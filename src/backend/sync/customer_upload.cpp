@@ -10,18 +10,22 @@ namespace backend {
 
 QCoro::Task<void> CustomerUpload::run() {
   syncLog(QStringLiteral("Buscando clientes pendientes a enviar (cliente vacío/null y estado P)"));
-  const std::vector<db::Cliente> pending = _context.store.pendingCustomers(_context.company);
+  const std::vector<db::Cliente> pending = _context.store.pendingCustomers(_context.company());
   if (pending.empty()) {
     syncLog(QStringLiteral("No hay clientes pendientes a enviar."));
     co_return;
   }
   for (const db::Cliente& customer : pending) {
+    if (!_context.owner.holds()) {
+      syncLog(QStringLiteral("La sesión o la empresa del ciclo cambió: no se envían más clientes."));
+      co_return;
+    }
     std::exception_ptr failure;
     bool accepted = false;
     try {
       const QString path = QStringLiteral("/Cxcp11/saveRegistro");
-      std::optional<Json> body = customerPayload(customer);
-      const Response response = co_await _context.http.post(path, std::move(body));
+      auto posting = _context.post(path, customerPayload(customer));
+      const Response response = co_await std::move(posting);
       if (!answeredWithBody(response)) {
         _context.store.writeCustomerState(customer, QStringLiteral("#"), std::nullopt);
         syncLog(QStringLiteral("Error HTTP al enviar cliente %1: status %2").arg(customer.idt).arg(response.statusCode));

@@ -10,12 +10,16 @@ namespace backend {
 
 QCoro::Task<void> OrderUpload::run() {
   syncLog(QStringLiteral("Buscando órdenes pendientes (estado=P)"));
-  const std::vector<db::Ordene> pending = _context.store.pendingOrders(_context.company);
+  const std::vector<db::Ordene> pending = _context.store.pendingOrders(_context.company());
   if (pending.empty()) {
     syncLog(QStringLiteral("No hay órdenes pendientes a enviar."));
     co_return;
   }
   for (const db::Ordene& order : pending) {
+    if (!_context.owner.holds()) {
+      syncLog(QStringLiteral("La sesión o la empresa del ciclo cambió: no se envían más órdenes."));
+      co_return;
+    }
     const QString id = QString::number(order.id);
     std::exception_ptr failure;
     bool accepted = false;
@@ -32,8 +36,8 @@ QCoro::Task<void> OrderUpload::run() {
       }
       const PayloadJson payload = orderUploadPayload(_context.store.database(), order, lines);
       const QString path = QStringLiteral("/Cxcp30/saveRegistro");
-      std::optional<Json> body = payload;
-      const Response response = co_await _context.http.post(path, std::move(body));
+      auto posting = _context.post(path, payload);
+      const Response response = co_await std::move(posting);
       if (!answeredWithBody(response)) {
         _context.store.restoreOrder(order);
         syncLog(QStringLiteral("Error HTTP al enviar orden %1: %2").arg(id).arg(response.statusCode));

@@ -12,14 +12,18 @@ namespace backend {
 
 QCoro::Task<void> SaleUpload::run() {
   syncLog(QStringLiteral("Buscando ventas pendientes (estado=P y status=C)"));
-  const std::vector<db::VentaspData> pending = _context.store.pendingSales(_context.company);
+  const std::vector<db::VentaspData> pending = _context.store.pendingSales(_context.company());
   if (pending.empty()) {
     syncLog(QStringLiteral("No hay ventas pendientes a enviar."));
     co_return;
   }
   SyncStore& store = _context.store;
-  const QString& company = _context.company;
+  const QString& company = _context.company();
   for (const db::VentaspData& sale : pending) {
+    if (!_context.owner.holds()) {
+      syncLog(QStringLiteral("La sesión o la empresa del ciclo cambió: no se envían más ventas."));
+      co_return;
+    }
     const QString id = QString::number(sale.id);
     std::exception_ptr failure;
     bool accepted = false;
@@ -34,8 +38,8 @@ QCoro::Task<void> SaleUpload::run() {
       const QString customer = documentCustomerCode(store.database(), company, sale.cliente, QString());
       const PayloadJson payload = salePayload(sale, lines, payments, customer, warehouse);
       const QString path = QStringLiteral("/Cxcp25/saveRegistro");
-      std::optional<Json> body = payload;
-      const Response response = co_await _context.http.post(path, std::move(body));
+      auto posting = _context.post(path, payload);
+      const Response response = co_await std::move(posting);
       if (!answeredWithBody(response)) {
         store.writeSaleState(sale, QStringLiteral("#"), QString::fromUtf8(kSyncNoConnectionText));
         syncLog(QStringLiteral("Error HTTP al enviar venta %1: status %2").arg(id).arg(response.statusCode));

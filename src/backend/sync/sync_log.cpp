@@ -51,15 +51,7 @@ QString failureWithTrace(std::exception_ptr failure) {
   return failureText(failure) + QStringLiteral("\n#0 ") + type;
 }
 
-bool isHttpFailure(std::exception_ptr failure) {
-  try {
-    if (failure) std::rethrow_exception(failure);
-  } catch (const HttpFailure&) {
-    return true;
-  } catch (...) {
-  }
-  return false;
-}
+bool isHttpFailure(std::exception_ptr failure) { return failureIs<HttpFailure>(failure); }
 
 std::optional<int> httpFailureStatus(std::exception_ptr failure) {
   try {

@@ -18,6 +18,18 @@ QString failureText(std::exception_ptr failure);
 // The failure, a line break and what stands for its trace here: its type.
 QString failureWithTrace(std::exception_ptr failure);
 
+// True when `failure` is an E.
+template <class E>
+bool failureIs(std::exception_ptr failure) {
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const E&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
 // True when `failure` is a failure of the HTTP client (backend::HttpFailure).
 bool isHttpFailure(std::exception_ptr failure);
 // The status of the answer that an HTTP-client failure carries, or none.

@@ -7,6 +7,7 @@
 #include "backend/login_state.h"
 #include "backend/sync/catalogue_download.h"
 #include "backend/sync/customer_upload.h"
+#include "backend/sync/cycle_owner.h"
 #include "backend/sync/sync_events.h"
 #include "backend/sync/order_upload.h"
 #include "backend/sync/sale_upload.h"
@@ -214,15 +215,23 @@ void SyncService::setLastSyncTimeOf(const QString& company, const QDateTime& tim
 QCoro::Task<void> SyncService::syncAll(platform::Ref ref) {
   auto self = shared_from_this();
   syncLog(QStringLiteral("Iniciando syncAll"));
-  if (!ref.read(isLoggedInProvider) || _isPaused || _isSyncing) co_return;
+  if (!ref.read(isLoggedInProvider) || _isPaused) co_return;
+  if (_isSyncing) {
+    // The running cycle belongs to a session or company that has gone: it
+    // stops at its next check, and this one runs once it has ended.
+    if (_running && !_running->holds()) _deferred.emplace(ref);
+    co_return;
+  }
   _isSyncing = true;
   _customersStored = false;
   const QDateTime cycleStamp = QDateTime::currentDateTime();
+  // The cycle belongs to the session and company stored now: a company
+  // switch or a new login stops it, and the next cycle is the new session's.
+  readCompany();
+  const CycleOwner owner = CycleOwner::ofSession();
+  _running = &owner;
   try {
-    // The company is read anew for every cycle, so that a company switch
-    // takes effect at once.
-    readCompany();
-    if (_ciadefault == QStringLiteral("000") || !hasToken()) {
+    if (owner.company() == QStringLiteral("000") || !hasToken()) {
       syncLog(QStringLiteral("Ciclo omitido: sin empresa seleccionada o sin sesión"));
     } else if (!platform::ServiceLocator::instance().find<ConnectivityService>().isConnected()) {
       syncLog(QStringLiteral("No hay conexión, sincronización abortada"));
@@ -234,18 +243,25 @@ QCoro::Task<void> SyncService::syncAll(platform::Ref ref) {
         notices->show(notice);
       }
     } else {
-      co_await runCycle(ref, _ciadefault, cycleStamp);
+      co_await runCycle(ref, owner, cycleStamp);
     }
   } catch (...) {
     syncLog(QStringLiteral("ERROR: ") + failureWithTrace(std::current_exception()));
     addProgress();
   }
   syncLog(QStringLiteral("Finalizando ciclo de syncAll"));
+  _running = nullptr;
   _isSyncing = false;
-  SyncEvents::instance().announceCycleEnded(_ciadefault, _customersStored);
+  SyncEvents::instance().announceCycleEnded(owner.company(), _customersStored);
+  if (_deferred) {
+    platform::Ref next = *_deferred;
+    _deferred.reset();
+    if (!_disposed) syncAll(next);  // launched, not awaited
+  }
 }
 
-QCoro::Task<void> SyncService::runCycle(platform::Ref& ref, QString company, QDateTime cycleStamp) {
+QCoro::Task<void> SyncService::runCycle(platform::Ref& ref, const CycleOwner& owner, QDateTime cycleStamp) {
+  const QString& company = owner.company();
   syncLog(QStringLiteral("Progreso: Iniciando sincronización..."));
   addProgress();
   std::optional<QDateTime> since = lastSyncTimeOf(company);
@@ -259,40 +275,52 @@ QCoro::Task<void> SyncService::runCycle(platform::Ref& ref, QString company, QDa
   if (empty) syncLog(QStringLiteral("Catálogo local incompleto/vacío. Se forzará sync completa."));
   if (future || empty) since.reset();
 
-  bool failed = !co_await downloadCatalogue(ref, company, since);
+  bool failed = false;
+  bool stopped = false;
+  try {
+    failed = !co_await downloadCatalogue(ref, owner, since);
 
-  const auto progressHook = [this] { addProgress(); };
-  struct Step {
-    const char* failureText;
-    int which;
-  };
-  const Step steps[] = {{"Error enviando clientes pendientes: ", 0},
-                        {"Error enviando órdenes pendientes: ", 1},
-                        {"Error enviando ventas pendientes: ", 2}};
-  for (const Step& step : steps) {
-    std::exception_ptr failure;
-    try {
-      UploadContext context{*_store, *_httpClient, company, progressHook};
-      if (step.which == 0) {
-        CustomerUpload upload(context);
-        co_await upload.run();
-      } else if (step.which == 1) {
-        OrderUpload upload(context);
-        co_await upload.run();
-      } else {
-        SaleUpload upload(context);
-        co_await upload.run();
+    const auto progressHook = [this] { addProgress(); };
+    struct Step {
+      const char* failureText;
+      int which;
+    };
+    const Step steps[] = {{"Error enviando clientes pendientes: ", 0},
+                          {"Error enviando órdenes pendientes: ", 1},
+                          {"Error enviando ventas pendientes: ", 2}};
+    for (const Step& step : steps) {
+      std::exception_ptr failure;
+      try {
+        UploadContext context{*_store, *_httpClient, owner, progressHook};
+        if (step.which == 0) {
+          CustomerUpload upload(context);
+          co_await upload.run();
+        } else if (step.which == 1) {
+          OrderUpload upload(context);
+          co_await upload.run();
+        } else {
+          SaleUpload upload(context);
+          co_await upload.run();
+        }
+      } catch (...) {
+        failure = std::current_exception();
       }
-    } catch (...) {
-      failure = std::current_exception();
+      if (failure) {
+        syncLog(QString::fromUtf8(step.failureText) + failureWithTrace(failure));
+        failed = true;
+      }
     }
-    if (failure) {
-      syncLog(QString::fromUtf8(step.failureText) + failureWithTrace(failure));
-      failed = true;
-    }
+    // The stamp names what this session's company downloaded.
+    owner.check();
+  } catch (const CycleStopped&) {
+    stopped = true;
   }
 
-  if (!failed) {
+  if (stopped) {
+    syncLog(QStringLiteral("Ciclo detenido: la sesión o la empresa cambió durante el ciclo de la empresa ") +
+            company);
+    syncLog(QStringLiteral("Sincronización INCOMPLETA, fecha NO actualizada"));
+  } else if (!failed) {
     setLastSyncTimeOf(company, cycleStamp);
     syncLog(QStringLiteral("Sincronización COMPLETA y fecha actualizada"));
   } else {
@@ -301,9 +329,11 @@ QCoro::Task<void> SyncService::runCycle(platform::Ref& ref, QString company, QDa
   addProgress();
 }
 
-QCoro::Task<bool> SyncService::downloadCatalogue(platform::Ref& ref, const QString& company,
+QCoro::Task<bool> SyncService::downloadCatalogue(platform::Ref& ref, const CycleOwner& owner,
                                                  const std::optional<QDateTime>& since) {
+  const QString& company = owner.company();
   CatalogueDownload download(*_httpClient, *_store, [this] { addProgress(); });
+  download.setOwner(&owner);
   // The customers' chunks, as they are committed (also those of a download
   // that fails later: they stay stored).
   download.setChunkStored([self = weak_from_this()](const QString& endpoint, qint64 rows) {
@@ -337,6 +367,7 @@ QCoro::Task<bool> SyncService::downloadCatalogue(platform::Ref& ref, const QStri
       failure = std::current_exception();
     }
     if (!failure) continue;
+    if (failureIs<CycleStopped>(failure)) std::rethrow_exception(failure);
     const std::optional<int> status = httpFailureStatus(failure);
     if (status == 404 && key == QStringLiteral("Periodo")) {
       syncLog(QStringLiteral("Tabla opcional %1 no disponible (404). Se continúa con la siguiente.").arg(key));

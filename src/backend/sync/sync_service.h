@@ -25,6 +25,7 @@ class AppDatabase;
 
 namespace backend {
 
+class CycleOwner;
 class HttpClient;
 class SyncStore;
 
@@ -57,7 +58,11 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   void dispose();
 
   // One cycle; returns at once when logged out, paused or already running.
-  // A cycle that ran ends with SyncEvents::cycleEnded.
+  // A cycle belongs to the session and company stored when it starts: once
+  // they no longer hold (a company switch, a logout, another login) it
+  // stops at its next check, sending, storing and stamping nothing more; a
+  // cycle asked for meanwhile runs once it has ended. A cycle that ran ends
+  // with SyncEvents::cycleEnded naming its own company.
   QCoro::Task<void> syncAll(platform::Ref ref);
   // The last-synchronisation time of the session's company, read and written.
   std::optional<QDateTime> getLastSyncTime();
@@ -85,10 +90,11 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   bool needsFullCatalogSync(const QString& company);
   std::optional<QDateTime> lastSyncTimeOf(const QString& company);
   void setLastSyncTimeOf(const QString& company, const QDateTime& time);
-  // Steps 5 to 11 of a cycle, for the company read at its start.
-  QCoro::Task<void> runCycle(platform::Ref& ref, QString company, QDateTime cycleStamp);
-  // The 17 entities and the product images; false when one failed.
-  QCoro::Task<bool> downloadCatalogue(platform::Ref& ref, const QString& company,
+  // Steps 5 to 11 of a cycle, for the session and company of its start.
+  QCoro::Task<void> runCycle(platform::Ref& ref, const CycleOwner& owner, QDateTime cycleStamp);
+  // The 17 entities and the product images; false when one failed. Throws
+  // CycleStopped when the owner no longer holds.
+  QCoro::Task<bool> downloadCatalogue(platform::Ref& ref, const CycleOwner& owner,
                                       const std::optional<QDateTime>& since);
   void releaseInterruptedOrders();
 
@@ -102,6 +108,8 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   bool _disposed = false;
   QString _ciadefault = QStringLiteral("000");
   std::optional<platform::Ref> _timerRef;
+  const CycleOwner* _running = nullptr;       // the owner of the running cycle
+  std::optional<platform::Ref> _deferred;    // a cycle asked for while a stopped one ends
   std::unique_ptr<SyncStore> _store;
 };
 
