@@ -6,7 +6,7 @@
 // prepared sqlite3 statement that finds the same customers in the same file.
 // The figures, their goal and the ratios are printed at the end.
 #include "screen_support.h"
-#include "ui_pulse.h"
+#include "event_loop_pulse.h"
 #include "widget_process.h"
 
 #include "backend/sync/sync_events.h"
@@ -160,6 +160,8 @@ int main(int argc, char** argv) {
   // precise timer that sees every gap), and whether the list kept its place.
   field->clear();
   for (const QChar c : QStringLiteral("s.a")) keystroke(c.toUpper().unicode(), QString(c));
+  // The lists of the texts before go first.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   auto* results = screen->findChild<QScrollArea*>(QStringLiteral("ordersCustomerResults"));
   double longestHold = 0.0;
   bool keptPlace = results != nullptr;

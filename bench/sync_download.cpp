@@ -35,6 +35,7 @@
 #include "backend/sync/sync_store.h"
 #include "db/app_database.h"
 #include "db/write_gate.h"
+#include "event_loop_pulse.h"
 #include "fake_backend.h"
 #include "platform/key_value_store.h"
 #include "platform/local_time_zone.h"
@@ -46,7 +47,6 @@
 #include "pos/till_products.h"
 #include "support/flush_watch.h"
 #include "sync_routes.h"
-#include "ui_pulse.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
