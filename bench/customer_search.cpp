@@ -6,8 +6,10 @@
 // prepared sqlite3 statement that finds the same customers in the same file.
 // The figures, their goal and the ratios are printed at the end.
 #include "screen_support.h"
+#include "event_loop_pulse.h"
 #include "widget_process.h"
 
+#include "backend/sync/sync_events.h"
 #include "db/app_database.h"
 #include "orders/customer_index.h"
 #include "orders/products_flow_controller.h"
@@ -19,14 +21,18 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <qcorotask.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -148,6 +154,45 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   sqlite3_close(handle);
 
+  // A synchronisation cycle that stored customers while the list is open on
+  // a search that holds them all, scrolled down: the UI thread's longest
+  // hold from the cycle's end to the list read again and shown (a 1 ms
+  // precise timer that sees every gap), and whether the list kept its place.
+  field->clear();
+  for (const QChar c : QStringLiteral("s.a")) keystroke(c.toUpper().unicode(), QString(c));
+  // The lists of the texts before go first.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  auto* results = screen->findChild<QScrollArea*>(QStringLiteral("ordersCustomerResults"));
+  double longestHold = 0.0;
+  bool keptPlace = results != nullptr;
+  const int cycles = 5;
+  for (int cycle = 0; cycle < cycles && results; ++cycle) {
+    QScrollBar* bar = results->verticalScrollBar();
+    for (int i = 0; i < 3; ++i) {
+      bar->setValue(bar->maximum());
+      QCoreApplication::processEvents();
+    }
+    bar->setValue(bar->maximum() / 2);
+    const int at = bar->value();
+    database->rawExecute(QStringLiteral("UPDATE clientes SET cupo = cupo + 1, nombre_comercial = 'Ciclo %1' "
+                                        "WHERE rowid % 97 = 0")
+                             .arg(cycle));
+    const auto* beforeData = flow.clientes().data();
+    bench::UiPulse pulse(1);
+    pulse.start();
+    backend::SyncEvents::instance().announceCycleEnded(kEmpresa, true);
+    while (flow.clientes().data() == beforeData || flow.isSearchingClientes()) {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    // What the screen does after the answer is shown.
+    QElapsedTimer settled;
+    settled.start();
+    while (settled.elapsed() < 50) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    longestHold = std::max(longestHold, pulse.stop() - 1.0);
+    keptPlace = keptPlace && screen->findChild<QScrollArea*>(QStringLiteral("ordersCustomerResults")) == results &&
+                bar->value() == at;
+  }
+
   std::printf("customer_search: %d customers\n", kRows);
   for (const Term& t : terms) {
     const std::string prefix = std::string("keystroke_") + t.name;
@@ -159,6 +204,8 @@ int main(int argc, char** argv) {
     std::printf("  %-34s %9.3f ms (the search alone, on the worker)\n", (prefix + "/search_on_worker").c_str(),
                 reporter.real[prefix + "/search_on_worker"]);
   }
+  std::printf("  %-34s %9.3f ms UI thread's longest hold over %d cycles (goal <= 16 ms); list kept its place: %s\n",
+              "cycle_stored_customers", longestHold, cycles, keptPlace ? "yes" : "no");
   screen.reset();
   locator.reset();
   return 0;

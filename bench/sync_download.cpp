@@ -35,6 +35,7 @@
 #include "backend/sync/sync_store.h"
 #include "db/app_database.h"
 #include "db/write_gate.h"
+#include "event_loop_pulse.h"
 #include "fake_backend.h"
 #include "platform/key_value_store.h"
 #include "platform/local_time_zone.h"
@@ -415,22 +416,10 @@ void oursDownload(db::AppDatabase& database, const std::string& name, Till* till
   qint64 storedRows = 0;
   download.setChunkStored([&](const QString&, qint64 rows) { storedRows = rows; });
   // The UI thread's pulse: the longest wait between two ticks of a 10 ms timer.
-  QElapsedTimer pulse;
-  pulse.start();
-  qint64 last = 0;
-  qint64 longest = 0;
-  QTimer tick;
-  tick.setTimerType(Qt::PreciseTimer);
-  tick.setInterval(10);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const qint64 now = pulse.nsecsElapsed();
-    if (now - last > longest) {
-      longest = now - last;
-      gLongestUiGapWhere[name] = QStringLiteral("%1, %2 rows stored").arg(phase).arg(storedRows);
-    }
-    last = now;
+  bench::UiPulse pulse(10, [&] {
+    gLongestUiGapWhere[name] = QStringLiteral("%1, %2 rows stored").arg(phase).arg(storedRows);
   });
-  tick.start();
+  pulse.start();
   if (till) till->start();
   for (const Entity& entity : entities()) {
     QElapsedTimer timer;
@@ -441,9 +430,7 @@ void oursDownload(db::AppDatabase& database, const std::string& name, Till* till
     if (QLatin1String(entity.key) == QLatin1String("Producto")) gFigures[name + ".products_s"] = timer.nsecsElapsed() / 1e9;
   }
   if (till) till->stop();
-  tick.stop();
-  longest = std::max(longest, pulse.nsecsElapsed() - last);
-  gFigures[name + ".ui_pause_ms"] = longest / 1e6;
+  gFigures[name + ".ui_pause_ms"] = pulse.stop();
 }
 
 // The download stored whole beside the till's writes: every product, price

@@ -71,7 +71,8 @@ class CustomerMatches {
 // search compares (legal and trade name, identification, code and
 // salesperson) are lower-cased once, when the index is made, rather than at
 // every search. Nothing changes it once made, so a search may run on another
-// thread while the UI thread reads the same customers.
+// thread while the UI thread reads the same customers. A long list is freed
+// on a pool thread, not on the UI thread that lets it go.
 class CustomerIndex {
  public:
   explicit CustomerIndex(std::vector<ClienteInfo> clientes = {});
@@ -85,7 +86,7 @@ class CustomerIndex {
 
  private:
   std::shared_ptr<const std::vector<ClienteInfo>> _clientes;
-  std::vector<std::array<QString, 5>> _keys;  // per customer, lower-cased
+  std::shared_ptr<const std::vector<std::array<QString, 5>>> _keys;  // per customer, lower-cased
 };
 
 }  // namespace orders

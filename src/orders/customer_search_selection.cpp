@@ -128,9 +128,16 @@ void CustomerSearchSelection::rebuild() {
       (next != Shown::card || _shownCard == _inputs.clienteSeleccionado)) {
     return;
   }
+  if (next == Shown::results && _shown == Shown::results && _search->text() == _shownFor) {
+    // The same search over the customers read again: the list keeps its place.
+    refreshResults();
+    return;
+  }
   clearLayout(_slot);
   _shown = next;
+  _shownFor = _search->text();
   _shownList = {};
+  _entries.clear();
   _shownCard.reset();
   _results = nullptr;
   _resultColumn = nullptr;
@@ -250,33 +257,76 @@ void CustomerSearchSelection::addResultPage() {
   if (!_resultColumn) return;
   const int end = std::min(static_cast<int>(_shownList.size()), _resultEntries + kPageSize);
   if (end <= _resultEntries) return;
-  const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
   // The entries go before the closing stretch.
   delete _resultColumn->takeAt(_resultColumn->count() - 1);
   for (int i = _resultEntries; i < end; ++i) {
-    const ClienteInfo cliente = _shownList[i];
-    auto* texts = new QWidget();
-    auto* lines = new QVBoxLayout(texts);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(2);
-    // One line each: a wrapping text would be laid out again at every size
-    // the list is measured at.
-    lines->addWidget(ui::MyText::bodyLarge(cliente.nombreMostrar(), {.maxLines = 1, .overflow = ui::TextOverflow::ellipsis}));
-    lines->addWidget(ui::MyText::bodySmall(QStringLiteral("RUC o NUI: ") + cliente.idt,
-                                           {.muted = true, .maxLines = 1, .overflow = ui::TextOverflow::ellipsis}));
-    // The line between two entries is the lower one's top border: no widget of its own.
-    auto* entry = new ui::MyContainer(texts, {.padding = QMargins(12, 8, 12, 8),
-                                              .color = QColor(Qt::transparent),
-                                              .enableBorderRadius = false,
-                                              .bordered = i > 0,
-                                              .border = ui::MyBorder::topOnly(1, theme.dividerColor),
-                                              .onTap = [this, cliente] { selectCustomer(cliente); }});
-    entry->setObjectName(QStringLiteral("ordersCustomerResult%1").arg(i));
-    entry->setAccessibleName(cliente.nombreMostrar());
-    _resultColumn->addWidget(entry);
+    _entries.push_back(resultEntry(i));
+    _resultColumn->addWidget(_entries.back());
   }
   _resultEntries = end;
   _resultColumn->addStretch(1);
+}
+
+QWidget* CustomerSearchSelection::resultEntry(int i) {
+  const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
+  const ClienteInfo& cliente = _shownList[i];
+  auto* texts = new QWidget();
+  auto* lines = new QVBoxLayout(texts);
+  lines->setContentsMargins(0, 0, 0, 0);
+  lines->setSpacing(2);
+  // One line each: a wrapping text would be laid out again at every size
+  // the list is measured at.
+  lines->addWidget(ui::MyText::bodyLarge(cliente.nombreMostrar(), {.maxLines = 1, .overflow = ui::TextOverflow::ellipsis}));
+  lines->addWidget(ui::MyText::bodySmall(QStringLiteral("RUC o NUI: ") + cliente.idt,
+                                         {.muted = true, .maxLines = 1, .overflow = ui::TextOverflow::ellipsis}));
+  // The line between two entries is the lower one's top border: no widget of
+  // its own. A tap takes the customer as the list holds it then (a list read
+  // again after a synchronisation keeps the entries that show the same).
+  auto* entry = new ui::MyContainer(texts, {.padding = QMargins(12, 8, 12, 8),
+                                            .color = QColor(Qt::transparent),
+                                            .enableBorderRadius = false,
+                                            .bordered = i > 0,
+                                            .border = ui::MyBorder::topOnly(1, theme.dividerColor),
+                                            .onTap = [this, i] {
+                                              if (static_cast<size_t>(i) >= _shownList.size()) return;
+                                              const ClienteInfo chosen = _shownList[i];
+                                              selectCustomer(chosen);
+                                            }});
+  entry->setObjectName(QStringLiteral("ordersCustomerResult%1").arg(i));
+  entry->setAccessibleName(cliente.nombreMostrar());
+  return entry;
+}
+
+void CustomerSearchSelection::refreshResults() {
+  const CustomerMatches before = _shownList;
+  _shownList = _inputs.clientes;
+  const int kept = std::min(_resultEntries, static_cast<int>(_shownList.size()));
+  // Entries past the new list's end go; those that show another customer
+  // than before are made anew in place; the others stay as they are, with
+  // the focus and the scroll position.
+  while (_resultEntries > kept) {
+    --_resultEntries;
+    QWidget* gone = _entries.back();
+    _entries.pop_back();
+    delete _resultColumn->takeAt(_resultColumn->indexOf(gone));
+    gone->hide();
+    gone->deleteLater();
+  }
+  QWidget* focus = QApplication::focusWidget();
+  for (int i = 0; i < kept; ++i) {
+    const ClienteInfo& was = before[i];
+    const ClienteInfo& now = _shownList[i];
+    if (was.idt == now.idt && was.empresaId == now.empresaId && was.nombreMostrar() == now.nombreMostrar()) continue;
+    QWidget* old = _entries[i];
+    QWidget* made = resultEntry(i);
+    delete _resultColumn->replaceWidget(old, made);
+    _entries[i] = made;
+    if (focus && (focus == old || old->isAncestorOf(focus))) made->setFocus(Qt::OtherFocusReason);
+    old->hide();
+    old->deleteLater();
+  }
+  // A list that was shorter than a page fills it.
+  if (_resultEntries < kPageSize) addResultPage();
 }
 
 }  // namespace orders

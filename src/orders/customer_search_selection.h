@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class QLineEdit;
 class QScrollArea;
@@ -20,7 +21,9 @@ namespace orders {
 // or the field holds text; a customer is chosen once, when a tap on its entry
 // completes (or Enter on a focused entry). The list builds its entries a
 // page at a time, the next page when it is scrolled to its end, and is built
-// anew only when the offered list changes. While a search runs the list (or
+// anew only when the offered list changes for another search text; the same
+// search over the customers read again keeps its place and its entries that
+// show the same customer. While a search runs the list (or
 // "No se encontraron clientes.") before it stays; a search that takes longer
 // than `kSlowSearchMs` shows the progress indicator instead.
 class CustomerSearchSelection : public QWidget {
@@ -56,6 +59,9 @@ class CustomerSearchSelection : public QWidget {
   QWidget* buildSelectedCustomerCard(const ClienteInfo& cliente);
   QWidget* buildSearchResults();
   void addResultPage();
+  QWidget* resultEntry(int i);
+  // The same search's list read again: in place, keeping the scroll position.
+  void refreshResults();
 
   // What the box shows below the field.
   enum class Shown { nothing, prompt, card, waiting, noCustomers, results };
@@ -68,6 +74,8 @@ class CustomerSearchSelection : public QWidget {
   bool _resultsShown = false;
   Shown _shown = Shown::nothing;
   CustomerMatches _shownList;              // the customers the result list shows
+  QString _shownFor;                       // the search text when the list was made
+  std::vector<QWidget*> _entries;          // the result list's entries built so far, in order
   std::optional<ClienteInfo> _shownCard;   // the customer the card shows
   QScrollArea* _results = nullptr;
   QVBoxLayout* _resultColumn = nullptr;

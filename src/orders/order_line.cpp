@@ -1,6 +1,9 @@
 #include "orders/order_line.h"
 
+#include "pos/typed_amount.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace orders {
 
@@ -12,9 +15,15 @@ OrderLine::OrderLine(Product product, double porcentajeImpuesto)
       _product(std::move(product)),
       _porcentajeImpuesto(porcentajeImpuesto) {}
 
-void OrderLine::setBonificacion(double value) { _bonificacion = std::max(0.0, value); }
+void OrderLine::setBonificacion(double value) {
+  if (std::isnan(value) || value > pos::TypedAmount::kMaximum) return;
+  _bonificacion = std::max(0.0, value);
+}
 
-void OrderLine::setDescuentoManual(double value) { _descuentoManual = std::clamp(value, 0.0, 100.0); }
+void OrderLine::setDescuentoManual(double value) {
+  if (std::isnan(value)) return;
+  _descuentoManual = std::clamp(value, 0.0, 100.0);
+}
 
 void OrderLine::resetearPreciosOriginales() {
   precio = precioOriginal;

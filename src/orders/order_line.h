@@ -28,9 +28,10 @@ class OrderLine {
   double porcentajeImpuesto() const { return _porcentajeImpuesto; }
   void setPorcentajeImpuesto(double rate) { _porcentajeImpuesto = rate; }
 
-  // Bonus units, never below 0.
+  // Bonus units, never below 0; a value no finite number within the
+  // typed-amount bound (pos::TypedAmount) leaves them as they were.
   void setBonificacion(double value);
-  // Manual discount percentage, within 0 to 100.
+  // Manual discount percentage, within 0 to 100; NaN leaves it as it was.
   void setDescuentoManual(double value);
   void resetearPreciosOriginales();
   // The range price when above 0 (else the list price); the range percentage in any case.

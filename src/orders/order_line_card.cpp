@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace orders {
@@ -39,10 +40,17 @@ QToolButton* roundButton(platform::IconGlyph glyph, const QString& name, const Q
   return button;
 }
 
-double parsed(const QString& text) {
-  bool ok = false;
-  const double value = text.trimmed().toDouble(&ok);
-  return ok && std::isfinite(value) ? value : 0.0;
+// Hands every edit of `field` to `take`; an edit it refuses is undone, so
+// that the field shows what the line holds.
+void takeEdits(QLineEdit* field, std::function<bool(const QString&)> take) {
+  auto taken = std::make_shared<QString>(field->text());
+  QObject::connect(field, &QLineEdit::textEdited, field, [field, taken, take = std::move(take)](const QString& text) {
+    if (take(text)) {
+      *taken = text;
+    } else {
+      field->setText(*taken);
+    }
+  });
 }
 
 }  // namespace
@@ -90,10 +98,8 @@ OrderLineCard::OrderLineCard(OrderController::LinePtr line, OrderController& ord
     QLineEdit* bonus = numberField(QStringLiteral("Bonificación"), QStringLiteral("uds"),
                                    QStringLiteral("ordersBonus%1").arg(index), _line->bonificacion(), fields);
     info->addLayout(fields);
-    connect(manual, &QLineEdit::textEdited, this,
-            [this](const QString& text) { _order.editarDescuentoManual(_line, parsed(text)); });
-    connect(bonus, &QLineEdit::textEdited, this,
-            [this](const QString& text) { _order.editarBonificacion(_line, parsed(text)); });
+    takeEdits(manual, [this](const QString& text) { return _screen.procesarDescuentoManual(text, _line); });
+    takeEdits(bonus, [this](const QString& text) { return _screen.procesarBonificacion(text, _line); });
   }
   _discountTotal = new QVBoxLayout();
   info->addLayout(_discountTotal);
@@ -197,9 +203,9 @@ void OrderLineCard::refresh() {
 
   clearLayout(_discountTotal);
   if (_permission && (line.bonificacion() > 0 || line.descuentoManual() > 0)) {
-    const double total = line.porcentajeDescuento + line.descuentoManual() + line.bonusShare();
+    // The percentage the line's amounts take: never past 100 %.
     _discountTotal->addWidget(ui::MyText::bodySmall(
-        QStringLiteral("Descuento total: ") + backend::fixedText(total, 1) + QLatin1Char('%'),
+        QStringLiteral("Descuento total: ") + backend::fixedText(line.combinedPercentage(), 1) + QLatin1Char('%'),
         {.color = statusColors::blue(), .fontWeight = 600}));
   }
 

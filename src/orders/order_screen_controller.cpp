@@ -6,6 +6,7 @@
 #include "db/app_database.h"
 #include "orders/dashboard_controller.h"
 #include "orders/products_flow_controller.h"
+#include "orders/session.h"
 #include "orders/status_colors.h"
 #include "platform/log.h"
 #include "platform/navigator.h"
@@ -15,6 +16,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orders {
@@ -22,6 +24,7 @@ namespace orders {
 OrderScreenController::OrderScreenController(OrderController& order, ProductsFlowController& flow, QWidget* page)
     : _order(order), _flow(flow), _page(page) {
   if (_flow.db()) _order.setDb(_flow.db());
+  connect(&_flow, &ProductsFlowController::changed, this, &OrderScreenController::onFlowChanged);
 }
 
 void OrderScreenController::notify(const QString& text, const QColor& color, int durationMs) {
@@ -63,9 +66,26 @@ QCoro::Task<void> OrderScreenController::open() {
   co_await std::move(permission);
   if (!self || !_flow.clienteSeleccionado() || !_order.db()) co_return;
   const ClienteInfo cliente = *_flow.clienteSeleccionado();
+  auto loading = loadCliente(cliente);
+  if (!co_await std::move(loading) || !self) co_return;
+  auto places = _order.cargarDirecciones(cliente.idt);
+  co_await std::move(places);
+  if (self) emit changed();
+}
+
+QCoro::Task<bool> OrderScreenController::loadCliente(ClienteInfo cliente) {
+  QPointer<OrderScreenController> self(this);
+  const QString company = sessionCompany();
+  _cliente = cliente;
   auto info = _order.cargarInfoCliente(cliente.idt);
   co_await std::move(info);
-  if (!self) co_return;
+  // Gone, another session or company, or another customer chosen meanwhile.
+  if (!self || sessionCompany() != company || !_flow.clienteSeleccionado() ||
+      _flow.clienteSeleccionado()->idt != cliente.idt || !_order.db()) {
+    co_return false;
+  }
+  _terminoDescripcion.reset();
+  _fechaVencimiento.reset();
   if (!cliente.termino.isEmpty()) {
     auto& t = _order.db()->terminos();
     const auto term = _order.db()
@@ -78,24 +98,93 @@ QCoro::Task<void> OrderScreenController::open() {
     }
   }
   _tipoPrecioDescripcion = descripcionTipoPrecio(cliente.tipoPrecio, cliente.empresaId);
-  auto places = _order.cargarDirecciones(cliente.idt);
-  co_await std::move(places);
-  if (self) emit changed();
+  co_return true;
+}
+
+void OrderScreenController::onFlowChanged() {
+  // Only the chosen customer's record read again (after a synchronisation
+  // cycle), while the screen is open to edits: another customer, or none, is
+  // not this order's any more.
+  const auto& now = _flow.clienteSeleccionado();
+  if (!_cliente || isClosed() || !now || now->idt != _cliente->idt || now->empresaId != _cliente->empresaId ||
+      *now == *_cliente) {
+    return;
+  }
+  refreshCliente(*now);
+}
+
+QCoro::Task<void> OrderScreenController::refreshCliente(ClienteInfo cliente) {
+  QPointer<OrderScreenController> self(this);
+  // The lines keep their prices; the customer's tax data, term and price
+  // type are read again, and the screen shows the new record.
+  auto loading = loadCliente(std::move(cliente));
+  const bool loaded = co_await std::move(loading);
+  if (self && loaded) emit changed();
 }
 
 QCoro::Task<bool> OrderScreenController::procesarCambioCantidad(QString text, OrderController::LinePtr line) {
-  bool ok = false;
-  const double value = text.trimmed().toDouble(&ok);
-  // A quantity beyond what a till takes is refused as one that is no number.
-  if (!ok || !pos::TypedAmount::fits(value) || !(value > 0)) {
+  const pos::TypedAmount::Reading typed = pos::TypedAmount::read(text);
+  if (typed.fault == pos::TypedAmount::Fault::notANumber || !(typed.value > 0)) {
     notify(QStringLiteral("❌ Cantidad inválida. Debe ser un número mayor a 0."), statusColors::red(), 4000);
     co_return false;
   }
+  if (typed.fault == pos::TypedAmount::Fault::beyondBound) {
+    notify(QStringLiteral("❌ Cantidad inválida. Debe ser un número no mayor a ") +
+               pos::TypedAmount::maximumNumberText() + QLatin1Char('.'),
+           statusColors::red(), 4000);
+    co_return false;
+  }
   QPointer<OrderScreenController> self(this);
-  auto pricing = _order.setCantidad(std::move(line), value);
+  auto pricing = _order.setCantidad(std::move(line), typed.value);
   co_await std::move(pricing);
   if (self) emit changed();
   co_return true;
+}
+
+namespace {
+
+// A discount field's text as the line takes it: no number, or one below 0, is 0.
+double discountFieldValue(const pos::TypedAmount::Reading& typed) {
+  return typed.fault == pos::TypedAmount::Fault::notANumber ? 0.0 : std::max(0.0, typed.value);
+}
+
+// The line's total discount with `manual` and `bonus` in place of its own.
+double totalDiscountWith(const OrderLine& line, double manual, double bonus) {
+  const double share = bonus > 0 && line.cantidad > 0 ? bonus / line.cantidad * 100.0 : 0.0;
+  return line.porcentajeDescuento + manual + share;
+}
+
+const QString kPastAHundred = QStringLiteral("El descuento total de la línea no puede pasar de 100%.");
+
+}  // namespace
+
+bool OrderScreenController::procesarDescuentoManual(const QString& text, const OrderController::LinePtr& line) {
+  const double value = discountFieldValue(pos::TypedAmount::read(text));
+  // Beyond the bound it is past 100 % too. Lowering it is always taken (a
+  // lowered quantity may have raised the bonus share meanwhile).
+  if (value > line->descuentoManual() && !(totalDiscountWith(*line, value, line->bonificacion()) <= 100.0)) {
+    notify(QStringLiteral("❌ Descuento inválido. ") + kPastAHundred, statusColors::red(), 4000);
+    return false;
+  }
+  _order.editarDescuentoManual(line, value);
+  return true;
+}
+
+bool OrderScreenController::procesarBonificacion(const QString& text, const OrderController::LinePtr& line) {
+  const pos::TypedAmount::Reading typed = pos::TypedAmount::read(text);
+  const double value = discountFieldValue(typed);
+  if (typed.fault == pos::TypedAmount::Fault::beyondBound && value > 0) {
+    notify(QStringLiteral("❌ Bonificación inválida. Debe ser un número no mayor a ") +
+               pos::TypedAmount::maximumNumberText() + QLatin1Char('.'),
+           statusColors::red(), 4000);
+    return false;
+  }
+  if (value > line->bonificacion() && !(totalDiscountWith(*line, line->descuentoManual(), value) <= 100.0)) {
+    notify(QStringLiteral("❌ Bonificación inválida. ") + kPastAHundred, statusColors::red(), 4000);
+    return false;
+  }
+  _order.editarBonificacion(line, value);
+  return true;
 }
 
 void OrderScreenController::setState(SaveState state) {

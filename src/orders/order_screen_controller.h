@@ -1,5 +1,6 @@
 #pragma once
 
+#include "orders/cliente_info.h"
 #include "orders/order_controller.h"
 
 #include <QDateTime>
@@ -34,9 +35,18 @@ class OrderScreenController : public QObject {
 
   // The quantity dialog's text: a number above 0 within the typed-amount
   // bound (pos::TypedAmount) becomes the line's quantity, priced by its
-  // quantity range at once; anything else shows "❌ Cantidad inválida. Debe
-  // ser un número mayor a 0." and changes nothing.
+  // quantity range at once. Anything else changes nothing and says the rule
+  // it broke: "❌ Cantidad inválida. Debe ser un número mayor a 0." for no
+  // number or none above 0, "… no mayor a 999,999,999.99." beyond the bound.
   QCoro::Task<bool> procesarCambioCantidad(QString text, OrderController::LinePtr line);
+  // The manual-discount and bonus fields' texts, at every change. A text
+  // that is no number counts as 0, and one below 0 as 0. A bonus beyond the
+  // typed-amount bound, or either one that takes the line's total discount
+  // past 100 %, is refused with a notice in the field's words ("❌
+  // Bonificación inválida. …", "❌ Descuento inválido. …"); the line keeps
+  // what it had. False when refused.
+  bool procesarDescuentoManual(const QString& text, const OrderController::LinePtr& line);
+  bool procesarBonificacion(const QString& text, const OrderController::LinePtr& line);
 
   // Saves the order for the selected customer. On success it shows the
   // total at once, empties the order and the customer choice for the next
@@ -62,6 +72,14 @@ class OrderScreenController : public QObject {
  private:
   enum class SaveState { open, saving, saved };
 
+  // The customer's tax data, term and price-type descriptions. False when
+  // the screen, the session's company or the customer choice moved on
+  // meanwhile (nothing more is read then).
+  QCoro::Task<bool> loadCliente(ClienteInfo cliente);
+  // The flow's chosen customer read again (a synchronisation cycle stored
+  // customers): the open order shows its new record.
+  void onFlowChanged();
+  QCoro::Task<void> refreshCliente(ClienteInfo cliente);
   QString descripcionTipoPrecio(const QString& code, const QString& empresa);
   static void notify(const QString& text, const QColor& color, int durationMs);
   void setState(SaveState state);
@@ -73,6 +91,7 @@ class OrderScreenController : public QObject {
   std::optional<QString> _terminoDescripcion;
   std::optional<QDateTime> _fechaVencimiento;
   std::optional<QString> _tipoPrecioDescripcion;
+  std::optional<ClienteInfo> _cliente;  // the customer whose data the screen loaded last
 };
 
 }  // namespace orders

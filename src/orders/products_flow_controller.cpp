@@ -224,12 +224,16 @@ void ProductsFlowController::buscarClientes(const QString& text) {
 }
 
 void ProductsFlowController::showClientes(std::vector<ClienteInfo> list) {
+  showIndex(std::make_shared<const CustomerIndex>(std::move(list)));
+}
+
+void ProductsFlowController::showIndex(std::shared_ptr<const CustomerIndex> index) {
   // A filter still on its way searched the list before: its result goes,
   // and so does a read of the list still on its way.
   if (_customerSearches) _customerSearches->supersede();
   ++_clientesRead;
   _isSearchingClientes = false;
-  _index = std::make_shared<const CustomerIndex>(std::move(list));
+  _index = std::move(index);
   _clientesFiltrados = _index->all();
 }
 
@@ -250,12 +254,15 @@ QCoro::Task<void> ProductsFlowController::refreshClientes() {
   const quint64 generation = _generation;
   const quint64 read = ++_clientesRead;
   const bool awaited = std::exchange(_awaitingCycle, false);
-  std::optional<std::vector<ClienteInfo>> list;
+  std::shared_ptr<const CustomerIndex> index;
   try {
-    auto reading = customerSearches().run(
-        [company = sessionCompany().trimmed()](db::AppDatabase& database) { return localClientesOf(database, company, 10000); });
+    // The index is made on the worker too: lower-casing the texts of ten
+    // thousand customers would hold the UI thread for tens of milliseconds.
+    auto reading = customerSearches().run([company = sessionCompany().trimmed()](db::AppDatabase& database) {
+      return std::make_shared<const CustomerIndex>(localClientesOf(database, company, 10000));
+    });
     auto answer = co_await reading;
-    if (answer) list = std::move(*answer);
+    if (answer) index = std::move(*answer);
   } catch (...) {
     if (!self || generation != _generation) co_return;
     platform::logLine(QStringLiteral("No se pudieron leer los clientes de nuevo: ") + errorText(std::current_exception()));
@@ -263,11 +270,11 @@ QCoro::Task<void> ProductsFlowController::refreshClientes() {
   // A reset, a newer read or a list loaded meanwhile keeps what it has.
   if (!self || generation != _generation || read != _clientesRead) co_return;
   const bool searched = !_filterText.trimmed().isEmpty();
-  if (list && !list->empty()) {
+  if (index && !index->clientes().empty()) {
     // While the search shown runs again over the new list, its answer over
     // the list before stays on screen.
     CustomerMatches before = _clientesFiltrados;
-    showClientes(std::move(*list));
+    showIndex(std::move(index));
     if (searched) _clientesFiltrados = std::move(before);
     if (_errorMessage == kNoCustomers) _errorMessage.reset();
     if (_clienteSeleccionado) {

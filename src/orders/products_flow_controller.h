@@ -133,6 +133,7 @@ class ProductsFlowController : public QObject {
  private:
   QCoro::Task<void> cargarClientes();
   void showClientes(std::vector<ClienteInfo> list);
+  void showIndex(std::shared_ptr<const CustomerIndex> index);
   void onCycleEnded(const QString& company, bool customersStored);
   QCoro::Task<void> obtenerBodegaDesdeAPI();
   std::vector<ClienteInfo> localClientes(const QString& company, int limit);

@@ -16,6 +16,7 @@
 #include "support/text_layout_check.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -137,6 +138,37 @@ TEST_F(OrderScreenLayoutTest, TheChosenCustomersBadgeShowsItsWholeText) {
     const QStringList problems = testsupport::textLayoutProblems(&frame);
     EXPECT_TRUE(problems.isEmpty()) << problemsText(problems).toStdString();
   }
+}
+
+// A bonus the line cannot take goes back out of its field, and the total
+// discount shown is the one the line's amounts take: never past 100 %.
+TEST_F(OrderScreenLayoutTest, ARefusedBonusLeavesItsFieldAndTheTotalDiscountShownStopsAtAHundred) {
+  const ProgramLook look;
+  shell::PageFrame frame;
+  auto* screen = new orders::OrderScreen();
+  frame.setPage(screen);
+  frame.resize(1280, 720);
+  frame.show();
+  ASSERT_TRUE(waitUntil([&] { return findVisible<QLineEdit>("ordersBonus0") != nullptr; }));
+  auto* bonus = visible<QLineEdit>("ordersBonus0");
+  const auto line = order.lines().at(0);
+  bonus->setText("1e308");
+  emit bonus->textEdited(bonus->text());
+  EXPECT_EQ(bonus->text(), "");
+  EXPECT_EQ(line->bonificacion(), 0);
+  ASSERT_FALSE(notices->shown.empty());
+  EXPECT_EQ(notices->shown.back().message, "❌ Bonificación inválida. Debe ser un número no mayor a 999,999,999.99.");
+
+  const auto discountShown = [&] {
+    for (QLabel* label : screen->findChildren<QLabel*>()) {
+      if (label->isVisible() && label->text().startsWith("Descuento total: ")) return label->text();
+    }
+    return QString();
+  };
+  // Ten bonus units on a line of fewer: a share past 100 %, which the amounts stop at.
+  runTask(order.editarBonificacion(line, line->cantidad * 10));
+  ASSERT_TRUE(waitUntil([&] { return !discountShown().isEmpty(); }));
+  EXPECT_EQ(discountShown(), "Descuento total: 100.0%");
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The order screen around the order model: opening, typed quantities and the save.
 #include "orders_fixture.h"
 
+#include "backend/sync/sync_events.h"
 #include "orders/dashboard_controller.h"
 #include "orders/order_screen_controller.h"
 #include "orders/products_flow_controller.h"
 #include "platform/service_locator.h"
 
+#include <QApplication>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -102,16 +104,102 @@ TEST_F(OrderScreenTest, RefusedSavesKeepTheOrder) {
   EXPECT_TRUE(orders().empty());
 }
 
-TEST_F(OrderScreenTest, TypedQuantitiesMustBePositiveNumbers) {
+// Each refused quantity says the rule it broke.
+TEST_F(OrderScreenTest, TypedQuantitiesMustBePositiveNumbersWithinTheBound) {
   chooseCustomerAndProduct();
   const auto line = order.lines().at(0);
-  for (const char* bad : {"0", "-1", "abc", "", "inf", "nan", "1e15", "1e308", "12345678901234567890"}) {
-    EXPECT_FALSE(runTask(screen->procesarCambioCantidad(bad, line))) << bad;
-    EXPECT_EQ(notices->shown.back().message, "❌ Cantidad inválida. Debe ser un número mayor a 0.");
+  const QString notPositive = "❌ Cantidad inválida. Debe ser un número mayor a 0.";
+  const QString beyond = "❌ Cantidad inválida. Debe ser un número no mayor a 999,999,999.99.";
+  const std::pair<QString, QString> cases[] = {
+      {"0", notPositive},     {"-1", notPositive},    {"abc", notPositive},   {"", notPositive},
+      {"nan", notPositive},   {"-inf", notPositive},  {"-1e308", notPositive}, {"inf", beyond},
+      {"1e15", beyond},       {"1e308", beyond},      {"1e400", beyond},      {"12345678901234567890", beyond},
+      {"1000000000", beyond}, {QString(400, QLatin1Char('9')), beyond},
+  };
+  for (const auto& [bad, message] : cases) {
+    EXPECT_FALSE(runTask(screen->procesarCambioCantidad(bad, line))) << bad.toStdString();
+    EXPECT_EQ(notices->shown.back().message, message) << bad.toStdString();
     EXPECT_EQ(line->cantidad, 1);
   }
   EXPECT_TRUE(runTask(screen->procesarCambioCantidad("2.5", line)));
   EXPECT_EQ(line->cantidad, 2.5);
+  EXPECT_TRUE(runTask(screen->procesarCambioCantidad("999999999.99", line)));
+  EXPECT_EQ(line->cantidad, 999999999.99);
+}
+
+// The bonus and the manual discount take what a till takes, never a total
+// discount past 100 %, and the order is stored (and so posted) with what they
+// took.
+TEST_F(OrderScreenTest, TypedBonusAndDiscountStayWithinTheBoundAndAHundredPercent) {
+  setDiscountPermission("S");
+  chooseCustomerAndProduct();  // A at 10
+  runTask(screen->open());
+  ASSERT_TRUE(order.permisosDescuentos());
+  const auto line = order.lines().at(0);
+  ASSERT_TRUE(runTask(screen->procesarCambioCantidad("10", line)));
+  const QString bonusBeyond = "❌ Bonificación inválida. Debe ser un número no mayor a 999,999,999.99.";
+  const QString bonusPast = "❌ Bonificación inválida. El descuento total de la línea no puede pasar de 100%.";
+  const QString manualPast = "❌ Descuento inválido. El descuento total de la línea no puede pasar de 100%.";
+  enum Field { bonus, manual };
+  struct Case {
+    Field field;
+    const char* typed;
+    QString refusal;  // empty: taken
+    double bonificacion, descuentoManual;
+  };
+  const Case cases[] = {
+      {bonus, "2", "", 2, 0},  // 20 %
+      {bonus, "1e308", bonusBeyond, 2, 0},
+      {bonus, "1e306", bonusBeyond, 2, 0},
+      {bonus, "1e400", bonusBeyond, 2, 0},
+      {bonus, "inf", bonusBeyond, 2, 0},
+      {bonus, "12345678901234567890", bonusBeyond, 2, 0},
+      {bonus, "11", bonusPast, 2, 0},  // 110 %
+      {bonus, "abc", "", 0, 0},        // no number counts as 0
+      {bonus, "-3", "", 0, 0},
+      {bonus, "-1e308", "", 0, 0},
+      {bonus, "nan", "", 0, 0},
+      {bonus, "5", "", 5, 0},  // 50 %
+      {manual, "60", manualPast, 5, 0},
+      {manual, "1e308", manualPast, 5, 0},
+      {manual, "inf", manualPast, 5, 0},
+      {manual, "50", "", 5, 50},  // 100 % is the most
+      {bonus, "5.5", bonusPast, 5, 50},
+      {manual, "nan", "", 5, 0},
+      {manual, "40", "", 5, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field == bonus ? "bonus " : "manual ") + c.typed);
+    const size_t before = notices->shown.size();
+    const bool taken = c.field == bonus ? screen->procesarBonificacion(c.typed, line)
+                                        : screen->procesarDescuentoManual(c.typed, line);
+    EXPECT_EQ(taken, c.refusal.isEmpty());
+    if (c.refusal.isEmpty()) {
+      EXPECT_EQ(notices->shown.size(), before);
+    } else {
+      ASSERT_EQ(notices->shown.size(), before + 1);
+      EXPECT_EQ(notices->shown.back().message, c.refusal);
+    }
+    EXPECT_EQ(line->bonificacion(), c.bonificacion);
+    EXPECT_EQ(line->descuentoManual(), c.descuentoManual);
+  }
+  EXPECT_DOUBLE_EQ(line->combinedPercentage(), 90);
+
+  // A lowered quantity raises the bonus share past 100 % (the amounts stop at
+  // 100 %): a discount may still be lowered, not raised.
+  ASSERT_TRUE(runTask(screen->procesarCambioCantidad("2", line)));
+  EXPECT_FALSE(screen->procesarDescuentoManual("45", line));
+  EXPECT_TRUE(screen->procesarDescuentoManual("10", line));
+  EXPECT_TRUE(screen->procesarBonificacion("1", line));  // 10 + 50 %
+  EXPECT_EQ(line->descuentoManual(), 10);
+  EXPECT_EQ(line->bonificacion(), 1);
+
+  ASSERT_TRUE(runTask(screen->guardarOrden()));
+  ASSERT_EQ(orders().size(), 1u);
+  const auto stored = orderLines(orders().back().id).at(0);
+  EXPECT_EQ(stored.bonificacion, 1);
+  EXPECT_DOUBLE_EQ(stored.descuento, 60);
+  EXPECT_DOUBLE_EQ(stored.total, 20 * 0.4 * 1.15);
 }
 
 TEST_F(OrderScreenTest, ATypedQuantityIsPricedByItsRangeAtOnce) {
@@ -125,6 +213,41 @@ TEST_F(OrderScreenTest, ATypedQuantityIsPricedByItsRangeAtOnce) {
   ASSERT_TRUE(runTask(screen->procesarCambioCantidad("30", line)));
   EXPECT_EQ(line->precio, 10);
   EXPECT_EQ(line->porcentajeDescuento, 0);
+}
+
+// A synchronisation cycle stores the chosen customer anew while its order is
+// open: the screen shows the new record, its term and price type, and the
+// lines keep their prices.
+TEST_F(OrderScreenTest, AnOpenOrderShowsTheCustomersRecordReadAgainAfterACycle) {
+  addProduct("A", 12, 0, "S", 10.0, "N", "02");  // A in the price list "02"
+  database->upsert(database->terminos(), db::Termino{.empresaId = "001", .termino = "T60", .descripcion = "Crédito 60",
+                                                     .cantdias = 60, .estado = "A",
+                                                     .updatedAt = QDateTime::currentDateTime()}
+                                             .toCompanion());
+  chooseCustomerAndProduct();
+  runTask(screen->open());
+  ASSERT_EQ(screen->terminoDescripcion(), QString("Crédito"));
+  int changes = 0;
+  QObject::connect(screen.get(), &OrderScreenController::changed, [&] { ++changes; });
+
+  database->rawExecute(
+      "UPDATE clientes SET nombre_razonsocial = 'Cliente Nuevo', termino = 'T60', tipo_precio = '02' WHERE idt = '0911'");
+  backend::SyncEvents::instance().announceCycleEnded("001", true);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return screen->terminoDescripcion() == QString("Crédito 60"); }));
+  EXPECT_EQ(flow.clienteSeleccionado()->nombreRazonsocial, "Cliente Nuevo");
+  EXPECT_EQ(screen->tipoPrecioDescripcion(), QString("Tipo de Precio 02"));
+  EXPECT_GE(changes, 1);
+  EXPECT_EQ(order.lines().at(0)->precio, 10);
+
+  // Another customer chosen is not a record read again: the screen's data stay.
+  addCustomer("0922");
+  runTask(flow.reloadClientes());
+  for (const orders::ClienteInfo& c : flow.clientes()) {
+    if (c.idt == "0922") runTask(flow.seleccionarCliente(c));
+  }
+  ASSERT_EQ(flow.clienteSeleccionado()->idt, "0922");
+  QApplication::processEvents();
+  EXPECT_EQ(screen->terminoDescripcion(), QString("Crédito 60"));
 }
 
 }  // namespace

@@ -99,9 +99,63 @@ TEST_F(OrderWidgetsTest, TheCustomerListBuildsAPageAtATimeAndKeepsItWhileTheList
   EXPECT_EQ(box.resultEntries(), 2 * page);
   EXPECT_EQ(bar->value(), at);
 
-  // Another list starts again from its first page.
+  // Another search's answer starts again from its first page.
+  QTest::keyClicks(box.searchField(), "05");
   box.setInputs({orders::CustomerMatches({many.begin() + 50, many.end()}), false, std::nullopt});
   EXPECT_EQ(box.resultEntries(), page);
+}
+
+// The customers read again after a synchronisation cycle, for the same
+// search: the list keeps where it was scrolled to and its entries that show
+// the same customer; a tap takes the customer's new record.
+TEST_F(OrderWidgetsTest, TheSameSearchOverCustomersReadAgainKeepsItsPlace) {
+  std::vector<orders::ClienteInfo> many;
+  for (int i = 0; i < 100; ++i) {
+    const QString n = QString("%1").arg(i, 3, 10, QChar('0'));
+    many.push_back({.idt = "0" + n, .nombreRazonsocial = "Cliente " + n});
+  }
+  orders::CustomerSearchSelection box;
+  QList<orders::ClienteInfo> chosen;
+  QObject::connect(&box, &orders::CustomerSearchSelection::clienteSelected,
+                   [&](const orders::ClienteInfo& c) { chosen << c; });
+  openList(box, orders::CustomerMatches(many));
+  ASSERT_TRUE(waitUntil([&] { return box.resultsShown() && findVisible<QWidget>("ordersCustomerResult0"); }));
+  const int page = orders::CustomerSearchSelection::kPageSize;
+  auto* list = box.findChild<QScrollArea*>("ordersCustomerResults");
+  QScrollBar* bar = list->verticalScrollBar();
+  ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));
+  bar->setValue(bar->maximum());
+  ASSERT_EQ(box.resultEntries(), 2 * page);
+  QApplication::processEvents();
+  bar->setValue(bar->maximum() / 2);
+  const int at = bar->value();
+  ASSERT_GT(at, 0);
+  QWidget* first = visible<QWidget>("ordersCustomerResult0");
+  QWidget* fifth = visible<QWidget>("ordersCustomerResult5");
+
+  std::vector<orders::ClienteInfo> readAgain = many;
+  readAgain[3].nombreRazonsocial = "Renombrado";
+  readAgain[5].cupo = 500;  // shown the same
+  box.setInputs({orders::CustomerMatches(readAgain), false, std::nullopt});
+  QApplication::processEvents();
+  EXPECT_EQ(box.findChild<QScrollArea*>("ordersCustomerResults"), list);
+  EXPECT_EQ(box.resultEntries(), 2 * page);
+  EXPECT_EQ(bar->value(), at);
+  EXPECT_EQ(visible<QWidget>("ordersCustomerResult0"), first);
+  EXPECT_EQ(visible<QWidget>("ordersCustomerResult5"), fifth);
+  EXPECT_EQ(visible<QWidget>("ordersCustomerResult3")->accessibleName(), "Renombrado");
+  QTest::mouseClick(fifth, Qt::LeftButton);
+  ASSERT_EQ(chosen.size(), 1);
+  EXPECT_EQ(chosen[0].cupo, 500);
+
+  // A list read again that is shorter keeps only the entries it still has.
+  openList(box, orders::CustomerMatches(readAgain));
+  ASSERT_TRUE(waitUntil([&] { return box.resultsShown() && findVisible<QWidget>("ordersCustomerResult0"); }));
+  box.setInputs({orders::CustomerMatches({readAgain.begin(), readAgain.begin() + 4}), false, std::nullopt});
+  QApplication::processEvents();
+  EXPECT_EQ(box.resultEntries(), 4);
+  EXPECT_EQ(findVisible<QWidget>("ordersCustomerResult4"), nullptr);
+  EXPECT_EQ(visible<QWidget>("ordersCustomerResult3")->accessibleName(), "Renombrado");
 }
 
 TEST_F(OrderWidgetsTest, ARunningSearchKeepsTheListShownUntilItProvesSlow) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 using orders::OrderLine;
@@ -89,6 +92,16 @@ TEST(OrderLine, EditsAreClampedAndRangePricesFallBackToTheList) {
   EXPECT_EQ(line.descuentoManual(), 100);
   line.setDescuentoManual(-5);
   EXPECT_EQ(line.descuentoManual(), 0);
+  // What is no number, or no amount a till takes, leaves them as they were.
+  line.setBonificacion(2);
+  line.setDescuentoManual(30);
+  for (const double wrong : {1e308, 1e10, std::numeric_limits<double>::infinity(), std::nan("")}) {
+    line.setBonificacion(wrong);
+    EXPECT_EQ(line.bonificacion(), 2) << wrong;
+  }
+  line.setDescuentoManual(std::nan(""));
+  EXPECT_EQ(line.descuentoManual(), 30);
+  line.setDescuentoManual(0);
 
   line.aplicarPrecioEspecial(8.5, 0);  // a range percentage of 0 removes the list discount
   EXPECT_EQ(line.precio, 8.5);

@@ -51,9 +51,9 @@ CierreController::CierreController(std::shared_ptr<backend::ApiService> api, db:
 
 void CierreController::setDefaultTicketPrinter(TicketPrinter printer) { defaultTicketPrinter() = std::move(printer); }
 
-void CierreController::setAmountRejected(const QString& label, bool rejected) {
-  _rejectedAmounts.removeAll(label);
-  if (rejected) _rejectedAmounts << label;
+void CierreController::setAmountFault(const QString& label, AmountFault fault) {
+  std::erase_if(_rejectedAmounts, [&label](const auto& rejected) { return rejected.first == label; });
+  if (fault != AmountFault::none) _rejectedAmounts.emplace_back(label, fault);
 }
 
 // ---- Till ----
@@ -171,14 +171,22 @@ QCoro::Task<Json> CierreController::procesarCierre() {
                                             "cerrar, favor verifique!"));
   }
   // Amounts that do not read as one are refused before anything is touched.
-  const std::optional<double> efectivo = amountFromText(_efectivoText);
-  QStringList rejected = _rejectedAmounts;
-  if (!efectivo) rejected << QString::fromUtf8(kEfectivoLabel);
-  if (!rejected.isEmpty()) {
-    co_return _finish(false, QStringLiteral("Valor no válido en \"") + rejected.join(QStringLiteral("\", \"")) +
-                                 QStringLiteral("\". Escriba los decimales con punto y use la coma solo para los "
-                                                "miles (1,250.50). ") +
-                                 TypedAmount::refusal());
+  const AmountReading efectivo = readAmount(_efectivoText);
+  auto rejected = _rejectedAmounts;
+  if (!efectivo.value) rejected.emplace_back(QString::fromUtf8(kEfectivoLabel), efectivo.fault);
+  if (!rejected.empty()) {
+    // Each rule broken, once, after the fields that broke it.
+    QStringList sentences;
+    for (const AmountFault fault : {AmountFault::misplacedComma, AmountFault::notANumber, AmountFault::beyondBound}) {
+      QStringList labels;
+      for (const auto& [label, broken] : rejected) {
+        if (broken == fault) labels << label;
+      }
+      if (labels.isEmpty()) continue;
+      sentences << QStringLiteral("Valor no válido en \"") + labels.join(QStringLiteral("\", \"")) +
+                       QStringLiteral("\". ") + amountRule(fault);
+    }
+    co_return _finish(false, sentences.join(QLatin1Char(' ')));
   }
   bool unsent = false;
   try {
@@ -192,7 +200,7 @@ QCoro::Task<Json> CierreController::procesarCierre() {
                                             "corregidas. Verifique antes de procesar el cierre."));
   }
 
-  const CloseAmounts amounts{*efectivo, _txtProveedor, _txtCajaChica, _vlrCxc};
+  const CloseAmounts amounts{*efectivo.value, _txtProveedor, _txtCajaChica, _vlrCxc};
   const Json request = closeRequest(_cajaId, QDate::currentDate(), _data, amounts);
   Json report;
   std::exception_ptr failure;

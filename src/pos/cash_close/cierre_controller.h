@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace backend {
 class ApiService;
@@ -71,8 +73,9 @@ class CierreController : public QObject {
   const QString& efectivoText() const { return _efectivoText; }
   void setEfectivoText(const QString& text) { _efectivoText = text; }
   // Marks the field labelled `label` as holding a text that is not an amount
-  // (its value then counts 0); the close is refused while one is marked.
-  void setAmountRejected(const QString& label, bool rejected);
+  // (its value then counts 0), with the rule it broke; the close is refused
+  // while one is marked. AmountFault::none clears the mark.
+  void setAmountFault(const QString& label, AmountFault fault);
 
   // Finds the till, then loads the close data and, when that worked, the
   // payment forms. Never throws; a failure ends in `errorMessage`.
@@ -118,7 +121,8 @@ class CierreController : public QObject {
   double _txtCajaChica = 0.0;
   double _vlrCxc = 0.0;
   QString _efectivoText;
-  QStringList _rejectedAmounts;  // labels of the fields whose text is not an amount
+  // The fields whose text is not an amount, by label, in the order marked.
+  std::vector<std::pair<QString, AmountFault>> _rejectedAmounts;
 };
 
 }  // namespace pos

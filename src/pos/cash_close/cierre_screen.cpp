@@ -175,9 +175,9 @@ QWidget* CierreScreen::buildForm() {
     *amount.field = amountField(QString::fromLatin1(amount.objectName), label, form);
     connect(*amount.field, &QLineEdit::textChanged, this, [this, set = amount.set, label](const QString& text) {
       if (!_controller) return;
-      const std::optional<double> value = amountFromText(text);
-      ((*_controller).*set)(value.value_or(0.0));
-      _controller->setAmountRejected(label, !value);
+      const AmountReading reading = readAmount(text);
+      ((*_controller).*set)(reading.value.value_or(0.0));
+      _controller->setAmountFault(label, reading.fault);
     });
     totales->addWidget(labelled(label, *amount.field));
   }

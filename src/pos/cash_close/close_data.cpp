@@ -48,17 +48,43 @@ CloseData CloseData::fromAnswer(const Json& answer) {
 
 bool CloseData::hasDocuments() const { return !totalCmptes.isEmpty() && totalCmptes != QStringLiteral("0"); }
 
-std::optional<double> amountFromText(const QString& text) {
+AmountReading readAmount(const QString& text) {
   const QString trimmed = text.trimmed();
-  if (trimmed.isEmpty()) return 0.0;
+  if (trimmed.isEmpty()) return {.value = 0.0};
   static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
-  if (trimmed.contains(QLatin1Char(',')) && !grouped.match(trimmed).hasMatch()) return std::nullopt;
   QString plain = trimmed;
   plain.remove(QLatin1Char(','));
-  bool ok = false;
-  const double value = plain.toDouble(&ok);
-  if (!ok || !TypedAmount::fits(value)) return std::nullopt;
-  return Money::roundCents(value);
+  const TypedAmount::Reading reading = TypedAmount::read(plain);
+  if (trimmed.contains(QLatin1Char(',')) && !grouped.match(trimmed).hasMatch()) {
+    // A number but for where its commas stand, or no number at all.
+    return {.fault = reading.fault == TypedAmount::Fault::notANumber ? AmountFault::notANumber
+                                                                     : AmountFault::misplacedComma};
+  }
+  switch (reading.fault) {
+    case TypedAmount::Fault::notANumber:
+      return {.fault = AmountFault::notANumber};
+    case TypedAmount::Fault::beyondBound:
+      return {.fault = AmountFault::beyondBound};
+    case TypedAmount::Fault::none:
+      break;
+  }
+  return {.value = Money::roundCents(reading.value)};
+}
+
+std::optional<double> amountFromText(const QString& text) { return readAmount(text).value; }
+
+QString amountRule(AmountFault fault) {
+  switch (fault) {
+    case AmountFault::misplacedComma:
+      return QStringLiteral("Escriba los decimales con punto y use la coma solo para los miles (1,250.50).");
+    case AmountFault::notANumber:
+      return QStringLiteral("El valor debe ser un número (1,250.50).");
+    case AmountFault::beyondBound:
+      return TypedAmount::refusal();
+    case AmountFault::none:
+      break;
+  }
+  return QString();
 }
 
 Json closeRequest(const QString& cajaId, const QDate& fecha, const CloseData& data, const CloseAmounts& amounts) {

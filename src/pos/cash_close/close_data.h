@@ -35,10 +35,24 @@ struct CloseData {
 // ("12.346" is 12.35), so that the close posts what the screen shows with two
 // decimals. A "," is taken only as a thousands separator between groups of
 // three digits of the whole part ("1,250.50" is 1250.5). Blank gives 0; a text
-// that is not such a number ("12,5", "1,25", "abc"), or one beyond the
-// typed-amount bound ("1e308", TypedAmount), gives none: taking it as
-// another amount would post a wrong close.
+// that is not such a number, or one beyond the typed-amount bound ("1e308",
+// TypedAmount), gives no value and the rule it broke: taking it as another
+// amount would post a wrong close.
+enum class AmountFault {
+  none,
+  misplacedComma,  // a number but for its commas: "12,5", "1,25", "1250,50"
+  notANumber,      // "abc", "12.5.1", "nan"
+  beyondBound,     // "1e308", "inf", "1,000,000,000"
+};
+struct AmountReading {
+  std::optional<double> value;
+  AmountFault fault = AmountFault::none;
+};
+AmountReading readAmount(const QString& text);
+// The value of `readAmount`.
 std::optional<double> amountFromText(const QString& text);
+// The sentence that tells the cashier the rule an amount broke.
+QString amountRule(AmountFault fault);
 
 // The amounts of the close request.
 struct CloseAmounts {

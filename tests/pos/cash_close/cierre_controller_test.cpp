@@ -198,17 +198,34 @@ TEST_F(CashCloseController, ATicketPrinterThatNeverAnswersDoesNotHoldTheClose) {
   EXPECT_EQ(printers.methods(), std::vector<std::string>{"isPrinterOffline"});
 }
 
-TEST_F(CashCloseController, AnAmountThatIsNotOneIsRefusedAndNothingIsPosted) {
+// Each refusal names the rule the typed text broke, and only that one.
+TEST_F(CashCloseController, AnAmountThatIsNotOneIsRefusedWithTheRuleItBrokeAndNothingIsPosted) {
   sale({.id = 1, .estado = "#", .neto = 0.0});  // would be discarded by a close
   runTask(controller().loadAll());
-  controller().setAmountRejected(QStringLiteral("Total pagado a proveedores"), true);
+  const std::string comma = "Escriba los decimales con punto y use la coma solo para los miles (1,250.50).";
+  const std::string number = "El valor debe ser un número (1,250.50).";
+  const std::string bound = "El valor debe ser un número no mayor a $999,999,999.99.";
+  const std::pair<const char*, std::string> cases[] = {
+      {"12,5", comma},      {"1250,50", comma},    {",250", comma},      {"1,250.5,0", comma}, {"abc", number},
+      {"12.5.1", number},   {"nan", number},       {"1,2a", number},     {"1e308", bound},     {"1e400", bound},
+      {"inf", bound},       {"-1e15", bound},      {"1,000,000,000", bound},
+      {"12345678901234567890", bound},
+  };
+  for (const auto& [typed, rule] : cases) {
+    controller().setEfectivoText(typed);
+    EXPECT_EQ(runTask(controller().procesarCierre()),
+              (Json{{"ok", false}, {"message", "Valor no válido en \"Total efectivo en caja\". " + rule}}))
+        << typed;
+  }
+  // Fields that broke different rules: each rule once, after its fields.
+  controller().setAmountFault(QStringLiteral("Total pagado a proveedores"), pos::AmountFault::misplacedComma);
+  controller().setAmountFault(QStringLiteral("Total cobros registrados"), pos::AmountFault::beyondBound);
   controller().setEfectivoText("12,5");
-  EXPECT_EQ(runTask(controller().procesarCierre()),
-            (Json{{"ok", false},
-                  {"message", "Valor no válido en \"Total pagado a proveedores\", \"Total efectivo en caja\". Escriba "
-                              "los decimales con punto y use la coma solo para los miles (1,250.50). El valor debe "
-                              "ser un número no mayor a $999,999,999.99."}}));
-  controller().setAmountRejected(QStringLiteral("Total pagado a proveedores"), false);
+  EXPECT_EQ(runTask(controller().procesarCierre())["message"],
+            "Valor no válido en \"Total pagado a proveedores\", \"Total efectivo en caja\". " + comma +
+                " Valor no válido en \"Total cobros registrados\". " + bound);
+  controller().setAmountFault(QStringLiteral("Total pagado a proveedores"), pos::AmountFault::none);
+  controller().setAmountFault(QStringLiteral("Total cobros registrados"), pos::AmountFault::none);
   EXPECT_FALSE(runTask(controller().procesarCierre())["ok"]);  // the cash is still "12,5"
   EXPECT_TRUE(fake.requestsTo("/Cxcp25/Cierre").empty());
   EXPECT_EQ(stored(1).estado, "#");

@@ -130,8 +130,9 @@ TEST_F(CashCloseScreen, AFieldThatIsNotAnAmountStopsTheCloseUntilMended) {
   QTest::keyClicks(proveedor, "12,5");
   QTest::mouseClick(child<QAbstractButton>(screen, "cierreProcesar"), Qt::LeftButton);
   ASSERT_TRUE(testsupport::waitUntil([&] { return !notices->shown.empty(); }));
-  EXPECT_TRUE(notices->shown.back().message.startsWith("Atención: Valor no válido en \"Total pagado a proveedores\""))
-      << notices->shown.back().message.toStdString();
+  EXPECT_EQ(notices->shown.back().message,
+            "Atención: Valor no válido en \"Total pagado a proveedores\". Escriba los decimales con punto y use la "
+            "coma solo para los miles (1,250.50).");
   EXPECT_EQ(navigator->currentRouteName(), "cierre");
   EXPECT_TRUE(fake.requestsTo("/Cxcp25/Cierre").empty());
 
@@ -151,8 +152,8 @@ TEST_F(CashCloseScreen, AnAmountBeyondTheBoundStopsTheClose) {
   const char* labels[] = {"Total pagado a proveedores", "Total pagado por caja chica", "Total cobros registrados",
                           "Total efectivo en caja"};
   const QString typed[] = {QStringLiteral("12345678901234567890"), QStringLiteral("1e15"), QStringLiteral("1e308"),
-                           QStringLiteral("1e400"), QStringLiteral("inf"), QStringLiteral("nan"),
-                           QString(40, QLatin1Char('9'))};
+                           QStringLiteral("1e400"), QStringLiteral("inf"), QString(40, QLatin1Char('9')),
+                           QString(400, QLatin1Char('9'))};
   CierreScreen* screen = open();
   for (int f = 0; f < 4; ++f) {
     auto* field = child<QLineEdit>(screen, fields[f]);
@@ -166,8 +167,8 @@ TEST_F(CashCloseScreen, AnAmountBeyondTheBoundStopsTheClose) {
       const QString message = notices->shown.back().message;
       EXPECT_TRUE(message.startsWith(QStringLiteral("Atención: Valor no válido en \"") + QString::fromUtf8(labels[f])))
           << message.toStdString();
-      EXPECT_TRUE(message.endsWith(QStringLiteral("El valor debe ser un número no mayor a $999,999,999.99.")))
-          << message.toStdString();
+      EXPECT_EQ(message, QStringLiteral("Atención: Valor no válido en \"") + QString::fromUtf8(labels[f]) +
+                             QStringLiteral("\". El valor debe ser un número no mayor a $999,999,999.99."));
     }
     field->clear();
   }
