@@ -17,6 +17,7 @@
 #include "orders/order_controller.h"
 #include "orders/product_search.h"
 #include "orders/products_flow_controller.h"
+#include "platform/log.h"
 #include "platform/service_locator.h"
 
 #include <QThread>
@@ -507,6 +508,36 @@ TEST_F(ProductsFlowTest, ProductsComeAPageAtATimeEachWithThePicturesOfItsRows) {
   flow.updateSearch("P034");
   ASSERT_TRUE(testsupport::waitUntil([&] { return productCodes() == QStringList{"P034"}; }));
   EXPECT_EQ(searches, 1);
+}
+
+TEST_F(ProductsFlowTest, APageWhosePictureReadIsInterruptedByANewerSearchLogsNothing) {
+  addCustomer("0911");
+  addProduct("A", 1);
+  database->rawExecute("UPDATE productos SET archivo_imagen = 7 WHERE producto = 'A'");
+  // A picture read that never ends until it is interrupted.
+  database->rawExecute("DROP TABLE archivo");
+  database->rawExecute(
+      "CREATE VIEW archivo AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n)"
+      " SELECT '001' AS empresa_id, '7' AS id, X'00' AS imagen_blob FROM n WHERE i < 0");
+  QStringList logged;
+  platform::setLogSink([&](const QString& line) { logged << line; });
+  init();
+  auto choosing = flow.seleccionarCliente(flow.clientes().at(0));
+  // Time for the worker to reach the picture's read (the outcome does not
+  // depend on it: an interrupt that comes earlier fails the page's own query).
+  QThread::msleep(50);
+  // Keystrokes until one lands while the read runs (one that comes between
+  // two statements interrupts nothing); their text finds no product.
+  int typed = 0;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    flow.updateSearch(QString("zz%1").arg(++typed));
+    QThread::msleep(2);
+    return !flow.isLoadingProductos();
+  }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !flow.isLoadingProductos() && productCodes().isEmpty(); }));
+  platform::setLogSink({});
+  EXPECT_FALSE(flow.errorMessage().has_value());
+  EXPECT_TRUE(logged.filter("imagen").isEmpty()) << logged.join('\n').toStdString();
 }
 
 TEST_F(ProductsFlowTest, OnlyTheNewestSearchIsShownNorAPageMoreOfAnOlderText) {
