@@ -10,7 +10,7 @@
 // full size itself: the same JPEG photos read into pixmaps. The figures and
 // their goals are printed at the end.
 #include "screen_support.h"
-#include "ui_holds.h"
+#include "event_holds.h"
 #include "widget_process.h"
 
 #include "db/app_database.h"
@@ -74,7 +74,9 @@ QByteArray photo(int i, const char* format) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, format, 85);
+  // A JPEG at the quality a camera or the back office writes; a PNG at the
+  // encoder's usual compression.
+  image.save(&buffer, format, QByteArray(format) == "JPG" ? 85 : -1);
   return bytes;
 }
 
@@ -121,11 +123,7 @@ double residentMb() {
 }
 
 // The calling thread's CPU time, in ms.
-double threadCpuMs() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
+double threadCpuMs() { return double(bench::HoldTimingApplication::threadCpuNs()) / 1e6; }
 
 // The first paint of any part of a widget named `name` (the first row).
 class FirstPaint : public QObject {
@@ -153,6 +151,7 @@ struct PageFigures {
   std::vector<double> picturesMs;  // from the choice to every picture filled in
   std::vector<double> cpuMs;       // the UI thread's CPU time for the page
   double longestHoldMs = 0;
+  double longestCpuHoldMs = 0;
   std::string longestWhat;
   double addedMb = 0;  // the first page's
 };
@@ -206,7 +205,9 @@ int main(int argc, char** argv) {
     const orders::ClienteInfo cliente = *std::find_if(flow.clientes().begin(), flow.clientes().end(), [&](const auto& c) {
       return c.tipoPrecio == kinds[k].priceList;
     });
-    for (int run = 0; run < kRuns; ++run) {
+    // The first page of each kind also loads its image plugin and warms the
+    // caches: its memory is the figure (the most a page adds), its times are not.
+    for (int run = 0; run <= kRuns; ++run) {
       clearPage();
       const double before = residentMb();
       FirstPaint firstRow(QStringLiteral("ordersProductRow0"));
@@ -216,21 +217,28 @@ int main(int argc, char** argv) {
       QElapsedTimer clock;
       clock.start();
       auto choosing = flow.seleccionarCliente(cliente);
-      app.hold(clock.nsecsElapsed(), "the choice itself");
+      app.hold(clock.nsecsElapsed(), "the choice itself", qint64((threadCpuMs() - cpuStart) * 1e6));
       while (!firstRow.seen) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      figures[k].rowsMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+      const double rowsMs = double(clock.nsecsElapsed()) / 1e6;
       while (!allFilled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-      figures[k].picturesMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+      const double picturesMs = double(clock.nsecsElapsed()) / 1e6;
       // The last pictures painted.
       QCoreApplication::processEvents();
-      figures[k].cpuMs.push_back(threadCpuMs() - cpuStart);
+      const double cpuMs = threadCpuMs() - cpuStart;
       app.stopTiming();
       app.removeEventFilter(&firstRow);
+      if (run == 0) {
+        figures[k].addedMb = residentMb() - before;
+        continue;
+      }
+      figures[k].rowsMs.push_back(rowsMs);
+      figures[k].picturesMs.push_back(picturesMs);
+      figures[k].cpuMs.push_back(cpuMs);
+      figures[k].longestCpuHoldMs = std::max(figures[k].longestCpuHoldMs, app.longestCpuMs());
       if (app.longestMs() > figures[k].longestHoldMs) {
         figures[k].longestHoldMs = app.longestMs();
         figures[k].longestWhat = app.longestWhat();
       }
-      if (run == 0) figures[k].addedMb = residentMb() - before;
     }
   }
   clearPage();
@@ -264,8 +272,14 @@ int main(int argc, char** argv) {
     std::printf("  %-36s %8.1f ms                      (goal <= %.0f ms: %s; %s)\n",
                 (name + "/longest_ui_hold").c_str(), f.longestHoldMs, kHoldGoalMs,
                 verdict(f.longestHoldMs <= kHoldGoalMs), f.longestWhat.c_str());
+    std::printf("  %-36s %8.1f ms                      (goal <= %.0f ms: %s; the UI thread's own CPU time)\n",
+                (name + "/longest_ui_hold_cpu").c_str(), f.longestCpuHoldMs, kHoldGoalMs,
+                verdict(f.longestCpuHoldMs <= kHoldGoalMs));
     std::printf("  %-36s %8.1f MB                      (goal < %.0f MB: %s)\n", (name + "/memory_added").c_str(),
                 f.addedMb, kMemoryGoalMb, verdict(f.addedMb < kMemoryGoalMb));
+    std::string runs;
+    for (double ms : f.rowsMs) runs += " " + std::to_string(int(ms + 0.5));
+    std::printf("  %-36s %s ms\n", (name + "/rows_painted_each").c_str(), runs.c_str());
     std::printf("  %-36s %8.1f ms median, %8.1f ms at most\n", (name + "/pictures_filled_in").c_str(),
                 median(f.picturesMs), largest(f.picturesMs));
     std::printf("  %-36s %8.1f ms median  ratio to the floor %.3f\n", (name + "/ui_thread_cpu").c_str(),

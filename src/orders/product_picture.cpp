@@ -3,7 +3,6 @@
 #include <QBuffer>
 #include <QCache>
 #include <QHashFunctions>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QMutex>
 #include <QPromise>
@@ -118,12 +117,6 @@ QFuture<ScaledPicture> ProductPictures::decode(QByteArray bytes, QSize pixels) {
     promise->finish();
   });
   return future;
-}
-
-QSize ProductPictures::listPixels() {
-  const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-  const int side = int(std::ceil(kListSide * ratio));
-  return QSize(side, side);
 }
 
 void ProductPictures::setDecodeHook(std::function<void()> hook) { decodeHook() = std::move(hook); }

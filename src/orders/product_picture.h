@@ -47,9 +47,6 @@ class ProductPictures {
   // box gone, a page replaced): it then ends with no result.
   static QFuture<ScaledPicture> decode(QByteArray bytes, QSize pixels);
 
-  // The device pixels of the products list's picture box on the screens of this run.
-  static QSize listPixels();
-
   // Called on the decoding thread before each decode (tests see where pictures
   // are decoded); none by default.
   static void setDecodeHook(std::function<void()> hook);

@@ -233,10 +233,10 @@ TEST_F(ProductPictureTest, ABoxDecodesOffTheUiThreadAtItsSizeOnceForEveryBoxOfTh
   ASSERT_TRUE(waitUntil([&] { return resized->pictureSize() == pixels(*resized, 64); }));
   EXPECT_FALSE(resized->isLoading());
 
-  // A box gone before its picture is decoded is left alone.
-  const QByteArray other = photo(2400, 1602);
-  box(other, 48).reset();
-  ASSERT_TRUE(waitUntil([&] { return ProductPictures::cached(other, pixels(*first, 48)).has_value(); }));
+  // A box gone before its picture is decoded is left alone (its decode is
+  // dropped when its turn had not come yet, else it ends unseen).
+  box(photo(2400, 1602), 48).reset();
+  ProductPictures::waitForDecodes();
   QCoreApplication::processEvents();
   EXPECT_FALSE(onTheUiThread());
 }
