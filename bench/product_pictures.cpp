@@ -1,12 +1,16 @@
 // The order area's products list with large photos, in a fresh database: a
-// customer chosen in the products tab, from the choice to its first page of
-// 30 rows shown and painted, each row with its own photo of 2400 pixels a side
-// (JPEG, as the back end sends them). The pictures are decoded on the page's
-// worker; the UI thread's share (its CPU time) is the figure, with the memory
-// that showing the page adds. As the floor, what the UI thread paid when every
-// row decoded its photo at full size itself: the same photos read into pixmaps.
-// The figures, their goal and the ratio are printed at the end.
+// customer chosen in the products tab, and its first page of 30 rows, each
+// row with its own photo of 2400 pixels a side, once with JPEG photos (as the
+// back end sends them) and once with PNG photos (which no decoder reads at a
+// fraction of their size). For each: the time from the choice to the rows
+// painted, and to every picture filled in; the longest the UI thread is held
+// at once meanwhile (a single event's delivery, or the choice itself); the UI
+// thread's CPU time for the page; and what showing the page adds to memory.
+// As the floor, what the UI thread paid when every row decoded its photo at
+// full size itself: the same JPEG photos read into pixmaps. The figures and
+// their goals are printed at the end.
 #include "screen_support.h"
+#include "event_holds.h"
 #include "widget_process.h"
 
 #include "db/app_database.h"
@@ -14,6 +18,7 @@
 #include "orders/product_picture.h"
 #include "orders/products_flow_controller.h"
 #include "orders/products_flow_screen.h"
+#include "orders/screen_parts.h"
 #include "platform/notices.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
@@ -21,6 +26,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -30,22 +36,31 @@
 #include <benchmark/benchmark.h>
 #include <qcorotask.h>
 
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
 
-// PRODUCT_PICTURES_SIDE sets the photos' side (1200 for the smaller photos).
+// PRODUCT_PICTURES_SIDE sets the photos' side (1200 for the smaller photos);
+// PRODUCT_PICTURES_RUNS the pages shown for each kind of photo.
 const int kSide = bench::rowCount("PRODUCT_PICTURES_SIDE", 2400);
+const int kRuns = bench::rowCount("PRODUCT_PICTURES_RUNS", 5);
 constexpr int kRows = 30;  // one page
 const QString kEmpresa = QStringLiteral("001");
 
+// The goals.
+constexpr double kRowsGoalMs = 100;
+constexpr double kHoldGoalMs = 16;
+constexpr double kMemoryGoalMb = 20;
+
 // A photo-like picture: gradients and a disc, different for each product, so
 // that no two rows share a picture.
-QByteArray photo(int i) {
+QByteArray photo(int i, const char* format) {
   QImage image(kSide, kSide, QImage::Format_RGB32);
   QPainter painter(&image);
   QLinearGradient sky(0, 0, kSide, kSide);
@@ -59,34 +74,44 @@ QByteArray photo(int i) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "JPG", 85);
+  // A JPEG at the quality a camera or the back office writes; a PNG at the
+  // encoder's usual compression.
+  image.save(&buffer, format, QByteArray(format) == "JPG" ? 85 : -1);
   return bytes;
 }
 
-std::vector<QByteArray> fill(db::AppDatabase& database) {
-  const QDateTime now = QDateTime::currentDateTime();
-  database.upsert(database.clientes(), db::Cliente{.empresaId = kEmpresa, .idt = "0911", .cliente = "C0911",
-                                                   .nombreRazonsocial = "Cliente con fotos", .tipoPrecio = "01",
-                                                   .estado = "A", .updatedAt = now}
-                                           .toCompanion());
+// One kind of photo: its products, priced in a list of their own, and the customer who buys from that list.
+struct Kind {
+  const char* name;    // "JPEG", "PNG"
+  const char* format;  // as QImage writes it
+  QString priceList;
   std::vector<QByteArray> photos;
+};
+
+void fill(db::AppDatabase& database, Kind& kind, int firstImage) {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QString idt = QStringLiteral("09") + kind.priceList;
+  database.upsert(database.clientes(),
+                  db::Cliente{.empresaId = kEmpresa, .idt = idt, .cliente = QStringLiteral("C") + idt,
+                              .nombreRazonsocial = QStringLiteral("Cliente con fotos ") + QLatin1String(kind.name),
+                              .tipoPrecio = kind.priceList, .estado = "A", .updatedAt = now}
+                      .toCompanion());
   for (int i = 0; i < kRows; ++i) {
-    const QString code = QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0'));
-    photos.push_back(photo(i));
-    database.upsert(database.archivo(), db::ProductImage::companion(kEmpresa, i + 1, photos.back()));
+    const QString code = QLatin1String(kind.name).left(1) + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+    kind.photos.push_back(photo(firstImage + i, kind.format));
+    database.upsert(database.archivo(), db::ProductImage::companion(kEmpresa, firstImage + i, kind.photos.back()));
     database.upsert(database.productos(),
                     db::Producto{.empresaId = kEmpresa, .producto = code, .descripcion = "Producto " + code,
                                  .marca = "Marca", .medida = "UN", .servicio = "N", .impuesto = "S", .factor = 1,
-                                 .archivoImagen = i + 1, .estado = "A", .updatedAt = now}
+                                 .archivoImagen = firstImage + i, .estado = "A", .updatedAt = now}
                         .toCompanion());
-    database.upsert(database.precios(), db::Precio{.empresaId = kEmpresa, .producto = code, .codigo = "01",
+    database.upsert(database.precios(), db::Precio{.empresaId = kEmpresa, .producto = code, .codigo = kind.priceList,
                                                    .precio = 1.5 + i, .updatedAt = now}
                                             .toCompanion());
     database.upsert(database.stock(), db::StockData{.empresaId = kEmpresa, .producto = code, .bodega = "01",
                                                     .existencia = 10, .updatedAt = now}
                                           .toCompanion());
   }
-  return photos;
 }
 
 // The process's resident memory, in MB.
@@ -97,81 +122,171 @@ double residentMb() {
   return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
+// The calling thread's CPU time, in ms.
+double threadCpuMs() { return double(bench::HoldTimingApplication::threadCpuNs()) / 1e6; }
+
+// The first paint of any part of a widget named `name` (the first row).
+class FirstPaint : public QObject {
+ public:
+  explicit FirstPaint(QString name) : _name(std::move(name)) {}
+  bool seen = false;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!seen && event->type() == QEvent::Paint) {
+      for (QObject* o = watched; o; o = o->parent()) {
+        if (o->objectName() == _name) {
+          seen = true;
+          break;
+        }
+      }
+    }
+    return false;
+  }
+
+ private:
+  QString _name;
+};
+
+struct PageFigures {
+  std::vector<double> rowsMs;      // from the choice to the first row painted
+  std::vector<double> picturesMs;  // from the choice to every picture filled in
+  std::vector<double> cpuMs;       // the UI thread's CPU time for the page
+  double longestHoldMs = 0;
+  double longestCpuHoldMs = 0;
+  std::string longestWhat;
+  double addedMb = 0;  // the first page's
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0 : values[values.size() / 2];
+}
+double largest(const std::vector<double>& values) {
+  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
+}
+
+const char* verdict(bool met) { return met ? "met" : "MISSED"; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  bench::WidgetProcess process(argc, argv);
+  bench::BasicWidgetProcess<bench::HoldTimingApplication> process(argc, argv);
+  bench::HoldTimingApplication& app = process.app;
   auto& locator = platform::ServiceLocator::instance();
   // The products tab over the program's own database.
   std::shared_ptr<db::AppDatabase> database = bench::startScreens();
-  const std::vector<QByteArray> photos = fill(*database);
-  qint64 photoBytes = 0;
-  for (const QByteArray& p : photos) photoBytes += p.size();
+  Kind kinds[] = {{"JPEG", "JPG", QStringLiteral("01"), {}}, {"PNG", "PNG", QStringLiteral("02"), {}}};
+  fill(*database, kinds[0], 1);
+  fill(*database, kinds[1], 1 + kRows);
   auto screen = std::make_unique<orders::ProductsFlowScreen>();
   screen->resize(1280, 720);
   screen->show();
   orders::ProductsFlowController& flow = screen->controller();
   while (screen->isInitializing()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  const orders::ClienteInfo cliente = flow.clientes().at(0);
 
-  // The customer chosen, its page of rows shown and painted; the pictures'
-  // cache emptied before, so that every run decodes them all.
-  const auto showPage = [&] {
-    auto choosing = flow.seleccionarCliente(cliente);
-    while (flow.isLoadingProductos() || flow.productosFiltrados().size() != size_t(kRows)) {
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    QCoreApplication::processEvents();
-    screen->repaint();
+  // Each kind's page: its customer chosen, until its rows are painted and
+  // then every picture is filled in. The pictures' cache is emptied before,
+  // so that every run decodes them all.
+  const auto pictures = [&] { return screen->findChildren<orders::PictureView*>(); };
+  const auto allFilled = [&] {
+    const auto views = pictures();
+    return views.size() == size_t(kRows) &&
+           std::all_of(views.begin(), views.end(), [](const orders::PictureView* v) { return v->hasPicture(); });
   };
   const auto clearPage = [&] {
     flow.limpiarClienteYProductos();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    orders::ProductPictures::waitForDecodes();
     orders::ProductPictures::clearCache();
+    QCoreApplication::processEvents();
   };
-
-  // Memory: the first page shown, against the tab before it.
-  const double before = residentMb();
-  showPage();
-  const double added = residentMb() - before;
+  std::vector<PageFigures> figures(std::size(kinds));
+  for (size_t k = 0; k < std::size(kinds); ++k) {
+    const orders::ClienteInfo cliente = *std::find_if(flow.clientes().begin(), flow.clientes().end(), [&](const auto& c) {
+      return c.tipoPrecio == kinds[k].priceList;
+    });
+    // The first page of each kind also loads its image plugin and warms the
+    // caches: its memory is the figure (the most a page adds), its times are not.
+    for (int run = 0; run <= kRuns; ++run) {
+      clearPage();
+      const double before = residentMb();
+      FirstPaint firstRow(QStringLiteral("ordersProductRow0"));
+      app.installEventFilter(&firstRow);
+      app.startTiming();
+      const double cpuStart = threadCpuMs();
+      QElapsedTimer clock;
+      clock.start();
+      auto choosing = flow.seleccionarCliente(cliente);
+      app.hold(clock.nsecsElapsed(), "the choice itself", qint64((threadCpuMs() - cpuStart) * 1e6));
+      while (!firstRow.seen) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      const double rowsMs = double(clock.nsecsElapsed()) / 1e6;
+      while (!allFilled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      const double picturesMs = double(clock.nsecsElapsed()) / 1e6;
+      // The last pictures painted.
+      QCoreApplication::processEvents();
+      const double cpuMs = threadCpuMs() - cpuStart;
+      app.stopTiming();
+      app.removeEventFilter(&firstRow);
+      if (run == 0) {
+        figures[k].addedMb = residentMb() - before;
+        continue;
+      }
+      figures[k].rowsMs.push_back(rowsMs);
+      figures[k].picturesMs.push_back(picturesMs);
+      figures[k].cpuMs.push_back(cpuMs);
+      figures[k].longestCpuHoldMs = std::max(figures[k].longestCpuHoldMs, app.longestCpuMs());
+      if (app.longestMs() > figures[k].longestHoldMs) {
+        figures[k].longestHoldMs = app.longestMs();
+        figures[k].longestWhat = app.longestWhat();
+      }
+    }
+  }
   clearPage();
 
-  benchmark::RegisterBenchmark("page_of_30/chosen_to_painted", [&](benchmark::State& state) {
-    for (auto _ : state) {
-      showPage();
-      state.PauseTiming();
-      clearPage();
-      state.ResumeTiming();
-    }
-  })->Unit(benchmark::kMillisecond);
-
-  // The floor: the 30 photos decoded at full size on the UI thread, as each
-  // row did before, kept as the rows kept them.
+  // The floor: the 30 JPEG photos decoded at full size on the UI thread, as
+  // each row did before, kept as the rows kept them.
   double fullSizeMb = 0;
   benchmark::RegisterBenchmark("page_of_30/full_size_on_ui_thread", [&](benchmark::State& state) {
     for (auto _ : state) {
       const double start = residentMb();
-      std::vector<QPixmap> kept(photos.size());
-      for (size_t i = 0; i < photos.size(); ++i) kept[i].loadFromData(photos[i]);
+      std::vector<QPixmap> kept(kinds[0].photos.size());
+      for (size_t i = 0; i < kinds[0].photos.size(); ++i) kept[i].loadFromData(kinds[0].photos[i]);
       fullSizeMb = residentMb() - start;
       benchmark::DoNotOptimize(kept);
     }
   })->Unit(benchmark::kMillisecond)->Iterations(2);
-
   bench::Figures reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-
-  const double uiMs = reporter.cpu["page_of_30/chosen_to_painted"];
   const double floorMs = reporter.real["page_of_30/full_size_on_ui_thread/iterations:2"];
-  std::printf("product_pictures: %d rows, photos of %d px a side (JPEG, %.1f MB in all)\n", kRows, kSide,
-              double(photoBytes) / (1024.0 * 1024.0));
-  std::printf("  %-40s %9.3f ms (UI thread %6.3f ms, goal < 16 ms)\n", "page_of_30/chosen_to_painted",
-              reporter.real["page_of_30/chosen_to_painted"], uiMs);
-  std::printf("  %-40s %9.1f MB added (goal < 20 MB)\n", "page_of_30/memory", added);
-  std::printf("  %-40s %9.3f ms on the UI thread, %.1f MB added   ratio %.3f\n", "page_of_30/full_size_on_ui_thread",
-              floorMs, fullSizeMb, floorMs > 0 ? uiMs / floorMs : 0.0);
+
+  std::printf("product_pictures: %d rows, photos of %d px a side, %d pages of each kind\n", kRows, kSide, kRuns);
+  for (size_t k = 0; k < std::size(kinds); ++k) {
+    qint64 bytes = 0;
+    for (const QByteArray& p : kinds[k].photos) bytes += p.size();
+    const PageFigures& f = figures[k];
+    const std::string name = std::string("page_of_30/") + kinds[k].name;
+    std::printf("  %s photos, %.1f MB in all\n", kinds[k].name, double(bytes) / (1024.0 * 1024.0));
+    std::printf("  %-36s %8.1f ms median, %8.1f ms at most  (goal < %.0f ms: %s)\n", (name + "/rows_painted").c_str(),
+                median(f.rowsMs), largest(f.rowsMs), kRowsGoalMs, verdict(largest(f.rowsMs) < kRowsGoalMs));
+    std::printf("  %-36s %8.1f ms                      (goal <= %.0f ms: %s; %s)\n",
+                (name + "/longest_ui_hold").c_str(), f.longestHoldMs, kHoldGoalMs,
+                verdict(f.longestHoldMs <= kHoldGoalMs), f.longestWhat.c_str());
+    std::printf("  %-36s %8.1f ms                      (goal <= %.0f ms: %s; the UI thread's own CPU time)\n",
+                (name + "/longest_ui_hold_cpu").c_str(), f.longestCpuHoldMs, kHoldGoalMs,
+                verdict(f.longestCpuHoldMs <= kHoldGoalMs));
+    std::printf("  %-36s %8.1f MB                      (goal < %.0f MB: %s)\n", (name + "/memory_added").c_str(),
+                f.addedMb, kMemoryGoalMb, verdict(f.addedMb < kMemoryGoalMb));
+    std::string runs;
+    for (double ms : f.rowsMs) runs += " " + std::to_string(int(ms + 0.5));
+    std::printf("  %-36s %s ms\n", (name + "/rows_painted_each").c_str(), runs.c_str());
+    std::printf("  %-36s %8.1f ms median, %8.1f ms at most\n", (name + "/pictures_filled_in").c_str(),
+                median(f.picturesMs), largest(f.picturesMs));
+    std::printf("  %-36s %8.1f ms median  ratio to the floor %.3f\n", (name + "/ui_thread_cpu").c_str(),
+                median(f.cpuMs), floorMs > 0 ? median(f.cpuMs) / floorMs : 0.0);
+  }
+  std::printf("  %-36s %8.1f ms on the UI thread, %.1f MB added (JPEG)\n", "page_of_30/full_size_on_ui_thread",
+              floorMs, fullSizeMb);
   screen.reset();
   locator.reset();
   return 0;

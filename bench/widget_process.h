@@ -12,9 +12,10 @@
 
 namespace bench {
 
-class WidgetProcess {
+template <class Application = QApplication>
+class BasicWidgetProcess {
  public:
-  WidgetProcess(int& argc, char** argv) : app(argc, argv) {
+  BasicWidgetProcess(int& argc, char** argv) : app(argc, argv) {
     benchmark::Initialize(&argc, argv);
     useHome(home);
   }
@@ -27,8 +28,10 @@ class WidgetProcess {
   }();
 
  public:
-  QApplication app;
+  Application app;
   QTemporaryDir home;
 };
+
+using WidgetProcess = BasicWidgetProcess<>;
 
 }  // namespace bench

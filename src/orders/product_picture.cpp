@@ -2,7 +2,7 @@
 
 #include <QBuffer>
 #include <QCache>
-#include <QGuiApplication>
+#include <QHashFunctions>
 #include <QImageReader>
 #include <QMutex>
 #include <QPromise>
@@ -17,8 +17,9 @@ namespace {
 
 // What the cache may hold, in bytes of scaled pictures: a few hundred boxes.
 constexpr qint64 kCacheBytes = 16 * 1024 * 1024;
-// The part of the bytes at each end that tells two pictures apart (with their length).
-constexpr qsizetype kFingerprintPart = 4096;
+// The two keys of the bytes' digest: two independent 64-bit hashes of every
+// byte make one of 128 bits.
+constexpr size_t kDigestSeeds[] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL};
 
 // These live until the process ends (never destroyed): a decode may still run
 // on its thread while the program exits.
@@ -48,18 +49,16 @@ QThreadPool& pool() {
   return *threads;
 }
 
-// The cache key: the bytes' length and their two ends, which differ between
-// any two pictures in practice, and the size shown. Hashing every byte of a
-// large photo at each lookup would cost more than the lookup saves.
+// The cache key: the bytes' length and a digest of every byte (two photos of
+// one camera with a white border share their length and both ends), and the
+// size shown. Qt's hash of bytes runs at several GB/s, so a large photo costs
+// a millisecond or two.
 QString keyOf(const QByteArray& bytes, QSize pixels) {
-  const size_t head = qHash(QByteArrayView(bytes).first(std::min(bytes.size(), kFingerprintPart)));
-  const size_t tail = qHash(QByteArrayView(bytes).last(std::min(bytes.size(), kFingerprintPart)));
-  return QStringLiteral("%1:%2:%3@%4x%5")
-      .arg(bytes.size())
-      .arg(head)
-      .arg(tail)
-      .arg(pixels.width())
-      .arg(pixels.height());
+  QString key = QString::number(bytes.size());
+  for (const size_t seed : kDigestSeeds) {
+    key += QLatin1Char(':') + QString::number(qHashBits(bytes.constData(), size_t(bytes.size()), seed), 16);
+  }
+  return key + QStringLiteral("@%1x%2").arg(pixels.width()).arg(pixels.height());
 }
 
 void keep(const QString& key, const ScaledPicture& picture) {
@@ -114,16 +113,10 @@ QFuture<ScaledPicture> ProductPictures::decode(QByteArray bytes, QSize pixels) {
   QFuture<ScaledPicture> future = promise->future();
   promise->start();
   pool().start([promise, bytes = std::move(bytes), pixels] {
-    promise->addResult(prepare(bytes, pixels));
+    if (!promise->isCanceled()) promise->addResult(prepare(bytes, pixels));
     promise->finish();
   });
   return future;
-}
-
-QSize ProductPictures::listPixels() {
-  const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
-  const int side = int(std::ceil(kListSide * ratio));
-  return QSize(side, side);
 }
 
 void ProductPictures::setDecodeHook(std::function<void()> hook) { decodeHook() = std::move(hook); }

@@ -2,11 +2,14 @@
 
 #include "backend/sync/sync_log.h"
 #include "db/app_database.h"
+#include "db/errors.h"
 #include "db/product_text_search.h"
 #include "platform/log.h"
 
 #include <QDateTime>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 namespace orders {
 
@@ -137,11 +140,18 @@ std::vector<Product> ProductSearch::page(db::AppDatabase& database, const Produc
 
 void ProductSearch::readPicture(db::AppDatabase& database, Product& product) {
   if (product.imagenBlob) return;
-  try {
-    product.imagenBlob = Product::getImageBlob(database, product.empresaId, product.archivoImagen);
-  } catch (...) {
+  const auto logFailure = [&product] {
     platform::logLine(QStringLiteral("No se pudo leer la imagen de ") + product.producto + QStringLiteral(": ") +
                       backend::failureText(std::current_exception()));
+  };
+  try {
+    product.imagenBlob = Product::getImageBlob(database, product.empresaId, product.archivoImagen);
+  } catch (const db::SqliteError& failure) {
+    // A page's worker interrupted for a newer search: that page is never shown, and nothing failed.
+    if (failure.code() == SQLITE_INTERRUPT) throw;
+    logFailure();
+  } catch (...) {
+    logFailure();
   }
 }
 

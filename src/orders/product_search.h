@@ -47,7 +47,9 @@ class ProductSearch {
   static ProductQuery statement(db::AppDatabase& database, const ProductScope& scope, const QString& text, int limit,
                                 int offset);
   // Reads the product's picture into `imagenBlob`, unless it holds one
-  // already; a picture that cannot be read is logged and left out.
+  // already; a picture that cannot be read is logged and left out. A read
+  // interrupted on a worker (its search superseded) is no such failure: it
+  // is passed on (db::SqliteError with SQLITE_INTERRUPT).
   static void readPicture(db::AppDatabase& database, Product& product);
   // The first product of the scope (by code) whose code equals `code` or begins with it.
   static std::optional<Product> firstByCode(db::AppDatabase& database, const ProductScope& scope,

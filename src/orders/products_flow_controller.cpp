@@ -11,7 +11,6 @@
 #include "db/latest_search.h"
 #include "orders/add_to_order.h"
 #include "orders/order_controller.h"
-#include "orders/product_picture.h"
 #include "orders/session.h"
 #include "platform/log.h"
 #include "platform/provider_container.h"
@@ -45,16 +44,12 @@ std::vector<ClienteInfo> localClientesOf(db::AppDatabase& database, const QStrin
   return list;
 }
 
-// A page of the list as the screen shows it, on the worker: its rows'
-// pictures read, and decoded at the size of the list's box into the pictures'
-// cache, where the rows take them from.
-std::vector<Product> shownPage(db::AppDatabase& database, const ProductScope& scope, const QString& text, int offset,
-                               QSize pictures) {
+// A page of the list as the screen shows it, on the worker, with its rows'
+// pictures read. They are decoded where they are shown, each row's as its box
+// asks, so that the rows never wait for them.
+std::vector<Product> shownPage(db::AppDatabase& database, const ProductScope& scope, const QString& text, int offset) {
   std::vector<Product> rows = ProductSearch::page(database, scope, text, ProductSearch::kPageSize, offset);
-  for (Product& product : rows) {
-    ProductSearch::readPicture(database, product);
-    if (product.imagenBlob && !product.imagenBlob->isEmpty()) ProductPictures::prepare(*product.imagenBlob, pictures);
-  }
+  for (Product& product : rows) ProductSearch::readPicture(database, product);
   return rows;
 }
 
@@ -409,10 +404,9 @@ QCoro::Task<void> ProductsFlowController::buscarProductos() {
   _loadingMore = false;  // a page more of the list shown is superseded too
   emit changed();
   try {
-    auto searching = searches().newest(
-        this, [scope = scope(), text = _searchText, pictures = ProductPictures::listPixels()](db::AppDatabase& database) {
-          return shownPage(database, scope, text, 0, pictures);
-        });
+    auto searching = searches().newest(this, [scope = scope(), text = _searchText](db::AppDatabase& database) {
+      return shownPage(database, scope, text, 0);
+    });
     auto list = co_await std::move(searching);
     if (!list) co_return;  // superseded: the newer query (or what superseded it) finishes the loading
     _hasMore = static_cast<int>(list->size()) == ProductSearch::kPageSize;
@@ -433,9 +427,8 @@ QCoro::Task<void> ProductsFlowController::loadMoreProductos() {
   _loadingMore = true;
   const int offset = static_cast<int>(_productos.size());
   try {
-    auto searching = searches().newest(this, [scope = scope(), text = _searchText, offset,
-                                              pictures = ProductPictures::listPixels()](db::AppDatabase& database) {
-      return shownPage(database, scope, text, offset, pictures);
+    auto searching = searches().newest(this, [scope = scope(), text = _searchText, offset](db::AppDatabase& database) {
+      return shownPage(database, scope, text, offset);
     });
     auto more = co_await std::move(searching);
     if (!more) co_return;  // the search changed meanwhile

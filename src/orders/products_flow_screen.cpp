@@ -20,6 +20,7 @@
 #include "ui/my_text.h"
 #include "ui/thin_scroll_bar.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,6 +179,10 @@ ProductsFlowScreen::ProductsFlowScreen(QWidget* parent)
   _orderButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }")
                                   .arg(statusColors::green().name()));
 
+  _rowSlices.setSingleShot(true);
+  _rowSlices.setInterval(0);
+  connect(&_rowSlices, &QTimer::timeout, this, &ProductsFlowScreen::buildRows);
+
   connect(_orderButton, &QToolButton::clicked, this, &ProductsFlowScreen::goToOrder);
   connect(_clienteSection, &CustomerSearchSelection::searched, _controller, &ProductsFlowController::buscarClientes);
   connect(_clienteSection, &CustomerSearchSelection::clienteSelected, _controller,
@@ -269,10 +274,10 @@ void ProductsFlowScreen::rebuildProducts() {
   const int count = static_cast<int>(products.size());
   if (key == _shownKey && (!key.startsWith(QLatin1String("rows|")) || count == _shownRows)) return;
 
-  if (key == _shownKey && count > _shownRows) {
-    // The next page: its rows go after the shown ones, before the closing stretch.
-    if (QLayoutItem* stretch = _listColumn->takeAt(_listColumn->count() - 1)) delete stretch;
-  } else {
+  // Another list is built anew; the next page, or the rest of this one,
+  // goes after the rows built.
+  if (key != _shownKey || count < _shownRows) {
+    _rowSlices.stop();
     clearLayout(_listColumn);
     _listColumn->setContentsMargins(0, 0, 0, kFloatingButtonRoom);
     _listScroll->setMinimumHeight(0);
@@ -290,14 +295,28 @@ void ProductsFlowScreen::rebuildProducts() {
       showWhole(centred(busyIndicator(160)));
       return;
     }
+    _listColumn->addStretch(1);
   }
+  if (!_rowSlices.isActive()) buildRows();
+}
+
+void ProductsFlowScreen::buildRows() {
+  const auto& products = _controller->productosFiltrados();
+  const int count = static_cast<int>(products.size());
+  if (!_shownKey.startsWith(QLatin1String("rows|"))) return;
   const ui::ThemeData& theme = ui::AppTheme::shoppingManagerTheme();
-  for (int i = _shownRows; i < count; ++i) {
-    if (i > 0) _listColumn->addWidget(divider(theme));
-    _listColumn->addWidget(productRow(products[i], i));
+  QElapsedTimer slice;
+  slice.start();
+  while (_shownRows < count) {
+    // Before the closing stretch.
+    if (_shownRows > 0) _listColumn->insertWidget(_listColumn->count() - 1, divider(theme));
+    _listColumn->insertWidget(_listColumn->count() - 1, productRow(products[_shownRows], _shownRows));
+    ++_shownRows;
+    if (_shownRows < count && slice.nsecsElapsed() >= std::chrono::nanoseconds(_rowSliceBudget).count()) {
+      _rowSlices.start();
+      return;
+    }
   }
-  _shownRows = count;
-  _listColumn->addStretch(1);
 }
 
 void ProductsFlowScreen::showWhole(QWidget* box) {

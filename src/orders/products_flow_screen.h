@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include <qcorotask.h>
+
+#include <chrono>
 
 class QLabel;
 class QLineEdit;
@@ -22,17 +25,26 @@ struct Product;
 // is chosen, the product search with its barcode field, an information banner
 // and the products that can be sold to the customer, a page at a time (more
 // as the list is scrolled to its end). Each row adds its product to the order
-// or opens its detail; the floating button opens the order screen. The data
-// live in the run's ProductsFlowController, which this page prepares after
-// its first frame and again after the controller was reset.
+// or opens its detail; the floating button opens the order screen. The rows
+// of a page are built in slices between frames, from the top, so that the
+// window never waits for a whole page. The data live in the run's
+// ProductsFlowController, which this page prepares after its first frame and
+// again after the controller was reset.
 class ProductsFlowScreen : public QWidget {
   Q_OBJECT
  public:
+  // The time one slice of rows may take (a row or two past it at most).
+  static constexpr std::chrono::microseconds kRowSliceBudget{4000};
+
   explicit ProductsFlowScreen(QWidget* parent = nullptr);
   ~ProductsFlowScreen() override;
 
   ProductsFlowController& controller() const { return *_controller; }
   bool isInitializing() const { return _isInitializing; }
+  // The rows of the list built so far.
+  int builtRows() const { return _shownRows; }
+  // Another slice budget (tests: none, a row a slice).
+  void setRowSliceBudget(std::chrono::microseconds budget) { _rowSliceBudget = budget; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -41,6 +53,8 @@ class ProductsFlowScreen : public QWidget {
   QCoro::Task<void> initController();
   void rebuild();
   void rebuildProducts();
+  // Builds the next slice of the list's rows; the rest follow after the events waiting.
+  void buildRows();
   void showWhole(QWidget* box);
   QWidget* productRow(const Product& product, int index);
   void goToOrder();
@@ -64,6 +78,8 @@ class ProductsFlowScreen : public QWidget {
   // What the list shows, so that a next page only adds its rows.
   int _shownRows = 0;
   QString _shownKey;
+  QTimer _rowSlices;  // the next slice of rows
+  std::chrono::microseconds _rowSliceBudget = kRowSliceBudget;
 };
 
 }  // namespace orders

@@ -12,14 +12,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <qcorofuture.h>
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +143,11 @@ PictureView::PictureView(const std::optional<QByteArray>& bytes, int radius, Pic
   setAccessibleName(_hasBytes ? QStringLiteral("Imagen del producto") : QStringLiteral("Sin imagen"));
 }
 
+PictureView::~PictureView() {
+  // Its turn on the pictures' threads is dropped when it has not come yet.
+  if (_decode) _decode->future().cancel();
+}
+
 QSize PictureView::devicePixels() const {
   const qreal ratio = devicePixelRatioF();
   return QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
@@ -153,23 +155,30 @@ QSize PictureView::devicePixels() const {
 
 void PictureView::request() {
   const QSize pixels = devicePixels();
-  if (!_hasBytes || _broken || pixels.isEmpty() || _picture.size() == pixels) return;
-  if (std::optional<ScaledPicture> found = ProductPictures::cached(_bytes, pixels)) {
-    adopt(*found);
-    return;
+  if (!_hasBytes || _broken || pixels.isEmpty() || _picture.size() == pixels || _loading) {
+    return;  // a decode on its way asks again at its end
   }
-  if (!_loading) load(pixels);  // else the decode on its way asks again at its end
+  if (_bytes.size() <= ProductPictures::kQuickLookupBytes) {
+    if (std::optional<ScaledPicture> found = ProductPictures::cached(_bytes, pixels)) {
+      adopt(*found);
+      return;
+    }
+  }
+  load(pixels);
 }
 
-QCoro::Task<void> PictureView::load(QSize pixels) {
+void PictureView::load(QSize pixels) {
   _loading = true;
-  QPointer<PictureView> self(this);
-  auto decoding = ProductPictures::decode(_bytes, pixels);
-  const ScaledPicture picture = co_await decoding;
-  if (!self) co_return;  // the box went while its picture was decoded
-  _loading = false;
-  adopt(picture);
-  request();  // resized meanwhile: the picture at the new size
+  if (!_decode) {
+    // A child: it goes with the box, and nothing of a box gone is touched.
+    _decode = new QFutureWatcher<ScaledPicture>(this);
+    connect(_decode, &QFutureWatcherBase::finished, this, [this] {
+      _loading = false;
+      if (_decode->future().resultCount() > 0) adopt(_decode->result());
+      request();  // resized meanwhile: the picture at the new size
+    });
+  }
+  _decode->setFuture(ProductPictures::decode(_bytes, pixels));
 }
 
 void PictureView::adopt(const ScaledPicture& picture) {

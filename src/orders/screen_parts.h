@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QPixmap>
 #include <QString>
 
@@ -85,12 +86,14 @@ PictureLook plainPictureLook(double iconShare);
 // A product's picture cropped to fill its box (rounded corners), or the
 // look's icon on its background. The picture is decoded at the box's size off
 // the UI thread (ProductPictures): at once from the cache when it was decoded
-// before (a products page decodes its rows' pictures with the page), else it
-// shows the background until its decode ends.
+// before (and its bytes are short enough to be looked up on the UI thread),
+// else it shows the background until its decode ends. A box that goes before
+// its decode's turn came cancels the decode.
 class PictureView : public QWidget {
   Q_OBJECT
  public:
   PictureView(const std::optional<QByteArray>& bytes, int radius, PictureLook look, QWidget* parent = nullptr);
+  ~PictureView() override;
   // The picture, decoded at the box's size, is shown.
   bool hasPicture() const { return !_picture.isNull(); }
   // The bytes were read and are no picture.
@@ -108,7 +111,7 @@ class PictureView : public QWidget {
   QSize devicePixels() const;
   // Asks for the picture at the box's current size.
   void request();
-  QCoro::Task<void> load(QSize pixels);
+  void load(QSize pixels);
   void adopt(const ScaledPicture& picture);
 
   QByteArray _bytes;  // shared with the product, not copied
@@ -116,6 +119,7 @@ class PictureView : public QWidget {
   QImage _picture;  // at the box's pixels, or at the size before while a resize waits for its decode
   bool _broken = false;
   bool _loading = false;
+  QFutureWatcher<ScaledPicture>* _decode = nullptr;  // the decode on its way, while _loading
   int _radius;
   PictureLook _look;
   QPixmap _shown;  // drawn for the current size

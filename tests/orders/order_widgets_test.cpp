@@ -19,12 +19,14 @@
 
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 namespace orderstest {
@@ -256,7 +258,7 @@ TEST_F(OrderWidgetsTest, TheProductListShowsAPageAndMoreWhenScrolledToItsEnd) {
     while (findVisible<QWidget>(QString("ordersProductRow%1").arg(count).toLatin1().constData())) ++count;
     return count;
   };
-  EXPECT_EQ(rows(), orders::ProductSearch::kPageSize);
+  ASSERT_TRUE(waitUntil([&] { return rows() == orders::ProductSearch::kPageSize; }));
   auto* list = visible<QScrollArea>("ordersProductList");
   QScrollBar* bar = list->verticalScrollBar();
   ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 0; }));  // laid out: the first page overfills the list
@@ -264,6 +266,52 @@ TEST_F(OrderWidgetsTest, TheProductListShowsAPageAndMoreWhenScrolledToItsEnd) {
   bar->setValue(bar->maximum());
   ASSERT_TRUE(waitUntil([&] { return rows() == total; }));
   EXPECT_FALSE(flow.hasMoreProductos());
+}
+
+TEST_F(OrderWidgetsTest, APagesRowsAreBuiltInSlicesAndAListReplacedMidwayShowsOnlyItsOwn) {
+  addCustomer("0911");
+  for (int i = 0; i < 40; ++i) addProduct(QString("P%1").arg(i, 3, 10, QChar('0')), 1);
+  auto& flow = orders::ProductsFlowController::registered();
+  runTask(flow.init(api, nullptr, database));
+  orders::ProductsFlowScreen screen;
+  screen.setRowSliceBudget(std::chrono::microseconds(0));  // one row a slice
+  screen.resize(480, 800);
+  screen.show();
+  ASSERT_TRUE(waitUntil([&] { return !screen.isInitializing(); }));
+  // When the page comes (after the screen has taken it), a search is typed
+  // before its other rows are built.
+  int builtWithThePage = -1;
+  QMetaObject::Connection arrival =
+      QObject::connect(&flow, &orders::ProductsFlowController::changed, [&] {
+        if (builtWithThePage < 0 && !flow.isLoadingProductos() && !flow.productosFiltrados().empty()) {
+          builtWithThePage = screen.builtRows();
+          flow.updateSearch("P03");
+        }
+      });
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  EXPECT_EQ(builtWithThePage, 1);
+  QObject::disconnect(arrival);
+
+  // Only the ten rows of the text typed, in its order, each named by its place.
+  const auto rowsNamed = [&] {
+    QStringList names;
+    for (QWidget* row : screen.findChildren<QWidget*>(QRegularExpression("^ordersProductRow\\d+$"))) {
+      names << row->objectName() + '=' + row->accessibleName();
+    }
+    names.sort();
+    return names;
+  };
+  ASSERT_TRUE(waitUntil([&] { return !flow.isLoadingProductos() && screen.builtRows() == 10; }));
+  QStringList expected;
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(flow.productosFiltrados()[size_t(i)].producto, QString("P03%1").arg(i));
+    expected << QString("ordersProductRow%1=%2").arg(i).arg(flow.productosFiltrados()[size_t(i)].descripcion);
+  }
+  expected.sort();
+  ASSERT_TRUE(waitUntil([&] { return rowsNamed() == expected; })) << rowsNamed().join(", ").toStdString();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rowsNamed(), expected);
+  EXPECT_EQ(screen.builtRows(), 10);
 }
 
 TEST_F(OrderWidgetsTest, TypedSearchesShowTheLastTextAndTheScreenMayCloseMidQuery) {

@@ -3,17 +3,21 @@
 // that show them again.
 #include "order_area_data.h"
 #include "orders_fixture.h"
+#include "screen_finder.h"
 
 #include "db/product_image.h"
 #include "orders/order_controller.h"
 #include "orders/order_screen.h"
 #include "orders/product_picture.h"
 #include "orders/products_flow_controller.h"
+#include "orders/products_flow_screen.h"
 #include "orders/screen_parts.h"
 #include "platform/service_locator.h"
 #include "support/recording_fakes.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QThread>
 
@@ -22,7 +26,9 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <future>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace orderstest {
@@ -80,44 +86,124 @@ class ProductPictureTest : public OrdersTest {
     database->upsert(database->archivo(), db::ProductImage::companion("001", number, bytes));
   }
 
- private:
+ protected:
   std::mutex _lock;
   std::vector<QThread*> _threads;
 };
 
-TEST_F(ProductPictureTest, AProductsPageDecodesItsRowsPicturesOnItsWorkerAndTheRowsShowThemAtOnce) {
-  addCustomer("0911");
-  for (const char* code : {"A", "B", "C"}) addProduct(code, 1);
-  setPicture(7, photo(1200, 600));
-  setPicture(8, QByteArray("no es una imagen"));
-  database->rawExecute("UPDATE productos SET archivo_imagen = 7 WHERE producto = 'A'");
-  database->rawExecute("UPDATE productos SET archivo_imagen = 8 WHERE producto = 'B'");
-  orders::ProductsFlowController flow;
-  runTask(flow.init(api, nullptr, database));
-  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
-  ASSERT_EQ(flow.productos().size(), 3u);
-  EXPECT_EQ(decodes(), 2);  // the two with bytes, with the page
-  EXPECT_FALSE(onTheUiThread());
+TEST_F(ProductPictureTest, APageShowsItsRowsAtOnceItsPicturesFillInAndAReplacedPageStopsDecoding) {
+  // Every decode waits at a gate until the test opens it.
+  std::promise<void> gate;
+  const std::shared_future<void> opened = gate.get_future().share();
+  struct Opener {
+    std::promise<void>& gate;
+    bool done = false;
+    void open() {
+      if (!std::exchange(done, true)) gate.set_value();
+    }
+    ~Opener() { open(); }  // a failed step leaves no decode waiting
+  } opener{gate};
+  ProductPictures::setDecodeHook([this, opened] {
+    {
+      const std::lock_guard<std::mutex> locked(_lock);
+      _threads.push_back(QThread::currentThread());
+    }
+    opened.wait();
+  });
 
-  // The rows are built from what the page decoded: no decode more, none on
-  // the UI thread, each shown with its row.
-  const int side = ProductPictures::kListSide;
-  std::vector<std::unique_ptr<PictureView>> rows;
-  for (const orders::Product& product : flow.productos()) {
-    rows.emplace_back(orders::productPicture(product.imagenBlob, side, side, 8, orders::plainPictureLook(0.5)));
-    rows.back()->show();
+  addCustomer("0911");
+  const int count = 12;
+  for (int i = 0; i < count; ++i) {
+    const QString code = QString("P%1").arg(i, 2, 10, QChar('0'));
+    addProduct(code, 1);
+    setPicture(100 + i, photo(300 + i, 200));
+    database->rawExecute("UPDATE productos SET archivo_imagen = ? WHERE producto = ?", {qint64(100 + i), code});
   }
-  EXPECT_TRUE(rows[0]->hasPicture());
-  EXPECT_EQ(rows[0]->pictureSize(), pixels(*rows[0], side));  // never the photo's 1200 by 600
-  EXPECT_FALSE(rows[0]->isLoading());
-  EXPECT_TRUE(rows[1]->isBroken());
-  EXPECT_EQ(rows[1]->accessibleName(), "Sin imagen");
-  EXPECT_FALSE(rows[2]->hasPicture());
-  EXPECT_FALSE(rows[2]->isLoading());
-  EXPECT_EQ(decodes(), 2);
+  setPicture(99, QByteArray("no es una imagen"));
+  database->rawExecute("UPDATE productos SET archivo_imagen = 99 WHERE producto = 'P00'");
+  auto& flow = orders::ProductsFlowController::registered();
+  runTask(flow.init(api, nullptr, database));
+  orders::ProductsFlowScreen screen;
+  screen.resize(480, 1600);
+  screen.show();
+  ASSERT_TRUE(waitUntil([&] { return !screen.isInitializing(); }));
+  const auto rowPictures = [&] {
+    std::vector<PictureView*> views;
+    for (int i = 0; QWidget* row = findVisible<QWidget>(QString("ordersProductRow%1").arg(i).toLatin1().constData());
+         ++i) {
+      views.push_back(row->findChild<PictureView*>());
+    }
+    return views;
+  };
+
+  // The rows come while no picture is decoded yet, each box waiting for its own.
+  auto choosing = flow.seleccionarCliente(flow.clientes().at(0));
+  ASSERT_TRUE(waitUntil([&] { return !flow.isLoadingProductos() && rowPictures().size() == size_t(count); }));
+  for (PictureView* view : rowPictures()) {
+    EXPECT_FALSE(view->hasPicture());
+    EXPECT_TRUE(view->isLoading());
+  }
+  // The pictures' two threads each hold one decode; the rest wait their turn.
+  ASSERT_TRUE(waitUntil([&] { return decodes() == 2; }));
+
+  // Another search replaces the page before the gate opens: the decodes of
+  // the rows gone never run, the new row's does.
+  screen.findChild<QLineEdit*>("ordersProductSearch")->setText("P11");
+  ASSERT_TRUE(waitUntil([&] { return !flow.isLoadingProductos() && rowPictures().size() == 1; }));
+  opener.open();
+  ASSERT_TRUE(waitUntil([&] { return rowPictures().size() == 1 && rowPictures()[0]->hasPicture(); }));
+  ProductPictures::waitForDecodes();
+  EXPECT_LE(decodes(), 3);
+  EXPECT_FALSE(onTheUiThread());
+  EXPECT_EQ(rowPictures()[0]->pictureSize(), pixels(*rowPictures()[0], ProductPictures::kListSide));
   // The middle of the photo, scaled to cover the box.
-  const QImage shown = rows[0]->grab().toImage();
+  const QImage shown = rowPictures()[0]->grab().toImage();
   EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::green));
+
+  // Back to the whole list: the pictures decoded fill in, and bytes that are
+  // no picture show as such.
+  screen.findChild<QLineEdit*>("ordersProductSearch")->clear();
+  ASSERT_TRUE(waitUntil([&] {
+    const std::vector<PictureView*> views = rowPictures();
+    return views.size() == size_t(count) &&
+           std::none_of(views.begin(), views.end(), [](PictureView* v) { return v->isLoading(); });
+  }));
+  EXPECT_TRUE(rowPictures()[0]->isBroken());
+  EXPECT_EQ(rowPictures()[0]->accessibleName(), "Sin imagen");
+  EXPECT_TRUE(rowPictures()[1]->hasPicture());
+  EXPECT_FALSE(onTheUiThread());
+}
+
+TEST_F(ProductPictureTest, TwoPicturesOfOneLengthAlikeAtBothEndsAreNeverTakenForEachOther) {
+  // Uncompressed, of one size: one length and one header; a white border
+  // far wider than a few kilobytes at the top and the bottom, and a band of
+  // its own colour between.
+  const auto framed = [](const QColor& band) {
+    QImage image(120, 240, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter(&image).fillRect(0, 80, 120, 80, band);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return bytes;
+  };
+  const QByteArray red = framed(Qt::red);
+  const QByteArray blue = framed(Qt::blue);
+  ASSERT_EQ(red.size(), blue.size());
+  ASSERT_EQ(red.first(8192), blue.first(8192));
+  ASSERT_EQ(red.last(8192), blue.last(8192));
+
+  const QSize box(40, 40);
+  const auto middle = [&](const orders::ScaledPicture& picture) {
+    return QColor(picture.image.pixel(box.width() / 2, box.height() / 2));
+  };
+  EXPECT_EQ(middle(ProductPictures::prepare(red, box)), QColor(Qt::red));
+  EXPECT_FALSE(ProductPictures::cached(blue, box).has_value());
+  EXPECT_EQ(middle(ProductPictures::prepare(blue, box)), QColor(Qt::blue));
+  ASSERT_TRUE(ProductPictures::cached(red, box).has_value());
+  EXPECT_EQ(middle(*ProductPictures::cached(red, box)), QColor(Qt::red));
+  EXPECT_EQ(decodes(), 2);
 }
 
 TEST_F(ProductPictureTest, ABoxDecodesOffTheUiThreadAtItsSizeOnceForEveryBoxOfThatSize) {
@@ -147,10 +233,10 @@ TEST_F(ProductPictureTest, ABoxDecodesOffTheUiThreadAtItsSizeOnceForEveryBoxOfTh
   ASSERT_TRUE(waitUntil([&] { return resized->pictureSize() == pixels(*resized, 64); }));
   EXPECT_FALSE(resized->isLoading());
 
-  // A box gone before its picture is decoded is left alone.
-  const QByteArray other = photo(2400, 1602);
-  box(other, 48).reset();
-  ASSERT_TRUE(waitUntil([&] { return ProductPictures::cached(other, pixels(*first, 48)).has_value(); }));
+  // A box gone before its picture is decoded is left alone (its decode is
+  // dropped when its turn had not come yet, else it ends unseen).
+  box(photo(2400, 1602), 48).reset();
+  ProductPictures::waitForDecodes();
   QCoreApplication::processEvents();
   EXPECT_FALSE(onTheUiThread());
 }

@@ -17,6 +17,7 @@
 #include "orders/order_controller.h"
 #include "orders/product_search.h"
 #include "orders/products_flow_controller.h"
+#include "platform/log.h"
 #include "platform/service_locator.h"
 
 #include <QThread>
@@ -30,6 +31,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <utility>
 
 namespace orderstest {
@@ -507,6 +509,43 @@ TEST_F(ProductsFlowTest, ProductsComeAPageAtATimeEachWithThePicturesOfItsRows) {
   flow.updateSearch("P034");
   ASSERT_TRUE(testsupport::waitUntil([&] { return productCodes() == QStringList{"P034"}; }));
   EXPECT_EQ(searches, 1);
+}
+
+TEST_F(ProductsFlowTest, APageWhosePictureReadIsInterruptedByANewerSearchLogsNothing) {
+  addCustomer("0911");
+  addProduct("A", 1);
+  database->rawExecute("UPDATE productos SET archivo_imagen = 7 WHERE producto = 'A'");
+  // A picture read that never ends until it is interrupted.
+  database->rawExecute("DROP TABLE archivo");
+  database->rawExecute(
+      "CREATE VIEW archivo AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n)"
+      " SELECT '001' AS empresa_id, '7' AS id, X'00' AS imagen_blob FROM n WHERE i < 0");
+  std::mutex lock;  // the worker logs too
+  QStringList logged;
+  platform::setLogSink([&](const QString& line) {
+    const std::lock_guard<std::mutex> locked(lock);
+    logged << line;
+  });
+  init();
+  auto choosing = flow.seleccionarCliente(flow.clientes().at(0));
+  // The warehouse known, the page's query is on the worker.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return flow.bodega().has_value(); }));
+  // Time for the worker to reach the picture's read (the outcome does not
+  // depend on it: an interrupt that comes earlier fails the page's own query).
+  QThread::msleep(300);
+  // Keystrokes until one lands while the page's job runs (one that comes
+  // between two statements interrupts nothing); their text finds no product.
+  int typed = 0;
+  ASSERT_TRUE(testsupport::waitUntil([&] {
+    if (choosing.isReady()) return true;
+    flow.updateSearch(QString("zz%1").arg(++typed));
+    return false;
+  }));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !flow.isLoadingProductos(); }));
+  platform::setLogSink({});
+  EXPECT_TRUE(productCodes().isEmpty());
+  EXPECT_FALSE(flow.errorMessage().has_value());
+  EXPECT_TRUE(logged.filter("imagen").isEmpty()) << logged.join("\n").toStdString();
 }
 
 TEST_F(ProductsFlowTest, OnlyTheNewestSearchIsShownNorAPageMoreOfAnOlderText) {
