@@ -18,6 +18,7 @@
 #include "orders/product_search.h"
 #include "orders/products_flow_controller.h"
 #include "platform/service_locator.h"
+#include "support/worker_hold.h"
 
 #include <QThread>
 
@@ -37,6 +38,7 @@ namespace {
 
 using orders::ClienteInfo;
 using orders::ProductsFlowController;
+using testsupport::WorkerHold;
 
 class ProductsFlowTest : public OrdersTest {
  protected:
@@ -57,26 +59,6 @@ class ProductsFlowTest : public OrdersTest {
     return out;
   }
   std::string catalogPath() const { return "/CatalogosService/clientes"; }
-  // Keeps a search worker of the flow busy until `release` (or its end),
-  // so that what is given to it meanwhile is surely on its way, however fast
-  // the worker would answer.
-  class WorkerHold {
-   public:
-    explicit WorkerHold(db::LatestSearch& worker) {
-      worker.run([opened = _gate.get_future().share()](db::AppDatabase&) {
-        opened.wait();
-        return true;
-      });
-    }
-    ~WorkerHold() { release(); }
-    void release() {
-      if (!std::exchange(_released, true)) _gate.set_value();
-    }
-
-   private:
-    std::promise<void> _gate;
-    bool _released = false;
-  };
 
   ProductsFlowController flow;
 };
