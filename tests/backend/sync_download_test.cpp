@@ -12,10 +12,10 @@
 #include "backend/sync/worker_backlog.h"
 #include "backend/sync/sync_store.h"
 #include "support/run_task.h"
+#include "support/worker_hold.h"
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <thread>
 
 namespace synctest {
@@ -23,26 +23,7 @@ namespace {
 
 using fakebackend::Reply;
 
-// Holds a worker with a job that waits until `open()` (at the latest when
-// the holder goes).
-class WorkerHold {
- public:
-  explicit WorkerHold(db::DatabaseWorker& worker) {
-    worker.run([opened = _opened](db::AppDatabase&) {
-      opened.wait();
-      return true;
-    });
-  }
-  ~WorkerHold() { open(); }
-  void open() {
-    if (!_open.exchange(true)) _gate.set_value();
-  }
-
- private:
-  std::promise<void> _gate;
-  std::shared_future<void> _opened = _gate.get_future().share();
-  std::atomic<bool> _open{false};
-};
+using testsupport::WorkerHold;
 
 class CatalogueStreaming : public SyncFixture {
  protected:
@@ -179,7 +160,7 @@ TEST_F(CatalogueStreaming, ABusyWorkerHoldsTheReadingAndTheWholeAnswerIsStoredOn
   EXPECT_LT(server.sent(), server.size() / 2) << "the answer piled up for the worker";
   EXPECT_EQ(productCount(), 0);
 
-  hold.open();
+  hold.release();
   ASSERT_TRUE(testsupport::waitUntil([&] { return finished; }, 120000));
   if (failure) std::rethrow_exception(failure);
   EXPECT_EQ(productCount(), count);
@@ -208,12 +189,12 @@ TEST_F(CatalogueStreaming, AFullBacklogGetsRoomWhenItsPiecesAreTakenUpOrDropped)
       // The worker ends while held: its waiting jobs are dropped.
       std::thread opener([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        hold->open();
+        hold->release();
       });
       worker.reset();
       opener.join();
     } else {
-      hold->open();
+      hold->release();
     }
     EXPECT_TRUE(testsupport::waitUntil([&] { return resumed > 0; }));
     testsupport::waitUntil([] { return false; }, 50);

@@ -19,6 +19,7 @@
 #include "orders/products_flow_controller.h"
 #include "platform/log.h"
 #include "platform/service_locator.h"
+#include "support/worker_hold.h"
 
 #include <QThread>
 
@@ -39,6 +40,7 @@ namespace {
 
 using orders::ClienteInfo;
 using orders::ProductsFlowController;
+using testsupport::WorkerHold;
 
 class ProductsFlowTest : public OrdersTest {
  protected:
@@ -59,26 +61,6 @@ class ProductsFlowTest : public OrdersTest {
     return out;
   }
   std::string catalogPath() const { return "/CatalogosService/clientes"; }
-  // Keeps a search worker of the flow busy until `release` (or its end),
-  // so that what is given to it meanwhile is surely on its way, however fast
-  // the worker would answer.
-  class WorkerHold {
-   public:
-    explicit WorkerHold(db::LatestSearch& worker) {
-      worker.run([opened = _gate.get_future().share()](db::AppDatabase&) {
-        opened.wait();
-        return true;
-      });
-    }
-    ~WorkerHold() { release(); }
-    void release() {
-      if (!std::exchange(_released, true)) _gate.set_value();
-    }
-
-   private:
-    std::promise<void> _gate;
-    bool _released = false;
-  };
 
   ProductsFlowController flow;
 };

@@ -51,6 +51,11 @@ class CheckOutController : public QObject {
   // Asks the page view for the page after the current one; nothing on the
   // last, nor on the confirmation before a commit.
   void nextPage();
+  // Asks the page view for the confirmation page, wherever it stands (the
+  // payment page may still be on its way); nothing before a commit.
+  void showConfirmation() {
+    if (canShowPage(kConfirmationPage)) emit pageRequested(kConfirmationPage);
+  }
   // The page view reports a page (fromUser false), or a tab asks for one
   // (true); a tab cannot open the confirmation before a commit.
   void onPageChanged(int index, bool fromUser = false);

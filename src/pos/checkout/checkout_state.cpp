@@ -276,7 +276,7 @@ QCoro::Task<void> CheckoutState::finalizarPagoYGuardar() {
     footNotice(QStringLiteral("Excepción imprimiendo ticket: ") + QString::fromUtf8(e.what()));
   }
 
-  if (self && _controller) _controller->nextPage();
+  if (self && _controller) _controller->showConfirmation();
 }
 
 }  // namespace pos

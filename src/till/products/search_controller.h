@@ -69,6 +69,8 @@ class SearchController : public QObject {
   void setProducts(std::optional<std::vector<pos::Product>> products);
   const QStringList& categories() const { return _categories; }
   const SearchFilters& filters() const { return _filters; }
+  // The worker of the first page and the searches (tests hold it to keep a search on its way).
+  db::LatestSearch& searches() { return *_reads; }
   const QString& searchText() const { return _filters.searchText; }
   const QStringList& selectedChoices() const { return _filters.selectedChoices; }
   std::pair<double, double> priceRange() const { return {_filters.priceFrom, _filters.priceTo}; }

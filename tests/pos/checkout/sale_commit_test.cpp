@@ -390,6 +390,17 @@ TEST_F(CheckoutCommit, APrinterThatNeverAnswersEndsInItsFailureAndTheConfirmatio
   EXPECT_TRUE(state().processing());
 }
 
+// The cashier pays before the page view has reported the payment page (it
+// was still sliding in): the committed sale still ends on the confirmation.
+TEST_F(CheckoutCommit, APaymentMadeWhileThePaymentPageSlidesInEndsOnTheConfirmation) {
+  const qint64 venta = sale(10);
+  ASSERT_EQ(controller.currentPage(), 0);
+  state().setCash(10);
+  testsupport::runTask(state().finalizarPagoYGuardar());
+  EXPECT_EQ(header(venta)->status, QStringLiteral("C"));
+  EXPECT_EQ(controller.currentPage(), 2);
+}
+
 TEST_F(CheckoutCommit, NoOpenSaleIsNotReportedAsSold) {
   state().setCash(10);
   testsupport::runTask(state().finalizarPagoYGuardar());

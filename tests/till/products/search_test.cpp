@@ -4,7 +4,9 @@
 #include "till/products/search_controller.h"
 #include "till/products/search_query.h"
 
+#include "db/latest_search.h"
 #include "db/product_text_search.h"
+#include "support/worker_hold.h"
 
 #include <gtest/gtest.h>
 
@@ -200,7 +202,11 @@ TEST_F(SearchControllerTest, OnlyTheNewestSearchIsShown) {
   std::vector<QStringList> seen;
   QObject::connect(&c, &SearchController::changed, [&] { seen.push_back(codes(*c.products())); });
   // Keystrokes faster than the searches: each one supersedes the one before.
+  // The worker is held until the last one, so that no search can come back
+  // before the next keystroke, however fast it is.
+  testsupport::WorkerHold hold(c.searches());
   for (const char* text : {"l", "le", "lec", "lech", "leche"}) c.onSearchChanged(QString::fromLatin1(text));
+  hold.release();
   EXPECT_EQ(shown(), QStringList{"P1"});
   EXPECT_EQ(seen, std::vector<QStringList>{QStringList{"P1"}});
 }
