@@ -45,10 +45,13 @@ QStyle* noticeStyle() {
 
 }  // namespace
 
-AlreadyOpenNotice::AlreadyOpenNotice(bool dark, QWidget* parent) : QDialog(parent) {
+AlreadyOpenNotice::AlreadyOpenNotice(bool dark, Cause cause, QWidget* parent) : QDialog(parent) {
+  const bool open = cause == Cause::OpenElsewhere;
+  const QString messageText = QString::fromUtf8(open ? kMessage : kCannotTellMessage);
+  const QString detailText = QString::fromUtf8(open ? kDetail : kCannotTellDetail);
   setObjectName(QStringLiteral("alreadyOpenNotice"));
   setWindowTitle(QStringLiteral("Vextora Desktop"));
-  setAccessibleName(QString::fromUtf8(kMessage));
+  setAccessibleName(messageText);
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setPalette(noticePalette(dark));
@@ -58,7 +61,7 @@ AlreadyOpenNotice::AlreadyOpenNotice(bool dark, QWidget* parent) : QDialog(paren
   column->setContentsMargins(24, 20, 24, 16);
   column->setSpacing(6);
   column->setSizeConstraint(QLayout::SetFixedSize);
-  auto* message = new QLabel(QString::fromUtf8(kMessage), this);
+  auto* message = new QLabel(messageText, this);
   message->setObjectName(QStringLiteral("alreadyOpenMessage"));
   message->setTextFormat(Qt::PlainText);
   QFont bold = message->font();
@@ -66,7 +69,7 @@ AlreadyOpenNotice::AlreadyOpenNotice(bool dark, QWidget* parent) : QDialog(paren
   bold.setWeight(QFont::DemiBold);
   message->setFont(bold);
   column->addWidget(message);
-  auto* detail = new QLabel(QString::fromUtf8(kDetail), this);
+  auto* detail = new QLabel(detailText, this);
   detail->setObjectName(QStringLiteral("alreadyOpenDetail"));
   detail->setTextFormat(Qt::PlainText);
   column->addWidget(detail);

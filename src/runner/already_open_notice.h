@@ -5,16 +5,22 @@
 namespace runner {
 
 // The small window that a second start of the program shows before it ends:
-// the program is open already, in another window. Plain widgets in the
+// the program is open already, in another window, or (a full disk, no file
+// descriptors left) whether it is could not be told. Plain widgets in the
 // system's font, for the application module (its theme, its fonts) is not
 // loaded by a copy that does not run; light or dark as the user's system is.
 class AlreadyOpenNotice : public QDialog {
   Q_OBJECT
  public:
+  enum class Cause { OpenElsewhere, CannotTell };
+
   static constexpr const char* kMessage = "Vextora Desktop ya está abierto.";
   static constexpr const char* kDetail = "Siga trabajando en la ventana que ya tiene abierta.";
+  static constexpr const char* kCannotTellMessage = "No se pudo comprobar si Vextora Desktop ya está abierto.";
+  static constexpr const char* kCannotTellDetail =
+      "Revise el espacio libre del disco y vuelva a abrir el programa en unos momentos.";
 
-  explicit AlreadyOpenNotice(bool dark, QWidget* parent = nullptr);
+  explicit AlreadyOpenNotice(bool dark, Cause cause = Cause::OpenElsewhere, QWidget* parent = nullptr);
 };
 
 }  // namespace runner

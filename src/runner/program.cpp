@@ -35,14 +35,14 @@ constexpr std::chrono::seconds kJobsAtExitTimeout{10};
 
 // A second copy: the user sees that the program is open (its window brought
 // forward where the platform lets a program do that), and this copy ends.
-void showAlreadyOpen() {
+void showAlreadyOpen(AlreadyOpenNotice::Cause cause) {
 #ifdef _WIN32
   win32::bringWindowForward(windowTitle().toStdWString());
   const bool dark = !win32::appsUseLightTheme().value_or(true);
 #else
   const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
 #endif
-  AlreadyOpenNotice notice(dark);
+  AlreadyOpenNotice notice(dark, cause);
 #ifdef _WIN32
   win32::applySystemTheme(reinterpret_cast<HWND>(notice.winId()));
 #endif
@@ -108,7 +108,7 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   if (lock.state() == InstanceLock::State::HeldElsewhere) {
     if (!lock.reason().empty()) std::fprintf(stderr, "[Runner] %s\n", lock.reason().c_str());
     std::fflush(stderr);
-    showAlreadyOpen();
+    showAlreadyOpen(AlreadyOpenNotice::Cause::OpenElsewhere);
     return 0;
   }
   // Whether another copy runs cannot be told (a full disk, no descriptors
@@ -117,7 +117,7 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   if (lock.state() == InstanceLock::State::Uncertain) {
     std::fprintf(stderr, "[Runner] cannot tell whether the program is open already: %s\n", lock.reason().c_str());
     std::fflush(stderr);
-    showAlreadyOpen();
+    showAlreadyOpen(AlreadyOpenNotice::Cause::CannotTell);
     return 1;
   }
   // No lock file can be made where the stores live (their folders cannot be

@@ -1,11 +1,13 @@
 #include "hung_print_system.h"
 
 #include "platform/channels/channel_registry.h"
+#include "runner/already_open_notice.h"
 #include "runner/program.h"
 #include "runner/printers/printers_channel.h"
 #include "support/channel_reply.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -209,4 +211,27 @@ TEST_F(Program, EndsWhileThePrintSystemStillHoldsACallAndStartsNoJobAfter) {
   workers.join();
   EXPECT_TRUE(printSystem->jobs().empty()) << "a ticket printed after the program ended";
   EXPECT_EQ(events.size(), 2u);
+}
+
+// A start that could not tell whether another copy runs does not claim that
+// one does: the cashier is told what to check instead of being sent to a
+// window that may not exist.
+TEST(AlreadyOpenNoticeTest, SaysWhatTheStartFound) {
+  using Cause = runner::AlreadyOpenNotice::Cause;
+  const struct {
+    Cause cause;
+    const char* message;
+    const char* detail;
+  } cases[] = {
+      {Cause::OpenElsewhere, runner::AlreadyOpenNotice::kMessage, runner::AlreadyOpenNotice::kDetail},
+      {Cause::CannotTell, "No se pudo comprobar si Vextora Desktop ya está abierto.",
+       "Revise el espacio libre del disco y vuelva a abrir el programa en unos momentos."},
+  };
+  for (const auto& c : cases) {
+    runner::AlreadyOpenNotice notice(false, c.cause);
+    const QString message = QString::fromUtf8(c.message);
+    EXPECT_EQ(notice.findChild<QLabel*>(QStringLiteral("alreadyOpenMessage"))->text(), message);
+    EXPECT_EQ(notice.findChild<QLabel*>(QStringLiteral("alreadyOpenDetail"))->text(), QString::fromUtf8(c.detail));
+    EXPECT_EQ(notice.accessibleName(), message);
+  }
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-REGISTER_SCREENSHOT("already-open-notice", [](bool dark) -> QWidget* {
+QWidget* noticeOverTheDesktop(bool dark, runner::AlreadyOpenNotice::Cause cause) {
   auto* desktop = new QWidget();
   desktop->setObjectName(QStringLiteral("desktopBackdrop"));
   desktop->setAutoFillBackground(true);
@@ -17,10 +17,18 @@ REGISTER_SCREENSHOT("already-open-notice", [](bool dark) -> QWidget* {
   palette.setColor(QPalette::Window, dark ? QColor(0x0B, 0x0C, 0x0E) : QColor(0xC9, 0xCE, 0xD6));
   desktop->setPalette(palette);
   auto* layout = new QGridLayout(desktop);
-  auto* notice = new runner::AlreadyOpenNotice(dark, desktop);
+  auto* notice = new runner::AlreadyOpenNotice(dark, cause, desktop);
   notice->setWindowFlags(Qt::Widget);  // drawn inside the backdrop
   layout->addWidget(notice, 0, 0, Qt::AlignCenter);
   return desktop;
+}
+
+REGISTER_SCREENSHOT("already-open-notice", [](bool dark) -> QWidget* {
+  return noticeOverTheDesktop(dark, runner::AlreadyOpenNotice::Cause::OpenElsewhere);
+});
+
+REGISTER_SCREENSHOT("already-open-notice-cannot-tell", [](bool dark) -> QWidget* {
+  return noticeOverTheDesktop(dark, runner::AlreadyOpenNotice::Cause::CannotTell);
 });
 
 }  // namespace
