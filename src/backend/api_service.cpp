@@ -5,6 +5,7 @@
 #include "http_client_provider.h"
 #include "module_codes.h"
 #include "response_shapes.h"
+#include "session_header_hook.h"
 
 #include "platform/log.h"
 
@@ -186,8 +187,10 @@ QCoro::Task<std::optional<QByteArray>> ApiService::getImagen(QString id, QString
   co_return std::nullopt;
 }
 
-QCoro::Task<Json> ApiService::saveOrden(Json payload) {
-  Response response = co_await _api->fetch(makeRequest("POST", orders("/saveRegistro"), {}, std::move(payload)));
+QCoro::Task<Json> ApiService::saveOrden(Json payload, QString company) {
+  RequestOptions request = makeRequest("POST", orders("/saveRegistro"), {}, std::move(payload));
+  setRequestIdentity(request, AuthStorage::userId().value_or(QString()), company);
+  Response response = co_await _api->fetch(std::move(request));
   if (response.statusCode == 200) {
     const Json value = response.data ? shapes::tryParseJsonIfString(*response.data) : Json();
     if (value.is_object()) co_return value;

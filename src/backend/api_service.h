@@ -38,7 +38,9 @@ class ApiService {
   QCoro::Task<std::optional<QByteArray>> getImagen(QString id, QString seg);
   // The answer map; {"success": false, "mensaje": ...} for an odd body or an
   // accepted status other than 200. Lets HttpFailure through unchanged.
-  QCoro::Task<Json> saveOrden(Json payload);
+  // Posted as the session's user of `company`, the order's own, whatever
+  // company the session holds by the time it is sent (or repeated).
+  QCoro::Task<Json> saveOrden(Json payload, QString company);
 
   HttpClient& api() { return *_api; }
   HttpClient& report() { return *_report; }

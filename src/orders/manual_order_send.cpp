@@ -100,7 +100,7 @@ QCoro::Task<void> ManualOrderSend::enviarOrdenIndividual(qint64 localId, QString
     }
     if (!api) throw std::runtime_error("El servicio de API no está disponible");
     backend::Json payload = backend::orderUploadPayload(*database, *order, lines);
-    auto post = api->saveOrden(std::move(payload));
+    auto post = api->saveOrden(std::move(payload), empresaId);
     const backend::Json answer = co_await std::move(post);
     if (self) setSending(false);
     if (backend::answerAccepted(answer, false)) {

@@ -16,9 +16,8 @@ class AlreadyOpenNotice : public QDialog {
 
   static constexpr const char* kMessage = "Vextora Desktop ya está abierto.";
   static constexpr const char* kDetail = "Siga trabajando en la ventana que ya tiene abierta.";
-  static constexpr const char* kCannotTellMessage = "No se pudo comprobar si Vextora Desktop ya está abierto.";
-  static constexpr const char* kCannotTellDetail =
-      "Revise el espacio libre del disco y vuelva a abrir el programa en unos momentos.";
+  static constexpr const char* kCannotTellMessage = "No se pudo saber si el programa ya está abierto.";
+  static constexpr const char* kCannotTellDetail = "Revise el espacio libre del disco e intente de nuevo.";
 
   explicit AlreadyOpenNotice(bool dark, Cause cause = Cause::OpenElsewhere, QWidget* parent = nullptr);
 };

@@ -210,14 +210,14 @@ TEST_F(ApiServiceTest, GetImagenNeverRaises) {
 TEST_F(ApiServiceTest, SaveOrdenAnswers) {
   const Json payload{{"tipousr", "2"}};
   fake.answer("POST", "/Cxcp30/saveRegistro", Reply::jsonAsText(Json{{"success", true}, {"documento", 77}}));
-  EXPECT_EQ(runTask(service().saveOrden(payload)), (Json{{"success", true}, {"documento", 77}}));
+  EXPECT_EQ(runTask(service().saveOrden(payload, QStringLiteral("001"))), (Json{{"success", true}, {"documento", 77}}));
   EXPECT_EQ(fake.requestsTo("/Cxcp30/saveRegistro").back().json(), payload);
   fake.answer("POST", "/Cxcp30/saveRegistro", Reply::json(Json::array({1})));
-  EXPECT_EQ(runTask(service().saveOrden(payload)), (Json{{"success", false}, {"mensaje", "Formato inesperado"}}));
+  EXPECT_EQ(runTask(service().saveOrden(payload, QStringLiteral("001"))), (Json{{"success", false}, {"mensaje", "Formato inesperado"}}));
   fake.answer("POST", "/Cxcp30/saveRegistro", Reply::json(Json{{"success", true}}, 201));
-  EXPECT_EQ(runTask(service().saveOrden(payload)), (Json{{"success", false}, {"mensaje", "Error HTTP: 201"}}));
+  EXPECT_EQ(runTask(service().saveOrden(payload, QStringLiteral("001"))), (Json{{"success", false}, {"mensaje", "Error HTTP: 201"}}));
   fake.answer("POST", "/Cxcp30/saveRegistro", Reply::json(Json{{"message", "x"}}, 500));
-  EXPECT_THROW(runTask(service().saveOrden(payload)), backend::HttpFailure);
+  EXPECT_THROW(runTask(service().saveOrden(payload, QStringLiteral("001"))), backend::HttpFailure);
 }
 
 TEST_F(ApiServiceTest, APostTheBackEndTookBeforeDroppingTheLineArrivesOnce) {
@@ -228,7 +228,7 @@ TEST_F(ApiServiceTest, APostTheBackEndTookBeforeDroppingTheLineArrivesOnce) {
 
   fake.answer("POST", "/Cxcp30/saveRegistro", Reply::dropped());
   try {
-    runTask(service().saveOrden(Json{{"tipousr", "2"}}));
+    runTask(service().saveOrden(Json{{"tipousr", "2"}}, QStringLiteral("001")));
     ADD_FAILURE() << "no failure";
   } catch (const backend::HttpFailure& failure) {
     EXPECT_EQ(failure.kind(), backend::FailureKind::ConnectionError) << failure.toString().toStdString();

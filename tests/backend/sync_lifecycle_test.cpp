@@ -152,7 +152,7 @@ TEST_F(SyncLifecycle, AnOrderBeingSentWhenTheServiceStartsIsPostedOnce) {
   });
   ASSERT_TRUE(db::OrderClaims::claim(*database, "001", 9));
   backend::ApiService api(http, http);
-  auto sending = api.saveOrden(fakebackend::Json{{"tipousr", "2"}});
+  auto sending = api.saveOrden(fakebackend::Json{{"tipousr", "2"}}, QStringLiteral("001"));
   ASSERT_TRUE(testsupport::waitUntil([&] { return *posts == 1; }));
 
   start();

@@ -212,7 +212,10 @@ TEST_F(DashboardTest, SummaryIsGroupedByPeriodAndKeptOnFailure) {
   }
 }
 
-TEST_F(DashboardTest, EnviarFromTheListReloadsAfterAcceptance) {
+// "Enviar" posts the order under its own company, even when the session has
+// moved to another one since the list was shown, and reloads once accepted.
+TEST_F(DashboardTest, EnviarFromTheListPostsUnderTheOrdersCompanyAndReloadsAfterAcceptance) {
+  setSession(QStringLiteral("001"));
   addOrder(1, "123", "P");
   addLine(1, 1, 100, 0, 0);
   fake.answer("POST", ordersPath("/saveRegistro"), Reply::json(Json{{"success", true}, {"documento", "9001"}}));
@@ -221,7 +224,11 @@ TEST_F(DashboardTest, EnviarFromTheListReloadsAfterAcceptance) {
   runTask(dashboard->init(api));
   const auto match = dashboard->verificarOrdenLocal(dashboard->listaOrdenes().at(0).colnoorden);
   ASSERT_TRUE(match.has_value());
+  setSession(QStringLiteral("002"));
   runTask(dashboard->enviarOrden(match->localId, match->empresaId, "000123"));
+  const auto posts = fake.requestsTo(ordersPath("/saveRegistro"));
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].header("cia_id"), "001");
   EXPECT_TRUE(dashboard->listaOrdenes().empty());
   EXPECT_TRUE(dashboard->resumen().has_value());
   EXPECT_EQ(notices->shown.back().message, "Orden 000123 enviada exitosamente\nDocumento: 9001");

@@ -224,8 +224,8 @@ TEST(AlreadyOpenNoticeTest, SaysWhatTheStartFound) {
     const char* detail;
   } cases[] = {
       {Cause::OpenElsewhere, runner::AlreadyOpenNotice::kMessage, runner::AlreadyOpenNotice::kDetail},
-      {Cause::CannotTell, "No se pudo comprobar si Vextora Desktop ya está abierto.",
-       "Revise el espacio libre del disco y vuelva a abrir el programa en unos momentos."},
+      {Cause::CannotTell, "No se pudo saber si el programa ya está abierto.",
+       "Revise el espacio libre del disco e intente de nuevo."},
   };
   for (const auto& c : cases) {
     runner::AlreadyOpenNotice notice(false, c.cause);
