@@ -2,7 +2,19 @@
 # Installs every Debian package that building, running and testing need.
 # Idempotent: packages already present are not reinstalled, and the package
 # lists are refreshed at most once per run (only when something is missing).
+#
+# Usage: setup.sh [manual]
+#   manual  also installs the tools for driving the program by hand under
+#           Xvfb (xdotool for input, imagemagick's `import` for screenshots).
 set -euo pipefail
+
+WITH_MANUAL=0
+for arg in "$@"; do
+  case "$arg" in
+    manual) WITH_MANUAL=1 ;;
+    *) echo "setup: unknown option '$arg' (known: manual)" >&2; exit 2 ;;
+  esac
+done
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git
@@ -21,6 +33,14 @@ PACKAGES=(
   xvfb xauth
   fonts-dejavu-core
 )
+
+# Optional: tools for trying the program by hand on a virtual display.
+MANUAL_PACKAGES=(
+  xdotool imagemagick
+)
+if [ "$WITH_MANUAL" -eq 1 ]; then
+  PACKAGES+=("${MANUAL_PACKAGES[@]}")
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
