@@ -14,10 +14,11 @@ struct DemoUser {
   const char* apellido;
 };
 
-// Passwords: "cajero" -> 1234, "vendedor" -> 1234, "admin" -> vextora.
+// Passwords (the logins take six characters at least): "cajero" -> 123456,
+// "vendedor" -> 123456, "admin" -> vextora.
 const DemoUser kUsers[] = {
-    {"cajero", "81dc9bdb52d04dc20036dbd8313ed055", "Carla", "Cajera"},
-    {"vendedor", "81dc9bdb52d04dc20036dbd8313ed055", "Victor", "Vendedor"},
+    {"cajero", "e10adc3949ba59abbe56e057f20f883e", "Carla", "Cajera"},
+    {"vendedor", "e10adc3949ba59abbe56e057f20f883e", "Victor", "Vendedor"},
     {"admin", "c156cf5c9c393ac35259b815daaad4c9", "Ana", "Administradora"},
 };
 
