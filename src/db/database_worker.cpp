@@ -8,15 +8,14 @@ DatabaseWorker::DatabaseWorker(Database& database) {
 }
 
 DatabaseWorker::~DatabaseWorker() {
-  std::deque<Job> dropped;
   {
     std::lock_guard lock(_lock);
     _stopping = true;
-    dropped.swap(_jobs);
     if (_running) _running->interrupt();
   }
   _wake.notify_all();
-  for (Job& job : dropped) job.work(nullptr);
+  // The thread drops the waiting jobs itself: what they hold (a download's
+  // store with its statements) belongs to its connection, which must outlive it.
   _thread.join();
 }
 
@@ -48,7 +47,13 @@ void DatabaseWorker::loop(Connection connection) {
     {
       std::unique_lock lock(_lock);
       _wake.wait(lock, [this] { return _stopping || !_jobs.empty(); });
-      if (_jobs.empty()) return;  // stopping with nothing left
+      if (_stopping) {
+        std::deque<Job> dropped;
+        dropped.swap(_jobs);
+        lock.unlock();
+        for (Job& waiting : dropped) waiting.work(nullptr);
+        return;  // the dropped jobs go here, before the connection
+      }
       job = std::move(_jobs.front());
       _jobs.pop_front();
       _running = &database;

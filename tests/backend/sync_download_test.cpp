@@ -211,5 +211,36 @@ TEST_F(CatalogueStreaming, AFullBacklogGetsRoomWhenItsPiecesAreTakenUpOrDropped)
   }
 }
 
+// What a waiting job holds (a download's store, whose statements belong to
+// the worker's connection) goes on the worker's thread when the worker ends,
+// before that connection closes, never on the thread that ends the worker.
+TEST_F(CatalogueStreaming, WhatAWaitingJobHoldsGoesOnTheWorkerBeforeItsConnectionWhenTheWorkerEnds) {
+  auto worker = std::make_unique<db::DatabaseWorker>(*database);
+  auto ran = worker->run([](db::AppDatabase&) { return std::this_thread::get_id(); });
+  ran.waitForFinished();
+  const std::thread::id workerThread = *ran.result();
+
+  struct Held {
+    std::thread::id* goneOn = nullptr;
+    ~Held() { *goneOn = std::this_thread::get_id(); }
+  };
+  std::thread::id goneOn;
+  auto hold = std::make_unique<WorkerHold>(*worker);
+  {
+    auto held = std::make_shared<Held>();
+    held->goneOn = &goneOn;
+    worker->run([held](db::AppDatabase&) { return true; });
+  }
+  // The worker ends while held (whichever comes first, the end or the
+  // release, the job is dropped or run on the worker).
+  std::thread opener([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    hold->release();
+  });
+  worker.reset();
+  opener.join();
+  EXPECT_EQ(goneOn, workerThread);
+}
+
 }  // namespace
 }  // namespace synctest
