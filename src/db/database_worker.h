@@ -29,7 +29,8 @@ class DatabaseWorker {
   // Opens `database` (its schema steps included) on the calling thread, then
   // starts the thread.
   explicit DatabaseWorker(Database& database);
-  // Drops the waiting jobs, interrupts the running one and waits for the thread.
+  // Interrupts the running job and waits for the thread, which drops the
+  // waiting jobs itself, before its connection closes.
   ~DatabaseWorker();
   DatabaseWorker(const DatabaseWorker&) = delete;
   DatabaseWorker& operator=(const DatabaseWorker&) = delete;
