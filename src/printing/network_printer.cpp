@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 
 #include <qcoroabstractsocket.h>
+#include <qcorosignal.h>
 
 #include <algorithm>
 #include <memory>
@@ -29,6 +30,22 @@ QCoro::Task<void> closeSocket(QTcpSocket& socket, std::chrono::milliseconds limi
     const bool closed = co_await std::move(waiting);
     if (!closed) socket.abort();
   }
+}
+
+// Connects within `limit`. A destination that refuses or cannot be reached
+// ends the wait as soon as the socket gives up on it, not when the limit
+// passes: only the connection's own signal would wait that long.
+QCoro::Task<bool> connectWithin(QTcpSocket& socket, const QString& host, quint16 port,
+                                std::chrono::milliseconds limit) {
+  const QDeadlineTimer end(limit, Qt::PreciseTimer);
+  socket.connectToHost(host, port);
+  while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end.remainingTimeAsDuration());
+    if (left.count() <= 0) break;
+    auto changed = qCoro(&socket, &QAbstractSocket::stateChanged, left);
+    if (!co_await std::move(changed)) break;
+  }
+  co_return socket.state() == QAbstractSocket::ConnectedState;
 }
 
 }  // namespace
@@ -56,8 +73,7 @@ QCoro::Task<bool> NetworkPrinter::send(QString host, int port, QByteArray bytes,
   try {
     bool connected = false;
     if (const std::chrono::milliseconds limit = std::min(limits.connect, deadline.remaining()); limit.count() > 0) {
-      auto connecting = qCoro(*socket).connectToHost(host, quint16(port), QIODevice::ReadWrite,
-                                                     QAbstractSocket::AnyIPProtocol, limit);
+      auto connecting = connectWithin(*socket, host, quint16(port), limit);
       connected = co_await std::move(connecting);
     }
     if (connected && socket->state() == QAbstractSocket::ConnectedState) {

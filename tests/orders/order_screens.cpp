@@ -31,13 +31,13 @@
 #include "platform/service_locator.h"
 #include "shell/page_frame.h"
 #include "support/lasting_toasts.h"
+#include "support/run_task.h"
 #include "ui/app_theme.h"
 #include "ui/empresa_sheet.h"
 
 #include "fake_backend.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -205,15 +205,10 @@ QWidget* overPage(QWidget* content, const QString& title = QString()) {
   return page;
 }
 
-// Runs the events until `done` (at most a few seconds).
+// Runs the events until `done`, with the tests' net against a hang.
 template <class Done>
 void settle(Done done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done() && timer.elapsed() < 5000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  testsupport::waitUntil(done);
 }
 
 // Customers enough to fill the customer search's list. They sort after the

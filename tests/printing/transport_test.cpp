@@ -10,8 +10,6 @@
 #include "support/run_task.h"
 #include "support/temp_home.h"
 
-#include <QElapsedTimer>
-
 #include <gtest/gtest.h>
 
 using namespace printing;
@@ -59,6 +57,12 @@ TEST_F(TransportTest, NetworkPrinterGetsEveryByteInOneConnection) {
 }
 
 TEST_F(TransportTest, NetworkFailuresNameTheDestination) {
+  // Each of these is refused at once, not after a wait: the connect limit and
+  // the ticket's budget are ten minutes, so a case that waited for either
+  // would fail on send()'s net against a hang.
+  NetworkPrinter::setTimeouts({.connect = std::chrono::minutes(10), .write = std::chrono::milliseconds(1500),
+                               .settle = std::chrono::milliseconds(200), .close = std::chrono::milliseconds(200)});
+  setPrintTimeBudget(std::chrono::minutes(10));
   const QString closed = QStringLiteral("tcp://127.0.0.1:%1").arg(testsupport::FakePrinter::closedPort());
   const struct {
     QString destination;
@@ -69,10 +73,8 @@ TEST_F(TransportTest, NetworkFailuresNameTheDestination) {
                {"", 9100},                  // no host
                {"bad host", 9100}};         // blanks in the host
   for (const auto& c : cases) {
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_FALSE(send(service, c.destination, c.port)) << c.destination.toStdString();
-    EXPECT_LT(timer.elapsed(), 5000);
+    SCOPED_TRACE(c.destination.toStdString());
+    EXPECT_FALSE(send(service, c.destination, c.port));
     EXPECT_EQ(service.lastErrorMessage(),
               QStringLiteral("No se pudo conectar con la impresora de red \"%1\". La impresora está apagada o "
                              "desconectada de la red. ")
@@ -84,23 +86,22 @@ TEST_F(TransportTest, NetworkFailuresNameTheDestination) {
 TEST_F(TransportTest, StalledPrinterTimesOut) {
   const QByteArray huge(64 * 1024 * 1024, 'x');  // more than the system buffers hold
   // The write's own limit (1.5 s here), or the ticket's budget when that ends
-  // first: a write limit of a minute does not hold the ticket longer.
+  // first: a write limit of ten minutes does not hold the ticket longer. The
+  // other limit is ten minutes, so a wait that ignored the one under test
+  // would fail on runTask's net against a hang.
   const struct {
     const char* what;
     std::chrono::milliseconds write;
     std::chrono::milliseconds budget;
-  } cases[] = {{"write limit", std::chrono::milliseconds(1500), kPrintTimeBudget},
-               {"ticket budget", std::chrono::minutes(1), std::chrono::milliseconds(300)}};
+  } cases[] = {{"write limit", std::chrono::milliseconds(1500), std::chrono::minutes(10)},
+               {"ticket budget", std::chrono::minutes(10), std::chrono::milliseconds(300)}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    NetworkPrinter::setTimeouts({.connect = std::chrono::minutes(1), .write = c.write});
+    NetworkPrinter::setTimeouts({.connect = std::chrono::minutes(10), .write = c.write});
     setPrintTimeBudget(c.budget);
     testsupport::FakePrinter printer;
     printer.setStalled(true);
-    QElapsedTimer timer;
-    timer.start();
     EXPECT_FALSE(runTask(service.printToDestination(huge, printer.destination(), PaperWidth::paper80, 9100, "")));
-    EXPECT_LT(timer.elapsed(), 15000);
     EXPECT_TRUE(service.lastErrorMessage());
   }
 }

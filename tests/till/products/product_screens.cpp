@@ -1,5 +1,6 @@
 // The till's product screens for the screenshot program, over a small
 // in-memory catalogue.
+#include "support/run_task.h"
 #include "support/screenshot_registry.h"
 
 #include "backend/auth_storage.h"
@@ -12,9 +13,6 @@
 #include "ui/app_theme.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -95,11 +93,7 @@ db::AppDatabase& catalogue() {
 // Waits for the search's reads, which run on a worker of their own.
 void settled(till::SearchScreen* screen) {
   till::SearchController* c = screen->controller();
-  QElapsedTimer timer;
-  timer.start();
-  while (c && (c->isLoading() || c->isSearching()) && timer.elapsed() < 5000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
+  if (c) testsupport::waitUntil([c] { return !c->isLoading() && !c->isSearching(); });
 }
 
 // The cards as they stand once the tab's fade-in has ended.
