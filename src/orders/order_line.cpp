@@ -35,12 +35,22 @@ void OrderLine::aplicarPrecioEspecial(double rangePrecio, double rangePorcentaje
   porcentajeDescuento = rangePorcentaje;
 }
 
-double OrderLine::bonusShare() const {
-  return (_bonificacion > 0 && cantidad > 0) ? _bonificacion / cantidad * 100.0 : 0.0;
+namespace {
+
+double bonusShareOf(double bonus, double cantidad) {
+  return (bonus > 0 && cantidad > 0) ? bonus / cantidad * 100.0 : 0.0;
+}
+
+}  // namespace
+
+double OrderLine::bonusShare() const { return bonusShareOf(_bonificacion, cantidad); }
+
+double OrderLine::totalDiscountWith(double manual, double bonus) const {
+  return porcentajeDescuento + manual + bonusShareOf(bonus, cantidad);
 }
 
 double OrderLine::combinedPercentage() const {
-  return std::min(100.0, porcentajeDescuento + _descuentoManual + bonusShare());
+  return std::min(100.0, totalDiscountWith(_descuentoManual, _bonificacion));
 }
 
 double OrderLine::gross() const { return precio * cantidad; }

@@ -39,6 +39,9 @@ class OrderLine {
 
   // Bonus units as a discount percentage of the ordered quantity.
   double bonusShare() const;
+  // porcentajeDescuento + `manual` + the share of `bonus` units, not capped:
+  // what the line's discount would be with those values in place of its own.
+  double totalDiscountWith(double manual, double bonus) const;
   // porcentajeDescuento + descuentoManual + bonus share, capped at 100.
   double combinedPercentage() const;
   double gross() const;  // precio × cantidad

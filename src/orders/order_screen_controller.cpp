@@ -148,12 +148,6 @@ double discountFieldValue(const pos::TypedAmount::Reading& typed) {
   return typed.fault == pos::TypedAmount::Fault::notANumber ? 0.0 : std::max(0.0, typed.value);
 }
 
-// The line's total discount with `manual` and `bonus` in place of its own.
-double totalDiscountWith(const OrderLine& line, double manual, double bonus) {
-  const double share = bonus > 0 && line.cantidad > 0 ? bonus / line.cantidad * 100.0 : 0.0;
-  return line.porcentajeDescuento + manual + share;
-}
-
 const QString kPastAHundred = QStringLiteral("El descuento total de la línea no puede pasar de 100%.");
 
 }  // namespace
@@ -162,7 +156,7 @@ bool OrderScreenController::procesarDescuentoManual(const QString& text, const O
   const double value = discountFieldValue(pos::TypedAmount::read(text));
   // Beyond the bound it is past 100 % too. Lowering it is always taken (a
   // lowered quantity may have raised the bonus share meanwhile).
-  if (value > line->descuentoManual() && !(totalDiscountWith(*line, value, line->bonificacion()) <= 100.0)) {
+  if (value > line->descuentoManual() && !(line->totalDiscountWith(value, line->bonificacion()) <= 100.0)) {
     notify(QStringLiteral("❌ Descuento inválido. ") + kPastAHundred, statusColors::red(), 4000);
     return false;
   }
@@ -179,7 +173,7 @@ bool OrderScreenController::procesarBonificacion(const QString& text, const Orde
            statusColors::red(), 4000);
     return false;
   }
-  if (value > line->bonificacion() && !(totalDiscountWith(*line, line->descuentoManual(), value) <= 100.0)) {
+  if (value > line->bonificacion() && !(line->totalDiscountWith(line->descuentoManual(), value) <= 100.0)) {
     notify(QStringLiteral("❌ Bonificación inválida. ") + kPastAHundred, statusColors::red(), 4000);
     return false;
   }

@@ -42,8 +42,10 @@ QCoro::Task<bool> connectWithin(QTcpSocket& socket, const QString& host, quint16
   while (socket.state() != QAbstractSocket::ConnectedState && socket.state() != QAbstractSocket::UnconnectedState) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(end.remainingTimeAsDuration());
     if (left.count() <= 0) break;
+    // The signal's own time-out is coarse and may end early: the deadline
+    // above decides when the limit has passed.
     auto changed = qCoro(&socket, &QAbstractSocket::stateChanged, left);
-    if (!co_await std::move(changed)) break;
+    co_await std::move(changed);
   }
   co_return socket.state() == QAbstractSocket::ConnectedState;
 }

@@ -163,6 +163,9 @@ TEST_P(SyncSessionChangeAfterFiveEntities, StopsTheCycleAndEachCompanyKeepsItsOw
   EXPECT_EQ(atFirstEnd.orderState, "P");
   EXPECT_EQ(atFirstEnd.customerState, "P");
   EXPECT_EQ(atFirstEnd.customersOfOthers, 0);
+  // It was stopped, not failed at an entity.
+  EXPECT_TRUE(home.logged("Ciclo detenido: la sesión o la empresa cambió durante el ciclo de la empresa 001"));
+  EXPECT_FALSE(home.logged("Error en "));
 
   // The cycle asked for meanwhile runs after it, for the new session.
   ASSERT_TRUE(testsupport::waitUntil([this] { return ended == 2 && !service->isSyncing(); }));

@@ -48,6 +48,7 @@
 #include <qcorotask.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -205,10 +206,10 @@ QWidget* overPage(QWidget* content, const QString& title = QString()) {
   return page;
 }
 
-// Runs the events until `done`, with the tests' net against a hang.
+// Runs the events until `done`; a screen that never gets there is not drawn.
 template <class Done>
 void settle(Done done) {
-  testsupport::waitUntil(done);
+  if (!testsupport::waitUntil(done)) throw std::runtime_error("the screen did not finish loading");
 }
 
 // Customers enough to fill the customer search's list. They sort after the

@@ -18,11 +18,12 @@ QByteArray bytesOf(const QString& path) {
 TEST(WholeFile, AReplacedFileKeepsItsPermissionsAndItsLinkAndNothingIsLeftBeside) {
   QTemporaryDir dir;
   QTemporaryDir elsewhere;
-  // A store kept elsewhere through a link, readable by the owner's group.
+  // A store kept elsewhere through a link, readable by others but not by the
+  // owner's group: no usual umask gives a new file these permissions.
   const QString kept = elsewhere.filePath("GetStorage.gs");
   const QString link = dir.filePath("GetStorage.gs");
   ASSERT_FALSE(platform::writeWholeFile(kept, "{}"));
-  constexpr auto kShared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+  constexpr auto kShared = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther;
   ASSERT_TRUE(QFile::setPermissions(kept, kShared));
   ASSERT_TRUE(QFile::link(kept, link));
 

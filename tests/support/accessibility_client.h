@@ -5,8 +5,8 @@
 // updates the interfaces as for a real client), every update Qt sends is read
 // at once as a client reads it (the interface, its role, names, state,
 // place, parent), and the whole tree is read from the application down
-// whenever the event loop runs its timers (a reader asks at any moment,
-// between any two events), as `walk` reads it.
+// every 5 ms while the event loop runs (a reader polls it at any moment; a
+// state shorter than that may fall between two reads), as `walk` reads it.
 // Whatever a reader would trip on is collected as a problem: an interface
 // missing or invalid, a child whose parent is another, a child not found at
 // its index. A read of a deleted widget is the sanitizer's to report.

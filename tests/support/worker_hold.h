@@ -4,8 +4,11 @@
 // when the hold goes), so that what is given to the worker meanwhile is
 // surely still on its way, however fast the worker would answer it. Works
 // with any worker that takes jobs through `run(F)` with `F(db::AppDatabase&)`
-// (db::DatabaseWorker, db::LatestSearch).
+// (db::DatabaseWorker, db::LatestSearch). Declare the hold after the worker,
+// so that it is released before the worker waits for its jobs to end; the
+// job still gives up after a minute, a net against a hang like runTask's.
 #include <atomic>
+#include <chrono>
 #include <future>
 
 namespace testsupport {
@@ -15,7 +18,7 @@ class WorkerHold {
   template <class Worker>
   explicit WorkerHold(Worker& worker) {
     worker.run([opened = _opened](auto&) {
-      opened.wait();
+      opened.wait_for(std::chrono::minutes(1));
       return true;
     });
   }

@@ -2,9 +2,9 @@
 
 #include "fake_backend.h"
 
-namespace fakebackend {
-
 #include <chrono>
+
+namespace fakebackend {
 
 // Installs the demo companies' answers on `backend`: logins (into the first
 // company), company data, start data of the till, the company list (both

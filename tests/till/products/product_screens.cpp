@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include <stdexcept>
+
 namespace {
 
 void themed(bool dark) {
@@ -93,7 +95,9 @@ db::AppDatabase& catalogue() {
 // Waits for the search's reads, which run on a worker of their own.
 void settled(till::SearchScreen* screen) {
   till::SearchController* c = screen->controller();
-  if (c) testsupport::waitUntil([c] { return !c->isLoading() && !c->isSearching(); });
+  if (c && !testsupport::waitUntil([c] { return !c->isLoading() && !c->isSearching(); })) {
+    throw std::runtime_error("the search did not finish loading");
+  }
 }
 
 // The cards as they stand once the tab's fade-in has ended.
