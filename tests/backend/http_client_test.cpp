@@ -569,7 +569,10 @@ TEST_F(HttpClientTest, ASinkHeldPastTheReceiveTimeOutFailsNothing) {
   RequestOptions options = streamed(server.url(), sink);
 
   Running running(*client, std::move(options));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return sink->refused && server.done(); }));
+  // The hold begins once the line takes no more: how much of the answer the
+  // system's buffers hold meanwhile is theirs to say (less on a busy machine).
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sink->refused; }));
+  waitForStall(server, 500);
   testsupport::waitUntil([] { return false; }, 3000);
   EXPECT_FALSE(running.finished) << (running.failure ? running.failure->toString().toStdString() : "");
   sink->release();
