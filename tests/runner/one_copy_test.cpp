@@ -294,6 +294,18 @@ class OneCopy : public ::testing::Test {
     while (it.hasNext()) ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody), 0);
   }
   QString documents() const { return home.filePath(QStringLiteral("Documents")); }
+  // The database's folder, made if missing.
+  QString databaseFolder() const {
+    const QString folder = QDir(documents()).filePath(QStringLiteral("vextoradesktop"));
+    EXPECT_TRUE(QDir().mkpath(folder));
+    return folder;
+  }
+  // The places of the two lock files (in the database's folder, made here,
+  // and in the documents folder).
+  QStringList lockPlaces() const {
+    return {QDir(databaseFolder()).filePath(QStringLiteral("vextoradesktop.lock")),
+            QDir(documents()).filePath(QStringLiteral("vextoradesktop.lock"))};
+  }
 
   // A copy started now shows the notice that the program is open and ends
   // without touching a file.
@@ -385,10 +397,7 @@ TEST_F(OneCopy, ALockFileThatCannotBeWrittenIsStillLocked) {
   // Left by a run under another account (as root: root's, readable by the
   // copies' account "nobody"), or made read-only: readable, not writable.
   // Both are so: each is locked through a descriptor for reading.
-  const QString folder = QDir(documents()).filePath(QStringLiteral("vextoradesktop"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const QStringList lockFiles = {QDir(folder).filePath(QStringLiteral("vextoradesktop.lock")),
-                                 QDir(documents()).filePath(QStringLiteral("vextoradesktop.lock"))};
+  const QStringList lockFiles = lockPlaces();
   for (const QString& lockFile : lockFiles) makeFile(lockFile);
   giveHomeToTheCopies();
   for (const QString& lockFile : lockFiles) {
@@ -420,11 +429,10 @@ TEST_F(OneCopy, ALockFileThisAccountMayNotOpenIsNamedForRemovalNotTakenForAWindo
   // file, open to root alone, the copies run as "nobody"; else a file closed
   // to its owner too): whether that account's copy runs cannot be seen, and
   // no window of it can be brought forward.
-  const QString folder = QDir(documents()).filePath(QStringLiteral("vextoradesktop"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const QString lockFile = QDir(folder).filePath(QStringLiteral("vextoradesktop.lock"));
+  const QStringList places = lockPlaces();
+  const QString lockFile = places[0];
   makeFile(lockFile);
-  makeFile(QDir(documents()).filePath(QStringLiteral("vextoradesktop.lock")));  // free, and made already
+  makeFile(places[1]);  // free, and made already
   giveHomeToTheCopies();
   if (runsAsRoot()) {
     ASSERT_EQ(::chown(QFile::encodeName(lockFile).constData(), 0, 0), 0);
@@ -439,10 +447,7 @@ TEST_F(OneCopy, ALockFileThisAccountMayNotOpenIsNamedForRemovalNotTakenForAWindo
 TEST_F(OneCopy, SomethingButAFileAtBothLockFilesPlacesKeepsEveryStartOutUntilItIsRemoved) {
   // The folders could hold the lock files: another copy may hold one there,
   // started before this was put in its place.
-  const QString folder = QDir(documents()).filePath(QStringLiteral("vextoradesktop"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const QStringList places = {QDir(folder).filePath(QStringLiteral("vextoradesktop.lock")),
-                              QDir(documents()).filePath(QStringLiteral("vextoradesktop.lock"))};
+  const QStringList places = lockPlaces();
   const QString elsewhere = home.filePath(QStringLiteral("elsewhere.lock"));
   const std::pair<const char*, std::function<bool(const QString&)>> cases[] = {
       {"enlace", [&](const QString& place) { return QFile::link(elsewhere, place); }},
@@ -462,12 +467,10 @@ TEST_F(OneCopy, SomethingButAFileAtBothLockFilesPlacesKeepsEveryStartOutUntilItI
 
 TEST_F(OneCopy, SomethingButAFileInFoldersThatCannotBeWrittenLeavesTheCheckOff) {
   // No lock file can be made there, nor a store written: nothing to protect.
-  const QString folder = QDir(documents()).filePath(QStringLiteral("vextoradesktop"));
-  ASSERT_TRUE(QDir().mkpath(folder));
   const QString elsewhere = home.filePath(QStringLiteral("elsewhere.lock"));
-  ASSERT_TRUE(QFile::link(elsewhere, QDir(folder).filePath(QStringLiteral("vextoradesktop.lock"))));
-  ASSERT_TRUE(QFile::link(elsewhere, QDir(documents()).filePath(QStringLiteral("vextoradesktop.lock"))));
+  for (const QString& place : lockPlaces()) ASSERT_TRUE(QFile::link(elsewhere, place));
   giveHomeToTheCopies();
+  const QString folder = databaseFolder();
   for (const QString& closed : {folder, documents()}) ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
   expectAStartToRun();
   EXPECT_FALSE(QFileInfo::exists(elsewhere));
@@ -479,9 +482,8 @@ TEST_F(OneCopy, AFolderThisAccountCannotLookIntoIsNotTakenForAnEmptyOne) {
   // lock file in the database's folder, which is closed to this account (as
   // root: root's folder and copy, the copies run as "nobody"; else a folder
   // closed to its owner too). The other lock file is free.
-  const QString folder = QDir(documents()).filePath(QStringLiteral("vextoradesktop"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  makeFile(QDir(documents()).filePath(QStringLiteral("vextoradesktop.lock")));
+  const QString folder = databaseFolder();
+  makeFile(lockPlaces()[1]);
   giveHomeToTheCopies();
   if (runsAsRoot()) {
     ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, 0), 0);
@@ -497,10 +499,7 @@ TEST_F(OneCopy, AFolderThisAccountCannotLookIntoIsNotTakenForAnEmptyOne) {
 TEST_F(OneCopy, ANetworkHomeWhoseLockServiceDoesNotAnswerIsSaidAsSuch) {
   if (!runnertest::canRefuseLocks()) GTEST_SKIP() << "no lock refusal made for this machine";
   // The lock files are there already: the start makes no file.
-  const QString folder = QDir(documents()).filePath(QStringLiteral("vextoradesktop"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  makeFile(QDir(folder).filePath(QStringLiteral("vextoradesktop.lock")));
-  makeFile(QDir(documents()).filePath(QStringLiteral("vextoradesktop.lock")));
+  for (const QString& place : lockPlaces()) makeFile(place);
   giveHomeToTheCopies();
   refuseLocks = true;
   const QString said = expectAStartToStayOutSaying({QStringLiteral("en la red"), documents()});
