@@ -307,34 +307,27 @@ class OneCopy : public ::testing::Test {
             QDir(documents()).filePath(QStringLiteral("vextoradesktop.lock"))};
   }
 
-  // A copy started now shows the notice that the program is open and ends
-  // without touching a file.
-  void expectAStartToStayOut() {
+  // A copy started now shows the notice with `message` (and each of `found`
+  // in what it says further) and ends with `exitCode`, without touching a
+  // file. What it said.
+  QString expectAStartToStayOut(const char* message = runner::AlreadyOpenNotice::kMessage, int exitCode = 0,
+                                const QStringList& found = {}) {
     const auto before = files();
     int code = -1;
     const QString said = run(QStringLiteral("write"), &code);
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(said.contains(QStringLiteral("notice: ") + QString::fromUtf8(runner::AlreadyOpenNotice::kMessage)))
-        << said.toStdString();
-    EXPECT_FALSE(said.contains(QStringLiteral("entered"))) << said.toStdString();
-    EXPECT_EQ(files(), before) << "the copy wrote or made a file";
-  }
-
-  // A copy started now cannot tell whether another runs: it says so, with
-  // what it found (each of `found` in what it says further), ends with 1 and
-  // touches no file. What it said.
-  QString expectAStartToStayOutSaying(const QStringList& found) {
-    const auto before = files();
-    int code = -1;
-    const QString said = run(QStringLiteral("write"), &code);
-    EXPECT_EQ(code, 1);
-    EXPECT_TRUE(said.contains(QStringLiteral("notice: ") + QString::fromUtf8(runner::AlreadyOpenNotice::kCannotTellMessage)))
-        << said.toStdString();
+    EXPECT_EQ(code, exitCode);
+    EXPECT_TRUE(said.contains(QStringLiteral("notice: ") + QString::fromUtf8(message))) << said.toStdString();
     const QString detail = said.section(QStringLiteral("detail: "), 1).section(QLatin1Char('\n'), 0, 0);
     for (const QString& part : found) EXPECT_TRUE(detail.contains(part)) << part.toStdString() << " in: " << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("entered"))) << said.toStdString();
     EXPECT_EQ(files(), before) << "the copy wrote or made a file";
     return said;
+  }
+
+  // A copy started now cannot tell whether another runs: it says so, with
+  // what it found (each of `found`), ends with 1 and touches no file.
+  QString expectAStartToStayOutSaying(const QStringList& found) {
+    return expectAStartToStayOut(runner::AlreadyOpenNotice::kCannotTellMessage, 1, found);
   }
 
   // A copy started now runs.
