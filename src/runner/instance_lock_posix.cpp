@@ -35,25 +35,16 @@ bool cannotHold(int error) {
 
 std::string why(int error) { return std::strerror(error); }
 
-// The first folder on the way to `folder` (itself included) that this account
-// may not look into, if any.
-std::optional<std::filesystem::path> closedFolder(const std::filesystem::path& folder) {
+// The first folder on the way to `file` that this account may not look
+// into, if any: a lock file may be there, held by a copy of another account,
+// and this start cannot see it.
+std::optional<std::filesystem::path> closedFolderBefore(const std::filesystem::path& file) {
   std::filesystem::path step;
-  for (const auto& part : folder) {
+  for (const auto& part : file.parent_path()) {
     step /= part;
     if (::faccessat(AT_FDCWD, step.c_str(), X_OK, AT_EACCESS) != 0 && errno == EACCES) return step;
   }
   return std::nullopt;
-}
-
-// A folder this account may not look into stands on the way to `file`
-// (`error` was EACCES): a lock file may be there, held by a copy of another
-// account, and this start cannot see it.
-std::optional<InstanceLock::Obstacle> closedOnTheWay(const std::filesystem::path& file, int error) {
-  if (error != EACCES) return std::nullopt;
-  const auto closed = closedFolder(file.parent_path());
-  if (!closed) return std::nullopt;
-  return InstanceLock::Obstacle{Kind::ClosedFolder, *closed};
 }
 
 // What other than a plain file `mode` describes.
@@ -70,12 +61,6 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) {
-    // EACCES from looking, not from making: the folder may well be there.
-    if (struct stat status {}; ::stat(folder.c_str(), &status) != 0) {
-      if (auto closed = closedOnTheWay(file, errno)) {
-        return {*closed, "cannot look into " + closed->path.string() + ": " + why(EACCES)};
-      }
-    }
     const std::string reason = "cannot make " + folder.string() + ": " + error.message();
     if (cannotHold(error.value())) return {State::Unavailable, reason};
     return {Obstacle{Kind::Passing, file}, reason};
@@ -91,15 +76,17 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
     const int openError = errno;
     if (::lstat(file.c_str(), &status) != 0) {
       const int statError = errno;
-      if (auto closed = closedOnTheWay(file, statError)) {
-        return {*closed, "cannot look into " + closed->path.string() + ": " + why(statError)};
+      if (const auto closed = statError == EACCES ? closedFolderBefore(file) : std::nullopt) {
+        return {Obstacle{Kind::ClosedFolder, *closed}, "cannot look into " + closed->string() + ": " + why(statError)};
       }
       // No file there, and none can be made: the folder cannot hold one.
       const std::string reason = "cannot make " + file.string() + ": " + why(openError);
       if (cannotHold(statError) && cannotHold(openError)) return {State::Unavailable, reason};
       return {Obstacle{Kind::Passing, file}, reason};
     }
-    if (S_ISREG(status.st_mode) && (openError == EACCES || openError == EPERM || openError == EROFS)) {
+    if (!S_ISREG(status.st_mode)) {
+      // Told below, with what was found.
+    } else if (openError == EACCES || openError == EPERM || openError == EROFS) {
       // The lock needs no write access: a file that exists but cannot be
       // written is locked through a descriptor for reading.
       fd = ::open(file.c_str(), O_RDONLY | kFlags);
@@ -109,8 +96,6 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
         return {Obstacle{Kind::ForeignFile, file}, file.string() + " may not be opened: " + why(errno)};
       }
       if (fd < 0) return {Obstacle{Kind::Passing, file}, "cannot open " + file.string() + ": " + why(errno)};
-    } else if (!S_ISREG(status.st_mode)) {
-      fd = -1;  // handled below, with what was found
     } else {
       return {Obstacle{Kind::Passing, file}, "cannot open " + file.string() + ": " + why(openError)};
     }

@@ -486,7 +486,14 @@ TEST_F(OneCopy, AFolderThisAccountCannotLookIntoIsNotTakenForAnEmptyOne) {
   ASSERT_EQ(otherAccountsCopy.state(), State::Held) << otherAccountsCopy.reason();
   ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), runsAsRoot() ? 0700 : 0000), 0);
   expectAStartToStayOutSaying({folder});
-  ::chmod(QFile::encodeName(folder).constData(), 0700);  // so that the home can be removed
+  // Closed one step up, at the documents folder itself: that is named.
+  if (runsAsRoot()) {
+    ASSERT_EQ(::chown(QFile::encodeName(documents()).constData(), 0, 0), 0);
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(documents()).constData(), runsAsRoot() ? 0700 : 0000), 0);
+  const QString said = expectAStartToStayOutSaying({documents()});
+  EXPECT_FALSE(said.contains(folder)) << said.toStdString();
+  for (const QString& closed : {documents(), folder}) ::chmod(QFile::encodeName(closed).constData(), 0700);  // so that the home can be removed
 }
 
 TEST_F(OneCopy, ANetworkHomeWhoseLockServiceDoesNotAnswerIsSaidAsSuch) {
