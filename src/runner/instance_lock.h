@@ -7,7 +7,7 @@
 // (locked, not merely present) for as long as a copy runs: the system drops
 // the lock when the process ends, however it ends, so a crash leaves no stale
 // lock behind. Locking needs no write access: a lock file that cannot be
-// written (read-only, or made so by a run under another account) is locked
+// written (read-only, or left by a run under another account) is locked
 // through a descriptor opened for reading. Free of Qt: the Windows side is
 // cross-compiled and tested under Wine.
 #include <chrono>
