@@ -108,11 +108,12 @@ TEST(InstanceLock, EveryStartTakesEachFileItCanSoThatTwoCopiesAlwaysMeet) {
 
 // A Unix socket bound at `path`; true when made.
 bool makeSocket(const QString& path) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
   const QByteArray name = QFile::encodeName(path);
-  if (fd < 0 || name.size() >= static_cast<int>(sizeof(address.sun_path))) return false;
+  if (name.size() >= static_cast<int>(sizeof(address.sun_path))) return false;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
   std::memcpy(address.sun_path, name.constData(), name.size());
   const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
   ::close(fd);
