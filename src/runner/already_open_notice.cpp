@@ -1,6 +1,8 @@
 #include "already_open_notice.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPalette>
@@ -43,12 +45,62 @@ QStyle* noticeStyle() {
   return style;
 }
 
+// What to tell about one thing in the way, and the path the user is to look
+// at, on a line of its own (a path is not cut).
+QString said(const InstanceLock::Obstacle& obstacle) {
+  using Kind = InstanceLock::Obstacle::Kind;
+  const auto shown = [](const std::filesystem::path& path) { return QDir::toNativeSeparators(QFileInfo(path).filePath()); };
+  const char* text = "";
+  std::filesystem::path where = obstacle.path;
+  switch (obstacle.kind) {
+    case Kind::Passing:
+      return QString::fromUtf8(AlreadyOpenNotice::kCannotTellDetail);
+    case Kind::NoLocks:
+      text = "La carpeta de documentos está en la red y el servidor no permite bloquear archivos en ella ahora. Pida "
+             "a quien administra la red que lo revise e intente de nuevo:";
+      where = obstacle.path.parent_path();
+      break;
+    case Kind::Link:
+      text = "En el lugar del archivo de bloqueo del programa hay un enlace. Bórrelo e intente de nuevo:";
+      break;
+    case Kind::Folder:
+      text = "En el lugar del archivo de bloqueo del programa hay una carpeta. Bórrela e intente de nuevo:";
+      break;
+    case Kind::Special:
+      text = "En el lugar del archivo de bloqueo del programa hay algo que no es un archivo (una tubería o un "
+             "dispositivo). Bórrelo e intente de nuevo:";
+      break;
+    case Kind::ForeignFile:
+      text = "Esta cuenta no puede abrir el archivo de bloqueo del programa: lo dejó el programa abierto con otra "
+             "cuenta de usuario. Si el programa no está abierto en otra cuenta, borre este archivo e intente de nuevo:";
+      break;
+    case Kind::ClosedFolder:
+      text = "Esta cuenta de usuario no puede ver dentro de esta carpeta, donde el programa guarda sus datos; puede "
+             "ser de otra cuenta. Pida acceso a ella a quien administra el equipo e intente de nuevo:";
+      break;
+  }
+  return QString::fromUtf8(text) + QLatin1Char('\n') + shown(where);
+}
+
+// Everything found, each once, in the order found.
+QString saidOfAll(const std::vector<InstanceLock::Obstacle>& found) {
+  QStringList paragraphs;
+  for (const auto& obstacle : found) {
+    const QString paragraph = said(obstacle);
+    if (!paragraphs.contains(paragraph)) paragraphs << paragraph;
+  }
+  return paragraphs.isEmpty() ? QString::fromUtf8(AlreadyOpenNotice::kCannotTellDetail)
+                              : paragraphs.join(QStringLiteral("\n\n"));
+}
+
 }  // namespace
 
-AlreadyOpenNotice::AlreadyOpenNotice(bool dark, Cause cause, QWidget* parent) : QDialog(parent) {
+AlreadyOpenNotice::AlreadyOpenNotice(bool dark, Cause cause, const std::vector<InstanceLock::Obstacle>& found,
+                                     QWidget* parent)
+    : QDialog(parent) {
   const bool open = cause == Cause::OpenElsewhere;
   const QString messageText = QString::fromUtf8(open ? kMessage : kCannotTellMessage);
-  const QString detailText = QString::fromUtf8(open ? kDetail : kCannotTellDetail);
+  const QString detailText = open ? QString::fromUtf8(kDetail) : saidOfAll(found);
   setObjectName(QStringLiteral("alreadyOpenNotice"));
   setWindowTitle(QStringLiteral("Vextora Desktop"));
   setAccessibleName(messageText);
@@ -72,6 +124,11 @@ AlreadyOpenNotice::AlreadyOpenNotice(bool dark, Cause cause, QWidget* parent) : 
   auto* detail = new QLabel(detailText, this);
   detail->setObjectName(QStringLiteral("alreadyOpenDetail"));
   detail->setTextFormat(Qt::PlainText);
+  if (detailText.contains(QLatin1Char('\n'))) {
+    // Sentences wrap; the paths in them can be copied.
+    detail->setWordWrap(true);
+    detail->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  }
   column->addWidget(detail);
   column->addSpacing(10);
 

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "runner/instance_lock.h"
+
 #include <QDialog>
+
+#include <vector>
 
 namespace runner {
 
 // The small window that a second start of the program shows before it ends:
-// the program is open already, in another window, or (a full disk, no file
-// descriptors left) whether it is could not be told. Plain widgets in the
-// system's font, for the application module (its theme, its fonts) is not
+// the program is open already, in another window, or whether it is could not
+// be told, with what the start found in the way and where. Plain widgets in
+// the system's font, for the application module (its theme, its fonts) is not
 // loaded by a copy that does not run; light or dark as the user's system is.
 class AlreadyOpenNotice : public QDialog {
   Q_OBJECT
@@ -19,7 +23,10 @@ class AlreadyOpenNotice : public QDialog {
   static constexpr const char* kCannotTellMessage = "No se pudo saber si el programa ya está abierto.";
   static constexpr const char* kCannotTellDetail = "Revise el espacio libre del disco e intente de nuevo.";
 
-  explicit AlreadyOpenNotice(bool dark, Cause cause = Cause::OpenElsewhere, QWidget* parent = nullptr);
+  // For CannotTell, `found` is what the start found in the way (none: a
+  // failure that may pass).
+  explicit AlreadyOpenNotice(bool dark, Cause cause = Cause::OpenElsewhere,
+                             const std::vector<InstanceLock::Obstacle>& found = {}, QWidget* parent = nullptr);
 };
 
 }  // namespace runner

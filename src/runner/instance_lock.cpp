@@ -8,7 +8,41 @@ namespace {
 
 void addReason(std::string& reasons, const std::string& reason) { reasons += (reasons.empty() ? "" : "; ") + reason; }
 
+// Failures that another try may clear; anything else in the way stays until
+// someone removes it.
+bool passing(const InstanceLock::Obstacle& obstacle) {
+  return obstacle.kind == InstanceLock::Obstacle::Kind::Passing || obstacle.kind == InstanceLock::Obstacle::Kind::NoLocks;
+}
+
+const char* named(InstanceLock::Obstacle::Kind what) {
+  switch (what) {
+    case InstanceLock::Obstacle::Kind::Link:
+      return "a link";
+    case InstanceLock::Obstacle::Kind::Folder:
+      return "a folder";
+    default:
+      return "not a file";
+  }
+}
+
 }  // namespace
+
+InstanceLock InstanceLock::notAFile(const std::filesystem::path& file, const std::string& shownFile, Obstacle::Kind what,
+                                    FolderAnswer folder, const std::string& folderWhy) {
+  const std::string found = shownFile + " is " + named(what);
+  switch (folder) {
+    case FolderAnswer::Takes:
+      // Another copy may have found the folder as it is now, or held a file
+      // there before this was put in its place: only whoever removes it
+      // knows.
+      return {Obstacle{what, file}, found + ", where a lock file could be: not followed, and in the way"};
+    case FolderAnswer::Refuses:
+      return {State::Unavailable, found + ", in a folder that cannot hold a file: " + folderWhy};
+    case FolderAnswer::Failed:
+      break;
+  }
+  return {Obstacle{Obstacle::Kind::Passing, file}, found + ", and whether its folder can hold a file is not known: " + folderWhy};
+}
 
 InstanceLock InstanceLock::acquireAll(const std::vector<std::filesystem::path>& files, int attempts,
                                       const std::function<void()>& betweenAttempts) {
@@ -16,6 +50,8 @@ InstanceLock InstanceLock::acquireAll(const std::vector<std::filesystem::path>& 
   std::vector<bool> settled(files.size(), false);  // held, or unable to hold a lock
   for (int attempt = 1;; ++attempt) {
     std::string uncertain;
+    std::vector<Obstacle> found;
+    bool lasting = false;  // something in the way that no try clears
     for (std::size_t i = 0; i < files.size(); ++i) {
       if (settled[i]) continue;
       InstanceLock one = acquire(files[i]);
@@ -34,11 +70,17 @@ InstanceLock InstanceLock::acquireAll(const std::vector<std::filesystem::path>& 
           break;
         case State::Uncertain:
           addReason(uncertain, one.reason());
+          for (const Obstacle& obstacle : one.obstacles()) lasting = lasting || !passing(obstacle);
+          found.insert(found.end(), one._obstacles.begin(), one._obstacles.end());
           break;
       }
     }
     if (uncertain.empty()) return all;
-    if (attempt >= attempts) return {State::Uncertain, uncertain};
+    if (lasting || attempt >= attempts) {
+      InstanceLock unknown(State::Uncertain, uncertain);
+      unknown._obstacles = std::move(found);
+      return unknown;
+    }
     if (betweenAttempts) {
       betweenAttempts();
     } else {

@@ -24,13 +24,39 @@ class InstanceLock {
  public:
   enum class State {
     Held,           // this start holds it: no other copy runs
-    HeldElsewhere,  // another copy holds it, or it is a file this start may
-                    // not open (another account's): this start is a second copy
-    Unavailable,    // its folder cannot hold a lock file (cannot be made,
-                    // read-only, a folder or a link in the file's place):
-                    // nothing to lock there, for this start or any other
-    Uncertain,      // a passing failure (a full disk, no descriptors left, an
-                    // I/O error): whether another copy holds it is not known
+    HeldElsewhere,  // another copy holds it: this start is a second copy
+    Unavailable,    // its folder cannot hold a lock file (cannot be made, may
+                    // not be written, read-only, a file system without
+                    // locks): nothing to lock there, and no store to write,
+                    // for this start or any other
+    Uncertain,      // whether another copy holds it is not known: see
+                    // obstacles()
+  };
+
+  // What keeps a start from telling whether another copy runs, and where.
+  struct Obstacle {
+    enum class Kind {
+      // Failures that may pass (a full disk, no descriptors or handles left,
+      // an I/O error); `path` is the lock file.
+      Passing,
+      // The file system grants no lock now: a network folder whose lock
+      // service does not answer; `path` is the lock file.
+      NoLocks,
+      // Something other than a file in the lock file's place, in a folder that
+      // could hold the file; `path` is that place. Never followed or opened.
+      Link,
+      Folder,
+      Special,  // a pipe, a socket or a device
+      // A lock file this account may not open, most likely made by a run under
+      // another account, whose copy this start cannot see; `path` is the file.
+      ForeignFile,
+      // A folder this account may not look into, so whether a lock file is
+      // there (and held) cannot be seen; `path` is that folder.
+      ClosedFolder,
+    };
+    Kind kind;
+    std::filesystem::path path;
+    bool operator==(const Obstacle&) const = default;
   };
 
   // Takes the lock of `file` without waiting, making its folder and the
@@ -45,12 +71,13 @@ class InstanceLock {
 
   // Takes the lock of every one of `files` that can hold one, so that two
   // copies meet at some file whichever of them each could take. Held when at
-  // least one is held and no other copy holds any; HeldElsewhere as soon as
-  // one is held elsewhere (or may not be opened); Unavailable, with every
-  // reason, when none can hold a lock. A file that fails in passing is tried
+  // least one is held and nothing stands in the way at any; HeldElsewhere as
+  // soon as one is held elsewhere; Unavailable, with every reason, when none
+  // can hold a lock. A file that fails in passing (Passing, NoLocks) is tried
   // again, `attempts` times in all with `betweenAttempts` (a pause of kPause)
-  // in between, keeping what is held meanwhile; still failing, the whole is
-  // Uncertain and nothing stays held.
+  // in between, keeping what is held meanwhile; still failing, or with
+  // anything else in the way at some file (which only a person clears), the
+  // whole is Uncertain with every obstacle met, and nothing stays held.
   static InstanceLock acquireAll(const std::vector<std::filesystem::path>& files, int attempts = kAttempts,
                                  const std::function<void()>& betweenAttempts = {});
 
@@ -60,6 +87,7 @@ class InstanceLock {
       release();
       _state = std::exchange(other._state, State::Unavailable);
       _reason = std::move(other._reason);
+      _obstacles = std::move(other._obstacles);
       _natives = std::exchange(other._natives, {});
     }
     return *this;
@@ -69,12 +97,24 @@ class InstanceLock {
   ~InstanceLock() { release(); }
 
   State state() const { return _state; }
-  // Why a file is not held (for Held: the files skipped, if any).
+  // Why a file is not held (for Held: the files skipped, if any), for the log.
   const std::string& reason() const { return _reason; }
+  // For Uncertain: what was found, for the user.
+  const std::vector<Obstacle>& obstacles() const { return _obstacles; }
 
  private:
   InstanceLock(State state, std::string reason) : _state(state), _reason(std::move(reason)) {}
+  InstanceLock(Obstacle obstacle, std::string reason)
+      : _state(State::Uncertain), _reason(std::move(reason)), _obstacles{std::move(obstacle)} {}
   explicit InstanceLock(std::intptr_t native) : _state(State::Held), _natives{native} {}
+  // Whether the folder of a lock file could hold a new file: it could, it
+  // could not for any start (not writable, read-only), or asking failed.
+  enum class FolderAnswer { Takes, Refuses, Failed };
+  // Something other than a file (`what`) in the place of `file` (`shownFile`
+  // in the log): in the way, unless its folder could never hold the file;
+  // `folderWhy` says why the folder refuses or why asking failed.
+  static InstanceLock notAFile(const std::filesystem::path& file, const std::string& shownFile, Obstacle::Kind what,
+                               FolderAnswer folder, const std::string& folderWhy);
   // Closing a locked file drops its lock.
   void release() {
     for (std::intptr_t native : _natives) closeNative(native);
@@ -84,6 +124,7 @@ class InstanceLock {
 
   State _state = State::Unavailable;
   std::string _reason;
+  std::vector<Obstacle> _obstacles;
   std::vector<std::intptr_t> _natives;  // the locked files: descriptors, or HANDLEs on Windows
 };
 

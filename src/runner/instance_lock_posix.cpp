@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,11 +12,12 @@ namespace runner {
 
 namespace {
 
+using Kind = InstanceLock::Obstacle::Kind;
+
 // Failures that say the folder cannot hold a lock file, the same for every
 // start until someone changes the folder: it is missing and cannot be made
-// (a file in its place, no right to make it), it is read-only, or something
-// other than a file, or a link, takes the lock file's name. Any other failure
-// (a full disk, no descriptors left, an I/O error) may pass.
+// (a file in its place, no right to make it), or it is read-only. Any other
+// failure (a full disk, no descriptors left, an I/O error) may pass.
 bool cannotHold(int error) {
   switch (error) {
     case ENOENT:
@@ -24,11 +26,7 @@ bool cannotHold(int error) {
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
-    case ELOOP:
     case ENAMETOOLONG:
-    case ENXIO:
-    case ENODEV:
       return true;
     default:
       return false;
@@ -37,14 +35,35 @@ bool cannotHold(int error) {
 
 std::string why(int error) { return std::strerror(error); }
 
+// The first folder on the way to `file` that this account may not look
+// into, if any: a lock file may be there, held by a copy of another account,
+// and this start cannot see it.
+std::optional<std::filesystem::path> closedFolderBefore(const std::filesystem::path& file) {
+  std::filesystem::path step;
+  for (const auto& part : file.parent_path()) {
+    step /= part;
+    if (::faccessat(AT_FDCWD, step.c_str(), X_OK, AT_EACCESS) != 0 && errno == EACCES) return step;
+  }
+  return std::nullopt;
+}
+
+// What other than a plain file `mode` describes.
+Kind nonFile(mode_t mode) {
+  if (S_ISLNK(mode)) return Kind::Link;
+  if (S_ISDIR(mode)) return Kind::Folder;
+  return Kind::Special;
+}
+
 }  // namespace
 
 InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path();
   std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
+  std::filesystem::create_directories(folder, error);
   if (error) {
-    return {cannotHold(error.value()) ? State::Unavailable : State::Uncertain,
-            "cannot make " + file.parent_path().string() + ": " + error.message()};
+    const std::string reason = "cannot make " + folder.string() + ": " + error.message();
+    if (cannotHold(error.value())) return {State::Unavailable, reason};
+    return {Obstacle{Kind::Passing, file}, reason};
   }
   // Close-on-exec: a program started from here (a browser opened for an
   // address) must not keep the lock after this copy has ended. No link is
@@ -52,38 +71,50 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
   // elsewhere), and nothing waits (a pipe in its place).
   constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | kFlags, 0600);
-  if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
-    const int writeError = errno;
-    struct stat status {};
-    if (::lstat(file.c_str(), &status) != 0) {
-      // No file there, and none can be made: the folder cannot hold one.
-      const int statError = errno;
-      return {cannotHold(statError) ? State::Unavailable : State::Uncertain,
-              "cannot make " + file.string() + ": " + why(writeError)};
-    }
-    // The lock needs no write access: a file that exists but cannot be
-    // written is locked through a descriptor for reading.
-    fd = ::open(file.c_str(), O_RDONLY | kFlags);
-    if (fd < 0 && (errno == EACCES || errno == EPERM)) {
-      // Another account's, most likely, whose copy this start cannot see.
-      return {State::HeldElsewhere, file.string() + " may not be opened: " + why(errno)};
-    }
-  }
+  struct stat status {};
   if (fd < 0) {
     const int openError = errno;
-    if (openError == ELOOP) return {State::Unavailable, file.string() + " is a link: not followed"};
-    return {cannotHold(openError) ? State::Unavailable : State::Uncertain,
-            "cannot open " + file.string() + ": " + why(openError)};
+    if (::lstat(file.c_str(), &status) != 0) {
+      const int statError = errno;
+      if (const auto closed = statError == EACCES ? closedFolderBefore(file) : std::nullopt) {
+        return {Obstacle{Kind::ClosedFolder, *closed}, "cannot look into " + closed->string() + ": " + why(statError)};
+      }
+      // No file there, and none can be made: the folder cannot hold one.
+      const std::string reason = "cannot make " + file.string() + ": " + why(openError);
+      if (cannotHold(statError) && cannotHold(openError)) return {State::Unavailable, reason};
+      return {Obstacle{Kind::Passing, file}, reason};
+    }
+    if (!S_ISREG(status.st_mode)) {
+      // Told below, with what was found.
+    } else if (openError == EACCES || openError == EPERM || openError == EROFS) {
+      // The lock needs no write access: a file that exists but cannot be
+      // written is locked through a descriptor for reading.
+      fd = ::open(file.c_str(), O_RDONLY | kFlags);
+      if (fd < 0 && (errno == EACCES || errno == EPERM)) {
+        // Another account's, most likely: whether its copy runs cannot be
+        // seen from here, and only a person can say whether it may go.
+        return {Obstacle{Kind::ForeignFile, file}, file.string() + " may not be opened: " + why(errno)};
+      }
+      if (fd < 0) return {Obstacle{Kind::Passing, file}, "cannot open " + file.string() + ": " + why(errno)};
+    } else {
+      return {Obstacle{Kind::Passing, file}, "cannot open " + file.string() + ": " + why(openError)};
+    }
   }
-  struct stat status {};
-  if (::fstat(fd, &status) != 0) {
+  if (fd >= 0 && ::fstat(fd, &status) != 0) {
     const int statError = errno;
     ::close(fd);
-    return {State::Uncertain, "cannot read " + file.string() + ": " + why(statError)};
+    return {Obstacle{Kind::Passing, file}, "cannot read " + file.string() + ": " + why(statError)};
   }
   if (!S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return {State::Unavailable, file.string() + " is not a file"};
+    if (fd >= 0) ::close(fd);
+    // Whether the folder could hold the file: a start that finds it writable
+    // could, after this is removed, make and lock the file there.
+    const bool takes = ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+    const int folderError = takes ? 0 : errno;
+    const FolderAnswer answer = takes                    ? FolderAnswer::Takes
+                                : cannotHold(folderError) ? FolderAnswer::Refuses
+                                                         : FolderAnswer::Failed;
+    return notAFile(file, file.string(), nonFile(status.st_mode), answer, takes ? "" : why(folderError));
   }
   // flock: a lock of this open file, so a second open in the same process
   // is refused as well.
@@ -91,9 +122,13 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
     const int reason = errno;
     ::close(fd);
     if (reason == EWOULDBLOCK) return InstanceLock(State::HeldElsewhere, {});
+    const std::string said = "cannot lock " + file.string() + ": " + why(reason);
     // A file system without locks holds none, at any start.
-    const State state = reason == EOPNOTSUPP || reason == ENOSYS || reason == EINVAL ? State::Unavailable : State::Uncertain;
-    return {state, "cannot lock " + file.string() + ": " + why(reason)};
+    if (reason == EOPNOTSUPP || reason == ENOSYS || reason == EINVAL) return {State::Unavailable, said};
+    // No lock record granted: on a network folder, its lock service does
+    // not answer (it may come back).
+    if (reason == ENOLCK) return {Obstacle{Kind::NoLocks, file}, said};
+    return {Obstacle{Kind::Passing, file}, said};
   }
   return InstanceLock(static_cast<std::intptr_t>(fd));
 }

@@ -35,14 +35,14 @@ constexpr std::chrono::seconds kJobsAtExitTimeout{10};
 
 // A second copy: the user sees that the program is open (its window brought
 // forward where the platform lets a program do that), and this copy ends.
-void showAlreadyOpen(AlreadyOpenNotice::Cause cause) {
+void showAlreadyOpen(AlreadyOpenNotice::Cause cause, const std::vector<InstanceLock::Obstacle>& found = {}) {
 #ifdef _WIN32
   win32::bringWindowForward(windowTitle().toStdWString());
   const bool dark = !win32::appsUseLightTheme().value_or(true);
 #else
   const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
 #endif
-  AlreadyOpenNotice notice(dark, cause);
+  AlreadyOpenNotice notice(dark, cause, found);
 #ifdef _WIN32
   win32::applySystemTheme(reinterpret_cast<HWND>(notice.winId()));
 #endif
@@ -112,12 +112,14 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
     return 0;
   }
   // Whether another copy runs cannot be told (a full disk, no descriptors
-  // left): this start keeps out of the stores as a second copy would, and
-  // the next start, once that has passed, runs.
+  // left; something in a lock file's place, another account's lock file, a
+  // folder closed to this account): this start keeps out of the stores as a
+  // second copy would, says what it found and where, and the next start,
+  // once that has passed or been cleared, runs.
   if (lock.state() == InstanceLock::State::Uncertain) {
     std::fprintf(stderr, "[Runner] cannot tell whether the program is open already: %s\n", lock.reason().c_str());
     std::fflush(stderr);
-    showAlreadyOpen(AlreadyOpenNotice::Cause::CannotTell);
+    showAlreadyOpen(AlreadyOpenNotice::Cause::CannotTell, lock.obstacles());
     return 1;
   }
   // No lock file can be made where the stores live (their folders cannot be

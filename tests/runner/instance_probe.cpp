@@ -7,7 +7,8 @@
 //   write  one wrong PIN, then the whole store rewritten;
 //   read   says what the store keeps of the lock.
 // The module says "entered" when it starts. A notice that the program is open
-// already is read out ("notice: <message>") and closed, as the user would.
+// already (or may be) is read out ("notice: <message>", then "detail: <what it
+// says further>", its lines joined by " | ") and closed, as the user would.
 #include "platform/key_value_store.h"
 #include "runner/program.h"
 #include "till/pin_lock.h"
@@ -44,6 +45,8 @@ void watchForTheNotice(QApplication& app) {
       if (widget->objectName() != QStringLiteral("alreadyOpenNotice") || !widget->isVisible()) continue;
       watch->stop();
       say(QStringLiteral("notice: ") + widget->findChild<QLabel*>(QStringLiteral("alreadyOpenMessage"))->text());
+      QString detail = widget->findChild<QLabel*>(QStringLiteral("alreadyOpenDetail"))->text();
+      say(QStringLiteral("detail: ") + detail.replace(QLatin1Char('\n'), QStringLiteral(" | ")));
       widget->findChild<QPushButton*>(QStringLiteral("alreadyOpenClose"))->click();
       return;
     }

@@ -1,5 +1,6 @@
 // The program runs once per user: the lock file of the one-copy check, and a
 // second start beside a running copy.
+#include "no_lock_service.h"
 #include "runner/already_open_notice.h"
 #include "runner/instance_lock.h"
 
@@ -22,9 +23,12 @@
 #include <string>
 #include <utility>
 
+#include <cstdio>
 #include <grp.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -91,35 +95,90 @@ TEST(InstanceLock, EveryStartTakesEachFileItCanSoThatTwoCopiesAlwaysMeet) {
   ASSERT_EQ(both.state(), State::Held) << both.reason();
   for (const auto& file : files) EXPECT_EQ(InstanceLock::acquire(file).state(), State::HeldElsewhere) << file;
 
-  // None can hold a lock (folders in their place): the check is off, with every reason.
-  ASSERT_TRUE(QDir(dir.path()).mkpath("a.lock") && QDir(dir.path()).mkpath("b.lock"));
-  const InstanceLock none = InstanceLock::acquireAll({pathIn(dir, "a.lock"), pathIn(dir, "b.lock")});
+  // None can hold a lock (their folders cannot be made: files in their
+  // places): the check is off, with every reason.
+  makeFile(dir.filePath("blocker-a"));
+  makeFile(dir.filePath("blocker-b"));
+  const InstanceLock none =
+      InstanceLock::acquireAll({pathIn(dir, "blocker-a/vextoradesktop.lock"), pathIn(dir, "blocker-b/vextoradesktop.lock")});
   EXPECT_EQ(none.state(), State::Unavailable);
-  EXPECT_NE(none.reason().find("a.lock"), std::string::npos) << none.reason();
-  EXPECT_NE(none.reason().find("b.lock"), std::string::npos) << none.reason();
+  EXPECT_NE(none.reason().find("blocker-a"), std::string::npos) << none.reason();
+  EXPECT_NE(none.reason().find("blocker-b"), std::string::npos) << none.reason();
 }
 
-TEST(InstanceLock, ALinkOrAnythingButAFileInTheLockFilesPlaceIsNeitherFollowedNorLocked) {
+// A Unix socket bound at `path`; true when made.
+bool makeSocket(const QString& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const QByteArray name = QFile::encodeName(path);
+  if (name.size() >= static_cast<int>(sizeof(address.sun_path))) return false;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (fd < 0) return false;
+  std::memcpy(address.sun_path, name.constData(), name.size());
+  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  ::close(fd);
+  return bound;
+}
+
+// Something other than a file in a lock file's place, in a folder that could
+// hold the file: a copy that started before it was put there (or after it is
+// gone) holds the file there, so it is in the way, named for the user, and
+// never followed.
+TEST(InstanceLock, AnythingButAFileInTheLockFilesPlaceIsInTheWayNamedAndNeverFollowed) {
+  using Kind = InstanceLock::Obstacle::Kind;
   QTemporaryDir dir;
   const QString nowhere = dir.filePath("nowhere.lock");
   const QString real = dir.filePath("real.lock");
   makeFile(real);
   const QString lockFile = dir.filePath("vextoradesktop.lock");
-  const std::pair<const char*, std::function<bool()>> cases[] = {
-      {"a link to nothing", [&] { return QFile::link(nowhere, lockFile); }},
-      {"a link to a file", [&] { return QFile::link(real, lockFile); }},
-      {"a pipe", [&] { return ::mkfifo(QFile::encodeName(lockFile).constData(), 0600) == 0; }},
+  const auto place = pathIn(dir, "vextoradesktop.lock");
+  const struct {
+    const char* what;
+    Kind kind;
+    std::function<bool()> make;
+  } cases[] = {
+      {"a link to nothing", Kind::Link, [&] { return QFile::link(nowhere, lockFile); }},
+      {"a link to a file", Kind::Link, [&] { return QFile::link(real, lockFile); }},
+      {"a link to a folder", Kind::Link, [&] { return QFile::link(dir.path(), lockFile); }},
+      {"a folder", Kind::Folder, [&] { return QDir().mkdir(lockFile); }},
+      {"a pipe", Kind::Special, [&] { return ::mkfifo(QFile::encodeName(lockFile).constData(), 0600) == 0; }},
+      {"a socket", Kind::Special, [&] { return makeSocket(lockFile); }},
   };
-  for (const auto& [what, make] : cases) {
-    SCOPED_TRACE(what);
-    QFile::remove(lockFile);
-    ASSERT_TRUE(make());
-    const InstanceLock lock = InstanceLock::acquire(pathIn(dir, "vextoradesktop.lock"));
-    EXPECT_EQ(lock.state(), State::Unavailable);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::remove(QFile::encodeName(lockFile).constData());
+    ASSERT_TRUE(c.make());
+    const InstanceLock lock = InstanceLock::acquire(place);
+    EXPECT_EQ(lock.state(), State::Uncertain) << lock.reason();
+    EXPECT_EQ(lock.obstacles(), (std::vector<InstanceLock::Obstacle>{{c.kind, place}}));
     EXPECT_NE(lock.reason().find("vextoradesktop.lock"), std::string::npos) << lock.reason();
   }
   EXPECT_FALSE(QFileInfo::exists(nowhere));  // no file made where a link pointed
   EXPECT_EQ(InstanceLock::acquire(pathIn(dir, "real.lock")).state(), State::Held);
+}
+
+TEST(InstanceLock, WhatOnlyAPersonClearsIsNotTriedAgainAndARunningCopyIsStillFound) {
+  using Kind = InstanceLock::Obstacle::Kind;
+  QTemporaryDir dir;
+  const std::vector<std::filesystem::path> files = {pathIn(dir, "vextoradesktop/vextoradesktop.lock"),
+                                                    pathIn(dir, "vextoradesktop.lock")};
+  ASSERT_TRUE(QDir(dir.path()).mkpath("vextoradesktop"));
+  for (const auto& file : files) ASSERT_TRUE(QFile::link(dir.filePath("nowhere"), QString::fromStdString(file.string())));
+  // Links at both places: both named at once, with no pause.
+  int pauses = 0;
+  const InstanceLock both = InstanceLock::acquireAll(files, 5, [&pauses] { ++pauses; });
+  EXPECT_EQ(both.state(), State::Uncertain);
+  EXPECT_EQ(both.obstacles(), (std::vector<InstanceLock::Obstacle>{{Kind::Link, files[0]}, {Kind::Link, files[1]}}));
+  EXPECT_EQ(pauses, 0);
+
+  // One of them cleared: a start that cannot tell keeps nothing it took.
+  ASSERT_TRUE(QFile::remove(QString::fromStdString(files[0].string())));
+  EXPECT_EQ(InstanceLock::acquireAll(files).state(), State::Uncertain);
+  // A running copy holds that one: a later start is a second copy, whatever
+  // stands at the other place.
+  const InstanceLock running = InstanceLock::acquire(files[0]);
+  ASSERT_EQ(running.state(), State::Held) << running.reason();
+  EXPECT_EQ(InstanceLock::acquireAll(files).state(), State::HeldElsewhere);
 }
 
 // No file descriptor is left for this process (a passing failure) until
@@ -200,11 +259,10 @@ class OneCopy : public ::testing::Test {
       env.remove(QString::fromLatin1(name));
     }
     copy.setProcessEnvironment(env);
-    if (runsAsRoot()) {
-      copy.setChildProcessModifier([] {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(97);
-      });
-    }
+    copy.setChildProcessModifier([asRoot = runsAsRoot(), refuseLocks = refuseLocks] {
+      if (asRoot && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(97);
+      if (refuseLocks && !runnertest::refuseEveryLock()) ::_exit(96);
+    });
     copy.start(QStringLiteral(VX_INSTANCE_PROBE), {mode});
     ASSERT_TRUE(copy.waitForStarted());
   }
@@ -237,18 +295,48 @@ class OneCopy : public ::testing::Test {
     while (it.hasNext()) ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), kNobody, kNobody), 0);
   }
   QString documents() const { return home.filePath(QStringLiteral("Documents")); }
+  // The database's folder, made if missing.
+  QString databaseFolder() const {
+    const QString folder = QDir(documents()).filePath(QStringLiteral("vextoradesktop"));
+    EXPECT_TRUE(QDir().mkpath(folder));
+    return folder;
+  }
+  // The places of the two lock files (in the database's folder, made here,
+  // and in the documents folder).
+  QStringList lockPlaces() const {
+    return {QDir(databaseFolder()).filePath(QStringLiteral("vextoradesktop.lock")),
+            QDir(documents()).filePath(QStringLiteral("vextoradesktop.lock"))};
+  }
 
-  // A copy started now shows the notice that the program is open and ends
-  // without touching a file.
-  void expectAStartToStayOut() {
+  // A copy started now shows the notice with `message` (and each of `found`
+  // in what it says further) and ends with `exitCode`, without touching a
+  // file. What it said.
+  QString expectAStartToStayOut(const char* message = runner::AlreadyOpenNotice::kMessage, int exitCode = 0,
+                                const QStringList& found = {}) {
     const auto before = files();
     int code = -1;
     const QString said = run(QStringLiteral("write"), &code);
-    EXPECT_EQ(code, 0);
-    EXPECT_TRUE(said.contains(QStringLiteral("notice: ") + QString::fromUtf8(runner::AlreadyOpenNotice::kMessage)))
-        << said.toStdString();
+    EXPECT_EQ(code, exitCode);
+    EXPECT_TRUE(said.contains(QStringLiteral("notice: ") + QString::fromUtf8(message))) << said.toStdString();
+    const QString detail = said.section(QStringLiteral("detail: "), 1).section(QLatin1Char('\n'), 0, 0);
+    for (const QString& part : found) EXPECT_TRUE(detail.contains(part)) << part.toStdString() << " in: " << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("entered"))) << said.toStdString();
     EXPECT_EQ(files(), before) << "the copy wrote or made a file";
+    return said;
+  }
+
+  // A copy started now cannot tell whether another runs: it says so, with
+  // what it found (each of `found`), ends with 1 and touches no file.
+  QString expectAStartToStayOutSaying(const QStringList& found) {
+    return expectAStartToStayOut(runner::AlreadyOpenNotice::kCannotTellMessage, 1, found);
+  }
+
+  // A copy started now runs.
+  void expectAStartToRun() {
+    int code = -1;
+    const QString said = run(QStringLiteral("read"), &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(said.contains(QStringLiteral("entered"))) << said.toStdString();
   }
 
   // A first copy holds the program open; a second one starts, shows the
@@ -279,6 +367,7 @@ class OneCopy : public ::testing::Test {
   }
 
   QTemporaryDir home;
+  bool refuseLocks = false;  // copies started from now on get no lock from the file system
 };
 
 TEST_F(OneCopy, ASecondStartShowsTheNoticeAndLeavesTheRunningCopysStoreAlone) {
@@ -301,22 +390,18 @@ TEST_F(OneCopy, ADataFolderThatCannotBeWrittenKeepsTheCheckOn) {
 TEST_F(OneCopy, ALockFileThatCannotBeWrittenIsStillLocked) {
   // Left by a run under another account (as root: root's, readable by the
   // copies' account "nobody"), or made read-only: readable, not writable.
-  const QString folder = QDir(documents()).filePath(QStringLiteral("vextoradesktop"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const QString lockFile = QDir(folder).filePath(QStringLiteral("vextoradesktop.lock"));
-  QFile made(lockFile);
-  ASSERT_TRUE(made.open(QIODevice::WriteOnly));
-  made.close();
+  // Both are so: each is locked through a descriptor for reading.
+  const QStringList lockFiles = lockPlaces();
+  for (const QString& lockFile : lockFiles) makeFile(lockFile);
   giveHomeToTheCopies();
-  if (runsAsRoot()) {
-    ASSERT_EQ(::chown(QFile::encodeName(lockFile).constData(), 0, 0), 0);
-    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0644), 0);
-  } else {
-    ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0444), 0);
+  for (const QString& lockFile : lockFiles) {
+    if (runsAsRoot()) {
+      ASSERT_EQ(::chown(QFile::encodeName(lockFile).constData(), 0, 0), 0);
+      ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0644), 0);
+    } else {
+      ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), 0444), 0);
+    }
   }
-  // The other lock file cannot be made (a folder in its place): this one alone
-  // keeps the second copy out, locked through a descriptor for reading.
-  ASSERT_TRUE(QDir().mkpath(QDir(documents()).filePath(QStringLiteral("vextoradesktop.lock"))));
   expectASecondCopyToStayOut();
 }
 
@@ -333,21 +418,93 @@ TEST_F(OneCopy, ADocumentsFolderThatCannotBeWrittenHoldsNoLockAndTheProgramRuns)
   EXPECT_FALSE(QFileInfo::exists(QDir(documents()).filePath(QStringLiteral("vextoradesktop.lock"))));
 }
 
-TEST_F(OneCopy, ALockFileThisAccountMayNotOpenMeansAnotherCopyRuns) {
-  // Another account's copy runs over the same home (as root: root's file,
-  // open to root alone, the copies run as "nobody"; else a file closed to
-  // its owner too): its lock file cannot be opened even for reading.
-  const QString folder = QDir(documents()).filePath(QStringLiteral("vextoradesktop"));
-  ASSERT_TRUE(QDir().mkpath(folder));
-  const QString lockFile = QDir(folder).filePath(QStringLiteral("vextoradesktop.lock"));
+TEST_F(OneCopy, ALockFileThisAccountMayNotOpenIsNamedForRemovalNotTakenForAWindow) {
+  // Left by a run under another account over the same home (as root: root's
+  // file, open to root alone, the copies run as "nobody"; else a file closed
+  // to its owner too): whether that account's copy runs cannot be seen, and
+  // no window of it can be brought forward.
+  const QStringList places = lockPlaces();
+  const QString lockFile = places[0];
   makeFile(lockFile);
+  makeFile(places[1]);  // free, and made already
   giveHomeToTheCopies();
   if (runsAsRoot()) {
     ASSERT_EQ(::chown(QFile::encodeName(lockFile).constData(), 0, 0), 0);
   }
   ASSERT_EQ(::chmod(QFile::encodeName(lockFile).constData(), runsAsRoot() ? 0600 : 0000), 0);
-  expectAStartToStayOut();
-  ::chmod(QFile::encodeName(lockFile).constData(), 0600);  // so that the home can be removed
+  expectAStartToStayOutSaying({lockFile, QStringLiteral("otra cuenta")});
+  // Removed as the notice says, the program starts.
+  ASSERT_TRUE(QFile::remove(lockFile));
+  expectAStartToRun();
+}
+
+TEST_F(OneCopy, SomethingButAFileAtBothLockFilesPlacesKeepsEveryStartOutUntilItIsRemoved) {
+  // The folders could hold the lock files: another copy may hold one there,
+  // started before this was put in its place.
+  const QStringList places = lockPlaces();
+  const QString elsewhere = home.filePath(QStringLiteral("elsewhere.lock"));
+  const std::pair<const char*, std::function<bool(const QString&)>> cases[] = {
+      {"enlace", [&](const QString& place) { return QFile::link(elsewhere, place); }},
+      {"carpeta", [](const QString& place) { return QDir().mkdir(place); }},
+      {"no es un archivo", [](const QString& place) { return ::mkfifo(QFile::encodeName(place).constData(), 0600) == 0; }},
+  };
+  for (const auto& [what, make] : cases) {
+    SCOPED_TRACE(what);
+    for (const QString& place : places) ASSERT_TRUE(make(place));
+    giveHomeToTheCopies();
+    expectAStartToStayOutSaying({QString::fromUtf8(what), places[0], places[1]});
+    EXPECT_FALSE(QFileInfo::exists(elsewhere));  // a link is not followed
+    for (const QString& place : places) ASSERT_EQ(::remove(QFile::encodeName(place).constData()), 0);
+  }
+  expectAStartToRun();
+}
+
+TEST_F(OneCopy, SomethingButAFileInFoldersThatCannotBeWrittenLeavesTheCheckOff) {
+  // No lock file can be made there, nor a store written: nothing to protect.
+  const QString elsewhere = home.filePath(QStringLiteral("elsewhere.lock"));
+  for (const QString& place : lockPlaces()) ASSERT_TRUE(QFile::link(elsewhere, place));
+  giveHomeToTheCopies();
+  const QString folder = databaseFolder();
+  for (const QString& closed : {folder, documents()}) ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
+  expectAStartToRun();
+  EXPECT_FALSE(QFileInfo::exists(elsewhere));
+  for (const QString& closed : {folder, documents()}) ::chmod(QFile::encodeName(closed).constData(), 0755);
+}
+
+TEST_F(OneCopy, AFolderThisAccountCannotLookIntoIsNotTakenForAnEmptyOne) {
+  // Another account's copy runs over the same documents folder and holds its
+  // lock file in the database's folder, which is closed to this account (as
+  // root: root's folder and copy, the copies run as "nobody"; else a folder
+  // closed to its owner too). The other lock file is free.
+  const QString folder = databaseFolder();
+  makeFile(lockPlaces()[1]);
+  giveHomeToTheCopies();
+  if (runsAsRoot()) {
+    ASSERT_EQ(::chown(QFile::encodeName(folder).constData(), 0, 0), 0);
+  }
+  const InstanceLock otherAccountsCopy =
+      InstanceLock::acquire(std::filesystem::path(QFile::encodeName(folder).toStdString()) / "vextoradesktop.lock");
+  ASSERT_EQ(otherAccountsCopy.state(), State::Held) << otherAccountsCopy.reason();
+  ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), runsAsRoot() ? 0700 : 0000), 0);
+  expectAStartToStayOutSaying({folder});
+  // Closed one step up, at the documents folder itself: that is named.
+  if (runsAsRoot()) {
+    ASSERT_EQ(::chown(QFile::encodeName(documents()).constData(), 0, 0), 0);
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(documents()).constData(), runsAsRoot() ? 0700 : 0000), 0);
+  const QString said = expectAStartToStayOutSaying({documents()});
+  EXPECT_FALSE(said.contains(folder)) << said.toStdString();
+  for (const QString& closed : {documents(), folder}) ::chmod(QFile::encodeName(closed).constData(), 0700);  // so that the home can be removed
+}
+
+TEST_F(OneCopy, ANetworkHomeWhoseLockServiceDoesNotAnswerIsSaidAsSuch) {
+  if (!runnertest::canRefuseLocks()) GTEST_SKIP() << "no lock refusal made for this machine";
+  // The lock files are there already: the start makes no file.
+  for (const QString& place : lockPlaces()) makeFile(place);
+  giveHomeToTheCopies();
+  refuseLocks = true;
+  const QString said = expectAStartToStayOutSaying({QStringLiteral("en la red"), documents()});
+  EXPECT_FALSE(said.contains(QString::fromUtf8(runner::AlreadyOpenNotice::kCannotTellDetail))) << said.toStdString();
 }
 
 }  // namespace

@@ -218,17 +218,25 @@ TEST_F(Program, EndsWhileThePrintSystemStillHoldsACallAndStartsNoJobAfter) {
 // window that may not exist.
 TEST(AlreadyOpenNoticeTest, SaysWhatTheStartFound) {
   using Cause = runner::AlreadyOpenNotice::Cause;
+  using Kind = runner::InstanceLock::Obstacle::Kind;
+  const char* const disk = "Revise el espacio libre del disco e intente de nuevo.";
   const struct {
     Cause cause;
+    std::vector<runner::InstanceLock::Obstacle> found;
     const char* message;
     const char* detail;
   } cases[] = {
-      {Cause::OpenElsewhere, runner::AlreadyOpenNotice::kMessage, runner::AlreadyOpenNotice::kDetail},
-      {Cause::CannotTell, "No se pudo saber si el programa ya está abierto.",
-       "Revise el espacio libre del disco e intente de nuevo."},
+      {Cause::OpenElsewhere, {}, runner::AlreadyOpenNotice::kMessage, runner::AlreadyOpenNotice::kDetail},
+      {Cause::CannotTell, {}, "No se pudo saber si el programa ya está abierto.", disk},
+      // Both files failed in passing: said once.
+      {Cause::CannotTell,
+       {{Kind::Passing, "/home/a/Documents/vextoradesktop/vextoradesktop.lock"},
+        {Kind::Passing, "/home/a/Documents/vextoradesktop.lock"}},
+       "No se pudo saber si el programa ya está abierto.",
+       disk},
   };
   for (const auto& c : cases) {
-    runner::AlreadyOpenNotice notice(false, c.cause);
+    runner::AlreadyOpenNotice notice(false, c.cause, c.found);
     const QString message = QString::fromUtf8(c.message);
     EXPECT_EQ(notice.findChild<QLabel*>(QStringLiteral("alreadyOpenMessage"))->text(), message);
     EXPECT_EQ(notice.findChild<QLabel*>(QStringLiteral("alreadyOpenDetail"))->text(), QString::fromUtf8(c.detail));

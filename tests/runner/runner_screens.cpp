@@ -9,7 +9,8 @@
 
 namespace {
 
-QWidget* noticeOverTheDesktop(bool dark, runner::AlreadyOpenNotice::Cause cause) {
+QWidget* noticeOverTheDesktop(bool dark, runner::AlreadyOpenNotice::Cause cause,
+                              const std::vector<runner::InstanceLock::Obstacle>& found = {}) {
   auto* desktop = new QWidget();
   desktop->setObjectName(QStringLiteral("desktopBackdrop"));
   desktop->setAutoFillBackground(true);
@@ -17,7 +18,7 @@ QWidget* noticeOverTheDesktop(bool dark, runner::AlreadyOpenNotice::Cause cause)
   palette.setColor(QPalette::Window, dark ? QColor(0x0B, 0x0C, 0x0E) : QColor(0xC9, 0xCE, 0xD6));
   desktop->setPalette(palette);
   auto* layout = new QGridLayout(desktop);
-  auto* notice = new runner::AlreadyOpenNotice(dark, cause, desktop);
+  auto* notice = new runner::AlreadyOpenNotice(dark, cause, found, desktop);
   notice->setWindowFlags(Qt::Widget);  // drawn inside the backdrop
   layout->addWidget(notice, 0, 0, Qt::AlignCenter);
   return desktop;
@@ -29,6 +30,16 @@ REGISTER_SCREENSHOT("already-open-notice", [](bool dark) -> QWidget* {
 
 REGISTER_SCREENSHOT("already-open-notice-cannot-tell", [](bool dark) -> QWidget* {
   return noticeOverTheDesktop(dark, runner::AlreadyOpenNotice::Cause::CannotTell);
+});
+
+// Things in the way at both lock files' places, as a cashier with a
+// redirected documents folder may find them.
+REGISTER_SCREENSHOT("already-open-notice-cannot-tell-found", [](bool dark) -> QWidget* {
+  using Kind = runner::InstanceLock::Obstacle::Kind;
+  const std::filesystem::path documents = "/home/cajero/Documentos sincronizados/Empresa Comercial";
+  return noticeOverTheDesktop(dark, runner::AlreadyOpenNotice::Cause::CannotTell,
+                              {{Kind::Link, documents / "vextoradesktop" / "vextoradesktop.lock"},
+                               {Kind::ForeignFile, documents / "vextoradesktop.lock"}});
 });
 
 }  // namespace

@@ -2,13 +2,17 @@
 // the running copy's window brought forward by a second start.
 #include "child_process.h"
 #include "runner/instance_lock.h"
+#include "runner/win32/lock_file_place.h"
 #include "runner/win32/window_forward.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <winioctl.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -100,6 +104,121 @@ TEST(OneCopy, EveryStartTakesEachFileItCanSoThatTwoCopiesAlwaysMeet) {
   ASSERT_TRUE(DeleteFileW(blocker.c_str()));
   EXPECT_EQ(InstanceLock::acquireAll(files).state(), State::HeldElsewhere);
   EXPECT_EQ(lockInAnotherProcess(files[1]), 2);
+}
+
+TEST(OneCopy, OnlyANameSurrogateReparsePointIsALink) {
+  using runner::win32::LockFilePlace;
+  constexpr DWORD kReparse = FILE_ATTRIBUTE_REPARSE_POINT;
+  constexpr DWORD kFolder = FILE_ATTRIBUTE_DIRECTORY;
+  // A documents folder kept by a cloud-synchronisation client: its files are
+  // placeholders with a cloud tag, kept on the disk (pinned) or not.
+  constexpr DWORD kPinned = 0x00080000;              // FILE_ATTRIBUTE_PINNED
+  constexpr DWORD kRecallOnDataAccess = 0x00400000;  // FILE_ATTRIBUTE_RECALL_ON_DATA_ACCESS
+  constexpr DWORD kOnDisk = FILE_ATTRIBUTE_ARCHIVE | kReparse | kPinned;
+  constexpr DWORD kInTheCloud = FILE_ATTRIBUTE_ARCHIVE | kReparse | kRecallOnDataAccess;
+  const struct {
+    const char* what;
+    DWORD attributes;
+    DWORD tag;
+    LockFilePlace place;
+  } cases[] = {
+      {"a plain file", FILE_ATTRIBUTE_ARCHIVE, 0, LockFilePlace::File},
+      {"a cloud placeholder on the disk", kOnDisk, static_cast<DWORD>(IO_REPARSE_TAG_CLOUD), LockFilePlace::File},
+      {"a cloud placeholder of a provider", kOnDisk, static_cast<DWORD>(IO_REPARSE_TAG_CLOUD_3), LockFilePlace::File},
+      {"a cloud placeholder not on the disk", kInTheCloud, static_cast<DWORD>(IO_REPARSE_TAG_CLOUD_F), LockFilePlace::File},
+      {"an older OneDrive placeholder", kOnDisk, static_cast<DWORD>(IO_REPARSE_TAG_ONEDRIVE), LockFilePlace::File},
+      {"a deduplicated file", FILE_ATTRIBUTE_ARCHIVE | kReparse, static_cast<DWORD>(IO_REPARSE_TAG_DEDUP), LockFilePlace::File},
+      {"a compressed system file", FILE_ATTRIBUTE_ARCHIVE | kReparse, static_cast<DWORD>(IO_REPARSE_TAG_WOF), LockFilePlace::File},
+      {"a symbolic link to a file", FILE_ATTRIBUTE_ARCHIVE | kReparse, static_cast<DWORD>(IO_REPARSE_TAG_SYMLINK), LockFilePlace::Link},
+      {"a symbolic link to a folder", kFolder | kReparse, static_cast<DWORD>(IO_REPARSE_TAG_SYMLINK), LockFilePlace::Link},
+      {"a junction", kFolder | kReparse, static_cast<DWORD>(IO_REPARSE_TAG_MOUNT_POINT), LockFilePlace::Link},
+      {"a folder", kFolder, 0, LockFilePlace::Folder},
+      {"a folder kept by a cloud client", kFolder | kReparse, static_cast<DWORD>(IO_REPARSE_TAG_CLOUD), LockFilePlace::Folder},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(runner::win32::lockFilePlace(c.attributes, c.tag), c.place);
+  }
+}
+
+// Makes `place` a junction to `target` (a folder's link); true when made.
+bool makeJunction(const std::filesystem::path& place, const std::filesystem::path& target) {
+  if (!CreateDirectoryW(place.c_str(), nullptr)) return false;
+  HANDLE folder = CreateFileW(place.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (folder == INVALID_HANDLE_VALUE) return false;
+  // The mount-point reparse data: the NT path of the target, then an empty
+  // printed name, each closed by a NUL.
+  const std::wstring substitute = L"\\??\\" + target.wstring();
+  const USHORT nameBytes = static_cast<USHORT>(substitute.size() * sizeof(wchar_t));
+  std::vector<BYTE> buffer(8 + 8 + nameBytes + 2 * sizeof(wchar_t), 0);
+  auto put16 = [&buffer](std::size_t at, USHORT value) { std::memcpy(buffer.data() + at, &value, sizeof(value)); };
+  const DWORD tag = IO_REPARSE_TAG_MOUNT_POINT;
+  std::memcpy(buffer.data(), &tag, sizeof(tag));
+  put16(4, static_cast<USHORT>(buffer.size() - 8));  // the data after the header
+  put16(8, 0);                                        // substitute name: offset,
+  put16(10, nameBytes);                               // length
+  put16(12, static_cast<USHORT>(nameBytes + sizeof(wchar_t)));  // printed name: offset,
+  put16(14, 0);                                                  // length
+  std::memcpy(buffer.data() + 16, substitute.data(), nameBytes);
+  DWORD returned = 0;
+  const bool made = DeviceIoControl(folder, FSCTL_SET_REPARSE_POINT, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                    nullptr, 0, &returned, nullptr);
+  CloseHandle(folder);
+  if (!made) RemoveDirectoryW(place.c_str());
+  return made;
+}
+
+// Something other than a file in a lock file's place, in a folder that could
+// hold the file: in the way, named, and never followed.
+TEST(OneCopy, AFolderInTheLockFilesPlaceIsInTheWay) {
+  using Kind = InstanceLock::Obstacle::Kind;
+  LockFolder folder;
+  const std::filesystem::path place = folder.path() / L"vextoradesktop.lock";
+  ASSERT_TRUE(std::filesystem::create_directories(place));
+  const InstanceLock lock = InstanceLock::acquire(place);
+  EXPECT_EQ(lock.state(), State::Uncertain) << lock.reason();
+  EXPECT_EQ(lock.obstacles(), (std::vector<InstanceLock::Obstacle>{{Kind::Folder, place}}));
+}
+
+TEST(OneCopy, ALinkInTheLockFilesPlaceIsInTheWayAndNotFollowed) {
+  using Kind = InstanceLock::Obstacle::Kind;
+  LockFolder folder;
+  const std::filesystem::path place = folder.path() / L"vextoradesktop.lock";
+  const std::filesystem::path file = folder.path() / L"elsewhere.lock";
+  const std::filesystem::path other = folder.path() / L"elsewhere";
+  ASSERT_TRUE(std::filesystem::create_directories(other));
+  const struct {
+    const char* what;
+    std::function<bool()> make;
+  } cases[] = {
+      {"a symbolic link to a file not there",
+       [&] { return CreateSymbolicLinkW(place.c_str(), file.c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0; }},
+      {"a junction", [&] { return makeJunction(place, other); }},
+  };
+  int made = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Only what this Windows (or Wine) makes: a link it reports as one.
+    if (!c.make()) continue;
+    const DWORD attributes = GetFileAttributesW(place.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      std::filesystem::remove(place);
+      continue;
+    }
+    ++made;
+    const InstanceLock lock = InstanceLock::acquire(place);
+    EXPECT_EQ(lock.state(), State::Uncertain) << lock.reason();
+    EXPECT_EQ(lock.obstacles(), (std::vector<InstanceLock::Obstacle>{{Kind::Link, place}}));
+    EXPECT_EQ(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);  // nothing made where it points
+    EXPECT_TRUE(std::filesystem::is_empty(other));
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+      RemoveDirectoryW(place.c_str());
+    } else {
+      DeleteFileW(place.c_str());
+    }
+  }
+  if (made == 0) GTEST_SKIP() << "no link can be made here";
 }
 
 TEST(OneCopy, TheRunningCopysWindowIsRestoredAndBroughtForward) {

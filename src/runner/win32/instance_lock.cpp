@@ -1,5 +1,6 @@
 #include "runner/instance_lock.h"
 
+#include "lock_file_place.h"
 #include "text_conversion.h"
 
 #include <windows.h>
@@ -7,6 +8,8 @@
 namespace runner {
 
 namespace {
+
+using Kind = InstanceLock::Obstacle::Kind;
 
 std::string shown(const std::filesystem::path& path) { return win32::wideToUtf8(path.c_str(), win32::InvalidText::Replace); }
 
@@ -40,15 +43,41 @@ bool cannotHold(const std::error_code& error) {
          error == std::errc::filename_too_long || error == std::errc::invalid_argument;
 }
 
+// The reparse tag of the reparse point at `path` (0 when it cannot be read:
+// then it counts as no link).
+DWORD reparseTag(const std::filesystem::path& path) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = FindFirstFileW(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return 0;
+  FindClose(search);
+  return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? found.dwReserved0 : 0;
+}
+
+Kind obstacleKind(win32::LockFilePlace place) { return place == win32::LockFilePlace::Link ? Kind::Link : Kind::Folder; }
+
 }  // namespace
 
 InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path();
   std::error_code error;
-  std::filesystem::create_directories(file.parent_path(), error);
+  std::filesystem::create_directories(folder, error);
   if (error) {
-    return {cannotHold(error) ? State::Unavailable : State::Uncertain,
-            "cannot make " + shown(file.parent_path()) + ": " + error.message()};
+    const std::string reason = "cannot make " + shown(folder) + ": " + error.message();
+    if (cannotHold(error)) return {State::Unavailable, reason};
+    return {Obstacle{Kind::Passing, file}, reason};
   }
+  // Something other than a file in the lock file's place: in the way when the
+  // folder could hold the file (this account may add files to it).
+  const auto inTheWay = [&](win32::LockFilePlace place) {
+    HANDLE handle = CreateFileW(folder.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const DWORD folderError = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    const FolderAnswer answer = folderError == 0                                                       ? FolderAnswer::Takes
+                                : folderError == ERROR_ACCESS_DENIED || folderError == ERROR_WRITE_PROTECT ? FolderAnswer::Refuses
+                                                                                                           : FolderAnswer::Failed;
+    return notAFile(file, shown(file), obstacleKind(place), answer, windowsError(folderError));
+  };
   // Shared for reading, writing and deleting: another copy opens it too and
   // finds it locked. Not inheritable, so started programs never hold it. A
   // link (a reparse point) in its place is opened itself, never followed.
@@ -57,33 +86,46 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
   HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr, OPEN_ALWAYS, kFlags, nullptr);
   if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
     const DWORD attributes = GetFileAttributesW(file.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      // No file there, and none can be made (or a folder in its place): the
-      // folder cannot hold one.
-      return {State::Unavailable, "cannot make " + shown(file) + ": " + windowsError(ERROR_ACCESS_DENIED)};
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      const DWORD reason = GetLastError();
+      if (reason == ERROR_FILE_NOT_FOUND || reason == ERROR_PATH_NOT_FOUND) {
+        // No file there, and none can be made: the folder cannot hold one.
+        return {State::Unavailable, "cannot make " + shown(file) + ": " + windowsError(ERROR_ACCESS_DENIED)};
+      }
+      if (reason == ERROR_ACCESS_DENIED) {
+        // The folder is closed to this account: a lock file may be there.
+        return {Obstacle{Kind::ClosedFolder, folder}, "cannot look into " + shown(folder) + ": " + windowsError(reason)};
+      }
+      return {Obstacle{Kind::Passing, file}, "cannot read " + shown(file) + ": " + windowsError(reason)};
     }
+    const auto place = win32::lockFilePlace(
+        attributes, (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? reparseTag(file) : 0);
+    if (place != win32::LockFilePlace::File) return inTheWay(place);
     // The lock needs no write access: a file that exists but cannot be
     // written (read-only) is locked through a handle for reading.
     handle = CreateFileW(file.c_str(), GENERIC_READ, kShare, nullptr, OPEN_EXISTING, kFlags, nullptr);
     if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
-      // Another account's, most likely, whose copy this start cannot see.
-      return {State::HeldElsewhere, shown(file) + " may not be opened: " + windowsError(ERROR_ACCESS_DENIED)};
+      // Another account's, most likely: whether its copy runs cannot be
+      // seen from here, and only a person can say whether it may go.
+      return {Obstacle{Kind::ForeignFile, file}, shown(file) + " may not be opened: " + windowsError(ERROR_ACCESS_DENIED)};
     }
   }
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD reason = GetLastError();
-    return {cannotHold(reason) ? State::Unavailable : State::Uncertain,
-            "cannot open " + shown(file) + ": " + windowsError(reason)};
+    const std::string said = "cannot open " + shown(file) + ": " + windowsError(reason);
+    if (cannotHold(reason)) return {State::Unavailable, said};
+    return {Obstacle{Kind::Passing, file}, said};
   }
-  BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(handle, &information)) {
+  FILE_ATTRIBUTE_TAG_INFO information{};
+  if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &information, sizeof(information))) {
     const DWORD reason = GetLastError();
     CloseHandle(handle);
-    return {State::Uncertain, "cannot read " + shown(file) + ": " + windowsError(reason)};
+    return {Obstacle{Kind::Passing, file}, "cannot read " + shown(file) + ": " + windowsError(reason)};
   }
-  if (information.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
+  if (const auto place = win32::lockFilePlace(information.FileAttributes, information.ReparseTag);
+      place != win32::LockFilePlace::File) {
     CloseHandle(handle);
-    return {State::Unavailable, shown(file) + " is a link or a folder: not followed"};
+    return inTheWay(place);
   }
   // A lock of this handle: a second handle, in this process or another, is
   // refused as well. It ends when the handle is closed or the process ends.
@@ -92,8 +134,9 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
     const DWORD reason = GetLastError();
     CloseHandle(handle);
     if (reason == ERROR_LOCK_VIOLATION || reason == ERROR_IO_PENDING) return InstanceLock(State::HeldElsewhere, {});
-    return {cannotHold(reason) ? State::Unavailable : State::Uncertain,
-            "cannot lock " + shown(file) + ": " + windowsError(reason)};
+    const std::string said = "cannot lock " + shown(file) + ": " + windowsError(reason);
+    if (cannotHold(reason)) return {State::Unavailable, said};
+    return {Obstacle{Kind::Passing, file}, said};
   }
   return InstanceLock(reinterpret_cast<std::intptr_t>(handle));
 }
