@@ -124,6 +124,16 @@ void SyncService::releaseInterruptedOrders() {
   }
 }
 
+void SyncService::storeKeptAnswers() {
+  try {
+    const int stored = _store->storeKeptAnswers();
+    if (stored > 0) syncLog(QStringLiteral("%1 registros aceptados por el servidor guardados con su estado").arg(stored));
+  } catch (...) {
+    syncLog(QStringLiteral("Los registros aceptados por el servidor aún no se pueden guardar: ") +
+            failureText(std::current_exception()));
+  }
+}
+
 void SyncService::onTick() {
   syncLog(QStringLiteral("Timer disparado, verificando login"));
   try {
@@ -264,6 +274,7 @@ QCoro::Task<void> SyncService::runCycle(platform::Ref& ref, const CycleOwner& ow
   const QString& company = owner.company();
   syncLog(QStringLiteral("Progreso: Iniciando sincronización..."));
   addProgress();
+  storeKeptAnswers();
   std::optional<QDateTime> since = lastSyncTimeOf(company);
   const QDateTime now = QDateTime::currentDateTime();
   const bool future = since && *since > now.addSecs(kFutureToleranceSeconds);
