@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace synctest {
 namespace {
@@ -17,6 +18,8 @@ namespace {
 using fakebackend::Reply;
 using testsupport::runTask;
 using testsupport::waitUntil;
+
+std::string shown(const QString& letter, const QString& value) { return (letter + u' ' + value).toStdString(); }
 
 class SyncFullDisk : public SyncFixture {
  protected:
@@ -45,33 +48,33 @@ TEST_F(SyncFullDisk, ARecordAcceptedWhileTheDiskIsFullIsStoredWhenThereIsRoomAnd
     const char* path;
     Json accepted;
     std::function<void()> add;
-    // The record's stored state and what the back end gave it.
-    std::function<std::pair<QString, QString>()> stored;
-    std::pair<QString, QString> before;
-    std::pair<QString, QString> answered;
+    // The record's stored state and what the back end gave it ("letter value").
+    std::function<std::string()> stored;
+    std::string before;
+    std::string answered;
   };
   const Case cases[] = {
       {"a customer created here", fakebackend::kCustomerUploadPath, Json{{"success", true}, {"codigo", "C0042"}},
        [&] { addLocalCustomer("001", "0922222222", "", "P"); },
        [&] {
          const db::Cliente c = customer("001", "0922222222");
-         return std::pair(c.estado, c.cliente);
+         return shown(c.estado, c.cliente);
        },
-       {"P", ""}, {"A", "C0042"}},
+       "P ", "A C0042"},
       {"an order", fakebackend::kOrderUploadPath, Json{{"success", true}, {"documento", "4711"}},
        [&] { addOrder("001", 7); },
        [&] {
          const db::Ordene o = order("001", 7);
-         return std::pair(o.estado, o.noorden);
+         return shown(o.estado, o.noorden);
        },
-       {"E", "7"}, {"X", "4711"}},
+       "E 7", "X 4711"},
       {"a closed sale", fakebackend::kSaleUploadPath, Json{{"success", true}, {"mensaje", "Venta registrada"}},
        [&] { addClosedSale("001", 5); },
        [&] {
          const db::VentaspData v = sale("001", 5);
-         return std::pair(v.estado, v.errormsg.value_or(QString()));
+         return shown(v.estado, v.errormsg.value_or(QString()));
        },
-       {"P", ""}, {"E", "Venta registrada"}},
+       "P ", "E Venta registrada"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
