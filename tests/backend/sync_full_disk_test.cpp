@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace synctest {
@@ -103,6 +104,43 @@ TEST_F(SyncFullDisk, ARecordAcceptedWhileTheDiskIsFullIsStoredWhenThereIsRoomAnd
     startAndWait();
     EXPECT_EQ(c.stored(), c.answered);
     EXPECT_EQ(fake.requestsTo(c.path).size(), 1u);
+  }
+}
+
+TEST_F(SyncFullDisk, ADownloadTheDiskHasNoRoomForIsToldInTheDisksWords) {
+  const QString said = QStringLiteral(
+      "No se pudieron guardar los datos descargados del servidor en este equipo. Revise el espacio libre del disco e "
+      "intente de nuevo.");
+  const struct {
+    const char* name;
+    bool fullDisk;
+    std::optional<Reply> products;  // none: the catalogue's records
+    bool told;
+  } cases[] = {
+      {"a full disk", true, std::nullopt, true},
+      {"an answer that is no JSON", false, Reply::malformed(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    serveSmallCatalogue("001");
+    if (c.products) routes->setCatalogueReply("productos", *c.products);
+    notices->shown.clear();
+    home.clearLog();
+    {
+      std::optional<testsupport::FullDisk> full;
+      if (c.fullDisk) full.emplace(1);
+      runCycle();
+    }
+    EXPECT_TRUE(home.logged("Error en Producto"));
+    EXPECT_TRUE(home.logged("Sincronización INCOMPLETA"));
+    if (c.told) {
+      ASSERT_EQ(notices->shown.size(), 1u);
+      EXPECT_EQ(notices->shown[0].title, QStringLiteral("Error"));
+      EXPECT_EQ(notices->shown[0].message, said);
+      EXPECT_EQ(notices->shown[0].position, platform::Notice::Position::Top);
+    } else {
+      EXPECT_TRUE(notices->shown.empty());
+    }
   }
 }
 
