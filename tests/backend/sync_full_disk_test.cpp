@@ -96,7 +96,11 @@ TEST_F(SyncFullDisk, ARecordAcceptedWhileTheDiskIsFullIsStoredWhenThereIsRoomAnd
     EXPECT_TRUE(home.logged("por el servidor, pero no se pudo guardar su estado"));
     EXPECT_EQ(c.stored(), c.before);
 
-    runCycle();  // room again
+    // Room again: the next cycle stores what the back end answered first
+    // thing, even one that cannot reach the back end.
+    setOnline(false);
+    runCycle();
+    setOnline(true);
     EXPECT_EQ(c.stored(), c.answered);
     EXPECT_TRUE(home.logged("registros aceptados por el servidor guardados con su estado"));
 

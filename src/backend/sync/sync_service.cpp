@@ -250,6 +250,7 @@ QCoro::Task<void> SyncService::syncAll(platform::Ref ref) {
   readCompany();
   const CycleOwner owner = CycleOwner::ofSession();
   _running = &owner;
+  storeKeptAnswers();  // also offline: the database needs no network
   try {
     if (owner.company() == QStringLiteral("000") || !hasToken()) {
       syncLog(QStringLiteral("Ciclo omitido: sin empresa seleccionada o sin sesión"));
@@ -284,7 +285,6 @@ QCoro::Task<void> SyncService::runCycle(platform::Ref& ref, const CycleOwner& ow
   const QString& company = owner.company();
   syncLog(QStringLiteral("Progreso: Iniciando sincronización..."));
   addProgress();
-  storeKeptAnswers();
   std::optional<QDateTime> since = lastSyncTimeOf(company);
   const QDateTime now = QDateTime::currentDateTime();
   const bool future = since && *since > now.addSecs(kFutureToleranceSeconds);

@@ -98,7 +98,8 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
                                       const std::optional<QDateTime>& since);
   void releaseInterruptedOrders();
   // Stores the states of records the back end accepted while the database
-  // could not take them (SyncStore::storeKeptAnswers), before anything is posted.
+  // could not take them (SyncStore::storeKeptAnswers): first thing in every
+  // cycle, before anything is posted.
   void storeKeptAnswers();
 
   std::shared_ptr<HttpClient> _httpClient;
