@@ -1,8 +1,11 @@
 #include "db/order_claim.h"
 
+#include <map>
 #include <mutex>
-#include <set>
+#include <optional>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace db {
 namespace {
@@ -20,27 +23,41 @@ std::mutex& holdsMutex() {
   return mutex;
 }
 
-std::set<Hold>& holds() {
-  static std::set<Hold> held;
+// The held orders, each with the acceptance still to be written when the
+// back end accepted it while the database could not take the write.
+std::map<Hold, std::optional<OrdenesCompanion>>& holds() {
+  static std::map<Hold, std::optional<OrdenesCompanion>> held;
   return held;
 }
 
-Hold holdOf(const AppDatabase& database, const QString& empresaId, qint64 id) {
+QString whereOf(const AppDatabase& database) {
   const Connection& connection = database.connection();
-  const QString where = connection.inMemory()
-                            ? QStringLiteral("memory:") + QString::number(reinterpret_cast<quintptr>(&database), 16)
-                            : connection.path();
-  return {where, empresaId, id};
+  return connection.inMemory() ? QStringLiteral("memory:") + QString::number(reinterpret_cast<quintptr>(&database), 16)
+                               : connection.path();
+}
+
+Hold holdOf(const AppDatabase& database, const QString& empresaId, qint64 id) {
+  return {whereOf(database), empresaId, id};
 }
 
 void hold(const Hold& h) {
   std::lock_guard lock(holdsMutex());
-  holds().insert(h);
+  holds().try_emplace(h);
+}
+
+void keepAccepted(const Hold& h, const OrdenesCompanion& change) {
+  std::lock_guard lock(holdsMutex());
+  holds()[h] = change;
 }
 
 void drop(const Hold& h) {
   std::lock_guard lock(holdsMutex());
   holds().erase(h);
+}
+
+void writeAccepted(AppDatabase& database, const QString& empresaId, qint64 id, const OrdenesCompanion& change) {
+  OrdenesTable& t = database.ordenes();
+  database.update(t, t.empresaId.eq(empresaId) && t.id.eq(id), change);
 }
 
 // Moves the order from `from` to `to` while it is still `from`.
@@ -69,13 +86,36 @@ bool OrderClaims::restore(AppDatabase& database, const QString& empresaId, qint6
 }
 
 void OrderClaims::accept(AppDatabase& database, const QString& empresaId, qint64 id, const QString& documento) {
-  OrdenesTable& t = database.ordenes();
   OrdenesCompanion change;
   change.estado = kSent;
   change.updatedAt = QDateTime::currentDateTime();
   if (!documento.isEmpty()) change.noorden = documento;
-  database.update(t, t.empresaId.eq(empresaId) && t.id.eq(id), change);
-  drop(holdOf(database, empresaId, id));
+  const Hold h = holdOf(database, empresaId, id);
+  try {
+    writeAccepted(database, empresaId, id, change);
+  } catch (...) {
+    keepAccepted(h, change);
+    throw;
+  }
+  drop(h);
+}
+
+int OrderClaims::storeAccepted(AppDatabase& database) {
+  std::vector<std::pair<Hold, OrdenesCompanion>> kept;
+  {
+    const QString where = whereOf(database);
+    std::lock_guard lock(holdsMutex());
+    for (const auto& [h, change] : holds()) {
+      if (change && std::get<0>(h) == where) kept.emplace_back(h, *change);
+    }
+  }
+  int stored = 0;
+  for (const auto& [h, change] : kept) {
+    writeAccepted(database, std::get<1>(h), std::get<2>(h), change);
+    drop(h);
+    ++stored;
+  }
+  return stored;
 }
 
 int OrderClaims::releaseInterrupted(AppDatabase& database, const QString& empresaId) {
@@ -92,6 +132,11 @@ int OrderClaims::releaseInterrupted(AppDatabase& database, const QString& empres
 bool OrderClaims::isHeld(const AppDatabase& database, const QString& empresaId, qint64 id) {
   std::lock_guard lock(holdsMutex());
   return holds().count(holdOf(database, empresaId, id)) > 0;
+}
+
+void OrderClaims::forgetRunForTests() {
+  std::lock_guard lock(holdsMutex());
+  holds().clear();
 }
 
 }  // namespace db

@@ -263,7 +263,7 @@ TEST_F(SyncUpload, ARecordTheBackEndAcceptedIsNotPostedAgainWhenItsStateCannotBe
     EXPECT_EQ(fake.requestsTo(path).size(), 1u) << path;
   }
   EXPECT_EQ(customer("001", "0922222222").estado, "P");
-  EXPECT_EQ(order("001", 1).estado, "E");  // held for the rest of the run
+  EXPECT_EQ(order("001", 1).estado, "E");  // held until its "X" can be stored
   EXPECT_EQ(sale("001", 1).estado, "P");
   for (const char* line : {"Cliente 0922222222 aceptado por el servidor, pero no se pudo guardar su estado",
                            "Orden 1 aceptada por el servidor, pero no se pudo guardar su estado",

@@ -35,7 +35,7 @@ QCoro::Task<void> CustomerUpload::run() {
       accepted = answerAccepted(answer, true);
       if (accepted) {
         const QString code = answerText(answer, "codigo").value_or(QString());
-        _context.store.writeCustomerState(customer, QStringLiteral("A"), code);
+        _context.store.acceptCustomer(customer, code);
         syncLog(QStringLiteral("Cliente enviado correctamente. Actualizado cliente=%1 estado=A for idt=%2")
                     .arg(code, customer.idt));
       } else {
@@ -51,7 +51,6 @@ QCoro::Task<void> CustomerUpload::run() {
     }
     if (failure && accepted) {
       // The back end has the customer: posting it again would create it twice.
-      _context.store.keepAccepted(customer);
       syncLogAcceptedUnstored(QStringLiteral("Cliente %1 aceptado").arg(customer.idt), failure);
       _context.progress();
     } else if (failure) {

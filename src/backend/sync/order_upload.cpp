@@ -60,7 +60,7 @@ QCoro::Task<void> OrderUpload::run() {
       failure = std::current_exception();
     }
     if (failure && accepted) {
-      // The back end has the order; it stays held for the rest of the run, so nothing posts it again.
+      // The back end has the order; it stays held, so nothing posts it again, until its "X" is stored.
       syncLogAcceptedUnstored(QStringLiteral("Orden %1 aceptada").arg(id), failure);
       _context.progress();
     } else if (failure) {

@@ -51,7 +51,7 @@ QCoro::Task<void> SaleUpload::run() {
           sanitizeSyncError(answerText(answer, "mensaje") ? answerText(answer, "mensaje")
                                                            : answerText(answer, "descripcion"));
       if (accepted) {
-        store.writeSaleState(sale, QStringLiteral("E"), message);
+        store.acceptSale(sale, message);
         syncLog(QStringLiteral("Venta %1 enviada correctamente").arg(id));
       } else {
         store.writeSaleState(sale, QStringLiteral("#"), message);
@@ -63,7 +63,6 @@ QCoro::Task<void> SaleUpload::run() {
     }
     if (failure && accepted) {
       // The back end has the sale: posting it again would book it twice.
-      store.keepAccepted(sale);
       syncLogAcceptedUnstored(QStringLiteral("Venta %1 aceptada").arg(id), failure);
       _context.progress();
     } else if (failure) {

@@ -3,6 +3,7 @@
 #include "backend/http_types.h"
 #include "backend/json_text.h"
 #include "backend/sync/format_exception.h"
+#include "db/disk_full.h"
 
 #include <nlohmann/json.hpp>
 
@@ -74,6 +75,18 @@ QString friendlySyncError(std::exception_ptr failure) {
   } catch (...) {
     return sanitizeSyncError(std::nullopt);
   }
+}
+
+std::optional<QString> downloadNotStoredText(std::exception_ptr failure) {
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    if (db::isDiskFull(e)) {
+      return db::diskFullMessage(QStringLiteral("No se pudieron guardar los datos descargados del servidor"));
+    }
+  } catch (...) {
+  }
+  return std::nullopt;
 }
 
 }  // namespace backend

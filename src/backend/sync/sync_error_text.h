@@ -23,4 +23,8 @@ QString sanitizeSyncError(const std::optional<QString>& text);
 // The failure raised while a sale was prepared, sent or answered, as text.
 QString friendlySyncError(std::exception_ptr failure);
 
+// A download whose rows the disk had no room for, in the words of a full
+// disk (db::diskFullMessage); none for any other failure.
+std::optional<QString> downloadNotStoredText(std::exception_ptr failure);
+
 }  // namespace backend

@@ -8,6 +8,7 @@
 #include "backend/sync/catalogue_download.h"
 #include "backend/sync/customer_upload.h"
 #include "backend/sync/cycle_owner.h"
+#include "backend/sync/sync_error_text.h"
 #include "backend/sync/sync_events.h"
 #include "backend/sync/order_upload.h"
 #include "backend/sync/sale_upload.h"
@@ -38,6 +39,15 @@ QString sessionCompany() { return AuthStorage::companyId().value_or(QStringLiter
 bool hasToken() {
   const std::optional<QString> token = AuthStorage::getToken();
   return token && !token->isEmpty();
+}
+
+// A download the disk had no room for is told to whoever works at the program.
+void tellNotStored(std::exception_ptr failure) {
+  const std::optional<QString> text = downloadNotStoredText(failure);
+  auto* notices = platform::ServiceLocator::instance().tryFind<platform::Notices>();
+  if (!text || !notices) return;
+  notices->show(platform::Notice{
+      .title = QStringLiteral("Error"), .message = *text, .position = platform::Notice::Position::Top});
 }
 
 }  // namespace
@@ -121,6 +131,16 @@ void SyncService::releaseInterruptedOrders() {
     }
   } catch (...) {
     syncLog(QStringLiteral("No se pudieron liberar las órdenes en estado E: ") + failureText(std::current_exception()));
+  }
+}
+
+void SyncService::storeKeptAnswers() {
+  try {
+    const int stored = _store->storeKeptAnswers();
+    if (stored > 0) syncLog(QStringLiteral("%1 registros aceptados por el servidor guardados con su estado").arg(stored));
+  } catch (...) {
+    syncLog(QStringLiteral("Los registros aceptados por el servidor aún no se pueden guardar: ") +
+            failureText(std::current_exception()));
   }
 }
 
@@ -230,6 +250,7 @@ QCoro::Task<void> SyncService::syncAll(platform::Ref ref) {
   readCompany();
   const CycleOwner owner = CycleOwner::ofSession();
   _running = &owner;
+  storeKeptAnswers();  // also offline: the database needs no network
   try {
     if (owner.company() == QStringLiteral("000") || !hasToken()) {
       syncLog(QStringLiteral("Ciclo omitido: sin empresa seleccionada o sin sesión"));
@@ -378,6 +399,7 @@ QCoro::Task<bool> SyncService::downloadCatalogue(platform::Ref& ref, const Cycle
       syncLog(QStringLiteral("Error HTTP en %1: %2").arg(key, failureText(failure)));
     } else {
       syncLog(QStringLiteral("Error en %1: %2").arg(key, failureWithTrace(failure)));
+      tellNotStored(failure);
     }
     addProgress();
     co_return false;

@@ -97,6 +97,10 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   QCoro::Task<bool> downloadCatalogue(platform::Ref& ref, const CycleOwner& owner,
                                       const std::optional<QDateTime>& since);
   void releaseInterruptedOrders();
+  // Stores the states of records the back end accepted while the database
+  // could not take them (SyncStore::storeKeptAnswers): first thing in every
+  // cycle, before anything is posted.
+  void storeKeptAnswers();
 
   std::shared_ptr<HttpClient> _httpClient;
   std::shared_ptr<db::AppDatabase> _db;

@@ -3,6 +3,59 @@
 #include "db/order_claim.h"
 
 namespace backend {
+namespace {
+
+db::ClientesCompanion customerState(const QString& letter, const std::optional<QString>& code) {
+  db::ClientesCompanion companion;
+  companion.estado = letter;
+  companion.updatedAt = QDateTime::currentDateTime();
+  if (code) companion.cliente = *code;
+  return companion;
+}
+
+db::VentaspCompanion saleState(const QString& letter, const QString& text) {
+  db::VentaspCompanion companion;
+  companion.estado = letter;
+  companion.errormsg = std::optional<QString>(text);
+  companion.updatedAt = QDateTime::currentDateTime();
+  return companion;
+}
+
+// A customer (company, idt) or sale (company, id) takes its new state.
+void putState(db::AppDatabase& database, const std::pair<QString, QString>& key, const db::ClientesCompanion& change) {
+  auto& t = database.clientes();
+  database.update(t, t.empresaId.eq(key.first) && t.idt.eq(key.second), change);
+}
+
+void putState(db::AppDatabase& database, const std::pair<QString, qint64>& key, const db::VentaspCompanion& change) {
+  auto& t = database.ventasp();
+  database.update(t, t.empresaId.eq(key.first) && t.id.eq(key.second), change);
+}
+
+// Writes `change` under `key`; when that fails, keeps it in `kept` and raises the failure.
+template <class Key, class Change>
+void writeOrKeep(db::AppDatabase& database, std::map<Key, Change>& kept, const Key& key, const Change& change) {
+  try {
+    putState(database, key, change);
+  } catch (...) {
+    kept.insert_or_assign(key, change);
+    throw;
+  }
+}
+
+// Writes each kept change and forgets it; the first failure is raised.
+template <class Key, class Change>
+int storeKept(db::AppDatabase& database, std::map<Key, Change>& kept) {
+  int stored = 0;
+  while (!kept.empty()) {
+    putState(database, kept.begin()->first, kept.begin()->second);
+    kept.erase(kept.begin());
+    ++stored;
+  }
+  return stored;
+}
+
+}  // namespace
 
 db::DatabaseWorker& SyncStore::worker() {
   if (!_worker) _worker = std::make_unique<db::DatabaseWorker>(_db);
@@ -47,20 +100,17 @@ std::vector<db::Cliente> SyncStore::pendingCustomers(const QString& company) {
           .where(t.empresaId.eq(company) && (t.cliente.isNull() || t.cliente.eq(QString())) &&
                  (t.estado.eq(QStringLiteral("P")) || t.estado.eq(QStringLiteral("#"))))
           .get();
-  std::erase_if(pending, [&](const db::Cliente& c) { return _acceptedCustomers.count({c.empresaId, c.idt}) > 0; });
+  std::erase_if(pending, [&](const db::Cliente& c) { return _keptCustomers.count({c.empresaId, c.idt}) > 0; });
   return pending;
 }
 
-void SyncStore::keepAccepted(const db::Cliente& customer) { _acceptedCustomers.insert({customer.empresaId, customer.idt}); }
-
 void SyncStore::writeCustomerState(const db::Cliente& customer, const QString& letter,
                                    const std::optional<QString>& code) {
-  db::ClientesCompanion companion;
-  companion.estado = letter;
-  companion.updatedAt = QDateTime::currentDateTime();
-  if (code) companion.cliente = *code;
-  auto& t = _db.clientes();
-  _db.update(t, t.empresaId.eq(customer.empresaId) && t.idt.eq(customer.idt), companion);
+  putState(_db, {customer.empresaId, customer.idt}, customerState(letter, code));
+}
+
+void SyncStore::acceptCustomer(const db::Cliente& customer, const QString& code) {
+  writeOrKeep(_db, _keptCustomers, std::pair(customer.empresaId, customer.idt), customerState(QStringLiteral("A"), code));
 }
 
 std::vector<db::Ordene> SyncStore::pendingOrders(const QString& company) {
@@ -94,11 +144,9 @@ std::vector<db::VentaspData> SyncStore::pendingSales(const QString& company) {
           .where(t.empresaId.eq(company) && (t.estado.eq(QStringLiteral("P")) || t.estado.eq(QStringLiteral("#"))) &&
                  t.status.eq(QStringLiteral("C")))
           .get();
-  std::erase_if(pending, [&](const db::VentaspData& v) { return _acceptedSales.count({v.empresaId, v.id}) > 0; });
+  std::erase_if(pending, [&](const db::VentaspData& v) { return _keptSales.count({v.empresaId, v.id}) > 0; });
   return pending;
 }
-
-void SyncStore::keepAccepted(const db::VentaspData& sale) { _acceptedSales.insert({sale.empresaId, sale.id}); }
 
 std::vector<db::Ventasp1Data> SyncStore::saleLines(const QString& company, qint64 id) {
   auto& t = _db.ventasp1();
@@ -118,12 +166,18 @@ std::optional<QString> SyncStore::tillWarehouse(const QString& company, const QS
 }
 
 void SyncStore::writeSaleState(const db::VentaspData& sale, const QString& letter, const QString& text) {
-  db::VentaspCompanion companion;
-  companion.estado = letter;
-  companion.errormsg = std::optional<QString>(text);
-  companion.updatedAt = QDateTime::currentDateTime();
-  auto& t = _db.ventasp();
-  _db.update(t, t.empresaId.eq(sale.empresaId) && t.id.eq(sale.id), companion);
+  putState(_db, {sale.empresaId, sale.id}, saleState(letter, text));
+}
+
+void SyncStore::acceptSale(const db::VentaspData& sale, const QString& text) {
+  writeOrKeep(_db, _keptSales, std::pair(sale.empresaId, sale.id), saleState(QStringLiteral("E"), text));
+}
+
+int SyncStore::storeKeptAnswers() {
+  int stored = db::OrderClaims::storeAccepted(_db);
+  stored += storeKept(_db, _keptCustomers);
+  stored += storeKept(_db, _keptSales);
+  return stored;
 }
 
 }  // namespace backend

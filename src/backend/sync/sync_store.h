@@ -10,9 +10,9 @@
 #include <QDateTime>
 #include <QString>
 
+#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -37,10 +37,11 @@ class SyncStore {
   // The customer of `idt` in the company, or none.
   std::optional<db::Cliente> customerByIdt(const QString& company, const QString& idt);
 
-  // Customers created here and not yet accepted (but those of
-  // `keepAccepted`).
+  // Customers created here and not yet accepted (but those kept below).
   std::vector<db::Cliente> pendingCustomers(const QString& company);
   void writeCustomerState(const db::Cliente& customer, const QString& letter, const std::optional<QString>& code);
+  // The back end accepted the customer: "A" with its code.
+  void acceptCustomer(const db::Cliente& customer, const QString& code);
 
   // Pending customers, orders and sales are lists: a row that cannot be read
   // is left out (and logged). The lines and payments of a document being sent
@@ -52,24 +53,29 @@ class SyncStore {
   bool restoreOrder(const db::Ordene& order);  // "E" -> "P"
   int releaseSendingOrders(const QString& company);  // "E" orders no send of this run holds -> "P"
   std::vector<db::Ordenes1Data> orderLines(const db::Ordene& order);
-  void acceptOrder(const db::Ordene& order, const QString& documento);  // failing, the order stays held
+  void acceptOrder(const db::Ordene& order, const QString& documento);
 
-  // Sales pending or failed (but those of `keepAccepted`).
+  // Sales pending or failed (but those kept below).
   std::vector<db::VentaspData> pendingSales(const QString& company);
   std::vector<db::Ventasp1Data> saleLines(const QString& company, qint64 id);
   std::vector<db::Ventasp2Data> salePayments(const QString& company, qint64 id);
   std::optional<QString> tillWarehouse(const QString& company, const QString& caja);
   void writeSaleState(const db::VentaspData& sale, const QString& letter, const QString& text);
+  // The back end accepted the sale: "E" with its message.
+  void acceptSale(const db::VentaspData& sale, const QString& text);
 
-  // A customer or sale the back end accepted while its new state could not
-  // be stored: it is not posted again as long as this store lives (the run).
-  void keepAccepted(const db::Cliente& customer);
-  void keepAccepted(const db::VentaspData& sale);
+  // A customer, order or sale the back end accepted while its new state could
+  // not be stored (a full disk) is never posted again: the accept above raises
+  // the failure and keeps the write, exactly as it was to be, in memory (an
+  // order's with its hold, db::OrderClaims), and this writes what is kept at
+  // the next chance. Gives the number written; the first write that fails is
+  // raised, and it and the rest stay kept.
+  int storeKeptAnswers();
 
  private:
   db::AppDatabase& _db;
-  std::set<std::pair<QString, QString>> _acceptedCustomers;  // company, idt
-  std::set<std::pair<QString, qint64>> _acceptedSales;       // company, id
+  std::map<std::pair<QString, QString>, db::ClientesCompanion> _keptCustomers;  // company, idt
+  std::map<std::pair<QString, qint64>, db::VentaspCompanion> _keptSales;        // company, id
   std::unique_ptr<db::DatabaseWorker> _worker;
 };
 

@@ -1,0 +1,152 @@
+// The synchronisation on a disk that fills up: what the back end accepted is
+// stored once there is room again and never posted twice.
+#include "sync_fixture.h"
+
+#include "backend_fixture.h"
+#include "db/order_claim.h"
+#include "support/full_disk.h"
+#include "support/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace synctest {
+namespace {
+
+using fakebackend::Reply;
+using testsupport::runTask;
+using testsupport::waitUntil;
+
+std::string shown(const QString& letter, const QString& value) { return (letter + u' ' + value).toStdString(); }
+
+class SyncFullDisk : public SyncFixture {
+ protected:
+  // A new run of the program over the same file: a new connection and
+  // service, nothing of the last run in memory.
+  void restart() {
+    const QString file = database->connection().path();
+    service->dispose();
+    service.reset();
+    db::OrderClaims::forgetRunForTests();
+    database = std::make_shared<db::AppDatabase>(db::Connection::file(file));
+    service = backend::SyncService::create(database, http);
+  }
+  // The start after a login: its first cycle, awaited.
+  void startAndWait() {
+    runTask(service->startBackgroundSync(ref()));
+    ASSERT_TRUE(waitUntil([&] { return !service->isSyncing(); }, 20000));
+    service->stopBackgroundSync();
+  }
+};
+
+TEST_F(SyncFullDisk, ARecordAcceptedWhileTheDiskIsFullIsStoredWhenThereIsRoomAndNeverPostedAgain) {
+  addLocalCatalogue("001");
+  struct Case {
+    const char* name;
+    const char* path;
+    Json accepted;
+    std::function<void()> add;
+    // The record's stored state and what the back end gave it ("letter value").
+    std::function<std::string()> stored;
+    std::string before;
+    std::string answered;
+  };
+  const Case cases[] = {
+      {"a customer created here", fakebackend::kCustomerUploadPath, Json{{"success", true}, {"codigo", "C0042"}},
+       [&] { addLocalCustomer("001", "0922222222", "", "P"); },
+       [&] {
+         const db::Cliente c = customer("001", "0922222222");
+         return shown(c.estado, c.cliente);
+       },
+       "P ", "A C0042"},
+      {"an order", fakebackend::kOrderUploadPath, Json{{"success", true}, {"documento", "4711"}},
+       [&] { addOrder("001", 7); },
+       [&] {
+         const db::Ordene o = order("001", 7);
+         return shown(o.estado, o.noorden);
+       },
+       "E 7", "X 4711"},
+      {"a closed sale", fakebackend::kSaleUploadPath, Json{{"success", true}, {"mensaje", "Venta registrada"}},
+       [&] { addClosedSale("001", 5); },
+       [&] {
+         const db::VentaspData v = sale("001", 5);
+         return shown(v.estado, v.errormsg.value_or(QString()));
+       },
+       "P ", "E Venta registrada"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    home.clearLog();
+    c.add();
+    backendtest::HeldAnswer answer(Reply::json(c.accepted));
+    fake.on("POST", c.path, answer.handler());
+    auto cycle = service->syncAll(ref());
+    ASSERT_TRUE(waitUntil([&] { return fake.requestsTo(c.path).size() == 1; }));
+    {
+      // The disk fills while the back end takes the record, and stays full
+      // for one more cycle.
+      testsupport::FullDisk full(1);
+      answer.release();
+      runTask(std::move(cycle));
+      runCycle();
+    }
+    EXPECT_TRUE(home.logged("por el servidor, pero no se pudo guardar su estado"));
+    EXPECT_EQ(c.stored(), c.before);
+
+    // Room again: the next cycle stores what the back end answered first
+    // thing, even one that cannot reach the back end.
+    setOnline(false);
+    runCycle();
+    setOnline(true);
+    EXPECT_EQ(c.stored(), c.answered);
+    EXPECT_TRUE(home.logged("registros aceptados por el servidor guardados con su estado"));
+
+    restart();
+    startAndWait();
+    EXPECT_EQ(c.stored(), c.answered);
+    EXPECT_EQ(fake.requestsTo(c.path).size(), 1u);
+  }
+}
+
+TEST_F(SyncFullDisk, ADownloadTheDiskHasNoRoomForIsToldInTheDisksWords) {
+  const QString said = QStringLiteral(
+      "No se pudieron guardar los datos descargados del servidor en este equipo. Revise el espacio libre del disco e "
+      "intente de nuevo.");
+  const struct {
+    const char* name;
+    bool fullDisk;
+    std::optional<Reply> products;  // none: the catalogue's records
+    bool told;
+  } cases[] = {
+      {"a full disk", true, std::nullopt, true},
+      {"an answer that is no JSON", false, Reply::malformed(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    serveSmallCatalogue("001");
+    if (c.products) routes->setCatalogueReply("productos", *c.products);
+    notices->shown.clear();
+    home.clearLog();
+    {
+      std::optional<testsupport::FullDisk> full;
+      if (c.fullDisk) full.emplace(1);
+      runCycle();
+    }
+    EXPECT_TRUE(home.logged("Error en Producto"));
+    EXPECT_TRUE(home.logged("Sincronización INCOMPLETA"));
+    if (c.told) {
+      ASSERT_EQ(notices->shown.size(), 1u);
+      EXPECT_EQ(notices->shown[0].title, QStringLiteral("Error"));
+      EXPECT_EQ(notices->shown[0].message, said);
+      EXPECT_EQ(notices->shown[0].position, platform::Notice::Position::Top);
+    } else {
+      EXPECT_TRUE(notices->shown.empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace synctest
