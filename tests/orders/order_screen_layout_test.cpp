@@ -242,5 +242,24 @@ TEST_F(OrderScreenLayoutTest, ADiscountTextThatIsNoNumberIsRefusedWhenFinishedAn
   EXPECT_DOUBLE_EQ(stored.descuento, shown);
 }
 
+// One unit less under a bonus that pays for all the units: refused in the
+// quantity's words, the line as it was.
+TEST_F(OrderScreenLayoutTest, TheMinusButtonRefusesFewerUnitsThanTheBonusPaysFor) {
+  const auto line = order.lines().at(0);
+  ASSERT_TRUE(runTask(order.setCantidad(line, 2)));
+  const ProgramLook look;
+  shell::PageFrame frame;
+  showScreen(frame);
+  ASSERT_TRUE(waitUntil([&] { return order.permisosDescuentos(); }));
+  runTask(order.editarBonificacion(line, 2));
+  ASSERT_EQ(line->bonificacion(), 2);
+  ASSERT_TRUE(clickShown("ordersLineMinus0"));
+  ASSERT_TRUE(waitUntil([&] { return !notices->shown.empty(); }));
+  EXPECT_EQ(notices->shown.back().message,
+            "❌ Cantidad inválida. El descuento total de la línea no puede pasar de 100%.");
+  EXPECT_EQ(line->cantidad, 2);
+  EXPECT_EQ(order.lines().size(), 3u);
+}
+
 }  // namespace
 }  // namespace orderstest
