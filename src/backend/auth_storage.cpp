@@ -1,5 +1,6 @@
 #include "auth_storage.h"
 
+#include "db/disk_full.h"
 #include "platform/json_nesting.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
@@ -50,15 +51,9 @@ std::optional<QString> AuthStorage::getPkey() { return box().readSecret(kPkeyKey
 SessionNotKept::SessionNotKept() : SessionNotKept(message()) {}
 SessionNotKept::SessionNotKept(const QString& text) : std::runtime_error(text.toStdString()) {}
 
-QString SessionNotKept::message() {
-  return QStringLiteral("No se pudo guardar la sesión en este equipo. Revise el espacio libre del disco e intente "
-                        "de nuevo.");
-}
+QString SessionNotKept::message() { return db::diskFullMessage(QStringLiteral("No se pudo guardar la sesión")); }
 
-QString SessionNotKept::logoutMessage() {
-  return QStringLiteral("No se pudo cerrar la sesión en este equipo. Revise el espacio libre del disco e intente "
-                        "de nuevo.");
-}
+QString SessionNotKept::logoutMessage() { return db::diskFullMessage(QStringLiteral("No se pudo cerrar la sesión")); }
 
 void AuthStorage::setToken(const QString& token) {
   keepOrThrow(kTokenKey, [&] { return box().writeSecret(kTokenKey, token); });

@@ -96,25 +96,20 @@ QCoro::Task<void> OrderController::aplicarPreciosEspeciales(LinePtr line) {
   }
 }
 
-QCoro::Task<void> OrderController::inc(LinePtr line) {
-  QPointer<OrderController> self(this);
-  line->cantidad += 1;
-  auto pricing = aplicarPreciosEspeciales(line);
-  co_await std::move(pricing);
-  if (self) emit changed();
+QCoro::Task<bool> OrderController::inc(LinePtr line) {
+  auto changing = setCantidad(line, line->cantidad + 1);
+  co_return co_await std::move(changing);
 }
 
-QCoro::Task<void> OrderController::dec(LinePtr line) {
-  QPointer<OrderController> self(this);
-  line->cantidad -= 1;
-  if (line->cantidad > 0) {
-    auto pricing = aplicarPreciosEspeciales(line);
-    co_await std::move(pricing);
-    if (!self) co_return;
-  } else {
-    removeLine(line);
+QCoro::Task<bool> OrderController::dec(LinePtr line) {
+  if (line->cantidad - 1 > 0) {
+    auto changing = setCantidad(line, line->cantidad - 1);
+    co_return co_await std::move(changing);
   }
+  line->cantidad -= 1;
+  removeLine(line);
   emit changed();
+  co_return true;
 }
 
 void OrderController::removeLine(const LinePtr& line) {
@@ -128,12 +123,18 @@ void OrderController::removeProductFromOrder(const Product& product) {
   emit changed();
 }
 
-QCoro::Task<void> OrderController::setCantidad(LinePtr line, double cantidad) {
+QCoro::Task<bool> OrderController::setCantidad(LinePtr line, double cantidad) {
   QPointer<OrderController> self(this);
+  const OrderLine before = *line;
   line->cantidad = cantidad;
   auto pricing = aplicarPreciosEspeciales(line);
   co_await std::move(pricing);
+  if (OrderLine::passesAHundred(before.totalDiscount(), line->totalDiscount())) {
+    *line = before;
+    co_return false;
+  }
   if (self) emit changed();
+  co_return true;
 }
 
 bool OrderController::mayEditDiscounts(const char* deniedLine) {

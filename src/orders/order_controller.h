@@ -60,14 +60,19 @@ class OrderController : public QObject {
   // Adds the product, or one more unit of its line, then prices the line by
   // quantity range. True when a line was added or raised.
   QCoro::Task<bool> addProductToOrder(Product product);
-  QCoro::Task<void> inc(LinePtr line);
-  // One unit less; the line is removed when its quantity is no longer above 0.
-  QCoro::Task<void> dec(LinePtr line);
+  // One unit more, as setCantidad.
+  QCoro::Task<bool> inc(LinePtr line);
+  // One unit less, as setCantidad; the line is removed when its quantity is
+  // no longer above 0.
+  QCoro::Task<bool> dec(LinePtr line);
   // Removes every line of the product's code.
   void removeProductFromOrder(const Product& product);
-  // Sets the quantity typed in the order screen and prices the line by its
-  // quantity range at once.
-  QCoro::Task<void> setCantidad(LinePtr line, double cantidad);
+  // Sets the line's quantity (the quantity typed in the order screen, or one
+  // unit more or less) and prices the line by its quantity range at once. A
+  // quantity that would take the line's total discount past 100 % (fewer
+  // units under the same bonus, or a range with a larger discount) is
+  // refused: false, and the line stays as it was.
+  QCoro::Task<bool> setCantidad(LinePtr line, double cantidad);
   // Bonus units and manual discount; ignored without the discount permission.
   QCoro::Task<void> editarBonificacion(LinePtr line, double value);
   QCoro::Task<void> editarDescuentoManual(LinePtr line, double value);

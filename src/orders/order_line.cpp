@@ -49,9 +49,9 @@ double OrderLine::totalDiscountWith(double manual, double bonus) const {
   return porcentajeDescuento + manual + bonusShareOf(bonus, cantidad);
 }
 
-double OrderLine::combinedPercentage() const {
-  return std::min(100.0, totalDiscountWith(_descuentoManual, _bonificacion));
-}
+bool OrderLine::passesAHundred(double before, double after) { return !(after <= 100.0) && !(after <= before); }
+
+double OrderLine::combinedPercentage() const { return std::min(100.0, totalDiscount()); }
 
 double OrderLine::gross() const { return precio * cantidad; }
 

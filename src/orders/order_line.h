@@ -42,6 +42,13 @@ class OrderLine {
   // porcentajeDescuento + `manual` + the share of `bonus` units, not capped:
   // what the line's discount would be with those values in place of its own.
   double totalDiscountWith(double manual, double bonus) const;
+  // The line's own total discount, not capped.
+  double totalDiscount() const { return totalDiscountWith(_descuentoManual, _bonificacion); }
+  // Whether a change that takes a line's total discount from `before` to
+  // `after` breaks the rule of 100 %: past it, and higher than it was (a
+  // change that lowers it is always taken). The bonus units, the manual
+  // discount and the quantity keep to it.
+  static bool passesAHundred(double before, double after);
   // porcentajeDescuento + descuentoManual + bonus share, capped at 100.
   double combinedPercentage() const;
   double gross() const;  // precio × cantidad

@@ -40,20 +40,45 @@ QToolButton* roundButton(platform::IconGlyph glyph, const QString& name, const Q
   return button;
 }
 
-// Hands every edit of `field` to `take`; an edit it refuses is undone, so
-// that the field shows what the line holds.
-void takeEdits(QLineEdit* field, std::function<bool(const QString&)> take) {
-  auto taken = std::make_shared<QString>(field->text());
-  QObject::connect(field, &QLineEdit::textEdited, field, [field, taken, take = std::move(take)](const QString& text) {
-    if (take(text)) {
-      *taken = text;
-    } else {
-      field->setText(*taken);
-    }
-  });
+}  // namespace
+
+struct OrderLineCard::TypedField {
+  QPointer<QLineEdit> field;
+  QString taken;  // the text the line holds
+  std::function<OrderScreenController::FieldText(const QString& text, bool finished)> take;
+};
+
+void OrderLineCard::takeEdits(QLineEdit* field,
+                              std::function<OrderScreenController::FieldText(const QString&, bool)> take) {
+  auto typed = std::make_shared<TypedField>(TypedField{field, field->text(), std::move(take)});
+  _typed.push_back(typed);
+  // textChanged, not textEdited: text set through the accessibility interface counts as typed.
+  connect(field, &QLineEdit::textChanged, field, [typed] { hand(*typed, false); });
+  connect(field, &QLineEdit::editingFinished, field, [typed] { hand(*typed, true); });
 }
 
-}  // namespace
+bool OrderLineCard::hand(TypedField& typed, bool finished) {
+  QLineEdit* field = typed.field;
+  if (!field || field->text() == typed.taken) return true;
+  const QString text = field->text();
+  switch (typed.take(text, finished)) {
+    case OrderScreenController::FieldText::taken:
+      typed.taken = text;
+      return true;
+    case OrderScreenController::FieldText::unfinished:
+      return true;
+    case OrderScreenController::FieldText::refused:
+      break;
+  }
+  field->setText(typed.taken);
+  return false;
+}
+
+bool OrderLineCard::finishEdits() {
+  bool taken = true;
+  for (const auto& typed : _typed) taken = hand(*typed, true) && taken;
+  return taken;
+}
 
 QString OrderLineCard::quantityText(double cantidad) {
   return QString::number(cantidad, 'g', QLocale::FloatingPointShortest);
@@ -98,8 +123,12 @@ OrderLineCard::OrderLineCard(OrderController::LinePtr line, OrderController& ord
     QLineEdit* bonus = numberField(QStringLiteral("Bonificación"), QStringLiteral("uds"),
                                    QStringLiteral("ordersBonus%1").arg(index), _line->bonificacion(), fields);
     info->addLayout(fields);
-    takeEdits(manual, [this](const QString& text) { return _screen.procesarDescuentoManual(text, _line); });
-    takeEdits(bonus, [this](const QString& text) { return _screen.procesarBonificacion(text, _line); });
+    takeEdits(manual, [this](const QString& text, bool finished) {
+      return _screen.procesarDescuentoManual(text, _line, finished);
+    });
+    takeEdits(bonus, [this](const QString& text, bool finished) {
+      return _screen.procesarBonificacion(text, _line, finished);
+    });
   }
   _discountTotal = new QVBoxLayout();
   info->addLayout(_discountTotal);
@@ -136,8 +165,8 @@ OrderLineCard::OrderLineCard(OrderController::LinePtr line, OrderController& ord
   quantity->addWidget(remove, 0, Qt::AlignRight);
   row->addLayout(quantity);
 
-  connect(minus, &QToolButton::clicked, this, [this] { _order.dec(_line); });
-  connect(plus, &QToolButton::clicked, this, [this] { _order.inc(_line); });
+  connect(minus, &QToolButton::clicked, this, [this] { _screen.dec(_line); });
+  connect(plus, &QToolButton::clicked, this, [this] { _screen.inc(_line); });
   connect(remove, &QToolButton::clicked, this, [this] { _order.removeProductFromOrder(_line->product()); });
   refresh();
 }

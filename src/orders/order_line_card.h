@@ -1,12 +1,15 @@
 #pragma once
 
 #include "orders/order_controller.h"
+#include "orders/order_screen_controller.h"
 
 #include <QWidget>
 
 #include <qcorotask.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QLineEdit;
 class QVBoxLayout;
@@ -14,15 +17,15 @@ class QHBoxLayout;
 
 namespace orders {
 
-class OrderScreenController;
-
 // How wide the order screen is laid out.
 enum class OrderLayout { narrow, widePortrait, wideLandscape };
 
 // One line of the order screen: the picture, the name, the price and its
 // special price and discounts, the manual-discount and bonus fields while the
 // company allows them, and the quantity controls with the line total. The
-// fields keep what is typed in them; `refresh` redraws everything else.
+// fields keep what is typed in them; `refresh` redraws everything else. A
+// field's text goes to the line at every change, or waits there, unfinished,
+// until the field is finished; a text refused puts back the last one taken.
 class OrderLineCard : public QWidget {
   Q_OBJECT
  public:
@@ -31,6 +34,9 @@ class OrderLineCard : public QWidget {
 
   void refresh();
   const OrderController::LinePtr& line() const { return _line; }
+  // Finishes the texts still being typed in the discount fields, as leaving
+  // them does: false when one was refused (and put back).
+  bool finishEdits();
 
   // The quantity dialog's first text: the exact quantity, shortest form (2.5, 3).
   static QString quantityText(double cantidad);
@@ -42,7 +48,11 @@ class OrderLineCard : public QWidget {
   static QWidget* quantityBody(const QString& descripcion, std::shared_ptr<QString> text);
 
  private:
+  struct TypedField;
   QCoro::Task<void> editarCantidad();
+  void takeEdits(QLineEdit* field, std::function<OrderScreenController::FieldText(const QString&, bool)> take);
+  // Hands the field's text to the line when it is not the one taken; false when refused.
+  static bool hand(TypedField& typed, bool finished);
   QLineEdit* numberField(const QString& label, const QString& suffix, const QString& objectName, double value,
                          QLayout* into);
 
@@ -55,6 +65,7 @@ class OrderLineCard : public QWidget {
   QVBoxLayout* _discountTotal = nullptr;
   QHBoxLayout* _quantityBox = nullptr;
   QVBoxLayout* _total = nullptr;
+  std::vector<std::shared_ptr<TypedField>> _typed;
 };
 
 }  // namespace orders

@@ -468,6 +468,9 @@ QWidget* OrderScreen::saveButton(bool block) {
                                : new ui::MyButton(theme.colorScheme.primary, content, action, QMargins(16, 12, 16, 12), 8, 2);
   button->setObjectName(QStringLiteral("ordersSaveButton"));
   button->setAccessibleName(QStringLiteral("Guardar Orden"));
+  // Taken by Tab only, as the round one: a tap leaves the focus in a discount
+  // field, whose unfinished text the save then refuses and stops at.
+  button->setFocusPolicy(Qt::TabFocus);
   return button;
 }
 
@@ -536,7 +539,15 @@ QWidget* OrderScreen::bottomBar() {
   return bar;
 }
 
-void OrderScreen::guardarOrden() { _screen->guardarOrden(); }
+void OrderScreen::guardarOrden() {
+  // A discount text still being typed is finished first, as leaving its
+  // field would: one refused stops the save, so that no line is stored with
+  // other than what its field shows.
+  bool finished = true;
+  const std::vector<OrderLineCard*> cards = _cards;
+  for (OrderLineCard* card : cards) finished = card->finishEdits() && finished;
+  if (finished) _screen->guardarOrden();
+}
 
 bool OrderScreen::canSave() const { return !_order.lines().empty() && !_screen->isClosed(); }
 

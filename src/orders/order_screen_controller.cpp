@@ -122,63 +122,106 @@ QCoro::Task<void> OrderScreenController::refreshCliente(ClienteInfo cliente) {
   if (self && loaded) emit changed();
 }
 
-QCoro::Task<bool> OrderScreenController::procesarCambioCantidad(QString text, OrderController::LinePtr line) {
-  const pos::TypedAmount::Reading typed = pos::TypedAmount::read(text);
-  if (typed.fault == pos::TypedAmount::Fault::notANumber || !(typed.value > 0)) {
-    notify(QStringLiteral("❌ Cantidad inválida. Debe ser un número mayor a 0."), statusColors::red(), 4000);
-    co_return false;
-  }
-  if (typed.fault == pos::TypedAmount::Fault::beyondBound) {
-    notify(QStringLiteral("❌ Cantidad inválida. Debe ser un número no mayor a ") +
-               pos::TypedAmount::maximumNumberText() + QLatin1Char('.'),
-           statusColors::red(), 4000);
-    co_return false;
-  }
-  QPointer<OrderScreenController> self(this);
-  auto pricing = _order.setCantidad(std::move(line), typed.value);
-  co_await std::move(pricing);
-  if (self) emit changed();
-  co_return true;
-}
-
 namespace {
 
-// A discount field's text as the line takes it: no number, or one below 0, is 0.
-double discountFieldValue(const pos::TypedAmount::Reading& typed) {
-  return typed.fault == pos::TypedAmount::Fault::notANumber ? 0.0 : std::max(0.0, typed.value);
-}
-
+const QString kCommaRule = QStringLiteral("Escriba los decimales con punto, sin comas (10.5).");
 const QString kPastAHundred = QStringLiteral("El descuento total de la línea no puede pasar de 100%.");
+
+QString beyondBoundRule() {
+  return QStringLiteral("Debe ser un número no mayor a ") + pos::TypedAmount::maximumNumberText() + QLatin1Char('.');
+}
 
 }  // namespace
 
-bool OrderScreenController::procesarDescuentoManual(const QString& text, const OrderController::LinePtr& line) {
-  const double value = discountFieldValue(pos::TypedAmount::read(text));
-  // Beyond the bound it is past 100 % too. Lowering it is always taken (a
-  // lowered quantity may have raised the bonus share meanwhile).
-  if (value > line->descuentoManual() && !(line->totalDiscountWith(value, line->bonificacion()) <= 100.0)) {
-    notify(QStringLiteral("❌ Descuento inválido. ") + kPastAHundred, statusColors::red(), 4000);
-    return false;
+QCoro::Task<bool> OrderScreenController::procesarCambioCantidad(QString text, OrderController::LinePtr line) {
+  const pos::TypedAmount::Reading typed = pos::TypedAmount::read(text);
+  std::optional<QString> rule;
+  if (typed.fault == pos::TypedAmount::Fault::comma) {
+    rule = kCommaRule;
+  } else if (typed.fault == pos::TypedAmount::Fault::notANumber || !(typed.value > 0)) {
+    rule = QStringLiteral("Debe ser un número mayor a 0.");
+  } else if (typed.fault == pos::TypedAmount::Fault::beyondBound) {
+    rule = beyondBoundRule();
   }
-  _order.editarDescuentoManual(line, value);
-  return true;
+  if (rule) {
+    notify(QStringLiteral("❌ Cantidad inválida. ") + *rule, statusColors::red(), 4000);
+    co_return false;
+  }
+  auto changing = _order.setCantidad(std::move(line), typed.value);
+  auto told = cantidadTold(std::move(changing));
+  co_return co_await std::move(told);
 }
 
-bool OrderScreenController::procesarBonificacion(const QString& text, const OrderController::LinePtr& line) {
-  const pos::TypedAmount::Reading typed = pos::TypedAmount::read(text);
-  const double value = discountFieldValue(typed);
-  if (typed.fault == pos::TypedAmount::Fault::beyondBound && value > 0) {
-    notify(QStringLiteral("❌ Bonificación inválida. Debe ser un número no mayor a ") +
-               pos::TypedAmount::maximumNumberText() + QLatin1Char('.'),
+QCoro::Task<bool> OrderScreenController::dec(OrderController::LinePtr line) {
+  auto changing = _order.dec(std::move(line));
+  auto told = cantidadTold(std::move(changing));
+  co_return co_await std::move(told);
+}
+
+QCoro::Task<bool> OrderScreenController::inc(OrderController::LinePtr line) {
+  auto changing = _order.inc(std::move(line));
+  auto told = cantidadTold(std::move(changing));
+  co_return co_await std::move(told);
+}
+
+QCoro::Task<bool> OrderScreenController::cantidadTold(QCoro::Task<bool> changing) {
+  QPointer<OrderScreenController> self(this);
+  const bool taken = co_await std::move(changing);
+  if (!taken) {
+    notify(QStringLiteral("❌ Cantidad inválida. ") + kPastAHundred, statusColors::red(), 4000);
+  } else if (self) {
+    emit changed();
+  }
+  co_return taken;
+}
+
+OrderScreenController::FieldText OrderScreenController::procesarDescuentoManual(const QString& text,
+                                                                                const OrderController::LinePtr& line,
+                                                                                bool finished) {
+  return procesarDescuento(DiscountField::manual, text, line, finished);
+}
+
+OrderScreenController::FieldText OrderScreenController::procesarBonificacion(const QString& text,
+                                                                             const OrderController::LinePtr& line,
+                                                                             bool finished) {
+  return procesarDescuento(DiscountField::bonus, text, line, finished);
+}
+
+OrderScreenController::FieldText OrderScreenController::procesarDescuento(DiscountField field, const QString& text,
+                                                                          const OrderController::LinePtr& line,
+                                                                          bool finished) {
+  // A line no longer in the order (its card on its way out) takes nothing.
+  const std::vector<OrderController::LinePtr> lines = _order.lines();
+  if (std::find(lines.begin(), lines.end(), line) == lines.end()) return FieldText::unfinished;
+  const bool bonus = field == DiscountField::bonus;
+  const auto refuse = [bonus](const QString& rule) {
+    notify((bonus ? QStringLiteral("❌ Bonificación inválida. ") : QStringLiteral("❌ Descuento inválido. ")) + rule,
            statusColors::red(), 4000);
-    return false;
+    return FieldText::refused;
+  };
+  using Fault = pos::TypedAmount::Fault;
+  const pos::TypedAmount::Reading typed =
+      text.trimmed().isEmpty() ? pos::TypedAmount::Reading{} : pos::TypedAmount::read(text);
+  if (typed.fault == Fault::notANumber || typed.fault == Fault::comma || typed.value < 0) {
+    // Perhaps on its way to a number ("-", ".", "1e"): the line keeps what it
+    // had until the text is finished.
+    if (!finished) return FieldText::unfinished;
+    return refuse(typed.fault == Fault::comma ? kCommaRule : QStringLiteral("Debe ser un número mayor o igual a 0."));
   }
-  if (value > line->bonificacion() && !(line->totalDiscountWith(line->descuentoManual(), value) <= 100.0)) {
-    notify(QStringLiteral("❌ Bonificación inválida. ") + kPastAHundred, statusColors::red(), 4000);
-    return false;
+  if (bonus && typed.fault == Fault::beyondBound) return refuse(beyondBoundRule());
+  // A manual discount beyond the bound is past 100 % too.
+  const double value = std::max(0.0, typed.value);  // no -0
+  const double manual = bonus ? line->descuentoManual() : value;
+  const double units = bonus ? value : line->bonificacion();
+  if (OrderLine::passesAHundred(line->totalDiscount(), line->totalDiscountWith(manual, units))) {
+    return refuse(kPastAHundred);
   }
-  _order.editarBonificacion(line, value);
-  return true;
+  if (bonus) {
+    _order.editarBonificacion(line, value);
+  } else {
+    _order.editarDescuentoManual(line, value);
+  }
+  return FieldText::taken;
 }
 
 void OrderScreenController::setState(SaveState state) {

@@ -36,17 +36,35 @@ class OrderScreenController : public QObject {
   // The quantity dialog's text: a number above 0 within the typed-amount
   // bound (pos::TypedAmount) becomes the line's quantity, priced by its
   // quantity range at once. Anything else changes nothing and says the rule
-  // it broke: "❌ Cantidad inválida. Debe ser un número mayor a 0." for no
-  // number or none above 0, "… no mayor a 999,999,999.99." beyond the bound.
+  // it broke: "❌ Cantidad inválida. Escriba los decimales con punto, sin
+  // comas (10.5)." for a number written with a comma, "… Debe ser un número
+  // mayor a 0." for no number or none above 0, "… no mayor a
+  // 999,999,999.99." beyond the bound, and "… El descuento total de la línea
+  // no puede pasar de 100%." for one the order model refuses (fewer units
+  // than its bonus takes).
   QCoro::Task<bool> procesarCambioCantidad(QString text, OrderController::LinePtr line);
-  // The manual-discount and bonus fields' texts, at every change. A text
-  // that is no number counts as 0, and one below 0 as 0. A bonus beyond the
-  // typed-amount bound, or either one that takes the line's total discount
-  // past 100 %, is refused with a notice in the field's words ("❌
-  // Bonificación inválida. …", "❌ Descuento inválido. …"); the line keeps
-  // what it had. False when refused.
-  bool procesarDescuentoManual(const QString& text, const OrderController::LinePtr& line);
-  bool procesarBonificacion(const QString& text, const OrderController::LinePtr& line);
+  // The − and + buttons of a line: one unit less (the line goes at 0) or
+  // more, refused as a typed quantity past 100 % is.
+  QCoro::Task<bool> dec(OrderController::LinePtr line);
+  QCoro::Task<bool> inc(OrderController::LinePtr line);
+
+  // What a discount field's text did to its line.
+  enum class FieldText {
+    taken,       // the line holds it
+    unfinished,  // no number the line takes yet ("-", ".", "10,", "5%"): the line keeps what it had
+    refused,     // said in words; the field goes back to the last text taken
+  };
+  // The manual-discount and bonus fields' texts, at every change and, with
+  // `finished`, when the field is finished (Enter, the focus leaving it, the
+  // order being saved). An empty field is 0. A number from 0 up is taken,
+  // but for a bonus beyond the typed-amount bound and either one that takes
+  // the line's total discount past 100 %: those are refused at once. Any
+  // other text is unfinished while it is typed and refused once finished. A
+  // refusal says the rule in the field's words ("❌ Bonificación inválida.
+  // …", "❌ Descuento inválido. …": commas, below 0 or no number, beyond the
+  // bound, past 100 %).
+  FieldText procesarDescuentoManual(const QString& text, const OrderController::LinePtr& line, bool finished = false);
+  FieldText procesarBonificacion(const QString& text, const OrderController::LinePtr& line, bool finished = false);
 
   // Saves the order for the selected customer. On success it shows the
   // total at once, empties the order and the customer choice for the next
@@ -71,6 +89,12 @@ class OrderScreenController : public QObject {
 
  private:
   enum class SaveState { open, saving, saved };
+  enum class DiscountField { manual, bonus };
+
+  FieldText procesarDescuento(DiscountField field, const QString& text, const OrderController::LinePtr& line,
+                              bool finished);
+  // A change of quantity by the order model, its refusal said in words.
+  QCoro::Task<bool> cantidadTold(QCoro::Task<bool> changing);
 
   // The customer's tax data, term and price-type descriptions. False when
   // the screen, the session's company or the customer choice moved on

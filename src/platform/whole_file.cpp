@@ -126,10 +126,11 @@ std::optional<QString> writeWholeFile(const QString& path, const QByteArray& byt
 
 QStringList removeStrayWrites(const QString& folder, const QRegularExpression& targetNames,
                               const QStringList& targetWildcards) {
-  // The target's name, the mark and the digits that the write added.
-  static const QRegularExpression newFile(QStringLiteral("^(.+)") +
-                                          QRegularExpression::escape(QLatin1String(kUnfinishedWriteMark)) +
-                                          QStringLiteral("[0-9a-f]{16}$"));
+  // The target's name, the mark and the digits that the write added, and
+  // nothing after them.
+  static const QRegularExpression newFile(QRegularExpression::anchoredPattern(
+      QStringLiteral("(.+)") + QRegularExpression::escape(QLatin1String(kUnfinishedWriteMark)) +
+      QStringLiteral("[0-9a-f]{16}")));
   QStringList wildcards;
   for (const QString& target : targetWildcards) wildcards << target + QLatin1String(kUnfinishedWriteMark) + QLatin1Char('*');
   const QDateTime leftBefore =

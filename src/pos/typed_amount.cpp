@@ -11,13 +11,15 @@ namespace pos {
 
 bool TypedAmount::fits(double value) { return std::isfinite(value) && std::fabs(value) <= kMaximum; }
 
-TypedAmount::Reading TypedAmount::read(const QString& text) {
-  const QString trimmed = text.trimmed();
+namespace {
+
+TypedAmount::Reading readPlain(const QString& trimmed) {
+  using Fault = TypedAmount::Fault;
   bool ok = false;
   const double value = trimmed.toDouble(&ok);
   if (ok) {
     if (std::isnan(value)) return {.fault = Fault::notANumber};
-    if (!fits(value)) return {.value = value, .fault = Fault::beyondBound};
+    if (!TypedAmount::fits(value)) return {.value = value, .fault = Fault::beyondBound};
     return {.value = value};
   }
   // A number written out that a double cannot hold ("1e400", 400 digits) is
@@ -26,6 +28,16 @@ TypedAmount::Reading TypedAmount::read(const QString& text) {
   if (!number.match(trimmed).hasMatch()) return {.fault = Fault::notANumber};
   const double infinity = std::numeric_limits<double>::infinity();
   return {.value = trimmed.startsWith(QLatin1Char('-')) ? -infinity : infinity, .fault = Fault::beyondBound};
+}
+
+}  // namespace
+
+TypedAmount::Reading TypedAmount::read(const QString& text) {
+  const QString trimmed = text.trimmed();
+  if (!trimmed.contains(QLatin1Char(','))) return readPlain(trimmed);
+  QString plain = trimmed;
+  plain.remove(QLatin1Char(','));
+  return {.fault = readPlain(plain).fault == Fault::notANumber ? Fault::notANumber : Fault::comma};
 }
 
 QString TypedAmount::maximumNumberText() {

@@ -23,6 +23,7 @@ class TypedAmount {
   enum class Fault {
     none,
     notANumber,   // "abc", "12.5.1", "nan", blank
+    comma,        // a number but for its commas: "10,5", "1,250", ",5"
     beyondBound,  // a number, but no finite one within the maximum: "1e15", "1e400", "inf"
   };
   struct Reading {
@@ -36,7 +37,9 @@ class TypedAmount {
   // from zero than the maximum.
   static bool fits(double value);
   // A text as typed (trimmed; "." before the decimals, no thousands
-  // separator) read by that rule.
+  // separator) read by that rule. A text with a comma is never read as a
+  // number: it is `comma` when it would be one without its commas (a comma
+  // typed for the decimal point, or a thousands separator), else `notANumber`.
   static Reading read(const QString& text);
   // The maximum as a number is written: "999,999,999.99".
   static QString maximumNumberText();

@@ -8,8 +8,9 @@ namespace printing {
 namespace {
 
 const QRegularExpression& macAddressPattern() {
-  static const QRegularExpression pattern(QStringLiteral("^([0-9a-f]{2}([-:])){5}[0-9a-f]{2}$"),
-                                          QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression pattern(
+      QRegularExpression::anchoredPattern(QStringLiteral("([0-9a-f]{2}([-:])){5}[0-9a-f]{2}")),
+      QRegularExpression::CaseInsensitiveOption);
   return pattern;
 }
 

@@ -100,7 +100,8 @@ std::map<QString, QString> ClientesFormState::validationErrors() const {
   if (!selectedTipo) errors[QStringLiteral("tipo")] = required;
   if (!selectedSubtipo) errors[QStringLiteral("subtipo")] = required;
   // ASCII word characters only (no Unicode properties): accented letters are refused.
-  static const QRegularExpression emailFormat(QStringLiteral("^[\\w.-]+@([\\w-]+\\.)+[\\w-]{2,4}$"));
+  static const QRegularExpression emailFormat(
+      QRegularExpression::anchoredPattern(QStringLiteral("[\\w.-]+@([\\w-]+\\.)+[\\w-]{2,4}")));
   if (!email.isEmpty() && !emailFormat.match(email).hasMatch()) {
     errors[QStringLiteral("email")] = QStringLiteral("Ingrese un email válido");
   }

@@ -84,6 +84,63 @@ TEST_F(OrderControllerTest, QuantityRangesPriceTheLineAtBothEndsOnly) {
   EXPECT_EQ(line->porcentajeDescuento, 2);
 }
 
+// A quantity that would take the line's total discount past 100 % (fewer
+// units than its bonus pays for, or a range with a larger discount) is
+// refused and leaves the line as it was; one that lowers the discount, or
+// keeps it, is taken even past 100 %.
+TEST_F(OrderControllerTest, AQuantityThatTakesTheTotalDiscountPast100IsRefused) {
+  addRange("R", 5, 9, 8, 60);
+  setDiscountPermission("S");
+  runTask(order.verificarPermisosDescuentos());
+  enum Change { dec, inc, typed };
+  struct Case {
+    const char* what;
+    double cantidad, bonus, manual;
+    Change change;
+    double typedCantidad;
+    bool taken;
+    double cantidadAfter;
+  };
+  const Case cases[] = {
+      {"one unit less under twenty bonus units", 20, 20, 0, dec, 0, false, 20},
+      {"one unit typed under ten bonus units", 10, 10, 0, typed, 1, false, 10},
+      {"fewer units the bonus still fits", 20, 5, 0, typed, 10, true, 10},
+      {"exactly 100 %", 10, 5, 50, typed, 10, true, 10},
+      {"into a range of 60 % with 50 % manual", 10, 0, 50, dec, 0, false, 10},
+      {"out of that range", 9, 0, 30, inc, 0, true, 10},
+      {"more units under a bonus already past 100 %", 2, 3, 0, inc, 0, true, 3},
+      {"the last unit goes whatever the bonus", 1, 1, 0, dec, 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    order.clearOrder();
+    add(product("R", 10, 0));
+    auto line = order.lines()[0];
+    line->cantidad = c.cantidad;
+    runTask(order.inc(line));  // priced for the quantity
+    runTask(order.dec(line));
+    runTask(order.editarBonificacion(line, c.bonus));
+    runTask(order.editarDescuentoManual(line, c.manual));
+    const orders::OrderLine before = *line;
+    int changes = 0;
+    const auto counting = QObject::connect(&order, &OrderController::changed, [&] { ++changes; });
+    const bool taken = c.change == dec   ? runTask(order.dec(line))
+                       : c.change == inc ? runTask(order.inc(line))
+                                         : runTask(order.setCantidad(line, c.typedCantidad));
+    QObject::disconnect(counting);
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(changes, c.taken ? 1 : 0);
+    EXPECT_EQ(line->cantidad, c.cantidadAfter);
+    EXPECT_EQ(order.lines().size(), c.cantidadAfter > 0 ? 1u : 0u);
+    if (!c.taken) {
+      EXPECT_EQ(line->precio, before.precio);
+      EXPECT_EQ(line->porcentajeDescuento, before.porcentajeDescuento);
+    }
+    EXPECT_EQ(line->bonificacion(), c.bonus);
+    EXPECT_EQ(line->descuentoManual(), c.manual);
+  }
+}
+
 TEST_F(OrderControllerTest, ARangeOfAnotherCompanyDoesNotApply) {
   addRange("R", 1, 5, 1, 50);
   setSession("002");

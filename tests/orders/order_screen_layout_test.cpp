@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,22 @@ class OrderScreenLayoutTest : public OrdersTest {
       }
     }
     ASSERT_EQ(order.lines().size(), 3u);
+  }
+
+  // The order screen in `frame`, shown at 1280x720 (two panels).
+  static orders::OrderScreen* showScreen(shell::PageFrame& frame) {
+    auto* screen = new orders::OrderScreen();
+    frame.setPage(screen);
+    frame.resize(1280, 720);
+    frame.show();
+    return screen;
+  }
+  // The "Descuento total: …" shown on the screen; empty when none is.
+  static QString discountShown(const QWidget* screen) {
+    for (QLabel* label : screen->findChildren<QLabel*>()) {
+      if (label->isVisible() && label->text().startsWith("Descuento total: ")) return label->text();
+    }
+    return QString();
   }
 
   orders::ProductsFlowController& flow = orders::ProductsFlowController::registered();
@@ -145,30 +162,103 @@ TEST_F(OrderScreenLayoutTest, TheChosenCustomersBadgeShowsItsWholeText) {
 TEST_F(OrderScreenLayoutTest, ARefusedBonusLeavesItsFieldAndTheTotalDiscountShownStopsAtAHundred) {
   const ProgramLook look;
   shell::PageFrame frame;
-  auto* screen = new orders::OrderScreen();
-  frame.setPage(screen);
-  frame.resize(1280, 720);
-  frame.show();
+  auto* screen = showScreen(frame);
   ASSERT_TRUE(waitUntil([&] { return findVisible<QLineEdit>("ordersBonus0") != nullptr; }));
   auto* bonus = visible<QLineEdit>("ordersBonus0");
   const auto line = order.lines().at(0);
   bonus->setText("1e308");
-  emit bonus->textEdited(bonus->text());
   EXPECT_EQ(bonus->text(), "");
   EXPECT_EQ(line->bonificacion(), 0);
   ASSERT_FALSE(notices->shown.empty());
   EXPECT_EQ(notices->shown.back().message, "❌ Bonificación inválida. Debe ser un número no mayor a 999,999,999.99.");
 
-  const auto discountShown = [&] {
-    for (QLabel* label : screen->findChildren<QLabel*>()) {
-      if (label->isVisible() && label->text().startsWith("Descuento total: ")) return label->text();
-    }
-    return QString();
-  };
   // Ten bonus units on a line of fewer: a share past 100 %, which the amounts stop at.
   runTask(order.editarBonificacion(line, line->cantidad * 10));
-  ASSERT_TRUE(waitUntil([&] { return !discountShown().isEmpty(); }));
-  EXPECT_EQ(discountShown(), "Descuento total: 100.0%");
+  ASSERT_TRUE(waitUntil([&] { return !discountShown(screen).isEmpty(); }));
+  EXPECT_EQ(discountShown(screen), "Descuento total: 100.0%");
+}
+
+// What a discount field shows is what its line holds, or it is refused in
+// words: a text with a comma or a "%" waits in the field while the line keeps
+// the number typed before it, and is refused when the field is left, when
+// Enter is pressed and when the order is saved, the field going back to that
+// number. A save that refused one stores nothing; the next stores what the
+// fields show.
+TEST_F(OrderScreenLayoutTest, ADiscountTextThatIsNoNumberIsRefusedWhenFinishedAndNeverStored) {
+  addUser("Vendedor1", "V01");
+  answerParamsVendedor(Reply::json(Json{{"success", true}}));
+  const auto line = order.lines().at(0);
+  ASSERT_TRUE(runTask(order.setCantidad(line, 20)));
+  const ProgramLook look;
+  shell::PageFrame frame;
+  auto* screen = showScreen(frame);
+  frame.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+  ASSERT_TRUE(waitUntil([&] { return findVisible<QLineEdit>("ordersManualDiscount0") != nullptr; }));
+  auto* manual = visible<QLineEdit>("ordersManualDiscount0");
+  auto* bonus = visible<QLineEdit>("ordersBonus0");
+  const QString manualComma = "❌ Descuento inválido. Escriba los decimales con punto, sin comas (10.5).";
+
+  // Left for the next field.
+  QTest::mouseClick(manual, Qt::LeftButton);
+  QTest::keyClicks(manual, "10,5");
+  EXPECT_EQ(manual->text(), "10,5");
+  EXPECT_EQ(line->descuentoManual(), 10);
+  settle();
+  EXPECT_EQ(discountShown(screen), "Descuento total: " + QString::number(line->combinedPercentage(), 'f', 1) + "%");
+  QTest::mouseClick(bonus, Qt::LeftButton);
+  ASSERT_FALSE(notices->shown.empty());
+  EXPECT_EQ(notices->shown.back().message, manualComma);
+  EXPECT_EQ(manual->text(), "10");
+  EXPECT_EQ(line->descuentoManual(), 10);
+
+  // Enter, after a "%" typed behind the number.
+  QTest::keyClicks(bonus, "1%");
+  EXPECT_EQ(line->bonificacion(), 1);
+  QTest::keyClick(bonus, Qt::Key_Return);
+  EXPECT_EQ(notices->shown.back().message, "❌ Bonificación inválida. Debe ser un número mayor o igual a 0.");
+  EXPECT_EQ(bonus->text(), "1");
+  EXPECT_EQ(line->bonificacion(), 1);
+
+  // Saved while the text is still being typed.
+  QTest::mouseClick(manual, Qt::LeftButton);
+  manual->selectAll();
+  QTest::keyClicks(manual, "12,5");
+  const size_t before = notices->shown.size();
+  ASSERT_TRUE(clickShown("ordersSaveButton"));
+  settle();
+  ASSERT_EQ(notices->shown.size(), before + 1);
+  EXPECT_EQ(notices->shown.back().message, manualComma);
+  EXPECT_EQ(manual->text(), "12");
+  EXPECT_TRUE(orders().empty());
+
+  const double shown = line->totalDiscount();
+  EXPECT_DOUBLE_EQ(shown, line->porcentajeDescuento + 12 + 5);  // 1 bonus unit of 20: 5 %
+  ASSERT_TRUE(clickShown("ordersSaveButton"));
+  ASSERT_TRUE(waitUntil([&] { return !orders().empty(); }));
+  const auto stored = orderLines(orders().back().id).at(0);
+  EXPECT_EQ(stored.cantidad, 20);
+  EXPECT_EQ(stored.bonificacion, 1);
+  EXPECT_DOUBLE_EQ(stored.descuento, shown);
+}
+
+// One unit less under a bonus that pays for all the units: refused in the
+// quantity's words, the line as it was.
+TEST_F(OrderScreenLayoutTest, TheMinusButtonRefusesFewerUnitsThanTheBonusPaysFor) {
+  const auto line = order.lines().at(0);
+  ASSERT_TRUE(runTask(order.setCantidad(line, 2)));
+  const ProgramLook look;
+  shell::PageFrame frame;
+  showScreen(frame);
+  ASSERT_TRUE(waitUntil([&] { return order.permisosDescuentos(); }));
+  runTask(order.editarBonificacion(line, 2));
+  ASSERT_EQ(line->bonificacion(), 2);
+  ASSERT_TRUE(clickShown("ordersLineMinus0"));
+  ASSERT_TRUE(waitUntil([&] { return !notices->shown.empty(); }));
+  EXPECT_EQ(notices->shown.back().message,
+            "❌ Cantidad inválida. El descuento total de la línea no puede pasar de 100%.");
+  EXPECT_EQ(line->cantidad, 2);
+  EXPECT_EQ(order.lines().size(), 3u);
 }
 
 }  // namespace

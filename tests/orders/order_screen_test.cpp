@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace orderstest {
 namespace {
 
@@ -110,11 +112,14 @@ TEST_F(OrderScreenTest, TypedQuantitiesMustBePositiveNumbersWithinTheBound) {
   const auto line = order.lines().at(0);
   const QString notPositive = "❌ Cantidad inválida. Debe ser un número mayor a 0.";
   const QString beyond = "❌ Cantidad inválida. Debe ser un número no mayor a 999,999,999.99.";
+  const QString comma = "❌ Cantidad inválida. Escriba los decimales con punto, sin comas (10.5).";
   const std::pair<QString, QString> cases[] = {
       {"0", notPositive},     {"-1", notPositive},    {"abc", notPositive},   {"", notPositive},
       {"nan", notPositive},   {"-inf", notPositive},  {"-1e308", notPositive}, {"inf", beyond},
       {"1e15", beyond},       {"1e308", beyond},      {"1e400", beyond},      {"12345678901234567890", beyond},
       {"1000000000", beyond}, {QString(400, QLatin1Char('9')), beyond},
+      {"10,5", comma},        {" 2,5 ", comma},       {"1,000", comma},       {"-1,5", comma},
+      {",", notPositive},     {"abc,5", notPositive},
   };
   for (const auto& [bad, message] : cases) {
     EXPECT_FALSE(runTask(screen->procesarCambioCantidad(bad, line))) << bad.toStdString();
@@ -141,6 +146,7 @@ TEST_F(OrderScreenTest, TypedBonusAndDiscountStayWithinTheBoundAndAHundredPercen
   const QString bonusPast = "❌ Bonificación inválida. El descuento total de la línea no puede pasar de 100%.";
   const QString manualPast = "❌ Descuento inválido. El descuento total de la línea no puede pasar de 100%.";
   enum Field { bonus, manual };
+  using Text = OrderScreenController::FieldText;
   struct Case {
     Field field;
     const char* typed;
@@ -155,25 +161,23 @@ TEST_F(OrderScreenTest, TypedBonusAndDiscountStayWithinTheBoundAndAHundredPercen
       {bonus, "inf", bonusBeyond, 2, 0},
       {bonus, "12345678901234567890", bonusBeyond, 2, 0},
       {bonus, "11", bonusPast, 2, 0},  // 110 %
-      {bonus, "abc", "", 0, 0},        // no number counts as 0
-      {bonus, "-3", "", 0, 0},
-      {bonus, "-1e308", "", 0, 0},
-      {bonus, "nan", "", 0, 0},
-      {bonus, "5", "", 5, 0},  // 50 %
+      {bonus, "", "", 0, 0},           // an empty field is 0
+      {bonus, "5", "", 5, 0},          // 50 %
       {manual, "60", manualPast, 5, 0},
       {manual, "1e308", manualPast, 5, 0},
       {manual, "inf", manualPast, 5, 0},
       {manual, "50", "", 5, 50},  // 100 % is the most
       {bonus, "5.5", bonusPast, 5, 50},
-      {manual, "nan", "", 5, 0},
+      {manual, " ", "", 5, 0},
+      {manual, "-0", "", 5, 0},
       {manual, "40", "", 5, 40},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.field == bonus ? "bonus " : "manual ") + c.typed);
     const size_t before = notices->shown.size();
-    const bool taken = c.field == bonus ? screen->procesarBonificacion(c.typed, line)
-                                        : screen->procesarDescuentoManual(c.typed, line);
-    EXPECT_EQ(taken, c.refusal.isEmpty());
+    const Text result = c.field == bonus ? screen->procesarBonificacion(c.typed, line)
+                                         : screen->procesarDescuentoManual(c.typed, line);
+    EXPECT_EQ(result, c.refusal.isEmpty() ? Text::taken : Text::refused);
     if (c.refusal.isEmpty()) {
       EXPECT_EQ(notices->shown.size(), before);
     } else {
@@ -182,24 +186,75 @@ TEST_F(OrderScreenTest, TypedBonusAndDiscountStayWithinTheBoundAndAHundredPercen
     }
     EXPECT_EQ(line->bonificacion(), c.bonificacion);
     EXPECT_EQ(line->descuentoManual(), c.descuentoManual);
+    EXPECT_FALSE(std::signbit(line->descuentoManual()));
   }
   EXPECT_DOUBLE_EQ(line->combinedPercentage(), 90);
 
-  // A lowered quantity raises the bonus share past 100 % (the amounts stop at
-  // 100 %): a discount may still be lowered, not raised.
-  ASSERT_TRUE(runTask(screen->procesarCambioCantidad("2", line)));
-  EXPECT_FALSE(screen->procesarDescuentoManual("45", line));
-  EXPECT_TRUE(screen->procesarDescuentoManual("10", line));
-  EXPECT_TRUE(screen->procesarBonificacion("1", line));  // 10 + 50 %
-  EXPECT_EQ(line->descuentoManual(), 10);
-  EXPECT_EQ(line->bonificacion(), 1);
+  // Fewer units than the bonus pays for are refused by the same rule.
+  EXPECT_FALSE(runTask(screen->procesarCambioCantidad("2", line)));
+  EXPECT_EQ(notices->shown.back().message,
+            "❌ Cantidad inválida. El descuento total de la línea no puede pasar de 100%.");
+  EXPECT_EQ(line->cantidad, 10);
+  EXPECT_EQ(screen->procesarDescuentoManual("10", line), Text::taken);
+  EXPECT_EQ(screen->procesarBonificacion("1", line), Text::taken);
+  ASSERT_TRUE(runTask(screen->procesarCambioCantidad("2", line)));  // 10 + 50 %
 
   ASSERT_TRUE(runTask(screen->guardarOrden()));
   ASSERT_EQ(orders().size(), 1u);
   const auto stored = orderLines(orders().back().id).at(0);
+  EXPECT_EQ(stored.cantidad, 2);
   EXPECT_EQ(stored.bonificacion, 1);
   EXPECT_DOUBLE_EQ(stored.descuento, 60);
   EXPECT_DOUBLE_EQ(stored.total, 20 * 0.4 * 1.15);
+}
+
+// A text that is no number the line takes (a comma for the decimal point, a
+// "%", a sign) changes nothing while it is typed, and is refused in the
+// field's words once it is finished; the line keeps what it had.
+TEST_F(OrderScreenTest, ADiscountTextThatIsNoNumberIsRefusedOnceFinished) {
+  setDiscountPermission("S");
+  chooseCustomerAndProduct();
+  runTask(screen->open());
+  const auto line = order.lines().at(0);
+  ASSERT_TRUE(runTask(screen->procesarCambioCantidad("20", line)));
+  using Text = OrderScreenController::FieldText;
+  const QString commaRule = "Escriba los decimales con punto, sin comas (10.5).";
+  const QString numberRule = "Debe ser un número mayor o igual a 0.";
+  const std::pair<const char*, QString> cases[] = {
+      {"10,5", commaRule},   {"99,99", commaRule},  {"1,", commaRule},      {",5", commaRule},
+      {"5%", numberRule},    {"10 %", numberRule},  {"-5", numberRule},     {"-", numberRule},
+      {".", numberRule},     {"abc", numberRule},   {"nan", numberRule},    {"-1e308", numberRule},
+      {"-inf", numberRule},  {"1e", numberRule},
+  };
+  for (const bool bonus : {false, true}) {
+    const auto take = [&](const QString& text, bool finished) {
+      return bonus ? screen->procesarBonificacion(text, line, finished)
+                   : screen->procesarDescuentoManual(text, line, finished);
+    };
+    const QString prefix = bonus ? "❌ Bonificación inválida. " : "❌ Descuento inválido. ";
+    ASSERT_EQ(take("5", false), Text::taken);
+    for (const auto& [typed, rule] : cases) {
+      SCOPED_TRACE(std::string(bonus ? "bonus " : "manual ") + typed);
+      const size_t before = notices->shown.size();
+      EXPECT_EQ(take(typed, false), Text::unfinished);
+      EXPECT_EQ(notices->shown.size(), before);
+      EXPECT_EQ(take(typed, true), Text::refused);
+      ASSERT_EQ(notices->shown.size(), before + 1);
+      EXPECT_EQ(notices->shown.back().message, prefix + rule);
+      EXPECT_EQ(bonus ? line->bonificacion() : line->descuentoManual(), 5);
+    }
+    // A finished number is taken as it would be while typed.
+    EXPECT_EQ(take("7.5", true), Text::taken);
+    EXPECT_EQ(bonus ? line->bonificacion() : line->descuentoManual(), 7.5);
+  }
+
+  // A line no longer in the order (its card on its way out) takes nothing and refuses nothing.
+  order.removeProductFromOrder(line->product());
+  const size_t before = notices->shown.size();
+  EXPECT_EQ(screen->procesarDescuentoManual("10,5", line, true), Text::unfinished);
+  EXPECT_EQ(screen->procesarBonificacion("3", line, true), Text::unfinished);
+  EXPECT_EQ(notices->shown.size(), before);
+  EXPECT_EQ(line->bonificacion(), 7.5);
 }
 
 TEST_F(OrderScreenTest, ATypedQuantityIsPricedByItsRangeAtOnce) {

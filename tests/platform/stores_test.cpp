@@ -156,6 +156,7 @@ TEST_F(HomeTest, WhatAWriteCutShortLeftIsGoneAtTheNextStartAndTheFileReadsAsBefo
                                 name + ".vx-write-0123456789ABCDEF",
                                 name + ".vx-write-0123456789abcde",
                                 name + ".vx-write-0123456789abcdef0",
+                                name + ".vx-write-0123456789abcdef\n",
                                 name + ".vx-write-0123456789abcdeg",
                                 name + "x.vx-write-0123456789abcdef",
                                 "other.vx-write-0123456789abcdef",

@@ -23,7 +23,14 @@ inline const QDateTime kWhen = QDateTime(QDate(2024, 5, 1), QTime(9, 0), Qt::Loc
 
 class PosTest : public testsupport::HomeTest {
  protected:
-  PosTest() {
+  // Where the database lives: in memory, or in a file of the home's
+  // documents folder (for what a disk does to it).
+  enum class Storage { memory, file };
+
+  explicit PosTest(Storage storage = Storage::memory) {
+    if (storage == Storage::file) {
+      database = std::make_shared<db::AppDatabase>(db::Connection::file(home.documents() + QStringLiteral("/pos.db")));
+    }
     auto& locator = platform::ServiceLocator::instance();
     locator.put<db::AppDatabase>(database, {.permanent = true});
     locator.put<platform::Notices>(notices, {.permanent = true});

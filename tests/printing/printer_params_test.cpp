@@ -58,6 +58,7 @@ TEST(PrinterDestinationGrammar, KindsAndWhatTheyCarry) {
   EXPECT_TRUE(isBtDestination("AA-BB-CC-DD-EE-FF"));
   EXPECT_TRUE(isBtDestination("aa:bb:cc-dd:ee:ff"));
   EXPECT_FALSE(isBtDestination("aa:bb:cc:dd:ee"));
+  EXPECT_FALSE(isBtDestination("AA-BB-CC-DD-EE-FF\n"));  // the address and nothing after it
   EXPECT_EQ(parseBtAddress("bt://AA:BB:CC:DD:EE:FF"), "AA:BB:CC:DD:EE:FF");
   EXPECT_EQ(parseBtAddress(" aa:bb:cc:dd:ee:ff "), "aa:bb:cc:dd:ee:ff");
   EXPECT_EQ(parseBtAddress("10.0.0.5"), std::nullopt);

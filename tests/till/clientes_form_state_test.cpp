@@ -131,6 +131,8 @@ TEST_F(ClientesFormTest, SaveValidatesRefusesDuplicatesAndBuildsTheCustomerMap) 
   EXPECT_FALSE(state.guardarCliente(database()).has_value());
 
   state.idt = QStringLiteral(" 0912345678 ");
+  state.email = QStringLiteral("ventas@acme.ec\n");  // the address and nothing after it
+  EXPECT_EQ(state.validationErrors(), (Errors{{"email", QStringLiteral("Ingrese un email válido")}}));
   state.email = QStringLiteral("ventas@acme.ec");
   const auto customer = state.guardarCliente(database());
   ASSERT_TRUE(customer.has_value());

@@ -51,18 +51,17 @@ bool CloseData::hasDocuments() const { return !totalCmptes.isEmpty() && totalCmp
 AmountReading readAmount(const QString& text) {
   const QString trimmed = text.trimmed();
   if (trimmed.isEmpty()) return {.value = 0.0};
+  // Commas between groups of three digits of the whole part are thousands
+  // separators; any other comma is refused by the typed-amount rules.
   static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
   QString plain = trimmed;
-  plain.remove(QLatin1Char(','));
+  if (grouped.match(trimmed).hasMatch()) plain.remove(QLatin1Char(','));
   const TypedAmount::Reading reading = TypedAmount::read(plain);
-  if (trimmed.contains(QLatin1Char(',')) && !grouped.match(trimmed).hasMatch()) {
-    // A number but for where its commas stand, or no number at all.
-    return {.fault = reading.fault == TypedAmount::Fault::notANumber ? AmountFault::notANumber
-                                                                     : AmountFault::misplacedComma};
-  }
   switch (reading.fault) {
     case TypedAmount::Fault::notANumber:
       return {.fault = AmountFault::notANumber};
+    case TypedAmount::Fault::comma:
+      return {.fault = AmountFault::misplacedComma};
     case TypedAmount::Fault::beyondBound:
       return {.fault = AmountFault::beyondBound};
     case TypedAmount::Fault::none:

@@ -1,6 +1,7 @@
 #include "pos/checkout/checkout_state.h"
 
 #include "db/app_database.h"
+#include "db/disk_full.h"
 #include "platform/log.h"
 #include "pos/cart_controller.h"
 #include "pos/checkout/check_out_controller.h"
@@ -224,7 +225,9 @@ QCoro::Task<void> CheckoutState::finalizarPagoYGuardar() {
     outcome = SaleCommit::commit(_cart, {.pagos = _pagos, .cash = _cash, .total = _total, .cliente = _selectedCliente});
   } catch (const std::exception& e) {
     platform::logLine(QStringLiteral("CheckOutScreen._finalizarPagoYGuardar error: ") + QString::fromUtf8(e.what()));
-    footNotice(QStringLiteral("No se pudo guardar la venta: ") + QString::fromUtf8(e.what()));
+    // A full disk is told in words; any other failure with its own text.
+    const QString failed = QStringLiteral("No se pudo guardar la venta");
+    footNotice(db::isDiskFull(e) ? db::diskFullMessage(failed) : failed + QStringLiteral(": ") + QString::fromUtf8(e.what()));
     _processing = false;
     _notify();
     co_return;

@@ -20,7 +20,7 @@ using postest::kWhen;
 
 class CheckoutTest : public postest::PosTest {
  protected:
-  CheckoutTest() {
+  explicit CheckoutTest(Storage storage = Storage::memory) : PosTest(storage) {
     user("001");
     till("001", 0);
     // Tickets go to a printer on this machine unless a test sets another.

@@ -7,6 +7,7 @@
 #include "printing/fake_channels.h"
 #include "printing/network_printer.h"
 #include "support/fake_printer.h"
+#include "support/full_disk.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ using pos::SaleCommit;
 
 class CheckoutCommit : public checkouttest::CheckoutTest {
  protected:
+  explicit CheckoutCommit(Storage storage = Storage::memory) : CheckoutTest(storage) {}
   void pay(std::vector<PaymentEntry> pagos, double cash) {
     for (const PaymentEntry& p : pagos) ASSERT_FALSE(state().addPago(p.codigo, QString::number(p.valor)));
     state().setCash(cash);
@@ -328,6 +330,33 @@ TEST_F(CheckoutCommit, AFailedWriteLeavesTheSaleOpen) {
   EXPECT_EQ(controller.currentPage(), 0);
   ASSERT_FALSE(notices->shown.empty());
   EXPECT_TRUE(notices->shown.back().message.startsWith(QStringLiteral("No se pudo guardar la venta: ")));
+}
+
+class CheckoutCommitOnDisk : public CheckoutCommit {
+ protected:
+  CheckoutCommitOnDisk() : CheckoutCommit(Storage::file) {}
+};
+
+// A disk with no room left: the cashier is told so in words, the sale stays
+// open, and with room again the same sale commits.
+TEST_F(CheckoutCommitOnDisk, AFullDiskIsToldInWordsAndTheSaleStaysOpen) {
+  const qint64 venta = sale(10);
+  state().setCash(10);
+  {
+    testsupport::FullDisk full(1);
+    testsupport::runTask(state().finalizarPagoYGuardar());
+  }
+  expectUntouched(venta);
+  EXPECT_EQ(existencia("P1"), 100);
+  EXPECT_FALSE(state().processing());
+  ASSERT_FALSE(notices->shown.empty());
+  EXPECT_EQ(notices->shown.back().message,
+            "No se pudo guardar la venta en este equipo. Revise el espacio libre del disco e intente de nuevo.")
+      << notices->shown.back().message.toStdString();
+
+  testsupport::runTask(state().finalizarPagoYGuardar());
+  EXPECT_EQ(header(venta)->status, QStringLiteral("C"));
+  EXPECT_EQ(existencia("P1"), 99);
 }
 
 TEST_F(CheckoutCommit, ALineThatCannotBeReadRefusesTheCommitByName) {
