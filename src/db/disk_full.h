@@ -10,6 +10,8 @@ namespace db {
 // write the file system refused part-way (a file at the size the disk or the
 // system allows ends so: "disk I/O error" on write).
 bool isDiskFull(const std::exception& failure);
+// The same of a caught failure of any kind (none: false).
+bool isDiskFull(std::exception_ptr failure);
 
 // The words a person is told when something could not be stored on this
 // computer for want of room on its disk: `failed` ("No se pudo guardar la

@@ -6,6 +6,7 @@
 #include "backend/sync/sync_store.h"
 #include "backend/sync/upload_answer.h"
 #include "db/app_database.h"
+#include "db/disk_full.h"
 #include "platform/log.h"
 #include "platform/notices.h"
 #include "orders/status_colors.h"
@@ -16,6 +17,25 @@
 #include <stdexcept>
 
 namespace orders {
+namespace {
+
+// What a send that failed on its way tells. An order the back end accepted is
+// sent, whatever failed here: what could not be stored is its new state, which
+// the next synchronisation cycle stores (the order stays held until then).
+QString failedSendText(std::exception_ptr failure, const QString& colnoorden, bool accepted) {
+  const bool diskFull = db::isDiskFull(failure);
+  if (accepted) {
+    return QStringLiteral("Orden ") + colnoorden +
+           QStringLiteral(" enviada exitosamente, pero no se pudo guardar su estado en este equipo") +
+           (diskFull ? QStringLiteral(". Revise el espacio libre del disco")
+                     : QStringLiteral(": ") + backend::failureText(failure)) +
+           QStringLiteral(". Se guardará en la próxima sincronización.");
+  }
+  if (diskFull) return db::diskFullMessage(QStringLiteral("No se pudo enviar la orden ") + colnoorden);
+  return QStringLiteral("Error inesperado: ") + backend::failureText(failure);
+}
+
+}  // namespace
 
 const QColor ManualOrderSend::kOrange = statusColors::orange();
 const QColor ManualOrderSend::kRed = statusColors::red();
@@ -118,7 +138,7 @@ QCoro::Task<void> ManualOrderSend::enviarOrdenIndividual(qint64 localId, QString
       co_return;
     }
   } catch (...) {
-    const QString text = backend::failureText(std::current_exception());
+    const std::exception_ptr failure = std::current_exception();
     if (self) setSending(false);
     // Only the claim taken here is given back, and never after the back end
     // accepted the order: a second post would store it twice.
@@ -130,7 +150,7 @@ QCoro::Task<void> ManualOrderSend::enviarOrdenIndividual(qint64 localId, QString
                           backend::failureText(std::current_exception()));
       }
     }
-    mostrarMensaje(QStringLiteral("Error inesperado: ") + text, kRed);
+    mostrarMensaje(failedSendText(failure, colnoorden, accepted), accepted ? kOrange : kRed);
     co_return;
   }
   // Accepted: the dashboard reloads; a failing reload does not turn the success into an error.

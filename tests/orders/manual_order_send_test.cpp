@@ -3,7 +3,12 @@
 #include "orders_fixture.h"
 
 #include "backend/sync/order_payload.h"
+#include "backend/sync/sync_store.h"
+#include "db/order_claim.h"
 #include "orders/manual_order_send.h"
+
+#include "support/full_disk.h"
+#include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +165,55 @@ TEST_F(ManualOrderSendTest, AnOrderWithoutLinesGoesBackToPending) {
   EXPECT_EQ(lastNotice().message, "Error: Orden sin líneas de detalle");
   EXPECT_EQ(stored(7).estado, "P");
   EXPECT_TRUE(fake.requestsTo(ordersPath("/saveRegistro")).empty());
+}
+
+TEST_F(ManualOrderSendTest, AFullDiskIsSaidInItsWordsAndAnAcceptedOrderIsNeverSentAgain) {
+  const QString notStored = QStringLiteral(
+      "Orden 000007 enviada exitosamente, pero no se pudo guardar su estado en este equipo. Revise el espacio libre "
+      "del disco. Se guardará en la próxima sincronización.");
+  const QString notSent = QStringLiteral(
+      "No se pudo enviar la orden 000007 en este equipo. Revise el espacio libre del disco e intente de nuevo.");
+  const struct {
+    const char* name;
+    bool fullBeforeTheClaim;  // else: full when the back end's answer arrives
+    const QString& said;
+    QColor color;
+    const char* estado;  // right after the send
+    std::size_t posts;
+  } cases[] = {
+      {"full before the order is taken", true, notSent, ManualOrderSend::kRed, "P", 0},
+      {"full when the back end accepts it", false, notStored, ManualOrderSend::kOrange, "E", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    database->rawExecute("DELETE FROM ordenes");
+    fake.clearLog();
+    backendtest::HeldAnswer answer(Reply::json(Json{{"success", true}, {"documento", 123}}));
+    fake.on("POST", ordersPath("/saveRegistro"), answer.handler());
+    addOrder(7, "P");
+    {
+      std::optional<testsupport::FullDisk> full;
+      if (c.fullBeforeTheClaim) full.emplace(1);
+      auto sending = sender->enviarOrdenIndividual(7, "001", "000007");
+      if (!c.fullBeforeTheClaim) {
+        ASSERT_TRUE(testsupport::waitUntil([&] { return fake.requestsTo(ordersPath("/saveRegistro")).size() == 1; }));
+        full.emplace(1);
+      }
+      answer.release();
+      runTask(std::move(sending));
+    }
+    EXPECT_EQ(lastNotice().message.toStdString(), c.said.toStdString());
+    EXPECT_EQ(lastNotice().background, c.color);
+    EXPECT_EQ(stored(7).estado, c.estado);
+    EXPECT_EQ(fake.requestsTo(ordersPath("/saveRegistro")).size(), c.posts);
+    // A second "Enviar" finds the accepted order held, and the next cycle
+    // stores what the back end answered.
+    send(7);
+    EXPECT_EQ(fake.requestsTo(ordersPath("/saveRegistro")).size(), c.posts + (c.fullBeforeTheClaim ? 1 : 0));
+    backend::SyncStore(*database).storeKeptAnswers();
+    EXPECT_EQ(stored(7).estado, "X");
+    EXPECT_EQ(stored(7).noorden, "123");
+  }
 }
 
 }  // namespace

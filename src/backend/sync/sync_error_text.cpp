@@ -78,15 +78,8 @@ QString friendlySyncError(std::exception_ptr failure) {
 }
 
 std::optional<QString> downloadNotStoredText(std::exception_ptr failure) {
-  try {
-    if (failure) std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    if (db::isDiskFull(e)) {
-      return db::diskFullMessage(QStringLiteral("No se pudieron guardar los datos descargados del servidor"));
-    }
-  } catch (...) {
-  }
-  return std::nullopt;
+  if (!db::isDiskFull(failure)) return std::nullopt;
+  return db::diskFullMessage(QStringLiteral("No se pudieron guardar los datos descargados del servidor"));
 }
 
 }  // namespace backend
