@@ -427,6 +427,9 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   QMetaObject::Connection cancelled;
   if (request.cancelToken) {
     cancelled = QObject::connect(request.cancelToken.get(), &CancelToken::cancelled, raw, [&] {
+      // A post on its way may be taken by the back end at any moment (and
+      // Qt tells of the bytes sent only later): its answer says whether it was.
+      if (verb != "GET") return;
       if (!raw->isFinished()) {
         abortAs(FailureKind::Cancel, kCancelled);
       } else if (!cancelledLate) {

@@ -55,7 +55,10 @@ class Headers {
 
 enum class ResponseType { Json, Bytes, Plain };
 
-// Cancels the requests that carry it.
+// Cancels the requests that carry it: none is sent or repeated after, and a
+// GET on its way ends at once. Any other request on its way runs to its
+// answer: the back end may take it at any moment, and only the answer tells
+// whether it did.
 class CancelToken : public QObject {
   Q_OBJECT
  public:
@@ -64,6 +67,14 @@ class CancelToken : public QObject {
     emit cancelled();
   }
   bool isCancelled() const { return _cancelled; }
+  // Cancelled too when `other` is (at once when it already is).
+  void follow(const CancelToken& other) {
+    if (other.isCancelled()) {
+      cancel();
+    } else {
+      connect(&other, &CancelToken::cancelled, this, &CancelToken::cancel);
+    }
+  }
  signals:
   void cancelled();
 

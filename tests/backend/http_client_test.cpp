@@ -5,6 +5,7 @@
 #include "backend/auth_storage.h"
 #include "backend/http_client.h"
 #include "backend/http_client_provider.h"
+#include "backend/retry_interceptor.h"
 
 #include "platform/provider_container.h"
 
@@ -265,6 +266,30 @@ TEST_F(HttpClientTest, TheRateDoesNotCountTheWaitForTheAnswer) {
     if (std::string(method) == "POST") options.body = Json{{"blob", std::string(64 * 1024, 'x')}};
     const Response response = runTask(client->fetch(std::move(options)));
     EXPECT_EQ(response.data, (Json{{"ok", true}}));
+  }
+}
+
+// A cancelled request is not repeated, and the pause before its repeat is
+// not waited out, whether the cancel came before the pause or during it
+// (the pauses here are minutes).
+TEST_F(HttpClientTest, ACancelledRequestIsNotRepeatedAndItsPauseEndsAtOnce) {
+  HttpClient client(backend::createBaseOptions(base(), Millis(20000)));
+  backend::RetryInterceptor retry(client);
+  retry.setWaits({Millis(600000), Millis(600000)});
+  fake.answer("GET", "/x", Reply::json(Json::object()));
+  for (const bool before : {true, false}) {
+    SCOPED_TRACE(before ? "cancelled before the pause" : "cancelled during the pause");
+    RequestOptions r = request("GET", "/x");
+    r.url = client.resolve(r.path);
+    r.cancelToken = std::make_shared<backend::CancelToken>();
+    if (before) {
+      r.cancelToken->cancel();
+    } else {
+      QTimer::singleShot(50, r.cancelToken.get(), [token = r.cancelToken] { token->cancel(); });
+    }
+    const HttpFailure failure(FailureKind::ConnectionError, r, std::nullopt, QStringLiteral("cut"), true);
+    EXPECT_FALSE(runTask(retry.onError(failure)).has_value());
+    EXPECT_TRUE(fake.requestsTo("/x").empty());
   }
 }
 
