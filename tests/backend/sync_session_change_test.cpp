@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 namespace synctest {
 namespace {
@@ -62,6 +63,19 @@ struct FailureSeen : backend::Interceptor {
     co_return std::nullopt;
   }
   bool seen = false;
+};
+
+// An answer the fake holds back until the test lets it go (20 s at most): its
+// request stays on its way for as long as the test needs.
+struct HeldAnswer {
+  fakebackend::FakeBackend::Handler handler(Reply reply) const {
+    return [released = released, reply](const LoggedRequest&) {
+      for (int i = 0; i < 4000 && !released->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      return reply;
+    };
+  }
+  void release() const { *released = true; }
+  std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
 };
 
 bool isUpload(const LoggedRequest& r) {
@@ -441,11 +455,13 @@ TEST_F(SyncSessionChange, AProductsPictureIsAlwaysTheCyclesCompanys) {
   const db::Producto product{.empresaId = "001", .producto = "P1", .archivoImagen = 7,
                              .updatedAt = QDateTime::currentDateTime()};
   routes->setRecords("productos", Json::array({product.toJson()}));
-  // Each company has its own picture 7; the first answer breaks off, the later ones take a moment.
+  // Each company has its own picture 7; the first answer breaks off, the
+  // later ones wait until the session is back.
   auto asked = std::make_shared<std::atomic<int>>(0);
-  fake.on("GET", fakebackend::kImagePath, [asked](const LoggedRequest& request) {
+  const HeldAnswer back;
+  fake.on("GET", fakebackend::kImagePath, [asked, back](const LoggedRequest& request) {
     Reply picture = Reply::bytes("PIC-" + request.header("cia_id"));
-    if (asked->fetch_add(1) > 0) return picture.after(std::chrono::milliseconds(300));
+    if (asked->fetch_add(1) > 0) return back.handler(picture)(request);
     picture.closeMidway = true;
     return picture;
   });
@@ -457,6 +473,7 @@ TEST_F(SyncSessionChange, AProductsPictureIsAlwaysTheCyclesCompanys) {
     return fake.requestsTo(fakebackend::kImagePath).size() >= 2 || (changed && !service->isSyncing());
   }));
   backend::AuthStorage::setUserData(Json{{"usr_id", "cajero"}, {"ciadefault", "001"}});
+  back.release();
   const auto pictures = [this] { return database->select(database->archivo()).get(); };
   ASSERT_TRUE(testsupport::waitUntil([&] { return !pictures().empty() && !service->isSyncing(); }));
   ASSERT_EQ(pictures().size(), 1u);
@@ -497,12 +514,12 @@ TEST_P(SyncSessionBack, AStoppedCycleRunsAgainAtOnceOnlyWhenTheSessionIsItsOwnAg
   const Return& r = GetParam();
   // Where the first cycle is when the session leaves: its prices still
   // coming (the next answer comes at once), or its sale's post awaiting an
-  // answer that takes a moment.
+  // answer that the test lets go once the session is back.
   std::string path = std::string(fakebackend::kCataloguePrefix) + "precios2";
+  const HeldAnswer saleAnswer;
   if (r.duringAPost) {
     path = fakebackend::kSaleUploadPath;
-    fake.answer("POST", path,
-                Reply::json(Json{{"success", true}, {"mensaje", "Venta registrada"}}).after(std::chrono::milliseconds(500)));
+    fake.on("POST", path, saleAnswer.handler(Reply::json(Json{{"success", true}, {"mensaje", "Venta registrada"}})));
   } else {
     fake.script("GET", path,
                 {Reply{200, "{\"registros\":[", fakebackend::kJsonContentType}.trickled(std::chrono::milliseconds(20)),
@@ -534,6 +551,7 @@ TEST_P(SyncSessionBack, AStoppedCycleRunsAgainAtOnceOnlyWhenTheSessionIsItsOwnAg
       const backend::AuthStorage::Snapshot before = backend::AuthStorage::snapshot();
       backend::AuthStorage::updateFields(Json{{"ciadefault", "002"}});
       backend::AuthStorage::restore(before);
+      saleAnswer.release();
       break;
     }
     case Back::Never:
@@ -623,12 +641,14 @@ TEST_F(SyncSessionChange, AStoppedCyclePostsNothingMore) {
 // its company's next cycle.
 TEST_F(SyncSessionChange, APostOnItsWayWhenTheSessionLeavesKeepsItsAnswer) {
   addClosedSale("001", 6);
-  fake.answer("POST", fakebackend::kSaleUploadPath,
-              Reply::json(Json{{"success", true}, {"mensaje", "Venta registrada"}}).after(std::chrono::milliseconds(500)));
+  const HeldAnswer answer;
+  fake.on("POST", fakebackend::kSaleUploadPath,
+          answer.handler(Reply::json(Json{{"success", true}, {"mensaje", "Venta registrada"}})));
 
   auto cycle = service->syncAll(ref());
   ASSERT_TRUE(testsupport::waitUntil([this] { return !fake.requestsTo(fakebackend::kSaleUploadPath).empty(); }));
   backend::AuthStorage::setUserData(Json{{"usr_id", "cajero"}, {"ciadefault", "002"}});
+  answer.release();
   ASSERT_TRUE(testsupport::waitUntil([this] { return ended == 1 && !service->isSyncing(); }));
   EXPECT_EQ(fake.requestsTo(fakebackend::kSaleUploadPath).size(), 1u);
   const QStringList states{sale("001", 5).estado, sale("001", 6).estado};
