@@ -169,11 +169,13 @@ QCoro::Task<Json> ApiService::getEmpresasAcc() {
   co_return shapes::listFormC(response->data);
 }
 
-QCoro::Task<std::optional<QByteArray>> ApiService::getImagen(QString id, QString seg) {
+QCoro::Task<std::optional<QByteArray>> ApiService::getImagen(QString id, QString seg,
+                                                             std::function<void(RequestOptions&)> claim) {
   RequestOptions request = makeRequest("GET", QStringLiteral("/Map/imageViewer"),
                                        {{QStringLiteral("id"), id}, {QStringLiteral("seg"), seg}});
   request.headers.set(QStringLiteral("Accept"), QStringLiteral("application/octet-stream"));
   request.responseType = ResponseType::Bytes;
+  if (claim) claim(request);
   try {
     Response response = co_await _report->fetch(std::move(request));
     if (response.statusCode == 200 && response.hasBody()) co_return response.bytes;

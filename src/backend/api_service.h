@@ -7,6 +7,8 @@
 
 #include <QByteArray>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -34,8 +36,11 @@ class ApiService {
   QCoro::Task<Json> getCompania(QString companyCode);
   QCoro::Task<Json> getEmpresasAcc();
   // The picture's bytes, or none on any failure; never raises. `seg`: "S"
-  // for company and user pictures, "N" for product images.
-  QCoro::Task<std::optional<QByteArray>> getImagen(QString id, QString seg);
+  // for company and user pictures, "N" for product images. `claim`, when
+  // given, readies the request before it goes: the synchronisation's cycle
+  // sends it under its own user and company and cancels it with the cycle.
+  QCoro::Task<std::optional<QByteArray>> getImagen(QString id, QString seg,
+                                                   std::function<void(RequestOptions&)> claim = {});
   // The answer map; {"success": false, "mensaje": ...} for an odd body or an
   // accepted status other than 200. Lets HttpFailure through unchanged.
   // Posted as the session's user of `company`, the order's own, whatever

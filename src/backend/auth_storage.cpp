@@ -1,5 +1,6 @@
 #include "auth_storage.h"
 
+#include "backend/session_events.h"
 #include "db/disk_full.h"
 #include "platform/json_nesting.h"
 #include "platform/key_value_store.h"
@@ -23,9 +24,15 @@ bool put(const char* key, const std::optional<Json>& value) {
 // value goes back into memory (the file never took the new one) and the
 // failure is raised, so that no caller goes on with a session that a restart
 // would not find.
+// Tells that the stored session changed.
+void changed() { SessionEvents::instance().announceSessionChanged(); }
+
 void keepOrThrow(const char* key, const std::function<bool()>& write) {
   const std::optional<Json> previous = box().read(key);
-  if (write()) return;
+  if (write()) {
+    changed();
+    return;
+  }
   put(key, previous);
   platform::logLine(QStringLiteral("[AuthStorage] \"%1\" no se pudo guardar en este equipo; se mantiene el valor anterior")
                         .arg(QString::fromLatin1(key)));
@@ -96,7 +103,10 @@ void AuthStorage::clearAll() {
   bool ok = box().remove(kTokenKey);
   ok = box().remove(kPkeyKey) && ok;
   ok = box().remove(kUserDataKey) && ok;
-  if (ok) return;
+  if (ok) {
+    changed();
+    return;
+  }
   // Memory gives the session back, so that it agrees with the file and the
   // next logout writes the removal again.
   restore(before);
@@ -113,6 +123,7 @@ void AuthStorage::restore(const Snapshot& snapshot) {
       {kTokenKey, &snapshot.token}, {kPkeyKey, &snapshot.pkey}, {kUserDataKey, &snapshot.userData}};
   bool written = true;
   for (const auto& [key, value] : entries) written = put(key, *value) && written;
+  changed();
   if (!written) {
     platform::logLine(QStringLiteral("[AuthStorage] la sesión anterior no se pudo volver a guardar en este equipo; "
                                      "queda en memoria hasta la próxima escritura"));

@@ -226,16 +226,16 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   const Millis connectTimeout = request.connectTimeout.value_or(_options.connectTimeout);
   const Millis sendTimeout = request.sendTimeout.value_or(_options.sendTimeout);
   const Millis receiveTimeout = request.receiveTimeout.value_or(_options.receiveTimeout);
-  const Millis totalTimeout = request.totalTimeout.value_or(_options.totalTimeout);
+  const MinimumRate minimumRate = request.minimumRate.value_or(_options.minimumRate);
 
   std::optional<FailureKind> abortedAs;
   QString abortMessage;
   bool connected = false;
   bool sent = false;
-  // The three time-outs between events, and the bound on the whole exchange
-  // once connected (the connection has its own, never restarted).
-  QTimer connectTimer, sendTimer, receiveTimer, totalTimer;
-  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer, &totalTimer}) {
+  // The three time-outs between events, and the windows of the slowest rate
+  // while the body goes out and while the answer comes in.
+  QTimer connectTimer, sendTimer, receiveTimer, rateTimer;
+  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer, &rateTimer}) {
     t->setSingleShot(true);
     t->setTimerType(Qt::PreciseTimer);  // a time-out is never cut short
   }
@@ -246,18 +246,40 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
     abortMessage = message;
     raw->abort();
   };
+  // The bytes of the body that went out and of the answer that came in, and
+  // the count of the step under way when the rate's window began. The
+  // answer's bytes are Qt's count or, when more, those handed on and those
+  // the reply holds: Qt's progress signal comes at most every tenth of a
+  // second.
+  qint64 bytesOut = 0;
+  qint64 handedOn = 0;
+  qint64 progressIn = 0;
+  const auto bytesIn = [&] { return std::max(progressIn, handedOn + raw->bytesAvailable()); };
+  qint64 atWindowStart = 0;
+  const auto moved = [&] { return sent ? bytesIn() : bytesOut; };
+  // A window of the slowest rate begins: the bytes that move from now on count.
+  const auto startRateWindow = [&] {
+    if (!minimumRate.bounds()) return;
+    atWindowStart = moved();
+    rateTimer.start(minimumRate.window);
+  };
   // Connected once the head of the request is out; sent once the whole body is.
   auto connectedNow = [&] {
     if (connected) return;
     connected = true;
     connectTimer.stop();
-    if (totalTimeout.count() > 0) totalTimer.start(totalTimeout);
-    if (!payload.isEmpty() && sendTimeout.count() > 0) sendTimer.start(sendTimeout);
+    if (!payload.isEmpty()) {
+      if (sendTimeout.count() > 0) sendTimer.start(sendTimeout);
+      startRateWindow();
+    }
   };
+  // The wait for the answer's first byte is the receive time-out's alone:
+  // the back end may think long before it answers.
   auto startReceiving = [&] {
     connectedNow();
     sent = true;
     sendTimer.stop();
+    rateTimer.stop();
     if (receiveTimeout.count() > 0) receiveTimer.start(receiveTimeout);
   };
 
@@ -265,11 +287,16 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   QObject::connect(&connectTimer, &QTimer::timeout, raw, [&] { timedOut(FailureKind::ConnectionTimeout); });
   QObject::connect(&sendTimer, &QTimer::timeout, raw, [&] { timedOut(FailureKind::SendTimeout); });
   QObject::connect(&receiveTimer, &QTimer::timeout, raw, [&] { timedOut(FailureKind::ReceiveTimeout); });
-  // A request past its whole time fails as one whose peer fell silent in the
-  // step it had reached: a server that sends its answer a byte at a time,
-  // each within the receive time-out, ends as a silent one does.
-  QObject::connect(&totalTimer, &QTimer::timeout, raw,
-                   [&] { timedOut(sent ? FailureKind::ReceiveTimeout : FailureKind::SendTimeout); });
+  // A request slower than the slowest rate fails as one whose peer fell
+  // silent in the step it had reached: a server that sends its answer a byte
+  // at a time, each within the receive time-out, ends as a silent one does.
+  QObject::connect(&rateTimer, &QTimer::timeout, raw, [&] {
+    if (moved() - atWindowStart < minimumRate.bytes) {
+      timedOut(sent ? FailureKind::ReceiveTimeout : FailureKind::SendTimeout);
+    } else {
+      startRateWindow();
+    }
+  });
   QObject::connect(raw, &QNetworkReply::requestSent, raw, [&] {
     if (payload.isEmpty()) {
       startReceiving();
@@ -281,6 +308,7 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   // know the total and reports the bytes so far as both values.
   QObject::connect(raw, &QNetworkReply::uploadProgress, raw, [&](qint64 bytesSent, qint64) {
     if (sent || bytesSent <= 0) return;
+    bytesOut = bytesSent;
     connectedNow();
     if (bytesSent >= payload.size()) {
       startReceiving();
@@ -299,7 +327,6 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   // Qt's own progress signal alone does not serve: it comes at most every
   // tenth of a second, and last after the reply has finished.
   const qint64 limit = gMaxResponseBytes.load();
-  qint64 handedOn = 0;
   bool tooLarge = false;
   const auto overLimit = [&](qint64 seen = 0) {
     if (!tooLarge && std::max(seen, handedOn + raw->bytesAvailable()) > limit) {
@@ -310,14 +337,22 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   };
   // A sink that holds as much as it may take stops the reading: the reply
   // fills up to its bound and the socket waits. The silence is ours then,
-  // not the server's, so the receive time-out waits too, and the whole
-  // request's time stands still (what was left of it is kept).
+  // not the server's, so neither the receive time-out nor the rate's window
+  // runs; both begin anew once the sink takes more.
   bool held = false;
-  std::optional<int> totalLeftMs;  // while the whole time stands still
+  // The answer's first byte begins the rate's windows.
+  bool answerBegun = false;
+  const auto answerArrived = [&] {
+    if (answerBegun || bytesIn() == 0) return;
+    answerBegun = true;
+    if (!held) startRateWindow();
+  };
   // A cancel while the last of a streamed body waits for the sink ends the wait.
   bool cancelledLate = false;
   QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [&, answered](qint64 received, qint64) {
     if (!sent && (received > 0 || answered())) startReceiving();
+    progressIn = received;
+    answerArrived();
     if (receiveTimeout.count() > 0 && !held) receiveTimer.start(receiveTimeout);
     overLimit(received);
   });
@@ -340,10 +375,7 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
       if (!request.bodySink->ready()) {
         held = true;
         receiveTimer.stop();
-        if (totalTimer.isActive()) {
-          totalLeftMs = std::max(0, totalTimer.remainingTime());
-          totalTimer.stop();
-        }
+        rateTimer.stop();
         return false;
       }
       const QByteArray bytes = raw->read(kStreamedPiece);
@@ -371,6 +403,7 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   };
   QObject::connect(&drainLater, &QTimer::timeout, raw, streamAvailable);
   QObject::connect(raw, &QNetworkReply::readyRead, raw, [&, streamAvailable] {
+    answerArrived();
     if (!overLimit()) streamAvailable();
   });
   // The sink's word that it takes more again; no longer heard once the request ends.
@@ -386,15 +419,17 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
       held = false;
       if (!raw->isFinished()) {
         if (receiveTimeout.count() > 0) receiveTimer.start(receiveTimeout);
-        if (totalLeftMs) totalTimer.start(*totalLeftMs);
+        startRateWindow();
       }
-      totalLeftMs.reset();
       drainLater.start();
     });
   }
   QMetaObject::Connection cancelled;
   if (request.cancelToken) {
     cancelled = QObject::connect(request.cancelToken.get(), &CancelToken::cancelled, raw, [&] {
+      // A post on its way may be taken by the back end at any moment (and
+      // Qt tells of the bytes sent only later): its answer says whether it was.
+      if (verb != "GET") return;
       if (!raw->isFinished()) {
         abortAs(FailureKind::Cancel, kCancelled);
       } else if (!cancelledLate) {
@@ -410,7 +445,7 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   if (connectTimeout.count() > 0) connectTimer.start(connectTimeout);
 
   if (!raw->isFinished()) co_await qCoro(raw, &QNetworkReply::finished);
-  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer, &totalTimer}) t->stop();
+  for (QTimer* t : {&connectTimer, &sendTimer, &receiveTimer, &rateTimer}) t->stop();
   QObject::disconnect(raw, nullptr, nullptr, nullptr);
 
   if (abortedAs) throw HttpFailure(*abortedAs, request, std::nullopt, abortMessage, sent);

@@ -14,12 +14,10 @@ namespace backend {
 
 // The largest answer a client takes by default (HttpClient::setMaxResponseBytes).
 inline constexpr qint64 kDefaultMaxResponseBytes = 256LL * 1024 * 1024;
-// A slow line: about 2 Mbit/s.
-inline constexpr qint64 kSlowLineBytesPerSecond = 256 * 1024;
-// The longest a request takes by default, from its connection to its
-// answer's last byte: an answer of the largest size still arrives whole over
-// a slow line (1024 s, about 17 minutes).
-inline constexpr Millis kDefaultTotalTimeout{kDefaultMaxResponseBytes / kSlowLineBytesPerSecond * 1000};
+
+// 64 KiB a minute, about 9 kbit/s: far below any line that works (the
+// 43 MB of 100 000 products take 15 minutes at 400 kbit/s, 3 at 2 Mbit/s).
+inline constexpr MinimumRate kDefaultMinimumRate{64 * 1024, Millis(60000)};
 
 // Settings shared by every request of a client.
 struct BaseOptions {
@@ -27,11 +25,11 @@ struct BaseOptions {
   Millis connectTimeout{0};  // 0: no limit
   Millis sendTimeout{0};
   Millis receiveTimeout{0};  // the longest silence while the answer is awaited or read
-  // The longest the request may take from its connection to its answer's
-  // last byte, however steadily the bytes go and come: a server that
-  // trickles its answer ends as one that falls silent. The time a held
-  // reader waits (BodySink::ready()) does not count.
-  Millis totalTimeout{kDefaultTotalTimeout};
+  // The slowest the body may go out and the answer come in, once they have
+  // begun: a server that trickles ends as one that falls silent. The wait
+  // for the answer's first byte is the receive time-out's, and the time a
+  // held reader waits (BodySink::ready()) does not count.
+  MinimumRate minimumRate{kDefaultMinimumRate};
   Headers headers;
 };
 

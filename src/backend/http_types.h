@@ -22,6 +22,16 @@ namespace backend {
 
 using Millis = std::chrono::milliseconds;
 
+// The slowest a request may move: it fails when less than `bytes` went out
+// (while its body is sent) or came in (while its answer is read) over the
+// last `window`. A slow line gets there however long the whole answer takes;
+// a server that trickles its bytes does not. Zero in either field: no bound.
+struct MinimumRate {
+  qint64 bytes = 0;
+  Millis window{0};
+  bool bounds() const { return bytes > 0 && window.count() > 0; }
+};
+
 // Request or default headers: kept in insertion order, names compared without
 // regard to letter case ("pKey" and "pkey" are one header).
 class Headers {
@@ -45,7 +55,10 @@ class Headers {
 
 enum class ResponseType { Json, Bytes, Plain };
 
-// Cancels the requests that carry it.
+// Cancels the requests that carry it: none is sent or repeated after, and a
+// GET on its way ends at once. Any other request on its way runs to its
+// answer: the back end may take it at any moment, and only the answer tells
+// whether it did.
 class CancelToken : public QObject {
   Q_OBJECT
  public:
@@ -54,6 +67,14 @@ class CancelToken : public QObject {
     emit cancelled();
   }
   bool isCancelled() const { return _cancelled; }
+  // Cancelled too when `other` is (at once when it already is).
+  void follow(const CancelToken& other) {
+    if (other.isCancelled()) {
+      cancel();
+    } else {
+      connect(&other, &CancelToken::cancelled, this, &CancelToken::cancel);
+    }
+  }
  signals:
   void cancelled();
 
@@ -91,7 +112,7 @@ struct RequestOptions {
   std::optional<Millis> connectTimeout;
   std::optional<Millis> sendTimeout;
   std::optional<Millis> receiveTimeout;
-  std::optional<Millis> totalTimeout;
+  std::optional<MinimumRate> minimumRate;
   std::shared_ptr<CancelToken> cancelToken;
   // When set, a success answer's body goes there as it arrives (the response
   // then carries neither bytes nor data); other answers are read as usual.

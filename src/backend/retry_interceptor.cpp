@@ -4,12 +4,32 @@
 
 #include "platform/wait.h"
 
+#include <QTimer>
+
+#include <qcorotimer.h>
+
 namespace backend {
 namespace {
 
 std::vector<Millis>& defaultWaits() {
   static std::vector<Millis> waits{Millis(1000), Millis(2000)};
   return waits;
+}
+
+// Waits `wait`, or until the request is cancelled: a cancelled request is
+// not repeated (the client refuses to send it), so its caller hears at once.
+QCoro::Task<void> pauseUnlessCancelled(Millis wait, std::shared_ptr<CancelToken> token) {
+  if (!token) {
+    co_await platform::waitFor(wait);
+    co_return;
+  }
+  if (token->isCancelled()) co_return;
+  QTimer timer;
+  timer.setTimerType(Qt::PreciseTimer);
+  timer.setSingleShot(true);
+  timer.start(wait);
+  QObject::connect(token.get(), &CancelToken::cancelled, &timer, [&timer] { timer.start(0); });
+  co_await timer;
 }
 
 }  // namespace
@@ -42,7 +62,7 @@ QCoro::Task<std::optional<Response>> RetryInterceptor::onError(const HttpFailure
   if (count >= kMaxRetries) co_return std::nullopt;
 
   const Millis wait = count < static_cast<int>(_waits.size()) ? _waits[count] : (_waits.empty() ? Millis(0) : _waits.back());
-  QCoro::Task<void> pause = _pause ? _pause(wait) : platform::waitFor(wait);
+  QCoro::Task<void> pause = _pause ? _pause(wait) : pauseUnlessCancelled(wait, failed.cancelToken);
   co_await std::move(pause);
 
   RequestOptions again = failed;

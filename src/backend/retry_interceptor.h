@@ -15,8 +15,9 @@ class HttpClient;
 // connection error before the request was sent whole, for every method; after
 // a receive time-out or a later connection error only for a GET. A repeat is
 // the failed request whole (its own time-outs and cancel token included) with
-// the retry count raised. When every repeat fails, the caller gets the first
-// failure.
+// the retry count raised; once its cancel token is cancelled, none goes out
+// and the pause before it ends at once. When every repeat fails, the caller
+// gets the first failure.
 class RetryInterceptor : public Interceptor {
  public:
   explicit RetryInterceptor(HttpClient& client);
@@ -30,8 +31,8 @@ class RetryInterceptor : public Interceptor {
   // The waits new interceptors start with (tests shorten them); empty restores 1 s and 2 s.
   static void setDefaultWaits(std::vector<Millis> waits);
 
-  // How the pause before a repeat is spent: a precise timer unless replaced
-  // (tests record the pauses instead).
+  // How the pause before a repeat is spent: a precise timer, ended by a
+  // cancel, unless replaced (tests record the pauses instead).
   using Pause = std::function<QCoro::Task<void>(Millis)>;
   void setPause(Pause pause) { _pause = std::move(pause); }
 

@@ -12,6 +12,10 @@ namespace backend {
 // one (a login, a company switch) learns after each wait that its session has
 // ended (SessionTicket) and writes nothing more: a late answer never puts a
 // logged-out user's session back.
+//
+// And it tells, at once, of every write of the stored session (AuthStorage),
+// so that work bound to a session (a synchronisation cycle) stops the moment
+// it no longer holds.
 class SessionEvents : public QObject {
   Q_OBJECT
  public:
@@ -21,9 +25,13 @@ class SessionEvents : public QObject {
   // A logout: every ticket taken before it has ended.
   void countLogout() { ++_logouts; }
   quint64 logouts() const { return _logouts; }
+  void announceSessionChanged() { emit sessionChanged(); }
 
  signals:
   void sessionMoved();
+  // Emitted during the write, on the UI thread: a listener does nothing there
+  // that waits or writes the session again.
+  void sessionChanged();
 
  private:
   quint64 _logouts = 0;

@@ -1,8 +1,9 @@
 #pragma once
 
 // A server of the test's own that sends one chunked JSON answer as fast as
-// the line takes it, on a thread of its own, and counts the bytes the line
-// took: how far a reader that stops reading lets the server get.
+// the line takes it (or at a pace of its own: a slow line, a trickle), on a
+// thread of its own, and counts the bytes the line took: how far a reader
+// that stops reading lets the server get.
 #include "support/run_task.h"
 
 #include <QByteArray>
@@ -13,6 +14,7 @@
 #include <QTcpSocket>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
@@ -22,7 +24,17 @@ namespace backendtest {
 
 class ChunkedServer {
  public:
-  explicit ChunkedServer(std::string body) : _body(std::move(body)) {
+  // How the answer goes out: pieces of `piece` bytes, `every` apart (0: as
+  // fast as the line takes them); with `thenTrickle`, the answer never ends:
+  // after the body, one space every `thenTrickle` until the reader goes.
+  struct Pace {
+    size_t piece = 1024 * 1024;
+    std::chrono::milliseconds every{0};
+    std::chrono::milliseconds thenTrickle{0};
+  };
+
+  explicit ChunkedServer(std::string body) : ChunkedServer(std::move(body), Pace{}) {}
+  ChunkedServer(std::string body, Pace pace) : _body(std::move(body)), _pace(pace) {
     std::promise<quint16> port;
     auto bound = port.get_future();
     _thread = std::thread([this, &port] { serve(port); });
@@ -67,11 +79,20 @@ class ChunkedServer {
       return;
     }
     _sending = true;
-    constexpr size_t kPiece = 1024 * 1024;
-    for (size_t at = 0; at < _body.size(); at += kPiece) {
-      const QByteArray piece = QByteArray::fromStdString(_body.substr(at, kPiece));
-      if (!put(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n")) return;
+    const auto chunk = [&](const QByteArray& piece) {
+      if (!put(QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n")) return false;
       _sent += size_t(piece.size());
+      return true;
+    };
+    for (size_t at = 0; at < _body.size(); at += _pace.piece) {
+      if (at > 0) std::this_thread::sleep_for(_pace.every);
+      if (!chunk(QByteArray::fromStdString(_body.substr(at, _pace.piece)))) return;
+    }
+    if (_pace.thenTrickle.count() > 0) {
+      do {
+        std::this_thread::sleep_for(_pace.thenTrickle);
+      } while (chunk(" "));
+      return;
     }
     if (!put("0\r\n\r\n")) return;
     socket.disconnectFromHost();
@@ -79,6 +100,7 @@ class ChunkedServer {
   }
 
   std::string _body;
+  Pace _pace;
   std::thread _thread;
   quint16 _port = 0;
   std::atomic<bool> _sending{false};

@@ -5,6 +5,7 @@
 #include "backend/auth_storage.h"
 #include "backend/http_client.h"
 #include "backend/http_client_provider.h"
+#include "backend/retry_interceptor.h"
 
 #include "platform/provider_container.h"
 
@@ -202,13 +203,12 @@ TEST_F(HttpClientTest, ASendThatStallsTimesOutAndIsNotRepeated) {
   EXPECT_EQ(counter->attempts, 1);
 }
 
-// A request past its whole time ends as one whose peer fell silent does: the
-// same failure, by the same path (repeated or not as that one is). A server
-// that sends its answer a byte at a time, each well within the receive
-// time-out, is ended by the whole exchange's bound, not by the time between
-// its bytes (that bound is far off here); so is a peer that stops taking a
-// body.
-TEST_F(HttpClientTest, ARequestPastItsWholeTimeEndsAsASilentOneDoes) {
+// A request slower than the slowest rate ends as one whose peer fell silent
+// does: the same failure, by the same path (repeated or not as that one is).
+// A server that sends its answer a byte at a time, each well within the
+// receive time-out, is ended by the rate, not by the time between its bytes
+// (that bound is far off here); so is a peer that stops taking a body.
+TEST_F(HttpClientTest, ARequestSlowerThanTheSlowestRateEndsAsASilentOneDoes) {
   const Reply opening{200, "{\"registros\":[", fakebackend::kJsonContentType};
   struct Outcome {
     FailureKind kind;
@@ -217,12 +217,13 @@ TEST_F(HttpClientTest, ARequestPastItsWholeTimeEndsAsASilentOneDoes) {
     int attempts;
   };
   // `gap` is the longest silence allowed while the request goes out and its
-  // answer comes, `total` the whole exchange's bound.
-  const auto outcome = [&](const QString& origin, const char* method, std::string body, Millis gap, Millis total) {
+  // answer comes, `rate` the slowest they may move.
+  const auto outcome = [&](const QString& origin, const char* method, std::string body, Millis gap,
+                           backend::MinimumRate rate) {
     auto client = makeClient(Millis(20000), origin);
     client->options().sendTimeout = gap;
     client->options().receiveTimeout = gap;
-    client->options().totalTimeout = total;
+    client->options().minimumRate = rate;
     RequestOptions options = request(method, "/catalogue");
     if (std::string(method) == "POST") options.body = Json{{"blob", std::move(body)}};
     const HttpFailure failure = expectFailure(*client, std::move(options));
@@ -238,17 +239,58 @@ TEST_F(HttpClientTest, ARequestPastItsWholeTimeEndsAsASilentOneDoes) {
   for (const char* method : {"GET", "POST"}) {
     SCOPED_TRACE(method);
     fake.answer(method, "/catalogue", opening.after(Millis(3000)));
-    const Outcome silent = outcome(base(), method, "x", Millis(300), backend::kDefaultTotalTimeout);
+    const Outcome silent = outcome(base(), method, "x", Millis(300), backend::kDefaultMinimumRate);
+    // About 15 bytes come in each window.
     fake.answer(method, "/catalogue", opening.trickled(Millis(20)));
-    const Outcome trickling = outcome(base(), method, "x", Millis(60000), Millis(300));
+    const Outcome trickling = outcome(base(), method, "x", Millis(60000), {4096, Millis(300)});
     expectSame(trickling, silent, FailureKind::ReceiveTimeout);
   }
   // While a body goes out: a peer that stops taking it, the send time-out far off.
   StallingPeer stall;
   const std::string blob(16 * 1024 * 1024, 'x');
-  const Outcome silent = outcome(stall.origin(), "POST", blob, Millis(300), backend::kDefaultTotalTimeout);
-  const Outcome stalled = outcome(stall.origin(), "POST", blob, Millis(60000), Millis(300));
+  const Outcome silent = outcome(stall.origin(), "POST", blob, Millis(300), backend::kDefaultMinimumRate);
+  const Outcome stalled = outcome(stall.origin(), "POST", blob, Millis(60000), {4096, Millis(300)});
   expectSame(stalled, silent, FailureKind::SendTimeout);
+}
+
+// The wait for the answer's first byte is the receive time-out's alone (the
+// back end may think long before it answers): an answer that begins later
+// than the rate's window, after a body that went out at once, arrives.
+TEST_F(HttpClientTest, TheRateDoesNotCountTheWaitForTheAnswer) {
+  auto client = makeClient(Millis(600000));
+  client->options().minimumRate = {4096, Millis(300)};
+  for (const char* method : {"GET", "POST"}) {
+    SCOPED_TRACE(method);
+    fake.answer(method, "/slow", Reply::json(Json{{"ok", true}}).after(Millis(1500)));
+    RequestOptions options = request(method, "/slow");
+    if (std::string(method) == "POST") options.body = Json{{"blob", std::string(64 * 1024, 'x')}};
+    const Response response = runTask(client->fetch(std::move(options)));
+    EXPECT_EQ(response.data, (Json{{"ok", true}}));
+  }
+}
+
+// A cancelled request is not repeated, and the pause before its repeat is
+// not waited out, whether the cancel came before the pause or during it
+// (the pauses here are minutes).
+TEST_F(HttpClientTest, ACancelledRequestIsNotRepeatedAndItsPauseEndsAtOnce) {
+  HttpClient client(backend::createBaseOptions(base(), Millis(20000)));
+  backend::RetryInterceptor retry(client);
+  retry.setWaits({Millis(600000), Millis(600000)});
+  fake.answer("GET", "/x", Reply::json(Json::object()));
+  for (const bool before : {true, false}) {
+    SCOPED_TRACE(before ? "cancelled before the pause" : "cancelled during the pause");
+    RequestOptions r = request("GET", "/x");
+    r.url = client.resolve(r.path);
+    r.cancelToken = std::make_shared<backend::CancelToken>();
+    if (before) {
+      r.cancelToken->cancel();
+    } else {
+      QTimer::singleShot(50, r.cancelToken.get(), [token = r.cancelToken] { token->cancel(); });
+    }
+    const HttpFailure failure(FailureKind::ConnectionError, r, std::nullopt, QStringLiteral("cut"), true);
+    EXPECT_FALSE(runTask(retry.onError(failure)).has_value());
+    EXPECT_TRUE(fake.requestsTo("/x").empty());
+  }
 }
 
 TEST(RetryPolicy, RepeatsOnlyWhatTheBackEndCannotHaveBooked) {
@@ -474,6 +516,44 @@ struct Running {
   QCoro::Task<void> task;
 };
 
+// The rate is counted over each window anew, for as long as the answer
+// takes: a slow line gets through however many windows it needs, and one
+// that slows to a trickle after a good start fails once a window goes by
+// with too little. Every other limit is minutes off.
+TEST_F(HttpClientTest, ASlowLineFinishesAndOneThatThenTricklesFails) {
+  using Pace = ChunkedServer::Pace;
+  struct Case {
+    const char* name;
+    Pace pace;
+    bool fails;
+  };
+  // 4 KiB every 50 ms (80 KiB a second) for about two seconds, then the end or a space every 50 ms.
+  const Case cases[] = {
+      {"a slow line", Pace{4096, Millis(50)}, false},
+      {"a slow line that then trickles", Pace{4096, Millis(50), Millis(50)}, true},
+  };
+  const std::string body(40 * 4096, 'c');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChunkedServer server(body, c.pace);
+    auto client = makeClient(Millis(600000));
+    client->interceptors().clear();  // one attempt: the server answers once
+    client->options().minimumRate = {1024, Millis(1000)};
+    auto sink = std::make_shared<HeldSink>();
+    Running running(*client, streamed(server.url(), sink));
+    ASSERT_TRUE(running.wait());
+    if (!c.fails) {
+      ASSERT_TRUE(running.response.has_value()) << running.failure->toString().toStdString();
+      EXPECT_EQ(sink->body.size(), qsizetype(body.size()));
+      continue;
+    }
+    ASSERT_TRUE(running.failure.has_value());
+    EXPECT_EQ(running.failure->kind(), FailureKind::ReceiveTimeout);
+    EXPECT_EQ(running.failure->message(), QStringLiteral("Tiempo de recepción agotado"));
+    EXPECT_GE(sink->body.size(), qsizetype(body.size())) << "ended before the trickle";
+  }
+}
+
 // A streamed answer over the limit fails as any answer over it, and the sink
 // never gets more than the limit: far past the limit from its first bytes,
 // or past it by its last byte. One exactly at the limit goes through.
@@ -556,16 +636,18 @@ TEST_F(HttpClientTest, ASinkThatTakesNoMoreStopsTheReadingUntilItTakesMore) {
 }
 
 // While the sink takes no more, the silence is the reader's, not the
-// server's: a hold longer than the receive time-out, or than the whole
-// request may take, fails nothing.
+// server's: a hold longer than the receive time-out, or than the rate's
+// window, fails nothing.
 TEST_F(HttpClientTest, ASinkHeldPastTheReceiveTimeOutFailsNothing) {
   auto client = makeClient(Millis(20000));
   client->options().receiveTimeout = Millis(2000);
-  client->options().totalTimeout = Millis(2500);
-  // More than the reply holds: the rest waits on the line until the sink takes more.
-  ChunkedServer server(std::string(4 * 1024 * 1024, 'c'));
+  client->options().minimumRate = {64 * 1024, Millis(500)};
+  // Far more than the reply and the system's buffers hold: the rest waits
+  // on the line until the sink takes more, and the answer cannot end during
+  // the hold.
+  ChunkedServer server(std::string(64 * 1024 * 1024, 'c'));
   auto sink = std::make_shared<HeldSink>();
-  sink->holdAfter = 1;
+  sink->holdAfter = 20;  // some of the answer came first: its windows had begun
   RequestOptions options = streamed(server.url(), sink);
 
   Running running(*client, std::move(options));
@@ -581,30 +663,47 @@ TEST_F(HttpClientTest, ASinkHeldPastTheReceiveTimeOutFailsNothing) {
   EXPECT_EQ(sink->body.size(), qsizetype(server.size()));
 }
 
-// The silence after a hold is the server's again: an answer that stops
-// coming while the sink takes no more fails by the receive time-out once the
-// sink takes more, though no byte comes after it (all of the answer so far
-// was in the reply during the hold).
-TEST_F(HttpClientTest, AServerSilentAfterAHoldTimesOutOnceTheSinkTakesMore) {
-  auto client = makeClient(Millis(20000));
-  client->options().receiveTimeout = Millis(1000);
-  client->interceptors().clear();  // one attempt
-  // Less than the reply holds, then silence; no end.
+// After a hold, the answer's pace is the server's again: the receive
+// time-out and the rate's window stand still while the sink takes no more,
+// and begin anew once it takes more. An answer that stops coming, or
+// trickles (each byte well within the receive time-out), during the hold
+// fails by the one or the other once the sink takes more, though all of it
+// so far came before the hold. The other limit is minutes off.
+TEST_F(HttpClientTest, AServerSilentOrTricklingAfterAHoldFailsOnceTheSinkTakesMore) {
+  struct Case {
+    const char* name;
+    Millis trickle;  // a space this often after the start
+    Millis receiveTimeout;
+    backend::MinimumRate rate;
+  };
+  const Case cases[] = {
+      {"silent: the receive time-out", Millis(600000), Millis(1000), {64 * 1024, Millis(600000)}},
+      {"trickling, about 25 bytes a window: the rate", Millis(20), Millis(600000), {4096, Millis(500)}},
+  };
+  // Less than the reply holds, then no end.
   const std::string start(200 * 1024, 'c');
-  fake.answer("GET", "/catalogue", Reply::bytes(start).trickled(Millis(600000)));
-  auto sink = std::make_shared<HeldSink>();
-  sink->held = true;
-  RequestOptions options = streamed(QStringLiteral("/catalogue"), sink);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto client = makeClient(Millis(600000));
+    client->options().receiveTimeout = c.receiveTimeout;
+    client->options().minimumRate = c.rate;
+    client->interceptors().clear();  // one attempt
+    fake.answer("GET", "/catalogue", Reply::bytes(start).trickled(c.trickle));
+    auto sink = std::make_shared<HeldSink>();
+    sink->held = true;
+    RequestOptions options = streamed(QStringLiteral("/catalogue"), sink);
 
-  Running running(*client, std::move(options));
-  ASSERT_TRUE(testsupport::waitUntil([&] { return sink->refused; }));
-  testsupport::waitUntil([] { return false; }, 2000);
-  EXPECT_FALSE(running.finished) << "the hold counted as the server's silence";
-  sink->release();
-  ASSERT_TRUE(running.wait()) << "the silence after the hold is never timed";
-  ASSERT_TRUE(running.failure.has_value());
-  EXPECT_EQ(running.failure->kind(), FailureKind::ReceiveTimeout);
-  EXPECT_EQ(sink->body.size(), qsizetype(start.size()));
+    Running running(*client, std::move(options));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sink->refused; }));
+    testsupport::waitUntil([] { return false; }, 2000);
+    EXPECT_FALSE(running.finished) << "the hold counted against the server";
+    sink->release();
+    ASSERT_TRUE(running.wait()) << "the server's pace after the hold is never timed";
+    ASSERT_TRUE(running.failure.has_value());
+    EXPECT_EQ(running.failure->kind(), FailureKind::ReceiveTimeout);
+    EXPECT_EQ(running.failure->message(), QStringLiteral("Tiempo de recepción agotado"));
+    EXPECT_GE(sink->body.size(), qsizetype(start.size()));
+  }
 }
 
 // A cancel while the answer waits for a held sink ends the request: the

@@ -134,13 +134,13 @@ TEST_F(SyncCycle, AFailedEntityStopsTheDownloadsButNotTheUploads) {
 }
 
 // A back end that sends the products a byte at a time, each well within the
-// long receive time-out, holds the cycle no longer than the request's whole
-// time allows: the entity fails as a silent one does (repeated, then logged
-// the same), and the sales still go up.
+// long receive time-out, holds the cycle no longer than the slowest rate
+// allows: the entity fails as a silent one does (repeated, then logged the
+// same), and the sales still go up.
 TEST_F(SyncCycle, ACatalogueThatTricklesEndsLikeASilentOneAndTheSalesStillGoUp) {
   backend::configureCommonInterceptors(*http, backend::SessionHeaderHook::Identity::KeepWhenMissing);
   // Every request of the cycle has it; the others end far sooner.
-  http->options().totalTimeout = backend::Millis(1000);
+  http->options().minimumRate = {4096, backend::Millis(1000)};
   addLocalCatalogue("001");
   addClosedSale("001", 1);
   routes->setCatalogueReply(

@@ -43,7 +43,9 @@ class SyncUpload : public SyncFixture {
  protected:
   backend::UploadContext context() {
     store = std::make_unique<backend::SyncStore>(*database);
-    return backend::UploadContext{*store, *http, owner, [this] { ++progressEvents; }};
+    // Made once the fixture's session is stored: an owner whose session was never stored stops at its first change.
+    if (!owner) owner.emplace("cajero", "001");
+    return backend::UploadContext{*store, *http, *owner, [this] { ++progressEvents; }};
   }
   // Points the client at the fake, or at a closed port for a refused connection.
   void answerWith(const char* path, const Answer& answer) {
@@ -56,7 +58,7 @@ class SyncUpload : public SyncFixture {
     }
   }
   std::unique_ptr<backend::SyncStore> store;
-  const backend::CycleOwner owner{"cajero", "001"};  // the fixture's session
+  std::optional<backend::CycleOwner> owner;  // the fixture's session
   int progressEvents = 0;
 };
 

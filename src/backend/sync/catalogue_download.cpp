@@ -155,6 +155,8 @@ class EntityBody : public BodySink {
 QCoro::Task<void> CatalogueDownload::syncTabla(const std::optional<QDateTime>& since, const TablaSyncConfig& config) {
   const QString& endpoint = config.endpoint;
   const std::optional<QString> stamp = since ? std::optional<QString>(syncStampText(*since)) : std::nullopt;
+  // Nothing is asked for once the cycle's session and company no longer hold.
+  if (_owner) _owner->check();
   syncLog(QStringLiteral("Request %1 con parámetro: %2").arg(endpoint, stamp.value_or(QStringLiteral("null"))));
 
   RequestOptions request;
@@ -162,10 +164,6 @@ QCoro::Task<void> CatalogueDownload::syncTabla(const std::optional<QDateTime>& s
   request.path = QStringLiteral("/CatalogosService/") + endpoint;
   request.responseType = ResponseType::Bytes;
   if (stamp) request.query.emplace_back(QStringLiteral("time_stamp"), *stamp);
-  if (_owner) {
-    _owner->check();
-    _owner->claim(request);
-  }
   // The long time-outs go on this request alone (and on its repeats); the
   // shared client keeps its own.
   const bool large = isLargeEndpoint(endpoint);
@@ -189,6 +187,8 @@ QCoro::Task<void> CatalogueDownload::syncTabla(const std::optional<QDateTime>& s
   });
   request.bodySink = body;
   request.cancelToken = body->stopToken();
+  // Sent under the cycle's session and company, and cancelled with it.
+  if (_owner) _owner->claim(request);
   // Whatever ends the entity early, what was gathered for it is dropped.
   struct Abandon {
     std::shared_ptr<EntityBody> body;
@@ -202,6 +202,8 @@ QCoro::Task<void> CatalogueDownload::syncTabla(const std::optional<QDateTime>& s
   try {
     answered = co_await _http.fetch(std::move(request));
   } catch (const HttpFailure& failure) {
+    // A stop of the cycle cancelled it.
+    if (_owner) _owner->check();
     if (failure.kind() != FailureKind::Cancel || !body->stopToken()->isCancelled()) throw;
   }
   if (!answered) {
@@ -248,7 +250,7 @@ QCoro::Task<void> CatalogueDownload::storeImage(
     if (_owner) _owner->check();
     const std::optional<QByteArray> bytes = co_await download(id);
     if (!bytes) co_return;
-    // The image was asked for under the session of that moment.
+    // Stored only while the cycle's session and company hold.
     if (_owner) _owner->check();
     _store.storeImage(company, QString::number(id), *bytes);
   } catch (...) {

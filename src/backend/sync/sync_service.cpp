@@ -5,6 +5,7 @@
 #include "backend/connectivity_service.h"
 #include "backend/http_client.h"
 #include "backend/login_state.h"
+#include "backend/session_events.h"
 #include "backend/sync/catalogue_download.h"
 #include "backend/sync/customer_upload.h"
 #include "backend/sync/cycle_owner.h"
@@ -67,6 +68,9 @@ SyncService::SyncService(std::shared_ptr<db::AppDatabase> database, std::shared_
     : _httpClient(std::move(httpClient)), _db(std::move(database)), _store(std::make_unique<SyncStore>(*_db)) {
   qRegisterMetaType<SyncProgress>();
   readCompany();
+  // Queued: the session is written on, and the write's caller goes on first.
+  connect(&SessionEvents::instance(), &SessionEvents::sessionChanged, this, &SyncService::resumeInterrupted,
+          Qt::QueuedConnection);
 }
 
 SyncService::~SyncService() = default;
@@ -278,7 +282,24 @@ QCoro::Task<void> SyncService::syncAll(platform::Ref ref) {
     platform::Ref next = *_deferred;
     _deferred.reset();
     if (!_disposed) syncAll(next);  // launched, not awaited
+  } else if (!owner.holds()) {
+    // Stopped by a change of the session that nothing asked a cycle after
+    // (a refused company switch puts the session back): it runs again as
+    // soon as the session is its own again, not at the timer's next tick.
+    _interrupted.emplace(Interrupted{ref, owner.user(), owner.company()});
+    resumeInterrupted();
   }
+}
+
+void SyncService::resumeInterrupted() {
+  if (!_interrupted || AuthStorage::userId().value_or(QString()) != _interrupted->user ||
+      sessionCompany() != _interrupted->company) {
+    return;
+  }
+  const platform::Ref ref = _interrupted->ref;
+  _interrupted.reset();
+  syncLog(QStringLiteral("La sesión volvió a la empresa %1: se repite el ciclo detenido").arg(sessionCompany()));
+  syncAll(ref);  // launched, not awaited
 }
 
 QCoro::Task<void> SyncService::runCycle(platform::Ref& ref, const CycleOwner& owner, QDateTime cycleStamp) {
@@ -374,9 +395,11 @@ QCoro::Task<bool> SyncService::downloadCatalogue(platform::Ref& ref, const Cycle
         const std::optional<std::vector<db::Producto>> selected = co_await selecting;
         const std::vector<db::Producto> rows = selected.value_or(std::vector<db::Producto>());
         std::shared_ptr<ApiService> api = ref.read(apiServiceProvider);
-        // Named, not temporaries of the awaited expression.
-        std::function<QCoro::Task<std::optional<QByteArray>>(qint64)> fetchImage = [api](qint64 id) {
-          return api->getImagen(QString::number(id), QStringLiteral("N"));
+        // Named, not temporaries of the awaited expression. Each image is
+        // asked for under the cycle's user and company, as all its requests.
+        std::function<QCoro::Task<std::optional<QByteArray>>(qint64)> fetchImage = [api, &owner](qint64 id) {
+          return api->getImagen(QString::number(id), QStringLiteral("N"),
+                                [&owner](RequestOptions& request) { owner.claim(request); });
         };
         std::function<qint64(const db::Producto&)> idOf = [](const db::Producto& p) {
           return static_cast<qint64>(p.archivoImagen);

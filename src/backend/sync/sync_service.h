@@ -60,9 +60,10 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   // One cycle; returns at once when logged out, paused or already running.
   // A cycle belongs to the session and company stored when it starts: once
   // they no longer hold (a company switch, a logout, another login) it
-  // stops at its next check, sending, storing and stamping nothing more; a
-  // cycle asked for meanwhile runs once it has ended. A cycle that ran ends
-  // with SyncEvents::cycleEnded naming its own company.
+  // stops at once, sending, storing and stamping nothing more; a cycle asked
+  // for meanwhile runs once it has ended, and otherwise the stopped one runs
+  // again as soon as the session is its user's in its company again. A
+  // cycle that ran ends with SyncEvents::cycleEnded naming its own company.
   QCoro::Task<void> syncAll(platform::Ref ref);
   // The last-synchronisation time of the session's company, read and written.
   std::optional<QDateTime> getLastSyncTime();
@@ -101,6 +102,9 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   // could not take them (SyncStore::storeKeptAnswers): first thing in every
   // cycle, before anything is posted.
   void storeKeptAnswers();
+  // Runs the cycle a session change stopped, when the session is again its
+  // user's in its company.
+  void resumeInterrupted();
 
   std::shared_ptr<HttpClient> _httpClient;
   std::shared_ptr<db::AppDatabase> _db;
@@ -114,6 +118,12 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   std::optional<platform::Ref> _timerRef;
   const CycleOwner* _running = nullptr;       // the owner of the running cycle
   std::optional<platform::Ref> _deferred;    // a cycle asked for while a stopped one ends
+  struct Interrupted {
+    platform::Ref ref;
+    QString user;
+    QString company;
+  };
+  std::optional<Interrupted> _interrupted;   // a stopped cycle that nothing asked again
   std::unique_ptr<SyncStore> _store;
 };
 
