@@ -31,12 +31,13 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 fonts-wine
   xvfb xauth
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool
   fonts-dejavu-core
 )
 
 # Optional: tools for trying the program by hand on a virtual display.
 MANUAL_PACKAGES=(
-  xdotool imagemagick
+  imagemagick
 )
 if [ "$WITH_MANUAL" -eq 1 ]; then
   PACKAGES+=("${MANUAL_PACKAGES[@]}")
