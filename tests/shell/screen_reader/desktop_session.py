@@ -42,11 +42,10 @@ def _read_line(stream, what, deadline):
 class Output:
     """The lines a child writes, collected on a thread, for a wait on one."""
 
-    def __init__(self, stream, echo_prefix=None):
+    def __init__(self, stream):
         self.lines = []
         self._cond = threading.Condition()
         self._closed = False
-        self._echo = echo_prefix
         self._thread = threading.Thread(target=self._collect, args=(stream,), daemon=True)
         self._thread.start()
 
@@ -56,8 +55,6 @@ class Output:
             with self._cond:
                 self.lines.append(text)
                 self._cond.notify_all()
-            if self._echo is not None:
-                sys.stderr.write(f"{self._echo}{text}\n")
         with self._cond:
             self._closed = True
             self._cond.notify_all()
@@ -114,9 +111,9 @@ class DesktopSession:
     def _start_display(self):
         read_end, write_end = os.pipe()
         self.spawn("Xvfb",
-                    ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                     "-noreset"],
-                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                   ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                    "-noreset"],
+                   pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         try:
             number = _read_line(read_end, "Xvfb", time.monotonic() + NET_SECONDS)
@@ -130,9 +127,9 @@ class DesktopSession:
         self.env["XDG_RUNTIME_DIR"] = runtime
         read_end, write_end = os.pipe()
         self.spawn("dbus-daemon",
-                    ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_end}"],
-                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                    env=self.child_env())
+                   ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_end}"],
+                   pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                   env=self.child_env())
         os.close(write_end)
         try:
             address = _read_line(read_end, "dbus-daemon", time.monotonic() + NET_SECONDS)
@@ -143,7 +140,7 @@ class DesktopSession:
     def _start_accessibility_bus(self):
         launcher = shutil.which("at-spi-bus-launcher") or "/usr/libexec/at-spi-bus-launcher"
         self.spawn("at-spi-bus-launcher", [launcher, "--launch-immediately"],
-                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.child_env())
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=self.child_env())
         # The launcher owns org.a11y.Bus once it serves; then accessibility is
         # switched on as a screen reader does, before any program starts.
         deadline = time.monotonic() + NET_SECONDS
@@ -183,7 +180,7 @@ class DesktopSession:
     def start_fake_backend(self, program):
         """The demo companies on 127.0.0.2 at a port of their own; its base address."""
         process = self.spawn("fake-backend", [program, "--demo", "--host", "127.0.0.2", "--port", "0"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.child_env())
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.child_env())
         line = _read_line(process.stdout.fileno(), "fake-backend", time.monotonic() + NET_SECONDS)
         base = line.rsplit(" ", 1)[-1].strip()
         if not base.startswith("http://"):
@@ -194,7 +191,7 @@ class DesktopSession:
         """A program on this desktop; its output goes to `log_path`."""
         log = open(log_path, "wb")
         process = self.spawn(name, argv, stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT,
-                              env=self.child_env(env))
+                             env=self.child_env(env))
         log.close()
         return process
 
@@ -202,22 +199,48 @@ class DesktopSession:
         """The reader, in a process of its own: walks `app_name`'s tree every `interval` s."""
         here = os.path.dirname(os.path.abspath(__file__))
         process = self.spawn("reader",
-                              [sys.executable, "-u", os.path.join(here, "atspi_reader.py"), app_name, str(interval)],
-                              stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              env=self.child_env())
+                             [sys.executable, "-u", os.path.join(here, "atspi_reader.py"), app_name, str(interval)],
+                             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                             env=self.child_env())
         return Reader(process)
 
     # -- stop ----------------------------------------------------------------
 
-    def forget(self, process):
-        self._children = [(n, p) for (n, p) in self._children if p is not process]
-
     def stop(self):
-        for name, process in reversed(self._children):
+        for _, process in reversed(self._children):
             stop_process(process)
         self._children = []
         if not self.keep:
             shutil.rmtree(self.root, ignore_errors=True)
+
+
+def exit_text(status):
+    """How a child ended, in words."""
+    if status is not None and status < 0:
+        return "killed by " + signal.Signals(-status).name
+    return f"exit status {status}"
+
+
+def program_output(log):
+    """A sanitizer's report in a program's output, or else its last lines."""
+    with open(log, errors="replace") as f:
+        lines = f.readlines()
+    for i, line in enumerate(lines):
+        if "ERROR: AddressSanitizer" in line or "runtime error:" in line:
+            return f"--- the sanitizer's report ({log}):\n" + "".join(lines[i:i + 60])
+    return f"--- the program's output ({log}), last lines:\n" + "".join(lines[-60:])
+
+
+def report_failure(failure, process, log):
+    """What a failed run prints: why, how the program ended and what it said."""
+    print(f"FAILED: {failure}")
+    if process is None:
+        return
+    if process.poll() is None:
+        stop_process(process)
+    else:
+        print(f"the program's end: {exit_text(process.returncode)}")
+    print(program_output(log))
 
 
 def _end_with_parent():
@@ -262,9 +285,14 @@ class Reader:
     def walks(self):
         return sum(1 for line in list(self.output.lines) if line.startswith("walk "))
 
-    def wait_found(self):
-        if self.output.wait_for(lambda line: line.startswith("walk ")) is None:
-            raise SessionError("the reader never walked the program's tree:\n" + self.output.text())
+    def wait_found(self, alive):
+        """Waits for the reader's first walk of the program, which `alive()` says still runs."""
+        deadline = time.monotonic() + NET_SECONDS
+        while self.output.wait_for(lambda line: line.startswith("walk "), seconds=0.2) is None:
+            if not alive():
+                raise SessionError("the program ended before the reader found it")
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                raise SessionError("the reader never walked the program's tree:\n" + self.output.text())
 
     def wait_whole_walk(self, alive):
         """Waits until a walk that began after this call has ended."""
@@ -272,10 +300,10 @@ class Reader:
         target = self.walks() + 2
         deadline = time.monotonic() + NET_SECONDS
         while self.walks() < target:
-            if self.process.poll() is not None:
-                raise SessionError("the reader ended:\n" + self.output.text()[-4000:])
             if not alive():
                 return
+            if self.process.poll() is not None:
+                raise SessionError("the reader ended:\n" + self.output.text()[-4000:])
             if time.monotonic() > deadline:
                 raise SessionError("the reader walked no more")
             time.sleep(0.02)

@@ -20,13 +20,14 @@ fails. Exit status 0 when the run passed.
 
 import argparse
 import os
-import signal
 import sys
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop_session import DesktopSession, SessionError, end_on_terminate, stop_process  # noqa: E402
+from desktop_session import (DesktopSession, SessionError, end_on_terminate, exit_text,  # noqa: E402
+                             report_failure, stop_process)
 
 APP = "vextoradesktop"
 WINDOW = "Vextora Desktop"
@@ -89,22 +90,6 @@ class ProgramRun:
         return self.reader.walks()
 
 
-def program_output(log):
-    """A sanitizer's report in the program's output, or else its last lines."""
-    with open(log, errors="replace") as f:
-        lines = f.readlines()
-    for i, line in enumerate(lines):
-        if "ERROR: AddressSanitizer" in line or "runtime error:" in line:
-            return f"--- the sanitizer's report ({log}):\n" + "".join(lines[i:i + 60])
-    return f"--- the program's output ({log}), last lines:\n" + "".join(lines[-60:])
-
-
-def exit_text(status):
-    if status is not None and status < 0:
-        return "killed by " + signal.Signals(-status).name
-    return f"exit status {status}"
-
-
 def add_from_detail(run, product):
     ui = run.ui
     run.step(f"detail of {product}", lambda: ui.press_named(product, "push button"),
@@ -116,7 +101,7 @@ def add_from_detail(run, product):
 
 def sale(run):
     ui = run.ui
-    run.reader.wait_found()
+    run.reader.wait_found(run.alive)
     run.step("launcher", None, lambda: ui.wait_for("Puntos de venta", "push button"))
     # The window has the keyboard, as a cashier's has.
     run.keys.focus_window()
@@ -153,7 +138,7 @@ def sale(run):
 
 def order(run):
     ui, keys = run.ui, run.keys
-    run.reader.wait_found()
+    run.reader.wait_found(run.alive)
     run.step("launcher", None, lambda: ui.wait_for("Ordenes de pedidos", "push button"))
     keys.focus_window()
     run.step("order login", lambda: ui.press_named("Ordenes de pedidos", "push button"),
@@ -211,13 +196,8 @@ def main():
               f"{time.monotonic() - began:.0f} s")
         return 0
     except SessionError as failure:
-        print(f"FAILED: {failure}")
+        report_failure(failure, run.process if run else None, run.log if run else None)
         if run is not None:
-            if run.alive():
-                stop_process(run.process)
-            else:
-                print(f"the program's end: {exit_text(run.process.returncode)}")
-            print(program_output(run.log))
             print("--- the reader's last lines:")
             print("\n".join(run.reader.output.lines[-10:]))
         return 1
