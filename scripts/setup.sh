@@ -4,8 +4,9 @@
 # lists are refreshed at most once per run (only when something is missing).
 #
 # Usage: setup.sh [manual]
-#   manual  also installs the tools for driving the program by hand under
-#           Xvfb (xdotool for input, imagemagick's `import` for screenshots).
+#   manual  also installs imagemagick, whose `import` takes screenshots when
+#           the program is tried by hand under Xvfb (the tests bring xdotool,
+#           which drives it).
 set -euo pipefail
 
 WITH_MANUAL=0
@@ -31,12 +32,15 @@ PACKAGES=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 fonts-wine
   xvfb xauth
+  # The screen-reader tests: a D-Bus session, the AT-SPI bus, a reader in
+  # Python, typed keys on the virtual display.
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0 xdotool
   fonts-dejavu-core
 )
 
-# Optional: tools for trying the program by hand on a virtual display.
+# Optional: a tool for trying the program by hand on a virtual display.
 MANUAL_PACKAGES=(
-  xdotool imagemagick
+  imagemagick
 )
 if [ "$WITH_MANUAL" -eq 1 ]; then
   PACKAGES+=("${MANUAL_PACKAGES[@]}")

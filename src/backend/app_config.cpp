@@ -46,8 +46,10 @@ QString AppConfig::environmentName(Environment env) {
 
 QCoro::Task<void> AppConfig::getLoad() {
   _environment = _resolveEnvironment();
-  loadFile(platform::Paths::asset(_environment == Environment::prod ? QStringLiteral(".env.prod")
-                                                                     : QStringLiteral(".env.dev")));
+  const QString chosen = platform::Settings::configFile();
+  loadFile(!chosen.isEmpty() ? chosen
+                             : platform::Paths::asset(_environment == Environment::prod ? QStringLiteral(".env.prod")
+                                                                                         : QStringLiteral(".env.dev")));
   co_return;
 }
 

@@ -15,7 +15,8 @@ class AppConfig {
  public:
   AppConfig() = delete;
 
-  // Reads the configuration file of the build's environment.
+  // Reads the configuration file of the build's environment, or the one the
+  // setting VEXTORA_CONFIG_FILE names (a test run against a fake back end).
   static QCoro::Task<void> getLoad();
   // The same steps over a given KEY=VALUE file (tests and tools).
   static void loadFile(const QString& path);

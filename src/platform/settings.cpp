@@ -22,5 +22,6 @@ QString Settings::defaultPrinterHost() {
 QString Settings::debugLogDir() { return value("DEBUG_LOG_DIR", QStringLiteral(VX_DEBUG_LOG_DIR)); }
 QString Settings::ticketCopyDir() { return value("TICKET_COPY_DIR", QStringLiteral(VX_TICKET_COPY_DIR)); }
 QString Settings::environment() { return QStringLiteral(VX_ENVIRONMENT); }
+QString Settings::configFile() { return value("CONFIG_FILE", QString()); }
 
 }  // namespace platform

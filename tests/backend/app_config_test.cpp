@@ -93,6 +93,20 @@ TEST_F(AppConfigTest, GetLoadReadsTheBuildsAssetFile) {
   EXPECT_TRUE(home.logged(QStringLiteral("AppConfig baseUrlApi=") + AppConfig::baseUrlApi()));
 }
 
+TEST_F(AppConfigTest, GetLoadReadsTheFileTheSettingNames) {
+  const QString path = QDir(home.root()).filePath(QStringLiteral("chosen.env"));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("BASE_URL_DESKTOP=http://127.0.0.2:4711/RestVextoraServices/rest/\n");
+  file.close();
+  qputenv("VEXTORA_CONFIG_FILE", path.toUtf8());
+  testsupport::runTask(AppConfig::getLoad());
+  qunsetenv("VEXTORA_CONFIG_FILE");
+  EXPECT_EQ(AppConfig::baseUrlApi(), QStringLiteral("http://127.0.0.2:4711/RestVextoraServices/rest/"));
+  EXPECT_EQ(AppConfig::baseUrlRpt(), kDefault);
+  EXPECT_TRUE(home.logged(QStringLiteral("✅ Archivo cargado: ") + path));
+}
+
 TEST(DefaultAddress, HostSettingWithOrWithoutScheme) {
   qputenv("VEXTORA_DEFAULT_BACKEND_HOST", "api.example.invalid");
   EXPECT_EQ(AppConfig::defaultBackendAddress(), kDefault);

@@ -5,13 +5,21 @@
 // nothing (an image of one colour) or cannot be written.
 //   vx_screenshots <out folder> [screen name ...]
 //   vx_screenshots --list        the registered names, one a line
+//   vx_screenshots --reader <out folder> [screen name ...]
+//       for a screen reader in another process: on the platform the
+//       environment names (QT_QPA_PLATFORM), each screen stays shown after
+//       "screenshots: shown <name>" until a line comes on standard input
+//       (the reader has walked it).
 #include "platform/font_loader.h"
 #include "platform/log.h"
 #include "support/screenshot_registry.h"
 #include "support/temp_home.h"
+#include "ui/scroll_area_accessibility.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QSocketNotifier>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -20,6 +28,8 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -39,8 +49,24 @@ QString emptiness(const QImage& image, const QSize& size) {
   return QStringLiteral("nothing drawn (one colour)");
 }
 
+// Turns the event loop until a line (or the end) comes on standard input.
+void waitForInput() {
+  QEventLoop loop;
+  QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, &loop, [&] {
+    char line[256];
+    (void)::read(STDIN_FILENO, line, sizeof line);
+    input.setEnabled(false);
+    loop.quit();
+  });
+  loop.exec();
+}
+
 // Renders one screen at one size and theme to `file`; the failure, or empty.
-QString render(const testsupport::ScreenFactory& factory, bool dark, const QSize& size, const QString& file) {
+// For a reader (`shownAs` not empty) the screen stays shown, after saying so,
+// until the reader is done with it.
+QString render(const testsupport::ScreenFactory& factory, bool dark, const QSize& size, const QString& file,
+               const QString& shownAs) {
   testsupport::ScreenshotRegistry::instance().setSize(size);
   std::unique_ptr<QWidget> screen(factory(dark));
   if (!screen) return QStringLiteral("gave no screen");
@@ -52,6 +78,11 @@ QString render(const testsupport::ScreenFactory& factory, bool dark, const QSize
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   const QImage image = screen->grab().toImage();
+  if (!shownAs.isEmpty()) {
+    std::printf("screenshots: shown %s\n", qPrintable(shownAs));
+    std::fflush(stdout);
+    waitForInput();
+  }
   if (const QString why = emptiness(image, size); !why.isEmpty()) return why;
   if (!image.save(file)) return QStringLiteral("cannot write ") + file;
   return {};
@@ -60,9 +91,10 @@ QString render(const testsupport::ScreenFactory& factory, bool dark, const QSize
 }  // namespace
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const bool forReader = argc > 1 && qstrcmp(argv[1], "--reader") == 0;
+  if (!forReader) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const QStringList args = QApplication::arguments().mid(1);
+  const QStringList args = QApplication::arguments().mid(forReader ? 2 : 1);
   const auto& screens = testsupport::ScreenshotRegistry::instance().screens();
   if (args.value(0) == QLatin1String("--list")) {
     for (const auto& entry : screens) std::printf("%s\n", qPrintable(entry.first));
@@ -82,6 +114,7 @@ int main(int argc, char** argv) {
   }
   const testsupport::TempHome home;
   platform::setLogSink(nullptr);  // the screens' log lines on the console
+  if (forReader) ui::installScrollAreaAccessibility();  // the screens read as the program shows them
   platform::FontLoader::instance().load();
 
   int written = 0;
@@ -98,7 +131,8 @@ int main(int argc, char** argv) {
         std::fflush(stdout);  // the last screen named is the one that aborted
         QString failure;
         try {
-          failure = render(factory, dark, size, QDir(out).filePath(shot + QStringLiteral(".png")));
+          failure = render(factory, dark, size, QDir(out).filePath(shot + QStringLiteral(".png")),
+                           forReader ? shot : QString());
         } catch (const std::exception& e) {
           failure = QStringLiteral("threw: ") + QString::fromUtf8(e.what());
         }

@@ -1,0 +1,209 @@
+"""A sale at the till and an order in the order area, driven from outside over
+AT-SPI while a screen reader in another process walks the whole tree.
+
+    sale_and_order.py --program <vextoradesktop> --fake-backend <fake-backend>
+                      [--interval 0.2] [--keep]
+
+The program runs on the xcb platform of a private X display, with a private
+D-Bus session and the AT-SPI bus (accessibility on, as a screen reader turns
+it on), against the fake back end's demo companies, in a fresh home. The
+sale goes from the launcher through the login, the search, two products in
+the cart, "Pagar" (pressed through the button's accessible action), the
+checkout, the payment, the confirmation and a new sale; the order goes from
+the order area's login through the customer, two products, a line added on
+the order screen and the save, to the dashboard. After every step, once the
+screen shows what the step leads to, the reader walks the whole tree again
+before the next step. The run fails when the program ends on its own (a
+crash, a sanitizer's report), a step's screen never comes, or the reader
+fails. Exit status 0 when the run passed.
+"""
+
+import argparse
+import os
+import sys
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop_session import (DesktopSession, SessionError, end_on_terminate, exit_text,  # noqa: E402
+                             report_failure, stop_process)
+
+APP = "vextoradesktop"
+WINDOW = "Vextora Desktop"
+
+
+class ProgramRun:
+    """One start of the program on the session, with a reader walking it."""
+
+    def __init__(self, session, args, backend, name):
+        self.session = session
+        self.name = name
+        self.log = os.path.join(session.root, name + ".log")
+        config = os.path.join(session.root, name + ".env")
+        with open(config, "w") as f:
+            for key in ("BASE_URL", "BASE_URL_DESKTOP", "BASE_URL_RPT", "BASE_URL_RPT_DESKTOP"):
+                f.write(f"{key}={backend}\n")
+        origin = backend.split("/RestVextoraServices")[0]
+        env = {
+            "HOME": session.fresh_home(name),
+            "QT_QPA_PLATFORM": "xcb",
+            "VEXTORA_CONFIG_FILE": config,
+            "VEXTORA_DEFAULT_BACKEND_HOST": origin,
+            "VEXTORA_COMPANY_FALLBACK_HOST": origin,
+            # Tickets go to a loopback address where nothing listens: the
+            # print fails at once and the sale goes on with its notice.
+            "VEXTORA_DEFAULT_PRINTER_HOST": "127.0.0.3",
+            "VEXTORA_PRINTERS_BACKEND": "fake",
+            "ASAN_OPTIONS": "detect_leaks=0",
+        }
+        env.update(item.split("=", 1) for item in args.env)
+        self.process = session.start_program(name, [args.program], env, self.log)
+        self.reader = session.start_reader(APP, args.interval)
+        from atspi_driver import Driver, Keyboard  # after the session's environment is set
+        self.ui = Driver(APP, self.alive)
+        self.keys = Keyboard(session.child_env(), WINDOW)
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def step(self, what, act, arrived):
+        """Acts, waits for the screen the act leads to, then for a whole walk of it."""
+        sys.stderr.write(f"[{self.name}] {what}\n")
+        if act is not None:
+            act()
+        if arrived is not None:
+            arrived()
+        self.reader.wait_whole_walk(self.alive)
+        if not self.alive():
+            raise SessionError(f"the program ended during \"{what}\"")
+
+    def end(self):
+        """Stops the program, which must still be running; the reader must not have failed."""
+        crashed = not self.alive()
+        stop_process(self.process)
+        reader_status = self.reader.stop()
+        if crashed:
+            raise SessionError(f"the program ended on its own ({exit_text(self.process.returncode)})")
+        if reader_status != 0:
+            raise SessionError("the reader failed:\n" + self.reader.output.text()[-4000:])
+        return self.reader.walks()
+
+
+def add_from_detail(run, product):
+    ui = run.ui
+    run.step(f"detail of {product}", lambda: ui.press_named(product, "push button"),
+             lambda: ui.wait_for("Agregar al carrito", "push button"))
+    # The detail's cart badge stays; the notice that says so goes after a few seconds.
+    run.step("into the cart", lambda: ui.press_named("Agregar al carrito", "push button"),
+             lambda: ui.wait_for("1", "label"))
+
+
+def sale(run):
+    ui = run.ui
+    run.reader.wait_found(run.alive)
+    run.step("launcher", None, lambda: ui.wait_for("Puntos de venta", "push button"))
+    # The window has the keyboard, as a cashier's has.
+    run.keys.focus_window()
+    run.step("till welcome", lambda: ui.press_named("Puntos de venta", "push button"),
+             lambda: ui.wait_for("Conectar !", "push button"))
+    run.step("login page", lambda: ui.press_named("Conectar !", "push button"),
+             lambda: ui.wait_for("Id o Correo electrónico", "text"))
+    run.step("credentials", lambda: (ui.type_into("Id o Correo electrónico", "cajero"),
+                                     ui.type_into("Clave de acceso", "123456", "password text")), None)
+    run.step("login and data loading", lambda: ui.press_named("Ingresar", "push button"),
+             lambda: ui.wait_for("Buscar", "push button"))
+    run.step("search tab", lambda: ui.press_named("Buscar", "push button"),
+             lambda: ui.wait_for("Leche descremada económico", "push button"))
+    # From the search, two products into the cart on their detail pages: back
+    # to the search after the first, to the cart from the second.
+    add_from_detail(run, "Leche descremada económico")
+    run.step("back to the search", lambda: ui.press_named("Volver", "push button"),
+             lambda: ui.wait_for("Filtros", "push button"))
+    add_from_detail(run, "Yogur de fresa económico")
+    # The detail's own cart button: back to the shell, on the cart's tab.
+    run.step("cart from the detail", lambda: ui.press_named("Carrito", "push button"),
+             lambda: ui.wait_for("Pagar", "push button", enabled=True))
+    run.step("Pagar", lambda: ui.press_named("Pagar", "push button"),
+             lambda: ui.wait_for("Proceder al pago", "push button"))
+    run.step("to the payment", lambda: ui.press_named("Proceder al pago", "push button"),
+             lambda: ui.wait_for("Valor efectivo", "text"))
+    run.step("cash typed", lambda: ui.type_into("Valor efectivo", "10"),
+             lambda: ui.wait_for("Total a pagar $", "push button", starts=True, enabled=True))
+    run.step("paid", lambda: ui.press_named("Total a pagar $", "push button", starts=True),
+             lambda: ui.wait_for("Regresar al carrito", "push button"))
+    run.step("new sale", lambda: ui.press_named("Regresar al carrito", "push button"),
+             lambda: ui.wait_for("No hay productos en el carrito"))
+
+
+def order(run):
+    ui, keys = run.ui, run.keys
+    run.reader.wait_found(run.alive)
+    run.step("launcher", None, lambda: ui.wait_for("Ordenes de pedidos", "push button"))
+    keys.focus_window()
+    run.step("order login", lambda: ui.press_named("Ordenes de pedidos", "push button"),
+             lambda: ui.wait_for("Login o ID", "text"))
+    # The order area's fields take typed keys.
+    run.step("credentials", lambda: (ui.focus("Login o ID", "text", keys), keys.type("vendedor"),
+                                     ui.focus("Clave de acceso", "password text", keys), keys.type("123456")), None)
+    run.step("dashboard", lambda: ui.press_named("INGRESAR", "push button"),
+             lambda: ui.wait_for("Productos", "page tab"))
+    run.step("products tab", lambda: ui.press_named("Productos", "page tab"),
+             lambda: ui.wait_for("Buscar por nombre o NUI", "text"))
+    run.step("customer search", lambda: (ui.focus("Buscar por nombre o NUI", "text", keys), keys.type("Juan")),
+             lambda: ui.wait_for("Juan Pérez"))
+    run.step("customer chosen", lambda: (ui.focus("Juan Pérez", None, keys), keys.key("Return")),
+             lambda: ui.wait_for("Agregar a la orden", "push button"))
+    # Two rows of the list into the order; the order screen shows both.
+    for nth in (0, 3):
+        run.step(f"row {nth} into the order",
+                 lambda n=nth: ui.press_named("Agregar a la orden", "push button", nth=n), None)
+    run.step("order screen", lambda: ui.press_named("Ver orden", "push button"),
+             lambda: ui.wait_for("Productos en la Orden (2)"))
+    run.step("one more of a line", lambda: ui.press_named("Agregar uno", "push button"),
+             lambda: ui.wait_for(lambda name: name.startswith("Precio: $") and " x 2.0 = " in name))
+    run.step("saved", lambda: ui.press_named("Guardar Orden", "push button"),
+             lambda: ui.wait_for("Busque y seleccione un cliente"))
+    run.step("dashboard with the order", lambda: ui.press_named("Órdenes", "page tab"),
+             lambda: ui.wait_for("Recientes (1)"))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--fake-backend", required=True)
+    parser.add_argument("--interval", type=float, default=0.2)
+    parser.add_argument("--keep", action="store_true", help="keep the session's folder (logs, homes)")
+    parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                        help="one more environment variable of the program (QT_LOGGING_RULES=...)")
+    args = parser.parse_args()
+    end_on_terminate()
+
+    began = time.monotonic()
+    session = DesktopSession(keep=args.keep)
+    run = None
+    try:
+        session.start()
+        os.environ.update(session.env)  # this process reads and drives over the session's buses
+        backend = session.start_fake_backend(args.fake_backend)
+        walks = 0
+        for name, scenario in (("sale", sale), ("order", order)):
+            run = ProgramRun(session, args, backend, name)
+            scenario(run)
+            walks += run.end()
+            run = None
+        print(f"passed: a sale and an order, {walks} whole walks by the reader, "
+              f"{time.monotonic() - began:.0f} s")
+        return 0
+    except SessionError as failure:
+        report_failure(failure, run.process if run else None, run.log if run else None)
+        if run is not None:
+            print("--- the reader's last lines:")
+            print("\n".join(run.reader.output.lines[-10:]))
+        return 1
+    finally:
+        session.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

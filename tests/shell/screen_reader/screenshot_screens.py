@@ -1,0 +1,108 @@
+"""Every screen of the screenshot program read over AT-SPI by a screen reader.
+
+    screenshot_screens.py --program <vx_screenshots> [--match REGEX] [--exclude REGEX]
+                          [--interval 0.2] [--keep]
+
+The screenshot program renders the registered screens (light and dark, at
+both sizes) on the xcb platform of a private desktop with accessibility on,
+while a reader in another process walks its whole tree. Each screen stays
+shown until the reader has walked it whole (a walk that began after the
+screen was shown has ended), then goes, and the next is built, still under
+the reader. The run fails when the program ends otherwise than
+with success, a screen is never walked, or the reader fails.
+"""
+
+import argparse
+import os
+import re
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from desktop_session import (NET_SECONDS, DesktopSession, Output, SessionError,  # noqa: E402
+                             end_on_terminate, exit_text, report_failure)
+
+APP = "vx_screenshots"
+
+
+def registered(program, match, exclude):
+    listing = subprocess.run([program, "--list"], capture_output=True, text=True, timeout=NET_SECONDS,
+                             env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    if listing.returncode != 0:
+        raise SessionError("the screenshot program cannot list its screens")
+    names = [n for n in listing.stdout.split() if n]
+    if match:
+        names = [n for n in names if re.search(match, n)]
+    if exclude:
+        names = [n for n in names if not re.search(exclude, n)]
+    if not names:
+        raise SessionError("no registered screen matches")
+    return names
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--match")
+    parser.add_argument("--exclude")
+    parser.add_argument("--interval", type=float, default=0.2)
+    parser.add_argument("--keep", action="store_true", help="keep the session's folder (images, logs)")
+    args = parser.parse_args()
+    end_on_terminate()
+
+    began = time.monotonic()
+    names = registered(args.program, args.match, args.exclude)
+    session = DesktopSession(keep=args.keep)
+    program = None
+    try:
+        session.start()
+        log = os.path.join(session.root, "screenshots.log")
+        with open(log, "wb") as errors:
+            program = session.spawn(
+                "vx_screenshots", [args.program, "--reader", os.path.join(session.root, "images"), *names],
+                stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=errors,
+                env=session.child_env({"QT_QPA_PLATFORM": "xcb", "ASAN_OPTIONS": "detect_leaks=0"}))
+        shown_lines = Output(program.stdout)
+        reader = session.start_reader(APP, args.interval)
+        walked = 0
+        index = 0
+        while True:
+            found = shown_lines.wait_for(lambda line: line.startswith("screenshots: shown ")
+                                         or (line.startswith("screenshots: ") and " written to " in line), index)
+            if found is None:
+                raise SessionError("the screenshot program stopped")
+            index, line = found
+            index += 1
+            if " written to " in line:
+                break
+            shot = line.split("screenshots: shown ", 1)[1]
+            # A whole walk that began once the screen was shown.
+            reader.wait_whole_walk(lambda: program.poll() is None)
+            if program.poll() is not None:
+                raise SessionError(f"the screenshot program ended on {shot} ({exit_text(program.returncode)})")
+            walked += 1
+            program.stdin.write(b"next\n")
+            program.stdin.flush()
+        program.stdin.close()
+        if program.wait(NET_SECONDS) != 0:
+            raise SessionError(f"the screenshot program ended with {exit_text(program.returncode)}")
+        if reader.stop() != 0:
+            raise SessionError("the reader failed:\n" + reader.output.text()[-4000:])
+        expected = 4 * len(names)
+        if walked != expected:
+            raise SessionError(f"{walked} screens walked of {expected}")
+        print(f"passed: {len(names)} screens, {walked} shown and walked whole by the reader, "
+              f"{time.monotonic() - began:.0f} s")
+        return 0
+    except SessionError as failure:
+        report_failure(failure, program, os.path.join(session.root, "screenshots.log"))
+        return 1
+    finally:
+        session.stop()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
