@@ -14,6 +14,7 @@
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -48,7 +49,9 @@ CustomerSearchSelection::CustomerSearchSelection(QWidget* parent) : QWidget(pare
   _slot->setContentsMargins(0, 0, 0, 0);
   column->addLayout(_slot);
 
-  connect(_search, &QLineEdit::textEdited, this, [this](const QString& text) {
+  // textChanged, not textEdited: text set through the accessibility interface
+  // counts as typed. The box's own clearing of the text is not a search.
+  connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (!_showResults) _showResults = true;
     rebuild();
     emit searched(text);
@@ -89,7 +92,7 @@ void CustomerSearchSelection::onFocusChange() {
 void CustomerSearchSelection::selectCustomer(const ClienteInfo& cliente) {
   _showResults = false;
   emit clienteSelected(cliente);
-  _search->clear();
+  clearSearchText();
   emit searched(QString());
   if (QWidget* focus = QApplication::focusWidget(); focus && (focus == _search || isAncestorOf(focus))) {
     focus->clearFocus();
@@ -98,8 +101,13 @@ void CustomerSearchSelection::selectCustomer(const ClienteInfo& cliente) {
   rebuild();
 }
 
+void CustomerSearchSelection::clearSearchText() {
+  const QSignalBlocker quiet(_search);
+  _search->clear();
+}
+
 void CustomerSearchSelection::rebuild() {
-  if (!_isFocused && _inputs.clienteSeleccionado && !_search->text().isEmpty()) _search->clear();
+  if (!_isFocused && _inputs.clienteSeleccionado && !_search->text().isEmpty()) clearSearchText();
   _resultsShown = _showResults && (_isFocused || !_search->text().trimmed().isEmpty());
   if (!_inputs.isSearching) {
     _slowSearch.stop();

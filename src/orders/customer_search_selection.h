@@ -53,6 +53,8 @@ class CustomerSearchSelection : public QWidget {
 
  private:
   void rebuild();
+  // Empties the field without taking it for a search.
+  void clearSearchText();
   void onFocusChange();
   void selectCustomer(const ClienteInfo& cliente);
   QWidget* buildPrompt();

@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -121,11 +122,16 @@ DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent) {
   connect(_refresh, &QToolButton::clicked, this, [this] {
     if (_controller) _controller->fetchOrdenes(_controller->searchText());
   });
-  connect(_search, &QLineEdit::textEdited, this, [this](const QString& text) {
+  // textChanged, not textEdited: text set through the accessibility interface
+  // counts as typed. The screen's own changes of the text are not searches.
+  connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (_controller) _controller->onSearchChanged(text);
   });
   connect(_clearSearch, &QToolButton::clicked, this, [this] {
-    _search->clear();
+    {
+      const QSignalBlocker quiet(_search);
+      _search->clear();
+    }
     if (_controller) _controller->clearSearch();
   });
 
@@ -192,7 +198,10 @@ void DashboardScreen::rebuild() {
   clearLayout(_bodyColumn);
   clearLayout(_listColumn);
   const QString searchText = _controller ? _controller->searchText() : QString();
-  if (_search->text() != searchText) _search->setText(searchText);
+  if (_search->text() != searchText) {
+    const QSignalBlocker quiet(_search);
+    _search->setText(searchText);
+  }
   _clearSearch->setVisible(!searchText.isEmpty());
   showSending();
 

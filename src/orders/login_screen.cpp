@@ -132,8 +132,9 @@ LoginScreen::LoginScreen(QWidget* parent)
   column->addWidget(_button);
   column->addStretch(1);
 
-  connect(_login, &QLineEdit::textEdited, this, [this](const QString& text) { _controller->loginText = text; });
-  connect(_password, &QLineEdit::textEdited, this, [this](const QString& text) { _controller->passwordText = text; });
+  // textChanged, not textEdited: text set through the accessibility interface counts as typed.
+  connect(_login, &QLineEdit::textChanged, this, [this](const QString& text) { _controller->loginText = text; });
+  connect(_password, &QLineEdit::textChanged, this, [this](const QString& text) { _controller->passwordText = text; });
   connect(_remember, &QCheckBox::toggled, this, [this](bool on) {
     if (_controller->rememberMe != on) _controller->setRememberMe(on);
   });

@@ -10,6 +10,7 @@
 #include "backend/sync/money_text.h"
 #include "db/db_instance.h"
 #include "orders/dashboard_controller.h"
+#include "orders/customer_search_selection.h"
 #include "orders/dashboard_screen.h"
 #include "orders/full_app_screen.h"
 #include "orders/login_controller.h"
@@ -22,6 +23,7 @@
 #include "platform/frame_hints.h"
 #include "platform/service_locator.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -46,6 +48,15 @@ T* child(QWidget& parent, const char* name) {
   T* found = parent.findChild<T*>(QString::fromLatin1(name));
   EXPECT_NE(found, nullptr) << name;
   return found;
+}
+
+// Puts `text` in `field` as a screen reader or a dictation tool does: through
+// the field's accessibility interface, which sets the text without typing it.
+void putThroughTheReader(QLineEdit* field, const QString& text) {
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(field);
+  ASSERT_TRUE(face && face->editableTextInterface() && face->textInterface());
+  face->editableTextInterface()->replaceText(0, face->textInterface()->characterCount(), text);
+  ASSERT_EQ(field->text(), text);
 }
 
 class OrderScreensTest : public OrdersTest {
@@ -132,6 +143,55 @@ TEST_F(OrderScreensTest, LoginFormEyeRememberAndASuccessfulLoginOpenTheShell) {
   EXPECT_NE(qobject_cast<orders::ShoppingManagerFullApp*>(navigator->currentPage()), nullptr);
   const auto sent = fake.requestsTo("/Seguridadweb/getLogin");
   ASSERT_EQ(sent.size(), 1u);
+}
+
+// What a field of the order area shows is what the area uses, however the
+// text came in; the screens' own changes of a search text are no searches.
+TEST_F(OrderScreensTest, TextPutInThroughTheAccessibilityInterfaceIsWhatTheAreaUses) {
+  {
+    orders::LoginScreen screen;
+    screen.show();
+    putThroughTheReader(child<QLineEdit>(screen, "ordersLoginField"), "carla");
+    putThroughTheReader(child<QLineEdit>(screen, "ordersPasswordField"), "secret1");
+    EXPECT_EQ(screen.controller().loginText, "carla");
+    EXPECT_EQ(screen.controller().passwordText, "secret1");
+  }
+  {
+    fake.answer("POST", ordersPath("/getListOrdenes"), Reply::json(Json::array()));
+    orders::DashboardScreen screen;
+    screen.show();
+    QLineEdit* search = child<QLineEdit>(screen, "ordersSearchField");
+    ASSERT_TRUE(waitUntil([&] { return screen.controller() && !screen.controller()->isLoading(); }));
+    putThroughTheReader(search, "0955");
+    EXPECT_EQ(screen.controller()->searchText(), "0955");
+    ASSERT_TRUE(waitUntil([&] { return !screen.controller()->isLoading(); }));
+    const size_t fetched = fake.requestsTo(ordersPath("/getListOrdenes")).size();
+    QToolButton* clear = child<QToolButton>(screen, "ordersClearSearch");
+    ASSERT_TRUE(waitUntil([&] { return clear->isVisible(); }));
+    clear->click();
+    EXPECT_EQ(search->text(), "");
+    EXPECT_EQ(screen.controller()->searchText(), "");
+    ASSERT_TRUE(waitUntil([&] { return !screen.controller()->isLoading(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(fake.requestsTo(ordersPath("/getListOrdenes")).size(), fetched + 1) << "one fetch for one clearing";
+  }
+  {
+    orders::CustomerSearchSelection box;
+    box.resize(480, 600);
+    box.show();
+    const orders::ClienteInfo ana{.idt = "0911", .nombreRazonsocial = "Ana S.A."};
+    box.setInputs({orders::CustomerMatches({ana}), false, std::nullopt});
+    QStringList searched;
+    QObject::connect(&box, &orders::CustomerSearchSelection::searched, [&](const QString& text) { searched << text; });
+    putThroughTheReader(box.searchField(), "09");
+    EXPECT_EQ(searched, QStringList{"09"});
+    EXPECT_TRUE(box.resultsShown());
+    QWidget* entry = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (entry = box.findChild<QWidget*>("ordersCustomerResult0")) && entry->isVisible(); }));
+    QTest::mouseClick(entry, Qt::LeftButton);
+    EXPECT_EQ(searched, (QStringList{"09", ""}));  // the choice empties the search once
+    EXPECT_EQ(box.searchField()->text(), "");
+  }
 }
 
 TEST_F(OrderScreensTest, EnviarShowsTheProgressDialogAndLeavesTheOrderSent) {
