@@ -173,7 +173,7 @@ class Driver:
 
 
 class Keyboard:
-    """Keys typed on the display (xdotool), for fields that take typed keys only."""
+    """Keys typed on the display (xdotool), as a person types them."""
 
     def __init__(self, env, window_title):
         self.env = env

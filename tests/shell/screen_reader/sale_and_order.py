@@ -143,7 +143,7 @@ def order(run):
     keys.focus_window()
     run.step("order login", lambda: ui.press_named("Ordenes de pedidos", "push button"),
              lambda: ui.wait_for("Login o ID", "text"))
-    # The order area's fields take typed keys.
+    # The order area's fields are typed into, as a salesperson types.
     run.step("credentials", lambda: (ui.focus("Login o ID", "text", keys), keys.type("vendedor"),
                                      ui.focus("Clave de acceso", "password text", keys), keys.type("123456")), None)
     run.step("dashboard", lambda: ui.press_named("INGRESAR", "push button"),
