@@ -20,13 +20,13 @@ bool put(const char* key, const std::optional<Json>& value) {
   return value ? box().write(key, *value) : box().remove(key);
 }
 
+// Tells that the stored session changed.
+void changed() { SessionEvents::instance().announceSessionChanged(); }
+
 // Runs `write` for `key`; when the file could not be written the previous
 // value goes back into memory (the file never took the new one) and the
 // failure is raised, so that no caller goes on with a session that a restart
 // would not find.
-// Tells that the stored session changed.
-void changed() { SessionEvents::instance().announceSessionChanged(); }
-
 void keepOrThrow(const char* key, const std::function<bool()>& write) {
   const std::optional<Json> previous = box().read(key);
   if (write()) {

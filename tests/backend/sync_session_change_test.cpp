@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -589,6 +591,26 @@ TEST_P(SyncSessionBack, AStoppedCycleRunsAgainAtOnceOnlyWhenTheSessionIsItsOwnAg
 
 INSTANTIATE_TEST_SUITE_P(Returns, SyncSessionBack, ::testing::ValuesIn(kReturns),
                          [](const ::testing::TestParamInfo<Return>& info) { return std::string(info.param.name); });
+
+// A disposed service runs no cycle more: one that the session left is not
+// run again when the session comes back after the disposal.
+TEST_F(SyncSessionChange, ADisposedServiceDoesNotRunAStoppedCycleAgain) {
+  QObject::connect(service.get(), &backend::SyncService::progress, service.get(), [this] {
+    if (changed || catalogueRequests().empty()) return;
+    changed = true;
+    backend::AuthStorage::updateFields(Json{{"ciadefault", "002"}});
+  });
+  runCycle();
+  ASSERT_TRUE(changed);
+  ASSERT_EQ(ended, 1);
+  ASSERT_TRUE(home.logged("Ciclo detenido"));
+
+  service->dispose();
+  backend::AuthStorage::updateFields(Json{{"ciadefault", "001"}});
+  QCoreApplication::sendPostedEvents();  // the session's change is heard queued
+  EXPECT_FALSE(service->isSyncing());
+  EXPECT_FALSE(home.logged("se repite el ciclo detenido"));
+}
 
 // An upload's post goes out only while its cycle holds: one asked for once
 // the session has left goes nowhere, and one the line refused is not

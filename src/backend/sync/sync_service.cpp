@@ -292,7 +292,7 @@ QCoro::Task<void> SyncService::syncAll(platform::Ref ref) {
 }
 
 void SyncService::resumeInterrupted() {
-  if (!_interrupted || AuthStorage::userId().value_or(QString()) != _interrupted->user ||
+  if (_disposed || !_interrupted || AuthStorage::userId().value_or(QString()) != _interrupted->user ||
       sessionCompany() != _interrupted->company) {
     return;
   }

@@ -103,7 +103,7 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   // cycle, before anything is posted.
   void storeKeptAnswers();
   // Runs the cycle a session change stopped, when the session is again its
-  // user's in its company.
+  // user's in its company; nothing once the service is disposed of.
   void resumeInterrupted();
 
   std::shared_ptr<HttpClient> _httpClient;
