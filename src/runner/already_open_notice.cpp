@@ -56,8 +56,10 @@ QString said(const InstanceLock::Obstacle& obstacle) {
     case Kind::Passing:
       return QString::fromUtf8(AlreadyOpenNotice::kCannotTellDetail);
     case Kind::NoLocks:
-      text = "La carpeta de documentos está en la red y el servidor no permite bloquear archivos en ella ahora. Pida "
-             "a quien administra la red que lo revise e intente de nuevo:";
+      // The lock file's folder: the documents folder, or the database's
+      // folder in it.
+      text = "Esta carpeta está en la red y su servidor no permite bloquear archivos en ella ahora. Pida a quien "
+             "administra la red que lo revise e intente de nuevo:";
       where = obstacle.path.parent_path();
       break;
     case Kind::Link:

@@ -1,5 +1,6 @@
 #include "runner/instance_lock.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace runner {
@@ -51,7 +52,6 @@ InstanceLock InstanceLock::acquireAll(const std::vector<std::filesystem::path>& 
   for (int attempt = 1;; ++attempt) {
     std::string uncertain;
     std::vector<Obstacle> found;
-    bool lasting = false;  // something in the way that no try clears
     for (std::size_t i = 0; i < files.size(); ++i) {
       if (settled[i]) continue;
       InstanceLock one = acquire(files[i]);
@@ -70,13 +70,13 @@ InstanceLock InstanceLock::acquireAll(const std::vector<std::filesystem::path>& 
           break;
         case State::Uncertain:
           addReason(uncertain, one.reason());
-          for (const Obstacle& obstacle : one.obstacles()) lasting = lasting || !passing(obstacle);
           found.insert(found.end(), one._obstacles.begin(), one._obstacles.end());
           break;
       }
     }
     if (uncertain.empty()) return all;
-    if (lasting || attempt >= attempts) {
+    // Something in the way that no try clears is said at once.
+    if (attempt >= attempts || !std::ranges::all_of(found, passing)) {
       InstanceLock unknown(State::Uncertain, uncertain);
       unknown._obstacles = std::move(found);
       return unknown;

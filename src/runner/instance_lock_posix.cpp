@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -35,18 +34,6 @@ bool cannotHold(int error) {
 
 std::string why(int error) { return std::strerror(error); }
 
-// The first folder on the way to `file` that this account may not look
-// into, if any: a lock file may be there, held by a copy of another account,
-// and this start cannot see it.
-std::optional<std::filesystem::path> closedFolderBefore(const std::filesystem::path& file) {
-  std::filesystem::path step;
-  for (const auto& part : file.parent_path()) {
-    step /= part;
-    if (::faccessat(AT_FDCWD, step.c_str(), X_OK, AT_EACCESS) != 0 && errno == EACCES) return step;
-  }
-  return std::nullopt;
-}
-
 // What other than a plain file `mode` describes.
 Kind nonFile(mode_t mode) {
   if (S_ISLNK(mode)) return Kind::Link;
@@ -76,17 +63,22 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
     const int openError = errno;
     if (::lstat(file.c_str(), &status) != 0) {
       const int statError = errno;
-      if (const auto closed = statError == EACCES ? closedFolderBefore(file) : std::nullopt) {
-        return {Obstacle{Kind::ClosedFolder, *closed}, "cannot look into " + closed->string() + ": " + why(statError)};
+      if (statError == EACCES) {
+        // The folder is closed to this account (the folders above it were
+        // looked into when it was found or made): a lock file may be there,
+        // held by a copy of another account, that this start cannot see.
+        return {Obstacle{Kind::ClosedFolder, folder}, "cannot look into " + folder.string() + ": " + why(statError)};
       }
       // No file there, and none can be made: the folder cannot hold one.
       const std::string reason = "cannot make " + file.string() + ": " + why(openError);
       if (cannotHold(statError) && cannotHold(openError)) return {State::Unavailable, reason};
       return {Obstacle{Kind::Passing, file}, reason};
     }
-    if (!S_ISREG(status.st_mode)) {
-      // Told below, with what was found.
-    } else if (openError == EACCES || openError == EPERM || openError == EROFS) {
+    // Anything but a file is told below, with what was found.
+    if (S_ISREG(status.st_mode)) {
+      if (openError != EACCES && openError != EPERM && openError != EROFS) {
+        return {Obstacle{Kind::Passing, file}, "cannot open " + file.string() + ": " + why(openError)};
+      }
       // The lock needs no write access: a file that exists but cannot be
       // written is locked through a descriptor for reading.
       fd = ::open(file.c_str(), O_RDONLY | kFlags);
@@ -96,8 +88,6 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
         return {Obstacle{Kind::ForeignFile, file}, file.string() + " may not be opened: " + why(errno)};
       }
       if (fd < 0) return {Obstacle{Kind::Passing, file}, "cannot open " + file.string() + ": " + why(errno)};
-    } else {
-      return {Obstacle{Kind::Passing, file}, "cannot open " + file.string() + ": " + why(openError)};
     }
   }
   if (fd >= 0 && ::fstat(fd, &status) != 0) {

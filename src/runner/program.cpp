@@ -106,8 +106,6 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   // until the program ends, the jobs handed over at the end included.
   const InstanceLock lock = InstanceLock::acquireAll(instanceLockFiles());
   if (lock.state() == InstanceLock::State::HeldElsewhere) {
-    if (!lock.reason().empty()) std::fprintf(stderr, "[Runner] %s\n", lock.reason().c_str());
-    std::fflush(stderr);
     showAlreadyOpen(AlreadyOpenNotice::Cause::OpenElsewhere);
     return 0;
   }

@@ -2,8 +2,9 @@
 
 // A home on a network file system whose lock service does not answer: every
 // flock of the process is refused with ENOLCK, as the kernel's NFS client
-// refuses it then. Made with a seccomp filter, which needs no privileges and
-// is kept across exec; for the child of a QProcess, from its child process
+// refuses it then. Made with a seccomp filter, which needs no privileges, holds
+// for the thread that sets it (and the threads and programs it starts) and is
+// kept across exec; for the child of a QProcess, from its child process
 // modifier (async-signal-safe: two system calls).
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -27,8 +28,8 @@ inline constexpr unsigned kAuditArch = 0;  // not made here: callers skip
 
 inline bool canRefuseLocks() { return kAuditArch != 0; }
 
-// From now on (and in any program this process executes) flock fails with
-// ENOLCK. False when the filter cannot be set.
+// From now on, in this thread (and in any thread it starts or program it
+// executes), flock fails with ENOLCK. False when the filter cannot be set.
 inline bool refuseEveryLock() {
   sock_filter filter[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),

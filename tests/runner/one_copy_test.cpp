@@ -20,7 +20,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include <cstdio>
@@ -230,6 +232,30 @@ TEST(InstanceLock, APassingFailureIsTriedAgainAndWhileItLastsKeepsTheStartOut) {
     ASSERT_EQ(lock.state(), State::Held) << lock.reason();
     for (const auto& file : files) EXPECT_EQ(InstanceLock::acquire(file).state(), State::HeldElsewhere) << file;
   }
+}
+
+TEST(InstanceLock, ANetworkFolderThatGrantsNoLockIsTriedAgainAndNamed) {
+  if (!runnertest::canRefuseLocks()) GTEST_SKIP() << "no lock refusal made for this machine";
+  using Kind = InstanceLock::Obstacle::Kind;
+  QTemporaryDir dir;
+  const std::vector<std::filesystem::path> files = {pathIn(dir, "vextoradesktop/vextoradesktop.lock"),
+                                                    pathIn(dir, "vextoradesktop.lock")};
+  // In a thread of its own: the refusal stays with that thread.
+  bool refused = false;
+  int pauses = 0;
+  std::optional<InstanceLock> lock;
+  std::thread([&] {
+    refused = runnertest::refuseEveryLock();
+    if (refused) lock.emplace(InstanceLock::acquireAll(files, 3, [&pauses] { ++pauses; }));
+  }).join();
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(lock->state(), State::Uncertain) << lock->reason();
+  EXPECT_EQ(pauses, 2);  // it may come back
+  EXPECT_EQ(lock->obstacles(),
+            (std::vector<InstanceLock::Obstacle>{{Kind::NoLocks, files[0]}, {Kind::NoLocks, files[1]}}));
+  EXPECT_NE(lock->reason().find(std::strerror(ENOLCK)), std::string::npos) << lock->reason();
+  // This thread still gets its locks.
+  EXPECT_EQ(InstanceLock::acquireAll(files).state(), State::Held);
 }
 
 TEST(InstanceLock, AFolderThatCannotBeMadeTurnsTheCheckOffAndSaysWhy) {

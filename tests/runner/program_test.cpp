@@ -234,6 +234,16 @@ TEST(AlreadyOpenNoticeTest, SaysWhatTheStartFound) {
         {Kind::Passing, "/home/a/Documents/vextoradesktop.lock"}},
        "No se pudo saber si el programa ya está abierto.",
        disk},
+      // No locks from the network folder of either file: each lock file's
+      // folder is named as such, the database's not taken for the documents.
+      {Cause::CannotTell,
+       {{Kind::NoLocks, "/home/a/Documents/vextoradesktop/vextoradesktop.lock"},
+        {Kind::NoLocks, "/home/a/Documents/vextoradesktop.lock"}},
+       "No se pudo saber si el programa ya está abierto.",
+       "Esta carpeta está en la red y su servidor no permite bloquear archivos en ella ahora. Pida a quien "
+       "administra la red que lo revise e intente de nuevo:\n/home/a/Documents/vextoradesktop\n\n"
+       "Esta carpeta está en la red y su servidor no permite bloquear archivos en ella ahora. Pida a quien "
+       "administra la red que lo revise e intente de nuevo:\n/home/a/Documents"},
   };
   for (const auto& c : cases) {
     runner::AlreadyOpenNotice notice(false, c.cause, c.found);

@@ -66,23 +66,23 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
     if (cannotHold(error)) return {State::Unavailable, reason};
     return {Obstacle{Kind::Passing, file}, reason};
   }
-  // Something other than a file in the lock file's place: in the way when the
-  // folder could hold the file (this account may add files to it).
-  const auto inTheWay = [&](win32::LockFilePlace place) {
-    HANDLE handle = CreateFileW(folder.c_str(), FILE_ADD_FILE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    const DWORD folderError = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    const FolderAnswer answer = folderError == 0                                                       ? FolderAnswer::Takes
-                                : folderError == ERROR_ACCESS_DENIED || folderError == ERROR_WRITE_PROTECT ? FolderAnswer::Refuses
-                                                                                                           : FolderAnswer::Failed;
-    return notAFile(file, shown(file), obstacleKind(place), answer, windowsError(folderError));
-  };
   // Shared for reading, writing and deleting: another copy opens it too and
   // finds it locked. Not inheritable, so started programs never hold it. A
   // link (a reparse point) in its place is opened itself, never followed.
   constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
   constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+  // Something other than a file in the lock file's place: in the way when the
+  // folder could hold the file (this account may add files to it).
+  const auto inTheWay = [&](win32::LockFilePlace place) {
+    HANDLE handle = CreateFileW(folder.c_str(), FILE_ADD_FILE, kShare, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                nullptr);
+    const DWORD folderError = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    const FolderAnswer answer = folderError == 0        ? FolderAnswer::Takes
+                                : cannotHold(folderError) ? FolderAnswer::Refuses
+                                                         : FolderAnswer::Failed;
+    return notAFile(file, shown(file), obstacleKind(place), answer, windowsError(folderError));
+  };
   HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr, OPEN_ALWAYS, kFlags, nullptr);
   if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
     const DWORD attributes = GetFileAttributesW(file.c_str());
