@@ -110,6 +110,8 @@ TEST(ScrollAreaAccessibility, BothScrollBarsAndTheCornerAreChildrenWhileShown) {
       EXPECT_EQ(at ? at->object() : nullptr, expected[i]) << i;
     }
     EXPECT_EQ(iface->child(4), nullptr);
+    EXPECT_EQ(iface->indexOfChild(nullptr), -1);
+    EXPECT_EQ(iface->indexOfChild(iface), -1);
 
     const QPoint inside = area->viewport()->mapToGlobal(area->viewport()->rect().center());
     page->hide();
