@@ -64,12 +64,9 @@ QAccessibleInterface* scrollAreaInterface(const QString& className, QObject* obj
 }  // namespace
 
 void installScrollAreaAccessibility() {
-  static const bool installed = [] {
-    // Factories installed later are asked first: this one before Qt's own.
-    QAccessible::installFactory(&scrollAreaInterface);
-    return true;
-  }();
-  (void)installed;
+  // Factories installed later are asked first: this one before Qt's own. A
+  // factory installed again stays where it is, once.
+  QAccessible::installFactory(&scrollAreaInterface);
 }
 
 }  // namespace ui

@@ -72,6 +72,53 @@ TEST(ScrollAreaAccessibility, AnIndexPastTheChildrenShownNowNamesNoChild) {
   }
 }
 
+// Both scroll bars and the corner widget shown: the children are the viewport,
+// the horizontal and the vertical scroll bar's containers and the corner, in
+// that order, as Qt's own interface has them; a point on one names it while
+// the area is shown, and nothing once it is hidden.
+TEST(ScrollAreaAccessibility, BothScrollBarsAndTheCornerAreChildrenWhileShown) {
+  ui::installScrollAreaAccessibility();
+  const std::function<QAbstractScrollArea*()> kinds[] = {
+      [] { return new QScrollArea; },
+      [] {
+        auto* area = new QAbstractScrollArea;  // as QGraphicsView and others reach it
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        return area;
+      }};
+  for (const auto& make : kinds) {
+    QAbstractScrollArea* area = make();
+    SCOPED_TRACE(area->metaObject()->className());
+    const auto page = pageWith(area);
+    if (auto* scroll = qobject_cast<QScrollArea*>(area)) scroll->widget()->setMinimumWidth(2000);
+    auto* corner = new QWidget;
+    area->setCornerWidget(corner);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(area);
+    ASSERT_NE(iface, nullptr);
+    const QWidget* expected[] = {area->viewport(), area->horizontalScrollBar()->parentWidget(),
+                                 area->verticalScrollBar()->parentWidget(), corner};
+    ASSERT_EQ(iface->childCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+      QAccessibleInterface* child = iface->child(i);
+      ASSERT_NE(child, nullptr) << i;
+      EXPECT_EQ(child->object(), expected[i]) << i;
+      EXPECT_EQ(iface->indexOfChild(child), i) << i;
+      const QPoint centre = expected[i]->mapToGlobal(expected[i]->rect().center());
+      QAccessibleInterface* at = iface->childAt(centre.x(), centre.y());
+      EXPECT_EQ(at ? at->object() : nullptr, expected[i]) << i;
+    }
+    EXPECT_EQ(iface->child(4), nullptr);
+    EXPECT_EQ(iface->indexOfChild(nullptr), -1);
+    EXPECT_EQ(iface->indexOfChild(iface), -1);
+
+    const QPoint inside = area->viewport()->mapToGlobal(area->viewport()->rect().center());
+    page->hide();
+    EXPECT_EQ(iface->childAt(inside.x(), inside.y()), nullptr);
+  }
+}
+
 TEST(ScrollAreaAccessibility, ListsAndTextFieldsKeepTheirOwnInterfaces) {
   ui::installScrollAreaAccessibility();
   const struct {

@@ -9,6 +9,7 @@ stopped, in the reverse order, when the session ends.
 
 import ctypes
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -29,7 +30,10 @@ class SessionError(Exception):
 def _read_line(stream, what, deadline):
     """The first line a child writes on `stream` (a pipe), within the net."""
     line = []
-    while time.monotonic() < deadline:
+    while True:
+        left = deadline - time.monotonic()
+        if left <= 0 or not select.select([stream], [], [], left)[0]:
+            break
         chunk = os.read(stream, 1)
         if not chunk:
             break
@@ -88,7 +92,11 @@ class DesktopSession:
         self.root = tempfile.mkdtemp(prefix="vx-screen-reader-")
         self.keep = keep
         self._children = []  # (name, Popen), stopped in reverse order
-        self.env = {}
+        # The children's temporary files go into the session's folder: a
+        # program ended by a signal leaves no temporary home behind.
+        tmp = os.path.join(self.root, "tmp")
+        os.mkdir(tmp)
+        self.env = {"TMPDIR": tmp}
 
     # -- start ---------------------------------------------------------------
 
