@@ -59,14 +59,12 @@ QCoro::Task<bool> OrderController::addProductToOrder(Product product) {
   if (!self) co_return false;
   auto found = std::find_if(_lines.begin(), _lines.end(),
                             [&](const LinePtr& l) { return l->product().producto == product.producto; });
-  LinePtr line;
   if (found != _lines.end()) {
-    line = *found;
-    line->cantidad += 1;
-  } else {
-    line = std::make_shared<OrderLine>(std::move(product), _porcentajeImpuestoCliente);
-    _lines.push_back(line);
+    auto raising = inc(*found);
+    co_return co_await std::move(raising);
   }
+  auto line = std::make_shared<OrderLine>(std::move(product), _porcentajeImpuestoCliente);
+  _lines.push_back(line);
   auto pricing = aplicarPreciosEspeciales(line);
   co_await std::move(pricing);
   if (!self) co_return false;

@@ -57,8 +57,9 @@ class OrderController : public QObject {
   const std::shared_ptr<backend::ApiService>& apiService() const { return _apiService; }
 
   // ---- Lines and pricing ----
-  // Adds the product, or one more unit of its line, then prices the line by
-  // quantity range. True when a line was added or raised.
+  // Adds the product, or one more unit of its line (as inc, refused as it
+  // is), then prices the line by quantity range. True when a line was added
+  // or raised.
   QCoro::Task<bool> addProductToOrder(Product product);
   // One unit more, as setCantidad.
   QCoro::Task<bool> inc(LinePtr line);

@@ -51,6 +51,10 @@ double OrderLine::totalDiscountWith(double manual, double bonus) const {
 
 bool OrderLine::passesAHundred(double before, double after) { return !(after <= 100.0) && !(after <= before); }
 
+QString OrderLine::aHundredRule() {
+  return QStringLiteral("El descuento total de la línea no puede pasar de 100%.");
+}
+
 double OrderLine::combinedPercentage() const { return std::min(100.0, totalDiscount()); }
 
 double OrderLine::gross() const { return precio * cantidad; }

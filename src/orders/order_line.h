@@ -49,6 +49,8 @@ class OrderLine {
   // change that lowers it is always taken). The bonus units, the manual
   // discount and the quantity keep to it.
   static bool passesAHundred(double before, double after);
+  // That rule as a refusal says it.
+  static QString aHundredRule();
   // porcentajeDescuento + descuentoManual + bonus share, capped at 100.
   double combinedPercentage() const;
   double gross() const;  // precio × cantidad

@@ -184,7 +184,7 @@ QLineEdit* OrderLineCard::numberField(const QString& label, const QString& suffi
   field->setAccessibleName(label);
   field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   field->setMaximumWidth(110);
-  field->setText(value > 0 ? backend::fixedText(value, 1) : QString());
+  field->setText(value > 0 ? decimalText(value) : QString());  // exactly what the line holds
   field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
                                       " padding: 2px 6px; }")
                            .arg(theme.colorScheme.surface.name(), theme.colorScheme.onSurface.name(),

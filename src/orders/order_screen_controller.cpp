@@ -125,7 +125,6 @@ QCoro::Task<void> OrderScreenController::refreshCliente(ClienteInfo cliente) {
 namespace {
 
 const QString kCommaRule = QStringLiteral("Escriba los decimales con punto, sin comas (10.5).");
-const QString kPastAHundred = QStringLiteral("El descuento total de la línea no puede pasar de 100%.");
 
 QString beyondBoundRule() {
   return QStringLiteral("Debe ser un número no mayor a ") + pos::TypedAmount::maximumNumberText() + QLatin1Char('.');
@@ -168,7 +167,7 @@ QCoro::Task<bool> OrderScreenController::cantidadTold(QCoro::Task<bool> changing
   QPointer<OrderScreenController> self(this);
   const bool taken = co_await std::move(changing);
   if (!taken) {
-    notify(QStringLiteral("❌ Cantidad inválida. ") + kPastAHundred, statusColors::red(), 4000);
+    notify(QStringLiteral("❌ Cantidad inválida. ") + OrderLine::aHundredRule(), statusColors::red(), 4000);
   } else if (self) {
     emit changed();
   }
@@ -214,7 +213,7 @@ OrderScreenController::FieldText OrderScreenController::procesarDescuento(Discou
   const double manual = bonus ? line->descuentoManual() : value;
   const double units = bonus ? value : line->bonificacion();
   if (OrderLine::passesAHundred(line->totalDiscount(), line->totalDiscountWith(manual, units))) {
-    return refuse(kPastAHundred);
+    return refuse(OrderLine::aHundredRule());
   }
   if (bonus) {
     _order.editarBonificacion(line, value);

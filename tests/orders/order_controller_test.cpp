@@ -86,13 +86,14 @@ TEST_F(OrderControllerTest, QuantityRangesPriceTheLineAtBothEndsOnly) {
 
 // A quantity that would take the line's total discount past 100 % (fewer
 // units than its bonus pays for, or a range with a larger discount) is
-// refused and leaves the line as it was; one that lowers the discount, or
-// keeps it, is taken even past 100 %.
+// refused and leaves the line as it was, whether typed, by − / + or by
+// adding the product again; one that lowers the discount, or keeps it, is
+// taken even past 100 %.
 TEST_F(OrderControllerTest, AQuantityThatTakesTheTotalDiscountPast100IsRefused) {
   addRange("R", 5, 9, 8, 60);
   setDiscountPermission("S");
   runTask(order.verificarPermisosDescuentos());
-  enum Change { dec, inc, typed };
+  enum Change { dec, inc, typed, added };
   struct Case {
     const char* what;
     double cantidad, bonus, manual;
@@ -108,6 +109,8 @@ TEST_F(OrderControllerTest, AQuantityThatTakesTheTotalDiscountPast100IsRefused) 
       {"exactly 100 %", 10, 5, 50, typed, 10, true, 10},
       {"into a range of 60 % with 50 % manual", 10, 0, 50, dec, 0, false, 10},
       {"out of that range", 9, 0, 30, inc, 0, true, 10},
+      {"the product added again into that range", 4, 0, 50, added, 0, false, 4},
+      {"the product added again out of that range", 9, 0, 30, added, 0, true, 10},
       {"more units under a bonus already past 100 %", 2, 3, 0, inc, 0, true, 3},
       {"the last unit goes whatever the bonus", 1, 1, 0, dec, 0, true, 0},
   };
@@ -124,9 +127,10 @@ TEST_F(OrderControllerTest, AQuantityThatTakesTheTotalDiscountPast100IsRefused) 
     const orders::OrderLine before = *line;
     int changes = 0;
     const auto counting = QObject::connect(&order, &OrderController::changed, [&] { ++changes; });
-    const bool taken = c.change == dec   ? runTask(order.dec(line))
-                       : c.change == inc ? runTask(order.inc(line))
-                                         : runTask(order.setCantidad(line, c.typedCantidad));
+    const bool taken = c.change == dec     ? runTask(order.dec(line))
+                       : c.change == inc   ? runTask(order.inc(line))
+                       : c.change == added ? runTask(order.addProductToOrder(product("R", 10, 0)))
+                                           : runTask(order.setCantidad(line, c.typedCantidad));
     QObject::disconnect(counting);
     EXPECT_EQ(taken, c.taken);
     EXPECT_EQ(changes, c.taken ? 1 : 0);

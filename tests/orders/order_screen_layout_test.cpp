@@ -261,5 +261,26 @@ TEST_F(OrderScreenLayoutTest, TheMinusButtonRefusesFewerUnitsThanTheBonusPaysFor
   EXPECT_EQ(order.lines().size(), 3u);
 }
 
+// A line's card is built again when another line goes: its discount fields
+// show the exact numbers the line holds, not rounded ones.
+TEST_F(OrderScreenLayoutTest, ARebuiltLineShowsTheDiscountsItHoldsExactly) {
+  const auto line = order.lines().at(0);
+  const ProgramLook look;
+  shell::PageFrame frame;
+  showScreen(frame);
+  ASSERT_TRUE(waitUntil([&] { return findVisible<QLineEdit>("ordersManualDiscount0") != nullptr; }));
+  QTest::keyClicks(visible<QLineEdit>("ordersManualDiscount0"), "12.25");
+  QTest::keyClicks(visible<QLineEdit>("ordersBonus0"), "0.25");
+  ASSERT_EQ(line->descuentoManual(), 12.25);
+  ASSERT_EQ(line->bonificacion(), 0.25);
+
+  ASSERT_TRUE(clickShown("ordersLineDelete2"));
+  settle();
+  ASSERT_EQ(order.lines().size(), 2u);
+  EXPECT_EQ(visible<QLineEdit>("ordersManualDiscount0")->text(), "12.25");
+  EXPECT_EQ(visible<QLineEdit>("ordersBonus0")->text(), "0.25");
+  EXPECT_EQ(visible<QLineEdit>("ordersManualDiscount1")->text(), "");
+}
+
 }  // namespace
 }  // namespace orderstest

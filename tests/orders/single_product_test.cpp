@@ -124,5 +124,24 @@ TEST_F(SingleProductTest, AddingShowsTheNoticeAndBackFallsBackToTheShell) {
   EXPECT_EQ(shell->tabIndex(), orders::FullAppController::Products);
 }
 
+// One more unit that takes its line into a quantity range whose discount,
+// with the line's manual discount, passes 100 %: nothing is added, and the
+// seller is told why.
+TEST_F(SingleProductTest, AddingAUnitPastAHundredPercentIsRefusedInWords) {
+  addRange("B", 2, 9, 12.5, 60);
+  Product shown = product(3, 1);
+  shown.producto = "B";
+  shown.descripcion = "Producto B";
+  SingleProductController detail(shown, [] { return new QWidget; });
+  ASSERT_TRUE(runTask(detail.addToOrder(shown)));
+  const auto line = orders::OrderController::registered().lines().at(0);
+  line->setDescuentoManual(50);
+
+  EXPECT_FALSE(runTask(detail.addToOrder(shown)));
+  EXPECT_EQ(line->cantidad, 1);
+  EXPECT_EQ(notices->shown.back().message,
+            "❌ No se agregó 'Producto B'. El descuento total de la línea no puede pasar de 100%.");
+}
+
 }  // namespace
 }  // namespace orderstest
