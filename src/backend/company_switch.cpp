@@ -12,6 +12,7 @@
 #include "backend/sync/sync_providers.h"
 #include "db/app_database.h"
 #include "db/company_parameters.h"
+#include "db/kept_states.h"
 #include "db/db_instance.h"
 #include "platform/log.h"
 #include "platform/provider_container.h"
@@ -164,6 +165,9 @@ QCoro::Task<bool> CompanySwitch::changeEmpresa(std::shared_ptr<ApiService> api, 
     co_return true;
   }
   const SessionTicket ticket;
+  // What the back end accepted while the disk was full is written before the
+  // session leaves its company, if the disk takes it now.
+  db::KeptStates::storeEverywhere(QStringLiteral("antes de cambiar de empresa"));
   // What a failed switch puts back.
   const AuthStorage::Snapshot session = AuthStorage::snapshot();
   auto* client = platform::ServiceLocator::instance().tryFind<ApiClient>();

@@ -1,5 +1,6 @@
 #include "db/app_database.h"
 
+#include "db/kept_states.h"
 #include "db/search_schema.h"
 
 #include <QSet>
@@ -8,7 +9,19 @@ namespace db {
 
 AppDatabase::AppDatabase(Connection connection) : Database(std::move(connection)) {}
 
-AppDatabase::~AppDatabase() = default;
+AppDatabase::~AppDatabase() {
+  // Still open: what the back end accepted while the disk was full is written
+  // before the connection closes.
+  KeptStates::closing(*this);
+}
+
+void AppDatabase::afterWrite() noexcept {
+  try {
+    KeptStates::writeSucceeded(*this);
+  } catch (...) {
+    // Only a failure to queue the next try: the retry sees to it.
+  }
+}
 
 #define VX_D_ACCESSOR(Decl, accessor)                                    \
   Decl##Table& AppDatabase::accessor() {                                 \

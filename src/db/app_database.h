@@ -36,6 +36,10 @@ class AppDatabase : public Database {
   static std::string _sqliteTypeFor(const ColumnDef& column);
   static std::string _defaultLiteralFor(const ColumnDef& column);
 
+ protected:
+  // A write that succeeded tells KeptStates, which then writes what it keeps.
+  void afterWrite() noexcept override;
+
  private:
 #define VX_D_SLOT(Decl, accessor) std::unique_ptr<Decl##Table> _##accessor;
   VX_ALL_TABLES(VX_D_SLOT)

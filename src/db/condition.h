@@ -71,6 +71,12 @@ class Expression {
     }
     return Condition(sql + ")", std::move(args));
   }
+  // NOT IN: an empty list matches every row.
+  Condition notIn(const std::vector<T>& values) const {
+    if (values.empty()) return Condition("1");
+    const Condition in = isIn(values);
+    return Condition("NOT " + in.sql(), in.args());
+  }
   // LIKE with the caller's pattern ("%" signs included), no escape character.
   Condition like(const QString& pattern) const { return Condition(_sql + " LIKE ?", {SqlValue(pattern)}); }
   Expression<QString> castText() const { return Expression<QString>("CAST(" + _sql + " AS TEXT)"); }

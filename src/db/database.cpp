@@ -31,6 +31,8 @@ void Migrator::createTable(const TableDef& table) { _database.execute(table.crea
 Database::Database(Connection connection)
     : _connection(std::move(connection)), _gate(WriteGate::of(_connection.path(), _connection.inMemory())) {}
 
+QString Database::place() const { return _connection.path(); }
+
 WriteGate::Priority Database::priority() const {
   return _connection.isSecondary() ? WriteGate::Priority::Background : WriteGate::Priority::Foreground;
 }
@@ -334,13 +336,17 @@ class WriteTurn {
   ~WriteTurn() {
     if (!_held) return;
     _database.leaveTurn(true);
+    if (_succeeded) _database.afterWrite();
   }
+  // The statement ran to its end.
+  void succeeded() { _succeeded = _held; }
   WriteTurn(const WriteTurn&) = delete;
   WriteTurn& operator=(const WriteTurn&) = delete;
 
  private:
   Database& _database;
   bool _held = false;
+  bool _succeeded = false;
 };
 
 std::vector<ResultRow> Database::query(const std::string& sql, const std::vector<SqlValue>& args) {
@@ -355,7 +361,10 @@ std::vector<ResultRow> Database::query(const std::string& sql, const std::vector
   const int n = sqlite3_column_count(stmt);
   for (;;) {
     const int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_DONE) break;
+    if (rc == SQLITE_DONE) {
+      turn.succeeded();
+      break;
+    }
     if (rc != SQLITE_ROW) fail(sql, rc);
     if (!columns) {
       columns = std::make_shared<ResultColumns>();
@@ -380,6 +389,7 @@ int Database::execute(const std::string& sql, const std::vector<SqlValue>& args)
   while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
   }
   if (rc != SQLITE_DONE) fail(sql, rc);
+  turn.succeeded();
   return sqlite3_changes(_db);
 }
 
@@ -433,6 +443,7 @@ qint64 Database::runWrite(const WriteRef& write) {
   ++_statementCount;
   const int rc = sqlite3_step(stmt);
   if (rc != SQLITE_DONE) fail(sqlite3_sql(stmt), rc);
+  turn.succeeded();
   return sqlite3_last_insert_rowid(_db);
 }
 
@@ -474,9 +485,11 @@ void Database::commit() {
   if (_temporaryOnly && sqlite3_txn_state(_db, "main") == SQLITE_TXN_WRITE) {
     throw std::logic_error("a transaction meant for temporary tables wrote to the database");
   }
+  const bool wroteDatabase = !_temporaryOnly;
   execute("COMMIT", {});
   --_transactionDepth;
   endTransaction(true);
+  if (wroteDatabase) afterWrite();
 }
 
 void Database::rollback() {

@@ -90,6 +90,9 @@ class Database {
   Database& operator=(const Database&) = delete;
 
   const Connection& connection() const { return _connection; }
+  // Where the data lives: the file's path, or for an in-memory database a
+  // name of this object's; every connection to one file gives the same.
+  QString place() const;
 
   // ---- Schema (given by the application's database class) ----
   virtual int schemaVersion() const = 0;
@@ -157,6 +160,14 @@ class Database {
   bool isOpen() const { return _ready; }
   // The number of statements run so far (tests check that nothing ran).
   quint64 statementCount() const { return _statementCount; }
+
+ protected:
+  // A write to the database file has been committed on this connection: the
+  // outermost transaction that wrote it, or a statement run outside one.
+  // Runs on the connection's thread; it must not raise.
+  virtual void afterWrite() noexcept {}
+
+ public:
 
   // ---- The layer's own plumbing ----
   enum class WriteKind { Insert, Upsert };

@@ -1,8 +1,9 @@
 #include "db/order_claim.h"
 
-#include <map>
+#include "db/kept_states.h"
+
 #include <mutex>
-#include <optional>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -14,8 +15,7 @@ const QString kPending = QStringLiteral("P");
 const QString kSending = QStringLiteral("E");
 const QString kSent = QStringLiteral("X");
 
-// One held order: its database (the file, or the object of an in-memory
-// one), company and id.
+// One held order: its database's place, company and id.
 using Hold = std::tuple<QString, QString, qint64>;
 
 std::mutex& holdsMutex() {
@@ -23,41 +23,23 @@ std::mutex& holdsMutex() {
   return mutex;
 }
 
-// The held orders, each with the acceptance still to be written when the
-// back end accepted it while the database could not take the write.
-std::map<Hold, std::optional<OrdenesCompanion>>& holds() {
-  static std::map<Hold, std::optional<OrdenesCompanion>> held;
+std::set<Hold>& holds() {
+  static std::set<Hold> held;
   return held;
 }
 
-QString whereOf(const AppDatabase& database) {
-  const Connection& connection = database.connection();
-  return connection.inMemory() ? QStringLiteral("memory:") + QString::number(reinterpret_cast<quintptr>(&database), 16)
-                               : connection.path();
-}
-
-Hold holdOf(const AppDatabase& database, const QString& empresaId, qint64 id) {
-  return {whereOf(database), empresaId, id};
+Hold holdOf(const Database& database, const QString& empresaId, qint64 id) {
+  return {database.place(), empresaId, id};
 }
 
 void hold(const Hold& h) {
   std::lock_guard lock(holdsMutex());
-  holds().try_emplace(h);
-}
-
-void keepAccepted(const Hold& h, const OrdenesCompanion& change) {
-  std::lock_guard lock(holdsMutex());
-  holds()[h] = change;
+  holds().insert(h);
 }
 
 void drop(const Hold& h) {
   std::lock_guard lock(holdsMutex());
   holds().erase(h);
-}
-
-void writeAccepted(AppDatabase& database, const QString& empresaId, qint64 id, const OrdenesCompanion& change) {
-  OrdenesTable& t = database.ordenes();
-  database.update(t, t.empresaId.eq(empresaId) && t.id.eq(id), change);
 }
 
 // Moves the order from `from` to `to` while it is still `from`.
@@ -90,32 +72,18 @@ void OrderClaims::accept(AppDatabase& database, const QString& empresaId, qint64
   change.estado = kSent;
   change.updatedAt = QDateTime::currentDateTime();
   if (!documento.isEmpty()) change.noorden = documento;
-  const Hold h = holdOf(database, empresaId, id);
   try {
-    writeAccepted(database, empresaId, id, change);
+    OrdenesTable& t = database.ordenes();
+    database.update(t, t.empresaId.eq(empresaId) && t.id.eq(id), change);
   } catch (...) {
-    keepAccepted(h, change);
+    KeptStates::keepOrder(database, empresaId, id, change);
     throw;
   }
-  drop(h);
+  release(database, empresaId, id);
 }
 
-int OrderClaims::storeAccepted(AppDatabase& database) {
-  std::vector<std::pair<Hold, OrdenesCompanion>> kept;
-  {
-    const QString where = whereOf(database);
-    std::lock_guard lock(holdsMutex());
-    for (const auto& [h, change] : holds()) {
-      if (change && std::get<0>(h) == where) kept.emplace_back(h, *change);
-    }
-  }
-  int stored = 0;
-  for (const auto& [h, change] : kept) {
-    writeAccepted(database, std::get<1>(h), std::get<2>(h), change);
-    drop(h);
-    ++stored;
-  }
-  return stored;
+void OrderClaims::release(const Database& database, const QString& empresaId, qint64 id) {
+  drop(holdOf(database, empresaId, id));
 }
 
 int OrderClaims::releaseInterrupted(AppDatabase& database, const QString& empresaId) {
@@ -135,8 +103,11 @@ bool OrderClaims::isHeld(const AppDatabase& database, const QString& empresaId, 
 }
 
 void OrderClaims::forgetRunForTests() {
-  std::lock_guard lock(holdsMutex());
-  holds().clear();
+  {
+    std::lock_guard lock(holdsMutex());
+    holds().clear();
+  }
+  KeptStates::forgetRunForTests();
 }
 
 }  // namespace db

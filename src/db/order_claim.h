@@ -24,19 +24,18 @@ class OrderClaims {
   static bool restore(AppDatabase& database, const QString& empresaId, qint64 id);
   // The back end accepted the order: "X", and `noorden` = `documento` when
   // that is not empty. When this write fails the order stays held, so that
-  // nothing posts it again, and the write is kept for `storeAccepted`; the
-  // failure is raised.
+  // nothing posts it again, and the write is kept (KeptStates) until the
+  // database takes it; the failure is raised.
   static void accept(AppDatabase& database, const QString& empresaId, qint64 id, const QString& documento);
-  // Writes the acceptances kept by `accept` for this database, as they would
-  // have been written then, and gives up their holds; gives the number
-  // written. The first write that fails is raised, and it and the rest stay kept.
-  static int storeAccepted(AppDatabase& database);
+  // The order's final state is written: no send of this run holds it any more.
+  static void release(const Database& database, const QString& empresaId, qint64 id);
   // Every "E" order of the company that no send of this run holds goes back
   // to "P"; gives the number released.
   static int releaseInterrupted(AppDatabase& database, const QString& empresaId);
   // Whether a send of this run holds the order.
   static bool isHeld(const AppDatabase& database, const QString& empresaId, qint64 id);
-  // Forgets every hold and kept acceptance, as a new process starts (tests only).
+  // Forgets every hold and every kept state (KeptStates), as a new process
+  // starts (tests only).
   static void forgetRunForTests();
 };
 

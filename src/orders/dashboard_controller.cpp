@@ -6,6 +6,7 @@
 #include "backend/sync/date_text.h"
 #include "backend/sync/sync_log.h"
 #include "db/app_database.h"
+#include "db/kept_states.h"
 #include "orders/linea_detalle.h"
 #include "orders/session.h"
 #include "platform/log.h"
@@ -67,6 +68,14 @@ std::vector<OrdenData> DashboardController::getOrdenesPendientes(const std::opti
   try {
     QString sql = QStringLiteral("SELECT * FROM ordenes WHERE empresa_id = ? AND estado IN ('P', 'E')");
     std::vector<db::SqlValue> args{_empresaId};
+    // An order the back end accepted is sent, also while the disk has had no
+    // room to store its state (db::KeptStates): the back end lists it.
+    const std::vector<qint64> sent = db::KeptStates::orderIds(*_db, _empresaId);
+    if (!sent.empty()) {
+      sql += QStringLiteral(" AND id NOT IN (?") + QStringLiteral(", ?").repeated(static_cast<int>(sent.size()) - 1) +
+             QLatin1Char(')');
+      for (qint64 id : sent) args.emplace_back(id);
+    }
     if (query && !query->isEmpty()) {
       sql += QStringLiteral(" AND (CAST(noorden AS TEXT) LIKE ? OR cliente LIKE ?)");
       const QString pattern = QLatin1Char('%') + *query + QLatin1Char('%');
@@ -173,9 +182,19 @@ QCoro::Task<void> DashboardController::refreshForNewEmpresa() {
 
 std::optional<LocalMatch> DashboardController::findByNumber(const QString& noorden) {
   auto& t = _db->ordenes();
-  const auto row = _db->select(t).where(t.noorden.eq(noorden) && t.empresaId.eq(_empresaId)).getSingleOrNull();
-  if (!row) return std::nullopt;
-  return LocalMatch{.localId = row->id, .empresaId = row->empresaId, .estado = row->estado};
+  // An accepted order whose state is not stored yet goes by the number the
+  // back end gave it, as it will once stored (db::KeptStates).
+  for (qint64 id : db::KeptStates::orderIds(*_db, _empresaId)) {
+    const auto kept = _db->select(t).where(t.empresaId.eq(_empresaId) && t.id.eq(id)).getSingleOrNull();
+    if (!kept) continue;
+    const db::Ordene shown = db::KeptStates::shown(*_db, *kept);
+    if (shown.noorden == noorden) return LocalMatch{.localId = shown.id, .empresaId = shown.empresaId, .estado = shown.estado};
+  }
+  const auto stored = _db->select(t).where(t.noorden.eq(noorden) && t.empresaId.eq(_empresaId)).getSingleOrNull();
+  if (!stored) return std::nullopt;
+  const db::Ordene row = db::KeptStates::shown(*_db, *stored);
+  if (row.noorden != noorden) return std::nullopt;  // stored under a number it no longer goes by
+  return LocalMatch{.localId = row.id, .empresaId = row.empresaId, .estado = row.estado};
 }
 
 std::optional<LocalMatch> DashboardController::verificarOrdenLocal(const QString& n) {

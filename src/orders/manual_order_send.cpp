@@ -7,6 +7,7 @@
 #include "backend/sync/upload_answer.h"
 #include "db/app_database.h"
 #include "db/disk_full.h"
+#include "db/kept_states.h"
 #include "platform/log.h"
 #include "platform/notices.h"
 #include "orders/status_colors.h"
@@ -20,16 +21,19 @@ namespace orders {
 namespace {
 
 // What a send that failed on its way tells. An order the back end accepted is
-// sent, whatever failed here: what could not be stored is its new state, which
-// the next synchronisation cycle stores (the order stays held until then).
+// sent, whatever failed here: what could not be stored is its new state, kept
+// (db::KeptStates, the order held) and written as soon as the database takes
+// a write; only a disk still full when the program closes loses it.
 QString failedSendText(std::exception_ptr failure, const QString& colnoorden, bool accepted) {
   const bool diskFull = db::isDiskFull(failure);
   if (accepted) {
     return QStringLiteral("Orden ") + colnoorden +
            QStringLiteral(" enviada exitosamente, pero no se pudo guardar su estado en este equipo") +
-           (diskFull ? QStringLiteral(". Revise el espacio libre del disco")
-                     : QStringLiteral(": ") + backend::failureText(failure)) +
-           QStringLiteral(". Se guardará en la próxima sincronización.");
+           (diskFull ? QStringLiteral(". Libere espacio en el disco antes de cerrar el programa: su estado se "
+                                      "guardará en cuanto haya espacio")
+                     : QStringLiteral(": ") + backend::failureText(failure) +
+                           QStringLiteral(". Su estado se guardará en cuanto sea posible")) +
+           QStringLiteral("; si el programa se cierra antes, la orden se enviará de nuevo.");
   }
   if (diskFull) return db::diskFullMessage(QStringLiteral("No se pudo enviar la orden ") + colnoorden);
   return QStringLiteral("Error inesperado: ") + backend::failureText(failure);
@@ -45,14 +49,14 @@ ManualOrderSend::ManualOrderSend(std::shared_ptr<db::AppDatabase> database, std:
                                  Hooks hooks)
     : _db(std::move(database)), _api(std::move(api)), _hooks(std::move(hooks)) {}
 
-void ManualOrderSend::mostrarMensaje(const QString& text, const QColor& color) {
+void ManualOrderSend::mostrarMensaje(const QString& text, const QColor& color, int durationMs) {
   platform::logLine(QStringLiteral("[ORDENES] ") + text);
   auto* notices = platform::ServiceLocator::instance().tryFind<platform::Notices>();
   if (!notices) return;
   notices->show(platform::Notice{.title = QString(),
                                  .message = text,
                                  .position = platform::Notice::Position::Bottom,
-                                 .durationMs = 3000,
+                                 .durationMs = durationMs,
                                  .background = color,
                                  .foreground = Qt::white});
 }
@@ -68,7 +72,8 @@ std::optional<QString> ManualOrderSend::estadoOrdenLocal(qint64 localId, const Q
   auto& t = _db->ordenes();
   const auto row = _db->select(t).where(t.empresaId.eq(empresaId) && t.id.eq(localId)).getSingleOrNull();
   if (!row) return std::nullopt;
-  return row->estado;
+  // An accepted order whose state is not stored yet is sent ("X").
+  return db::KeptStates::shown(*_db, *row).estado;
 }
 
 QCoro::Task<void> ManualOrderSend::enviarOrdenIndividual(qint64 localId, QString empresaId, QString colnoorden) {
@@ -150,7 +155,8 @@ QCoro::Task<void> ManualOrderSend::enviarOrdenIndividual(qint64 localId, QString
                           backend::failureText(std::current_exception()));
       }
     }
-    mostrarMensaje(failedSendText(failure, colnoorden, accepted), accepted ? kOrange : kRed);
+    // The longer words of an order sent but not stored stay as long as a notice may.
+    mostrarMensaje(failedSendText(failure, colnoorden, accepted), accepted ? kOrange : kRed, accepted ? 5000 : 3000);
     co_return;
   }
   // Accepted: the dashboard reloads; a failing reload does not turn the success into an error.

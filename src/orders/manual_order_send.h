@@ -58,7 +58,7 @@ class ManualOrderSend : public QObject {
 
  private:
   void setSending(bool sending, const QString& text = {});
-  static void mostrarMensaje(const QString& text, const QColor& color);
+  static void mostrarMensaje(const QString& text, const QColor& color, int durationMs = 3000);
 
   std::shared_ptr<db::AppDatabase> _db;
   std::shared_ptr<backend::ApiService> _api;

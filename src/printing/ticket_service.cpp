@@ -14,6 +14,7 @@
 #include "printing/windows_text.h"
 
 #include "db/app_database.h"
+#include "platform/failure_text.h"
 #include "platform/log.h"
 
 #include <exception>
@@ -24,15 +25,7 @@ namespace {
 
 const QString kRetryAdvice = QStringLiteral("Enciéndala/conéctela e imprima nuevamente desde el listado de ventas.");
 
-QString failureText(std::exception_ptr failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return QString::fromUtf8(e.what());
-  } catch (...) {
-    return QStringLiteral("error desconocido");
-  }
-}
+using platform::failureText;
 
 Json rowJson(const auto& row) {
   if (!row) return nullptr;

@@ -1,5 +1,7 @@
 #include "shell/my_app.h"
 
+#include "db/kept_states.h"
+
 #include "platform/service_locator.h"
 #include "platform/stack_navigator.h"
 #include "shell/shell_pages.h"
@@ -50,10 +52,14 @@ MyApp::MyApp(ui::AppNotifier* notifier, SyncAccess syncAccess, bool dragScrollin
   if (_notifier) connect(_notifier, &ui::AppNotifier::changed, this, &MyApp::applyNotifierState);
   applyNotifierState();
 
-  // Qt's application states, and its quit as the detached state.
+  // Qt's application states, and its quit as the detached state. At quit,
+  // what the back end accepted while the disk was full is written while the
+  // database is still open.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &MyApp::onApplicationState);
-  connect(qApp, &QCoreApplication::aboutToQuit, this,
-          [this] { _controller.handleLifecycleState(AppLifecycleState::detached); });
+  connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+    _controller.handleLifecycleState(AppLifecycleState::detached);
+    db::KeptStates::storeEverywhere(QStringLiteral("al cerrar el programa"));
+  });
 }
 
 MyApp::~MyApp() {

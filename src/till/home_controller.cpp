@@ -6,6 +6,7 @@
 #include "backend/auth_storage.h"
 #include "backend/sync/sync_error_text.h"
 #include "db/app_database.h"
+#include "db/kept_states.h"
 #include "platform/log.h"
 
 #include <QPointer>
@@ -103,10 +104,18 @@ QCoro::Task<void> HomeController::loadVentas() {
     const db::VentaspTable& ventasp = db->ventasp();
     db::Condition condition =
         ventasp.empresaId.eq(ciadefault) && ventasp.idLogin.eq(login) && ventasp.nocierre.eq(qint64(0));
-    if (filtro == VentaFiltro::pendientes) condition = condition && ventasp.estado.eq(QStringLiteral("P"));
-    if (filtro == VentaFiltro::error) condition = condition && ventasp.estado.eq(QStringLiteral("#"));
+    // A sale the back end accepted is sent, also while the disk has had no
+    // room to store its state (db::KeptStates).
+    const std::vector<qint64> sent = db::KeptStates::saleIds(*db, ciadefault);
+    if (filtro == VentaFiltro::pendientes) {
+      condition = condition && ventasp.estado.eq(QStringLiteral("P")) && ventasp.id.notIn(sent);
+    }
+    if (filtro == VentaFiltro::error) {
+      condition = condition && ventasp.estado.eq(QStringLiteral("#")) && ventasp.id.notIn(sent);
+    }
     const auto rows = db->select(ventasp).where(condition).orderBy({ventasp.id.desc()}).limit(kMaxVentas).get();
-    for (const db::VentaspData& row : rows) {
+    for (const db::VentaspData& stored : rows) {
+      const db::VentaspData row = db::KeptStates::shown(*db, stored);
       try {
         VentaItem item;
         item.venta = row;

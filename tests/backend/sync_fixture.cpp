@@ -85,7 +85,9 @@ void SyncFixture::setOnline(bool online) {
   gConnectivity->report(online);
 }
 
-void SyncFixture::runCycle() { testsupport::runTask(service->syncAll(ref()), 20000); }
+// The net is wide: a cycle of a sanitizer build on a machine running eight
+// test programs at once can take far longer than on a quiet one.
+void SyncFixture::runCycle() { testsupport::runTask(service->syncAll(ref()), 120000); }
 
 void SyncFixture::addCompany(const QString& company, const std::optional<QDateTime>& updatedSync,
                              qint64 intervalMinutes) {

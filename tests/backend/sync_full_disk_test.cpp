@@ -3,15 +3,22 @@
 #include "sync_fixture.h"
 
 #include "backend_fixture.h"
+#include "backend/session_end.h"
+#include "backend/sync/order_payload.h"
+#include "backend/sync/sync_store.h"
+#include "db/kept_states.h"
 #include "db/order_claim.h"
 #include "support/full_disk.h"
+#include "support/kept_states_scope.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace synctest {
 namespace {
@@ -24,6 +31,8 @@ std::string shown(const QString& letter, const QString& value) { return (letter 
 
 class SyncFullDisk : public SyncFixture {
  protected:
+  // The kept states are tried again only where a case asks for it.
+  testsupport::KeptStatesScope kept;
   // A new run of the program over the same file: a new connection and
   // service, nothing of the last run in memory.
   void restart() {
@@ -40,44 +49,48 @@ class SyncFullDisk : public SyncFixture {
     ASSERT_TRUE(waitUntil([&] { return !service->isSyncing(); }, 20000));
     service->stopBackgroundSync();
   }
-};
 
-TEST_F(SyncFullDisk, ARecordAcceptedWhileTheDiskIsFullIsStoredWhenThereIsRoomAndNeverPostedAgain) {
-  addLocalCatalogue("001");
-  struct Case {
+  // A record the back end accepts, with its stored state and what the back
+  // end gave it ("letter value").
+  struct Record {
     const char* name;
     const char* path;
     Json accepted;
     std::function<void()> add;
-    // The record's stored state and what the back end gave it ("letter value").
     std::function<std::string()> stored;
     std::string before;
     std::string answered;
   };
-  const Case cases[] = {
-      {"a customer created here", fakebackend::kCustomerUploadPath, Json{{"success", true}, {"codigo", "C0042"}},
-       [&] { addLocalCustomer("001", "0922222222", "", "P"); },
-       [&] {
-         const db::Cliente c = customer("001", "0922222222");
-         return shown(c.estado, c.cliente);
-       },
-       "P ", "A C0042"},
-      {"an order", fakebackend::kOrderUploadPath, Json{{"success", true}, {"documento", "4711"}},
-       [&] { addOrder("001", 7); },
-       [&] {
-         const db::Ordene o = order("001", 7);
-         return shown(o.estado, o.noorden);
-       },
-       "E 7", "X 4711"},
-      {"a closed sale", fakebackend::kSaleUploadPath, Json{{"success", true}, {"mensaje", "Venta registrada"}},
-       [&] { addClosedSale("001", 5); },
-       [&] {
-         const db::VentaspData v = sale("001", 5);
-         return shown(v.estado, v.errormsg.value_or(QString()));
-       },
-       "P ", "E Venta registrada"},
-  };
-  for (const Case& c : cases) {
+  std::vector<Record> records() {
+    return {
+        {"a customer created here", fakebackend::kCustomerUploadPath, Json{{"success", true}, {"codigo", "C0042"}},
+         [&] { addLocalCustomer("001", "0922222222", "", "P"); },
+         [&] {
+           const db::Cliente c = customer("001", "0922222222");
+           return shown(c.estado, c.cliente);
+         },
+         "P ", "A C0042"},
+        {"an order", fakebackend::kOrderUploadPath, Json{{"success", true}, {"documento", "4711"}},
+         [&] { addOrder("001", 7); },
+         [&] {
+           const db::Ordene o = order("001", 7);
+           return shown(o.estado, o.noorden);
+         },
+         "E 7", "X 4711"},
+        {"a closed sale", fakebackend::kSaleUploadPath, Json{{"success", true}, {"mensaje", "Venta registrada"}},
+         [&] { addClosedSale("001", 5); },
+         [&] {
+           const db::VentaspData v = sale("001", 5);
+           return shown(v.estado, v.errormsg.value_or(QString()));
+         },
+         "P ", "E Venta registrada"},
+    };
+  }
+};
+
+TEST_F(SyncFullDisk, ARecordAcceptedWhileTheDiskIsFullIsStoredWhenThereIsRoomAndNeverPostedAgain) {
+  addLocalCatalogue("001");
+  for (const Record& c : records()) {
     SCOPED_TRACE(c.name);
     home.clearLog();
     c.add();
@@ -146,6 +159,82 @@ TEST_F(SyncFullDisk, ADownloadTheDiskHasNoRoomForIsToldInTheDisksWords) {
       EXPECT_TRUE(notices->shown.empty());
     }
   }
+}
+
+// A record the back end accepted while the disk was full, with the disk
+// freed and no cycle after: the state is stored at the first of these
+// moments, and a restart then posts nothing again.
+TEST_F(SyncFullDisk, AnAcceptedRecordIsStoredOnceTheDiskHasRoomWithNoCycleBetween) {
+  addLocalCatalogue("001");
+  struct Moment {
+    const char* name;
+    std::function<void()> happen;
+  };
+  const Moment moments[] = {
+      {"another write of the program's succeeds", [&] { addCompany("002"); }},
+      {"the retry comes", [&] { db::KeptStates::setRetryIntervalForTests(std::chrono::milliseconds(50)); }},
+      {"the user logs out", [&] { backend::endSession(platform::ProviderContainer::root()); }},
+  };
+  for (const Moment& moment : moments) {
+    for (const Record& record : records()) {
+      SCOPED_TRACE(std::string(moment.name) + ", " + record.name);
+      restart();
+      setSession("001");
+      setLoggedIn(true);
+      db::KeptStates::setRetryIntervalForTests(std::chrono::hours(1));
+      database->rawExecute("DELETE FROM clientes WHERE cliente = ''");
+      database->rawExecute("DELETE FROM ordenes");
+      database->rawExecute("DELETE FROM ventasp");
+      fake.clearLog();
+      record.add();
+      backendtest::HeldAnswer answer(Reply::json(record.accepted));
+      fake.on("POST", record.path, answer.handler());
+      auto cycle = service->syncAll(ref());
+      ASSERT_TRUE(waitUntil([&] { return fake.requestsTo(record.path).size() == 1; }));
+      {
+        testsupport::FullDisk full(1);
+        answer.release();
+        runTask(std::move(cycle));
+      }
+      EXPECT_EQ(record.stored(), record.before);
+
+      // Room again: no cycle runs, and the moment stores what the back end answered.
+      moment.happen();
+      EXPECT_TRUE(waitUntil([&] { return record.stored() == record.answered; }, 5000)) << record.stored();
+      EXPECT_FALSE(db::KeptStates::any(*database));
+
+      restart();
+      setSession("001");
+      setLoggedIn(true);
+      startAndWait();
+      EXPECT_EQ(record.stored(), record.answered);
+      EXPECT_EQ(fake.requestsTo(record.path).size(), 1u);
+    }
+  }
+}
+
+// While the back end's answer waits for room on the disk, the program goes by
+// it: a customer's sales and orders carry the code the back end gave.
+TEST_F(SyncFullDisk, ACustomersCodeNotYetStoredIsTheOneItsSalesAndOrdersCarry) {
+  addLocalCatalogue("001");
+  addLocalCustomer("001", "0922222222", "", "P");
+  addClosedSale("001", 5, "P", "C", "0922222222");
+  addOrder("001", 7, "P", true, "0922222222");
+  fake.on("POST", fakebackend::kCustomerUploadPath, [](const fakebackend::LoggedRequest&) {
+    return Reply::json(Json{{"success", true}, {"codigo", "C0042"}});
+  });
+  testsupport::FullDisk full(1);
+  runCycle();
+  ASSERT_EQ(customer("001", "0922222222").cliente, "");
+  // The sale went in the same cycle.
+  const auto posts = fake.requestsTo(fakebackend::kSaleUploadPath);
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(Json::parse(posts[0].body).at("txtcliente"), "C0042");
+  // The order could not be taken on the full disk; once it is, it goes so.
+  const db::Ordene pending = order("001", 7);
+  const backend::PayloadJson payload =
+      backend::orderUploadPayload(*database, pending, backend::SyncStore(*database).orderLines(pending));
+  EXPECT_EQ(payload.at("txtcliente"), "C0042");
 }
 
 }  // namespace

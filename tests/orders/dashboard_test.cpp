@@ -8,6 +8,7 @@
 #include "orders/order_summary.h"
 #include "orders/status_colors.h"
 #include "platform/service_locator.h"
+#include "support/kept_states_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,27 @@ TEST_F(DashboardTest, ListedNumbersFindTheirLocalOrder) {
     }
   }
   EXPECT_TRUE(home.logged("Error verificando orden local: "));
+}
+
+// An order the back end accepted while the disk had no room for its new state
+// is sent: not among the local pending ones, and found by the number the back
+// end gave it, with nothing left to send.
+TEST_F(DashboardTest, AnOrderAcceptedWhileItsStateWaitsForRoomIsShownAsSent) {
+  testsupport::KeptStatesScope kept;
+  addOrder(1, "123", "P");
+  addOrder(2, "124", "E");
+  db::OrdenesCompanion accepted;
+  accepted.estado = QStringLiteral("X");
+  accepted.noorden = QStringLiteral("4711");
+  accepted.updatedAt = QDateTime::currentDateTime();
+  db::KeptStates::keepOrder(*database, QStringLiteral("001"), 2, accepted);
+  auto dashboard = started();
+  EXPECT_EQ(numbers(*dashboard), (QStringList{"000123:PENDIENTE"}));
+  const auto sent = dashboard->verificarOrdenLocal("4711");
+  ASSERT_TRUE(sent.has_value());
+  EXPECT_EQ(sent->localId, 2);
+  EXPECT_EQ(sent->estado, "X");
+  EXPECT_FALSE(dashboard->verificarOrdenLocal("124").has_value());
 }
 
 TEST_F(DashboardTest, SummaryIsGroupedByPeriodAndKeptOnFailure) {

@@ -169,8 +169,9 @@ TEST_F(ManualOrderSendTest, AnOrderWithoutLinesGoesBackToPending) {
 
 TEST_F(ManualOrderSendTest, AFullDiskIsSaidInItsWordsAndAnAcceptedOrderIsNeverSentAgain) {
   const QString notStored = QStringLiteral(
-      "Orden 000007 enviada exitosamente, pero no se pudo guardar su estado en este equipo. Revise el espacio libre "
-      "del disco. Se guardará en la próxima sincronización.");
+      "Orden 000007 enviada exitosamente, pero no se pudo guardar su estado en este equipo. Libere espacio en el "
+      "disco antes de cerrar el programa: su estado se guardará en cuanto haya espacio; si el programa se cierra "
+      "antes, la orden se enviará de nuevo.");
   const QString notSent = QStringLiteral(
       "No se pudo enviar la orden 000007 en este equipo. Revise el espacio libre del disco e intente de nuevo.");
   const struct {
@@ -206,12 +207,12 @@ TEST_F(ManualOrderSendTest, AFullDiskIsSaidInItsWordsAndAnAcceptedOrderIsNeverSe
     EXPECT_EQ(lastNotice().background, c.color);
     EXPECT_EQ(stored(7).estado, c.estado);
     EXPECT_EQ(fake.requestsTo(ordersPath("/saveRegistro")).size(), c.posts);
-    // A second "Enviar" finds the accepted order held, and the next cycle
-    // stores what the back end answered.
+    // A second "Enviar" finds the accepted order sent, and what the back end
+    // answered is stored once the database takes a write.
     send(7);
     EXPECT_EQ(fake.requestsTo(ordersPath("/saveRegistro")).size(), c.posts + (c.fullBeforeTheClaim ? 1 : 0));
-    backend::SyncStore(*database).storeKeptAnswers();
-    EXPECT_EQ(stored(7).estado, "X");
+    if (!c.fullBeforeTheClaim) EXPECT_EQ(lastNotice().message, QStringLiteral("La orden 000007 ya fue enviada."));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return stored(7).estado == "X"; }));
     EXPECT_EQ(stored(7).noorden, "123");
   }
 }

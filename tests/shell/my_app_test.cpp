@@ -16,6 +16,7 @@
 #include "shell/page_frame.h"
 #include "shell/startup_sequence.h"
 #include "support/aged_file.h"
+#include "support/kept_states_scope.h"
 #include "support/run_task.h"
 
 #include <QAbstractScrollArea>
@@ -35,6 +36,7 @@
 #include <QNetworkInformation>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -105,6 +107,35 @@ TEST_F(StartupTest, NormalStartShowsTheLauncherAndStartsNoSynchronisation) {
   EXPECT_TRUE(locator.isRegistered<platform::Notices>());
   EXPECT_TRUE(locator.isRegistered<platform::Prompter>());
   EXPECT_FALSE(ui::MyTextStyle::defaultFontWeight().empty());  // text styles set up before the first page
+}
+
+// A sale the back end accepted while the disk had no room for its new state:
+// the program's quit stores it while the database is still open, so that the
+// next start does not post the sale again.
+TEST_F(StartupTest, AQuitStoresWhatTheBackEndAcceptedWhileTheDiskWasFull) {
+  testsupport::KeptStatesScope kept;
+  ASSERT_NE(start(), nullptr);
+  auto& database = platform::ServiceLocator::instance().find<db::AppDatabase>();
+  const QDateTime now = QDateTime::currentDateTime();
+  database.insert(database.ventasp(),
+                  db::VentaspData{.empresaId = "001", .id = 5, .fecha = now, .caja = "001", .tipotrx = "01",
+                                  .idLogin = "ana", .status = "C", .estado = "P", .updatedAt = now}
+                      .toCompanion());
+  db::VentaspCompanion accepted;
+  accepted.estado = QStringLiteral("E");
+  accepted.errormsg = std::optional<QString>(QStringLiteral("Venta registrada"));
+  accepted.updatedAt = now;
+  db::KeptStates::keepSale(database, QStringLiteral("001"), 5, accepted);
+
+  QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+  QCoreApplication::exec();
+
+  auto& t = database.ventasp();
+  const auto row = database.select(t).where(t.empresaId.eq("001") && t.id.eq(5)).getSingleOrNull();
+  ASSERT_TRUE(row.has_value());
+  EXPECT_EQ(row->estado, "E");
+  EXPECT_EQ(row->errormsg.value_or(QString()), "Venta registrada");
+  EXPECT_FALSE(db::KeptStates::any(database));
 }
 
 TEST_F(StartupTest, FirstFrameShowsTheLauncherInItsFinalLanguageAndDefersTheNetworkInformation) {

@@ -4,6 +4,7 @@
 
 #include "printing/fake_channels.h"
 #include "support/fake_printer.h"
+#include "support/kept_states_scope.h"
 
 #include "backend/auth_storage.h"
 #include "db/company_parameters.h"
@@ -137,6 +138,32 @@ TEST_F(HomeTest, ListsTheCashiersOpenSalesWithLabelsTotalsAndCustomers) {
   EXPECT_EQ(controller.ventas[0].venta.id, 2);
   testsupport::runTask(controller.setFiltroVentas(VentaFiltro::todas));
   EXPECT_EQ(controller.ventas.size(), 5u);
+}
+
+// A sale the back end accepted while the disk had no room for its new state
+// is listed as sent, in every filter, until the state is stored.
+TEST_F(HomeTest, ASaleAcceptedWhileItsStateWaitsForRoomIsListedAsSent) {
+  testsupport::KeptStatesScope kept;
+  addVenta(1, "C", "P", {1});
+  addVenta(2, "C", "#", {2}, "", "ana", "001", 0, QStringLiteral("Sin conexión con el servidor."));
+  addVenta(3, "C", "P", {3});
+  for (qint64 id : {1, 2}) {
+    db::VentaspCompanion accepted;
+    accepted.estado = QStringLiteral("E");
+    accepted.errormsg = std::optional<QString>(QStringLiteral("Venta registrada"));
+    accepted.updatedAt = QDateTime::currentDateTime();
+    db::KeptStates::keepSale(database(), QStringLiteral("001"), id, accepted);
+  }
+  HomeController controller(shared());
+  testsupport::runTask(controller.loadVentas());
+  QStringList labels;
+  for (const auto& item : controller.ventas) labels << QString::number(item.venta.id) + ":" + item.estadoLabel;
+  EXPECT_EQ(labels, (QStringList{"3:Cerrada", "2:Enviada", "1:Enviada"}));
+  testsupport::runTask(controller.setFiltroVentas(VentaFiltro::pendientes));
+  ASSERT_EQ(controller.ventas.size(), 1u);
+  EXPECT_EQ(controller.ventas[0].venta.id, 3);
+  testsupport::runTask(controller.setFiltroVentas(VentaFiltro::error));
+  EXPECT_TRUE(controller.ventas.empty());
 }
 
 TEST_F(HomeTest, AtMostFiftyNewestAndTheSameFilterReloadsOnlyAnEmptyList) {

@@ -24,7 +24,7 @@ void syncLog(const QString& text) { platform::logLine(QStringLiteral("[SYNC SERV
 
 void syncLogAcceptedUnstored(const QString& record, std::exception_ptr failure) {
   syncLog(record + QStringLiteral(" por el servidor, pero no se pudo guardar su estado: ") + failureWithTrace(failure) +
-          QStringLiteral("\nNo se reenviará; su estado se guardará en el próximo ciclo."));
+          QStringLiteral("\nNo se reenviará; su estado se guardará en cuanto la base de datos lo admita."));
 }
 
 QString failureText(std::exception_ptr failure) {

@@ -11,7 +11,7 @@ namespace backend {
 void syncLog(const QString& text);
 // The line of a record the back end accepted while its new state could not
 // be stored (`record`: "Venta 5 aceptada"); it is not posted again, and its
-// state is stored by the next cycle (SyncStore::storeKeptAnswers).
+// state is stored as soon as the database takes it (db::KeptStates).
 void syncLogAcceptedUnstored(const QString& record, std::exception_ptr failure);
 
 // The text form of a failure (what() of a standard exception).

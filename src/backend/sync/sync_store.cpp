@@ -1,5 +1,6 @@
 #include "backend/sync/sync_store.h"
 
+#include "db/kept_states.h"
 #include "db/order_claim.h"
 
 namespace backend {
@@ -21,38 +22,16 @@ db::VentaspCompanion saleState(const QString& letter, const QString& text) {
   return companion;
 }
 
-// A customer (company, idt) or sale (company, id) takes its new state.
-void putState(db::AppDatabase& database, const std::pair<QString, QString>& key, const db::ClientesCompanion& change) {
+// A customer (company, idt) takes its new state.
+void putState(db::AppDatabase& database, const db::Cliente& customer, const db::ClientesCompanion& change) {
   auto& t = database.clientes();
-  database.update(t, t.empresaId.eq(key.first) && t.idt.eq(key.second), change);
+  database.update(t, t.empresaId.eq(customer.empresaId) && t.idt.eq(customer.idt), change);
 }
 
-void putState(db::AppDatabase& database, const std::pair<QString, qint64>& key, const db::VentaspCompanion& change) {
+// A sale (company, id) takes its new state.
+void putState(db::AppDatabase& database, const db::VentaspData& sale, const db::VentaspCompanion& change) {
   auto& t = database.ventasp();
-  database.update(t, t.empresaId.eq(key.first) && t.id.eq(key.second), change);
-}
-
-// Writes `change` under `key`; when that fails, keeps it in `kept` and raises the failure.
-template <class Key, class Change>
-void writeOrKeep(db::AppDatabase& database, std::map<Key, Change>& kept, const Key& key, const Change& change) {
-  try {
-    putState(database, key, change);
-  } catch (...) {
-    kept.insert_or_assign(key, change);
-    throw;
-  }
-}
-
-// Writes each kept change and forgets it; the first failure is raised.
-template <class Key, class Change>
-int storeKept(db::AppDatabase& database, std::map<Key, Change>& kept) {
-  int stored = 0;
-  while (!kept.empty()) {
-    putState(database, kept.begin()->first, kept.begin()->second);
-    kept.erase(kept.begin());
-    ++stored;
-  }
-  return stored;
+  database.update(t, t.empresaId.eq(sale.empresaId) && t.id.eq(sale.id), change);
 }
 
 }  // namespace
@@ -100,17 +79,24 @@ std::vector<db::Cliente> SyncStore::pendingCustomers(const QString& company) {
           .where(t.empresaId.eq(company) && (t.cliente.isNull() || t.cliente.eq(QString())) &&
                  (t.estado.eq(QStringLiteral("P")) || t.estado.eq(QStringLiteral("#"))))
           .get();
-  std::erase_if(pending, [&](const db::Cliente& c) { return _keptCustomers.count({c.empresaId, c.idt}) > 0; });
+  std::erase_if(pending,
+                [&](const db::Cliente& c) { return db::KeptStates::customer(_db, c.empresaId, c.idt).has_value(); });
   return pending;
 }
 
 void SyncStore::writeCustomerState(const db::Cliente& customer, const QString& letter,
                                    const std::optional<QString>& code) {
-  putState(_db, {customer.empresaId, customer.idt}, customerState(letter, code));
+  putState(_db, customer, customerState(letter, code));
 }
 
 void SyncStore::acceptCustomer(const db::Cliente& customer, const QString& code) {
-  writeOrKeep(_db, _keptCustomers, std::pair(customer.empresaId, customer.idt), customerState(QStringLiteral("A"), code));
+  const db::ClientesCompanion change = customerState(QStringLiteral("A"), code);
+  try {
+    putState(_db, customer, change);
+  } catch (...) {
+    db::KeptStates::keepCustomer(_db, customer.empresaId, customer.idt, change);
+    throw;
+  }
 }
 
 std::vector<db::Ordene> SyncStore::pendingOrders(const QString& company) {
@@ -144,7 +130,8 @@ std::vector<db::VentaspData> SyncStore::pendingSales(const QString& company) {
           .where(t.empresaId.eq(company) && (t.estado.eq(QStringLiteral("P")) || t.estado.eq(QStringLiteral("#"))) &&
                  t.status.eq(QStringLiteral("C")))
           .get();
-  std::erase_if(pending, [&](const db::VentaspData& v) { return _keptSales.count({v.empresaId, v.id}) > 0; });
+  std::erase_if(pending,
+                [&](const db::VentaspData& v) { return db::KeptStates::sale(_db, v.empresaId, v.id).has_value(); });
   return pending;
 }
 
@@ -166,18 +153,19 @@ std::optional<QString> SyncStore::tillWarehouse(const QString& company, const QS
 }
 
 void SyncStore::writeSaleState(const db::VentaspData& sale, const QString& letter, const QString& text) {
-  putState(_db, {sale.empresaId, sale.id}, saleState(letter, text));
+  putState(_db, sale, saleState(letter, text));
 }
 
 void SyncStore::acceptSale(const db::VentaspData& sale, const QString& text) {
-  writeOrKeep(_db, _keptSales, std::pair(sale.empresaId, sale.id), saleState(QStringLiteral("E"), text));
+  const db::VentaspCompanion change = saleState(QStringLiteral("E"), text);
+  try {
+    putState(_db, sale, change);
+  } catch (...) {
+    db::KeptStates::keepSale(_db, sale.empresaId, sale.id, change);
+    throw;
+  }
 }
 
-int SyncStore::storeKeptAnswers() {
-  int stored = db::OrderClaims::storeAccepted(_db);
-  stored += storeKept(_db, _keptCustomers);
-  stored += storeKept(_db, _keptSales);
-  return stored;
-}
+int SyncStore::storeKeptAnswers() { return db::KeptStates::store(_db); }
 
 }  // namespace backend

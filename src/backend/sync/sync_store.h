@@ -10,10 +10,8 @@
 #include <QDateTime>
 #include <QString>
 
-#include <map>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace backend {
@@ -66,16 +64,13 @@ class SyncStore {
 
   // A customer, order or sale the back end accepted while its new state could
   // not be stored (a full disk) is never posted again: the accept above raises
-  // the failure and keeps the write, exactly as it was to be, in memory (an
-  // order's with its hold, db::OrderClaims), and this writes what is kept at
-  // the next chance. Gives the number written; the first write that fails is
-  // raised, and it and the rest stay kept.
+  // the failure and keeps the write, exactly as it was to be (db::KeptStates;
+  // an order with its hold), and this writes what is kept. Gives the number
+  // written; the first write that fails is raised, and it and the rest stay kept.
   int storeKeptAnswers();
 
  private:
   db::AppDatabase& _db;
-  std::map<std::pair<QString, QString>, db::ClientesCompanion> _keptCustomers;  // company, idt
-  std::map<std::pair<QString, qint64>, db::VentaspCompanion> _keptSales;        // company, id
   std::unique_ptr<db::DatabaseWorker> _worker;
 };
 

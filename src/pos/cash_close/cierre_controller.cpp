@@ -8,6 +8,7 @@
 #include "backend/auth_storage.h"
 #include "backend/json_text.h"
 #include "db/app_database.h"
+#include "db/kept_states.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -247,9 +248,12 @@ bool CierreController::_hasClosedSalesNotSent() {
   if (empresa.isEmpty() || empresa == QStringLiteral("000")) return false;
   _descartarVentasSinValor(empresa);
   const db::VentaspTable& t = _db.ventasp();
+  // A sale the back end accepted is sent, also while the disk has had no room
+  // to store its state (db::KeptStates).
   return _db.select(t)
       .where(t.empresaId.eq(empresa) && t.caja.eq(_cajaId) && t.status.eq(QStringLiteral("C")) &&
-             t.estado.isIn({kPendingOrFailed[0], kPendingOrFailed[1]}))
+             t.estado.isIn({kPendingOrFailed[0], kPendingOrFailed[1]}) &&
+             t.id.notIn(db::KeptStates::saleIds(_db, empresa)))
       .limit(1)
       .getSingleOrNull()
       .has_value();
@@ -264,7 +268,8 @@ int CierreController::_descartarVentasSinValor(const QString& empresa) {
     const std::vector<db::VentaspData> candidates =
         _db.select(t)
             .where(t.empresaId.eq(empresa) && t.caja.eq(_cajaId) && t.status.eq(QStringLiteral("C")) &&
-                   t.estado.isIn({kPendingOrFailed[0], kPendingOrFailed[1]}) && t.neto.le(0.0))
+                   t.estado.isIn({kPendingOrFailed[0], kPendingOrFailed[1]}) && t.neto.le(0.0) &&
+                   t.id.notIn(db::KeptStates::saleIds(_db, empresa)))
             .get();
     for (const db::VentaspData& sale : candidates) {
       if (sale.cambio > 0.0) continue;
@@ -304,9 +309,11 @@ void CierreController::_marcarVentasCerradas(const Json& report) {
     const db::VentaspTable& t = _db.ventasp();
     db::VentaspCompanion stamp;
     stamp.nocierre = number;
+    // The sales sent, those whose acceptance is not stored yet included.
     _db.update(t,
                t.empresaId.eq(empresa) && t.caja.eq(_cajaId) && t.status.eq(QStringLiteral("C")) &&
-                   t.estado.eq(QStringLiteral("E")) && t.nocierre.eq(0),
+                   (t.estado.eq(QStringLiteral("E")) || t.id.isIn(db::KeptStates::saleIds(_db, empresa))) &&
+                   t.nocierre.eq(0),
                stamp);
   } catch (const std::exception&) {
     // The back end has closed the till: the close stays a success.

@@ -3,6 +3,7 @@
 
 #include "printing/fake_channels.h"
 #include "support/fake_printer.h"
+#include "support/kept_states_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,31 @@ TEST_F(CashCloseController, ASuccessfulClosePostsStampsAndPrints) {
   ASSERT_EQ(tickets.size(), 1u);
   EXPECT_EQ(tickets[0].first, report["jsonrpt1"]);
   EXPECT_EQ(tickets[0].second, report["jsonrpt"]);
+}
+
+// Sales the back end accepted while the disk had no room for their new state
+// are sent: they neither block the close nor are discarded, and the close
+// stamps them.
+TEST_F(CashCloseController, SalesAcceptedWhileTheirStateWaitsForRoomAreSent) {
+  testsupport::KeptStatesScope kept;
+  sale({.id = 1, .estado = "#"});
+  sale({.id = 2, .neto = 0.0});  // no value
+  line(2, 0.0, 0.0);
+  for (qint64 id : {1, 2}) {
+    db::VentaspCompanion accepted;
+    accepted.estado = QStringLiteral("E");
+    accepted.errormsg = std::optional<QString>(QStringLiteral("Venta registrada"));
+    accepted.updatedAt = QDateTime::currentDateTime();
+    db::KeptStates::keepSale(*database, QStringLiteral("001"), id, accepted);
+  }
+  runTask(controller().loadAll());
+  controller().setEfectivoText("1,250.50");
+  const Json result = runTask(controller().procesarCierre());
+  EXPECT_EQ(result["ok"], true) << result.dump();
+  for (qint64 id : {1, 2}) {
+    EXPECT_EQ(stored(id).nocierre, 57) << "sale " << id;
+    EXPECT_EQ(db::KeptStates::shown(*database, stored(id)).estado, "E") << "sale " << id;
+  }
 }
 
 TEST_F(CashCloseController, WithoutAReplacementTheTicketReachesTheCompanysPrinter) {

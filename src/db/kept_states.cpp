@@ -1,0 +1,382 @@
+#include "db/kept_states.h"
+
+#include "db/order_claim.h"
+#include "platform/failure_text.h"
+#include "platform/log.h"
+
+#include <QObject>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <exception>
+#include <map>
+#include <mutex>
+#include <utility>
+
+namespace db {
+namespace {
+
+using CustomerKey = std::pair<QString, QString>;  // company, idt
+using RecordKey = std::pair<QString, qint64>;      // company, id
+
+// What is kept for one database place.
+struct Place {
+  AppDatabase* owner = nullptr;  // the object that writes it (on the keeping thread), none once it closed
+  std::map<CustomerKey, ClientesCompanion> customers;
+  std::map<RecordKey, VentaspCompanion> sales;
+  std::map<RecordKey, OrdenesCompanion> orders;
+  bool failing = false;  // the last try failed, and said so in the log
+  bool empty() const { return customers.empty() && sales.empty() && orders.empty(); }
+};
+
+struct Registry {
+  std::mutex mutex;
+  std::map<QString, Place> places;  // by Database::place()
+  std::atomic<bool> anyKept{false};  // places is not empty (read without the lock on every write)
+  QObject* context = nullptr;        // lives on the keeping thread
+  QTimer* retry = nullptr;
+  std::chrono::milliseconds interval = KeptStates::kRetryInterval;
+  bool queued = false;  // a try after a write is on its way
+};
+
+// True on a thread while it writes what is kept: those writes are no news.
+thread_local bool tStoring = false;
+
+// Never destroyed: a database object may close after static destruction began.
+Registry& registry() {
+  static auto* r = new Registry;
+  return *r;
+}
+
+void put(AppDatabase& database, const CustomerKey& key, const ClientesCompanion& change) {
+  auto& t = database.clientes();
+  database.update(t, t.empresaId.eq(key.first) && t.idt.eq(key.second), change);
+}
+
+void put(AppDatabase& database, const RecordKey& key, const VentaspCompanion& change) {
+  auto& t = database.ventasp();
+  database.update(t, t.empresaId.eq(key.first) && t.id.eq(key.second), change);
+}
+
+void put(AppDatabase& database, const RecordKey& key, const OrdenesCompanion& change) {
+  auto& t = database.ordenes();
+  database.update(t, t.empresaId.eq(key.first) && t.id.eq(key.second), change);
+  // Written: the order is sent and no send of this run holds it any more.
+  OrderClaims::release(database, key.first, key.second);
+}
+
+using platform::failureText;
+
+int keptCount(const Place& place) {
+  return static_cast<int>(place.customers.size() + place.sales.size() + place.orders.size());
+}
+
+// Runs on the keeping thread; the lock is held by the caller.
+void updateRetryLocked(Registry& r) {
+  r.anyKept.store(!r.places.empty(), std::memory_order_release);
+  // The timer is the keeping thread's; elsewhere the next try there sees to it.
+  if (!r.retry || QThread::currentThread() != r.context->thread()) return;
+  bool pending = false;
+  for (const auto& [where, place] : r.places) pending = pending || place.owner;
+  if (!pending) {
+    r.retry->stop();
+  } else if (!r.retry->isActive()) {
+    r.retry->start(r.interval);
+  }
+}
+
+void updateRetry() {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  updateRetryLocked(r);
+}
+
+// Writes, one record after the other, what is kept of one kind.
+template <class Key, class Change>
+int storeKind(AppDatabase& database, const QString& where, std::map<Key, Change> Place::*kind) {
+  Registry& r = registry();
+  int stored = 0;
+  for (;;) {
+    std::pair<Key, Change> next;
+    {
+      std::lock_guard lock(r.mutex);
+      const auto it = r.places.find(where);
+      if (it == r.places.end() || (it->second.*kind).empty()) break;
+      next = *(it->second.*kind).begin();
+    }
+    put(database, next.first, next.second);
+    std::lock_guard lock(r.mutex);
+    if (const auto it = r.places.find(where); it != r.places.end()) {
+      (it->second.*kind).erase(next.first);
+      it->second.failing = false;
+      if (it->second.empty()) r.places.erase(it);
+    }
+    ++stored;
+  }
+  return stored;
+}
+
+int tryEverywhere(const QString& moment, bool always);
+
+// Makes the registry's thread object, on the keeping thread, at the first keep.
+void ensureContext(Registry& r) {
+  if (r.context) return;
+  r.context = new QObject();
+  r.retry = new QTimer(r.context);
+  QObject::connect(r.retry, &QTimer::timeout, r.context,
+                   [] { tryEverywhere(QStringLiteral("reintento"), false); });
+}
+
+template <class Key, class Change>
+void keep(AppDatabase& database, std::map<Key, Change> Place::*kind, const Key& key, const Change& change) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  ensureContext(r);
+  Place& place = r.places[database.place()];
+  if (!database.connection().isSecondary()) place.owner = &database;
+  (place.*kind).insert_or_assign(key, change);
+  updateRetryLocked(r);
+}
+
+template <class Key, class Change>
+std::optional<Change> find(const Database& database, std::map<Key, Change> Place::*kind, const Key& key) {
+  Registry& r = registry();
+  if (!r.anyKept.load(std::memory_order_acquire)) return std::nullopt;
+  std::lock_guard lock(r.mutex);
+  const auto it = r.places.find(database.place());
+  if (it == r.places.end()) return std::nullopt;
+  const auto found = (it->second.*kind).find(key);
+  if (found == (it->second.*kind).end()) return std::nullopt;
+  return found->second;
+}
+
+template <class Change>
+std::vector<qint64> idsOf(const Database& database, std::map<RecordKey, Change> Place::*kind,
+                          const QString& empresaId) {
+  Registry& r = registry();
+  std::vector<qint64> ids;
+  if (!r.anyKept.load(std::memory_order_acquire)) return ids;
+  std::lock_guard lock(r.mutex);
+  const auto it = r.places.find(database.place());
+  if (it == r.places.end()) return ids;
+  for (const auto& [key, change] : it->second.*kind) {
+    if (key.first == empresaId) ids.push_back(key.second);
+  }
+  return ids;
+}
+
+// A present field of a kept change laid over the stored one.
+template <class T, class U>
+void lay(const FieldValue<T>& kept, U& stored) {
+  if (kept.present()) stored = kept.value();
+}
+
+// Tries every place with an object to write through. `always`: every failure
+// is logged, not only the first of a run of them.
+int tryEverywhere(const QString& moment, bool always) {
+  Registry& r = registry();
+  std::vector<std::pair<QString, AppDatabase*>> owners;
+  {
+    std::lock_guard lock(r.mutex);
+    for (const auto& [where, place] : r.places) {
+      if (place.owner) owners.emplace_back(where, place.owner);
+    }
+  }
+  int stored = 0;
+  for (const auto& [where, owner] : owners) {
+    // Never inside a transaction of the program's own: it comes back.
+    if (owner->inTransaction()) continue;
+    int now = 0;
+    std::exception_ptr failure;
+    try {
+      now = KeptStates::store(*owner);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    stored += now;
+    if (now > 0) {
+      platform::logLine(QStringLiteral("[DB] %1 registros aceptados por el servidor guardados con su estado (%2)")
+                            .arg(now)
+                            .arg(moment));
+    }
+    if (!failure) continue;
+    std::lock_guard lock(r.mutex);
+    const auto it = r.places.find(where);
+    if (it == r.places.end()) continue;
+    if (always || !it->second.failing) {
+      platform::logLine(QStringLiteral("[DB] %1 registros aceptados por el servidor aún no se pueden guardar con su "
+                                       "estado (%2): %3. Si el programa se cierra antes, se enviarán de nuevo.")
+                            .arg(keptCount(it->second))
+                            .arg(moment, failureText(failure)));
+    }
+    it->second.failing = true;
+  }
+  updateRetry();
+  return stored;
+}
+
+}  // namespace
+
+void KeptStates::keepCustomer(AppDatabase& database, const QString& empresaId, const QString& idt,
+                              const ClientesCompanion& change) {
+  keep(database, &Place::customers, CustomerKey(empresaId, idt), change);
+}
+
+void KeptStates::keepSale(AppDatabase& database, const QString& empresaId, qint64 id, const VentaspCompanion& change) {
+  keep(database, &Place::sales, RecordKey(empresaId, id), change);
+}
+
+void KeptStates::keepOrder(AppDatabase& database, const QString& empresaId, qint64 id, const OrdenesCompanion& change) {
+  keep(database, &Place::orders, RecordKey(empresaId, id), change);
+}
+
+std::optional<ClientesCompanion> KeptStates::customer(const Database& database, const QString& empresaId,
+                                                      const QString& idt) {
+  return find(database, &Place::customers, CustomerKey(empresaId, idt));
+}
+
+std::optional<VentaspCompanion> KeptStates::sale(const Database& database, const QString& empresaId, qint64 id) {
+  return find(database, &Place::sales, RecordKey(empresaId, id));
+}
+
+std::optional<OrdenesCompanion> KeptStates::order(const Database& database, const QString& empresaId, qint64 id) {
+  return find(database, &Place::orders, RecordKey(empresaId, id));
+}
+
+std::vector<qint64> KeptStates::saleIds(const Database& database, const QString& empresaId) {
+  return idsOf(database, &Place::sales, empresaId);
+}
+
+std::vector<qint64> KeptStates::orderIds(const Database& database, const QString& empresaId) {
+  return idsOf(database, &Place::orders, empresaId);
+}
+
+VentaspData KeptStates::shown(const Database& database, VentaspData row) {
+  if (const std::optional<VentaspCompanion> kept = sale(database, row.empresaId, row.id)) {
+    lay(kept->estado, row.estado);
+    lay(kept->errormsg, row.errormsg);
+    lay(kept->updatedAt, row.updatedAt);
+  }
+  return row;
+}
+
+Ordene KeptStates::shown(const Database& database, Ordene row) {
+  if (const std::optional<OrdenesCompanion> kept = order(database, row.empresaId, row.id)) {
+    lay(kept->estado, row.estado);
+    lay(kept->noorden, row.noorden);
+    lay(kept->updatedAt, row.updatedAt);
+  }
+  return row;
+}
+
+Cliente KeptStates::shown(const Database& database, Cliente row) {
+  if (const std::optional<ClientesCompanion> kept = customer(database, row.empresaId, row.idt)) {
+    lay(kept->estado, row.estado);
+    lay(kept->cliente, row.cliente);
+    lay(kept->updatedAt, row.updatedAt);
+  }
+  return row;
+}
+
+bool KeptStates::any(const Database& database) {
+  Registry& r = registry();
+  if (!r.anyKept.load(std::memory_order_acquire)) return false;
+  std::lock_guard lock(r.mutex);
+  return r.places.count(database.place()) > 0;
+}
+
+int KeptStates::store(AppDatabase& database) {
+  const QString where = database.place();
+  struct Storing {
+    bool before = std::exchange(tStoring, true);
+    ~Storing() { tStoring = before; }
+  } storing;
+  int stored = 0;
+  // Orders first: each one written gives its hold up.
+  stored += storeKind(database, where, &Place::orders);
+  stored += storeKind(database, where, &Place::customers);
+  stored += storeKind(database, where, &Place::sales);
+  updateRetry();
+  return stored;
+}
+
+int KeptStates::storeEverywhere(const QString& moment) {
+  if (!registry().anyKept.load(std::memory_order_acquire)) return 0;
+  return tryEverywhere(moment, true);
+}
+
+void KeptStates::writeSucceeded(AppDatabase& database) {
+  Registry& r = registry();
+  if (tStoring || !r.anyKept.load(std::memory_order_acquire)) return;
+  {
+    std::lock_guard lock(r.mutex);
+    const auto it = r.places.find(database.place());
+    if (it == r.places.end() || !r.context) return;
+    // A new object over the file of one that closed writes what it kept.
+    if (!it->second.owner && !database.connection().isSecondary() &&
+        QThread::currentThread() == r.context->thread()) {
+      it->second.owner = &database;
+    }
+    if (r.queued) return;
+    r.queued = true;
+  }
+  QMetaObject::invokeMethod(
+      r.context,
+      [] {
+        Registry& registry_ = registry();
+        {
+          std::lock_guard lock(registry_.mutex);
+          registry_.queued = false;
+        }
+        tryEverywhere(QStringLiteral("tras otra escritura"), false);
+      },
+      Qt::QueuedConnection);
+}
+
+void KeptStates::closing(AppDatabase& database) {
+  Registry& r = registry();
+  if (!r.anyKept.load(std::memory_order_acquire)) return;
+  bool owner = false;
+  {
+    std::lock_guard lock(r.mutex);
+    const auto it = r.places.find(database.place());
+    owner = it != r.places.end() && it->second.owner == &database;
+  }
+  if (!owner) return;
+  if (!database.inTransaction()) {
+    try {
+      const int stored = store(database);
+      if (stored > 0) {
+        platform::logLine(
+            QStringLiteral("[DB] %1 registros aceptados por el servidor guardados con su estado (al cerrar la base)")
+                .arg(stored));
+      }
+    } catch (...) {
+      platform::logLine(QStringLiteral("[DB] Registros aceptados por el servidor sin guardar al cerrar la base: ") +
+                        failureText(std::current_exception()) +
+                        QStringLiteral(". El próximo inicio los enviará de nuevo."));
+    }
+  }
+  std::lock_guard lock(r.mutex);
+  for (auto& [where, place] : r.places) {
+    if (place.owner == &database) place.owner = nullptr;
+  }
+  updateRetryLocked(r);
+}
+
+void KeptStates::forgetRunForTests() {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.places.clear();
+  updateRetryLocked(r);
+}
+
+void KeptStates::setRetryIntervalForTests(std::chrono::milliseconds interval) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.interval = interval;
+  if (r.retry && r.retry->isActive()) r.retry->start(interval);
+}
+
+}  // namespace db
