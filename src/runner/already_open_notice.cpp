@@ -45,16 +45,22 @@ QStyle* noticeStyle() {
   return style;
 }
 
+// A path as the user's system writes it.
+QString shown(const std::filesystem::path& path) { return QDir::toNativeSeparators(QFileInfo(path).filePath()); }
+
 // What to tell about one thing in the way, and the path the user is to look
 // at, on a line of its own (a path is not cut).
 QString said(const InstanceLock::Obstacle& obstacle) {
   using Kind = InstanceLock::Obstacle::Kind;
-  const auto shown = [](const std::filesystem::path& path) { return QDir::toNativeSeparators(QFileInfo(path).filePath()); };
   const char* text = "";
   std::filesystem::path where = obstacle.path;
   switch (obstacle.kind) {
     case Kind::Passing:
       return QString::fromUtf8(AlreadyOpenNotice::kCannotTellDetail);
+    case Kind::InUse:
+      text = "Otro programa tiene abierto el archivo de bloqueo del programa y no deja usarlo (puede ser un antivirus "
+             "o una copia de seguridad). Espere a que termine o ciérrelo e intente de nuevo:";
+      break;
     case Kind::NoLocks:
       // The lock file's folder: the documents folder, or the database's
       // folder in it.
@@ -76,9 +82,17 @@ QString said(const InstanceLock::Obstacle& obstacle) {
       text = "Esta cuenta no puede abrir el archivo de bloqueo del programa: lo dejó el programa abierto con otra "
              "cuenta de usuario. Si el programa no está abierto en otra cuenta, borre este archivo e intente de nuevo:";
       break;
+    case Kind::ForeignFileKept:
+      text = "Esta cuenta no puede abrir el archivo de bloqueo del programa ni borrarlo: lo dejó el programa abierto "
+             "con otra cuenta de usuario. Si el programa no está abierto en otra cuenta, pida a quien administra el "
+             "equipo que borre este archivo e intente de nuevo:";
+      break;
     case Kind::ClosedFolder:
       text = "Esta cuenta de usuario no puede ver dentro de esta carpeta, donde el programa guarda sus datos; puede "
              "ser de otra cuenta. Pida acceso a ella a quien administra el equipo e intente de nuevo:";
+      break;
+    case Kind::Lockless:
+      // Said of all of them at once (unguardedDetail).
       break;
   }
   return QString::fromUtf8(text) + QLatin1Char('\n') + shown(where);
@@ -95,14 +109,40 @@ QString saidOfAll(const std::vector<InstanceLock::Obstacle>& found) {
                               : paragraphs.join(QStringLiteral("\n\n"));
 }
 
+// The folders without locks, each once, after what they lack, and what the
+// user can do about a second copy.
+QString unguardedDetail(const std::vector<InstanceLock::Obstacle>& lockless) {
+  QStringList lines{QStringLiteral("El programa guarda sus datos en una carpeta que no permite bloquear archivos:")};
+  for (const auto& obstacle : lockless) {
+    const QString folder = shown(obstacle.path.parent_path());
+    if (!lines.contains(folder)) lines << folder;
+  }
+  lines << QString() << QStringLiteral("Si ya lo tiene abierto en otra ventana, cierre la que se abre ahora y siga "
+                                       "trabajando en aquella.");
+  return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 AlreadyOpenNotice::AlreadyOpenNotice(bool dark, Cause cause, const std::vector<InstanceLock::Obstacle>& found,
                                      QWidget* parent)
     : QDialog(parent) {
-  const bool open = cause == Cause::OpenElsewhere;
-  const QString messageText = QString::fromUtf8(open ? kMessage : kCannotTellMessage);
-  const QString detailText = open ? QString::fromUtf8(kDetail) : saidOfAll(found);
+  QString messageText;
+  QString detailText;
+  switch (cause) {
+    case Cause::OpenElsewhere:
+      messageText = QString::fromUtf8(kMessage);
+      detailText = QString::fromUtf8(kDetail);
+      break;
+    case Cause::CannotTell:
+      messageText = QString::fromUtf8(kCannotTellMessage);
+      detailText = saidOfAll(found);
+      break;
+    case Cause::Unguarded:
+      messageText = QString::fromUtf8(kUnguardedMessage);
+      detailText = unguardedDetail(found);
+      break;
+  }
   setObjectName(QStringLiteral("alreadyOpenNotice"));
   setWindowTitle(QStringLiteral("Vextora Desktop"));
   setAccessibleName(messageText);

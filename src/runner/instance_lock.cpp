@@ -12,7 +12,8 @@ void addReason(std::string& reasons, const std::string& reason) { reasons += (re
 // Failures that another try may clear; anything else in the way stays until
 // someone removes it.
 bool passing(const InstanceLock::Obstacle& obstacle) {
-  return obstacle.kind == InstanceLock::Obstacle::Kind::Passing || obstacle.kind == InstanceLock::Obstacle::Kind::NoLocks;
+  using Kind = InstanceLock::Obstacle::Kind;
+  return obstacle.kind == Kind::Passing || obstacle.kind == Kind::InUse || obstacle.kind == Kind::NoLocks;
 }
 
 const char* named(InstanceLock::Obstacle::Kind what) {
@@ -49,6 +50,7 @@ InstanceLock InstanceLock::acquireAll(const std::vector<std::filesystem::path>& 
                                       const std::function<void()>& betweenAttempts) {
   InstanceLock all(State::Unavailable, files.empty() ? "no lock file" : "");
   std::vector<bool> settled(files.size(), false);  // held, or unable to hold a lock
+  std::vector<Obstacle> lockless;                  // on a file system without locks
   for (int attempt = 1;; ++attempt) {
     std::string uncertain;
     std::vector<Obstacle> found;
@@ -64,6 +66,9 @@ InstanceLock InstanceLock::acquireAll(const std::vector<std::filesystem::path>& 
           one._natives.clear();
           settled[i] = true;
           break;
+        case State::Unguarded:
+          lockless.insert(lockless.end(), one._obstacles.begin(), one._obstacles.end());
+          [[fallthrough]];
         case State::Unavailable:
           addReason(all._reason, one.reason());
           settled[i] = true;
@@ -74,7 +79,14 @@ InstanceLock InstanceLock::acquireAll(const std::vector<std::filesystem::path>& 
           break;
       }
     }
-    if (uncertain.empty()) return all;
+    if (uncertain.empty()) {
+      // None held: where the stores can be written, no copy is kept from them.
+      if (all._state == State::Unavailable && !lockless.empty()) {
+        all._state = State::Unguarded;
+        all._obstacles = std::move(lockless);
+      }
+      return all;
+    }
     // Something in the way that no try clears is said at once.
     if (attempt >= attempts || !std::ranges::all_of(found, passing)) {
       InstanceLock unknown(State::Uncertain, uncertain);

@@ -26,9 +26,11 @@ class InstanceLock {
     Held,           // this start holds it: no other copy runs
     HeldElsewhere,  // another copy holds it: this start is a second copy
     Unavailable,    // its folder cannot hold a lock file (cannot be made, may
-                    // not be written, read-only, a file system without
-                    // locks): nothing to lock there, and no store to write,
-                    // for this start or any other
+                    // not be written, read-only): nothing to lock there, and
+                    // no store to write, for this start or any other
+    Unguarded,      // its file system has no locks at all: the stores there
+                    // can be written, and nothing keeps a second copy from
+                    // them; obstacles() names the files (Kind::Lockless)
     Uncertain,      // whether another copy holds it is not known: see
                     // obstacles()
   };
@@ -39,6 +41,10 @@ class InstanceLock {
       // Failures that may pass (a full disk, no descriptors or handles left,
       // an I/O error); `path` is the lock file.
       Passing,
+      // Another program holds the lock file open and shares it with no one
+      // (a virus scanner, a backup or synchronisation tool; Windows); it may
+      // let it go. `path` is the lock file.
+      InUse,
       // The file system grants no lock now: a network folder whose lock
       // service does not answer; `path` is the lock file.
       NoLocks,
@@ -50,9 +56,16 @@ class InstanceLock {
       // A lock file this account may not open, most likely made by a run under
       // another account, whose copy this start cannot see; `path` is the file.
       ForeignFile,
+      // The same, and this account may not remove it either (its folder may
+      // not be changed by this account, or keeps each file to its owner):
+      // only whoever administers the computer can.
+      ForeignFileKept,
       // A folder this account may not look into, so whether a lock file is
       // there (and held) cannot be seen; `path` is that folder.
       ClosedFolder,
+      // Not in the way: the file system of the lock file's folder has no
+      // locks (State::Unguarded); `path` is the lock file.
+      Lockless,
     };
     Kind kind;
     std::filesystem::path path;
@@ -72,8 +85,10 @@ class InstanceLock {
   // Takes the lock of every one of `files` that can hold one, so that two
   // copies meet at some file whichever of them each could take. Held when at
   // least one is held and nothing stands in the way at any; HeldElsewhere as
-  // soon as one is held elsewhere; Unavailable, with every reason, when none
-  // can hold a lock. A file that fails in passing (Passing, NoLocks) is tried
+  // soon as one is held elsewhere; when none can hold a lock, Unguarded if
+  // some folder's file system has no locks (each such file an obstacle), else
+  // Unavailable, with every reason. A file that fails in passing (Passing,
+  // InUse, NoLocks) is tried
   // again, `attempts` times in all with `betweenAttempts` (a pause of kPause)
   // in between, keeping what is held meanwhile; still failing, or with
   // anything else in the way at some file (which only a person clears), the
@@ -99,7 +114,8 @@ class InstanceLock {
   State state() const { return _state; }
   // Why a file is not held (for Held: the files skipped, if any), for the log.
   const std::string& reason() const { return _reason; }
-  // For Uncertain: what was found, for the user.
+  // For Uncertain: what was found, for the user; for Unguarded: the files
+  // whose file system has no locks.
   const std::vector<Obstacle>& obstacles() const { return _obstacles; }
 
  private:

@@ -41,6 +41,18 @@ Kind nonFile(mode_t mode) {
   return Kind::Special;
 }
 
+// Whether this account may remove a file of `owner` from `folder`: it may
+// change the folder, and a folder with the sticky bit (one shared by several
+// accounts) leaves each file to its owner and the folder's.
+bool mayRemove(const std::filesystem::path& folder, uid_t owner) {
+  struct stat status {};
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0 || ::stat(folder.c_str(), &status) != 0) {
+    return false;
+  }
+  const uid_t self = ::geteuid();
+  return (status.st_mode & S_ISVTX) == 0 || self == owner || self == status.st_uid;
+}
+
 }  // namespace
 
 InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
@@ -85,7 +97,9 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
       if (fd < 0 && (errno == EACCES || errno == EPERM)) {
         // Another account's, most likely: whether its copy runs cannot be
         // seen from here, and only a person can say whether it may go.
-        return {Obstacle{Kind::ForeignFile, file}, file.string() + " may not be opened: " + why(errno)};
+        const std::string said = file.string() + " may not be opened: " + why(errno);
+        if (mayRemove(folder, status.st_uid)) return {Obstacle{Kind::ForeignFile, file}, said};
+        return {Obstacle{Kind::ForeignFileKept, file}, said + ", nor removed by this account"};
       }
       if (fd < 0) return {Obstacle{Kind::Passing, file}, "cannot open " + file.string() + ": " + why(errno)};
     }
@@ -113,8 +127,13 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
     ::close(fd);
     if (reason == EWOULDBLOCK) return InstanceLock(State::HeldElsewhere, {});
     const std::string said = "cannot lock " + file.string() + ": " + why(reason);
-    // A file system without locks holds none, at any start.
-    if (reason == EOPNOTSUPP || reason == ENOSYS || reason == EINVAL) return {State::Unavailable, said};
+    // A file system without locks holds none, at any start, while the
+    // stores beside the file can be written.
+    if (reason == EOPNOTSUPP || reason == ENOSYS || reason == EINVAL) {
+      InstanceLock lockless(State::Unguarded, said);
+      lockless._obstacles = {Obstacle{Kind::Lockless, file}};
+      return lockless;
+    }
     // No lock record granted: on a network folder, its lock service does
     // not answer (it may come back).
     if (reason == ENOLCK) return {Obstacle{Kind::NoLocks, file}, said};

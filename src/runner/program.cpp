@@ -33,11 +33,12 @@ namespace {
 
 constexpr std::chrono::seconds kJobsAtExitTimeout{10};
 
-// A second copy: the user sees that the program is open (its window brought
-// forward where the platform lets a program do that), and this copy ends.
-void showAlreadyOpen(AlreadyOpenNotice::Cause cause, const std::vector<InstanceLock::Obstacle>& found = {}) {
+// What the one-copy check makes of this start, until the user closes it. A
+// second copy (or one that may be) also brings the running copy's window
+// forward where the platform lets a program do that.
+void showNotice(AlreadyOpenNotice::Cause cause, const std::vector<InstanceLock::Obstacle>& found = {}) {
 #ifdef _WIN32
-  win32::bringWindowForward(windowTitle().toStdWString());
+  if (cause != AlreadyOpenNotice::Cause::Unguarded) win32::bringWindowForward(windowTitle().toStdWString());
   const bool dark = !win32::appsUseLightTheme().value_or(true);
 #else
   const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
@@ -106,7 +107,7 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   // until the program ends, the jobs handed over at the end included.
   const InstanceLock lock = InstanceLock::acquireAll(instanceLockFiles());
   if (lock.state() == InstanceLock::State::HeldElsewhere) {
-    showAlreadyOpen(AlreadyOpenNotice::Cause::OpenElsewhere);
+    showNotice(AlreadyOpenNotice::Cause::OpenElsewhere);
     return 0;
   }
   // Whether another copy runs cannot be told (a full disk, no descriptors
@@ -117,16 +118,20 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   if (lock.state() == InstanceLock::State::Uncertain) {
     std::fprintf(stderr, "[Runner] cannot tell whether the program is open already: %s\n", lock.reason().c_str());
     std::fflush(stderr);
-    showAlreadyOpen(AlreadyOpenNotice::Cause::CannotTell, lock.obstacles());
+    showNotice(AlreadyOpenNotice::Cause::CannotTell, lock.obstacles());
     return 1;
   }
   // No lock file can be made where the stores live (their folders cannot be
   // written, or are missing): this does not keep the till from working, and
   // no copy can write those stores either, so there is nothing to protect.
-  if (lock.state() == InstanceLock::State::Unavailable) {
+  // Where the stores' file system has no locks, they can be written, and a
+  // second copy would not be stopped: every such start says so once, before
+  // the module runs (any start may be that second copy), and runs.
+  if (lock.state() == InstanceLock::State::Unavailable || lock.state() == InstanceLock::State::Unguarded) {
     std::fprintf(stderr, "[Runner] the one-copy check is off: %s\n", lock.reason().c_str());
     std::fflush(stderr);
   }
+  if (lock.state() == InstanceLock::State::Unguarded) showNotice(AlreadyOpenNotice::Cause::Unguarded, lock.obstacles());
 
   auto window = std::make_unique<MainWindow>();
   if (!window->createNative()) return 1;

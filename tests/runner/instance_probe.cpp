@@ -6,9 +6,10 @@
 //          (or the end) comes on its standard input;
 //   write  one wrong PIN, then the whole store rewritten;
 //   read   says what the store keeps of the lock.
-// The module says "entered" when it starts. A notice that the program is open
-// already (or may be) is read out ("notice: <message>", then "detail: <what it
-// says further>", its lines joined by " | ") and closed, as the user would.
+// The module says "entered" when it starts. Each notice of the one-copy check
+// (the program is open already, may be, or cannot be kept from a second
+// start) is read out ("notice: <message>", then "detail: <what it says
+// further>", its lines joined by " | ") and closed, as the user would.
 #include "platform/key_value_store.h"
 #include "runner/program.h"
 #include "till/pin_lock.h"
@@ -36,14 +37,13 @@ QString storedLock() {
   return QStringLiteral("stored: ") + QString::fromStdString(value ? value->dump() : std::string("none"));
 }
 
-// Closes the notice as soon as it shows, after saying what it says.
+// Closes each notice as soon as it shows, after saying what it says.
 void watchForTheNotice(QApplication& app) {
   auto* watch = new QTimer(&app);
   watch->setTimerType(Qt::PreciseTimer);
-  QObject::connect(watch, &QTimer::timeout, [watch] {
+  QObject::connect(watch, &QTimer::timeout, [] {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       if (widget->objectName() != QStringLiteral("alreadyOpenNotice") || !widget->isVisible()) continue;
-      watch->stop();
       say(QStringLiteral("notice: ") + widget->findChild<QLabel*>(QStringLiteral("alreadyOpenMessage"))->text());
       QString detail = widget->findChild<QLabel*>(QStringLiteral("alreadyOpenDetail"))->text();
       say(QStringLiteral("detail: ") + detail.replace(QLatin1Char('\n'), QStringLiteral(" | ")));

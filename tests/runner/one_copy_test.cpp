@@ -234,21 +234,26 @@ TEST(InstanceLock, APassingFailureIsTriedAgainAndWhileItLastsKeepsTheStartOut) {
   }
 }
 
+// acquireAll(files, 3 tries) where every lock fails with `error`, in a thread
+// of its own (the refusal stays with that thread); none when the refusal
+// cannot be made. `pauses` counts the pauses between tries.
+std::optional<InstanceLock> acquireAllRefused(int error, const std::vector<std::filesystem::path>& files, int& pauses) {
+  std::optional<InstanceLock> lock;
+  std::thread([&] {
+    if (runnertest::refuseEveryLock(error)) lock.emplace(InstanceLock::acquireAll(files, 3, [&pauses] { ++pauses; }));
+  }).join();
+  return lock;
+}
+
 TEST(InstanceLock, ANetworkFolderThatGrantsNoLockIsTriedAgainAndNamed) {
   if (!runnertest::canRefuseLocks()) GTEST_SKIP() << "no lock refusal made for this machine";
   using Kind = InstanceLock::Obstacle::Kind;
   QTemporaryDir dir;
   const std::vector<std::filesystem::path> files = {pathIn(dir, "vextoradesktop/vextoradesktop.lock"),
                                                     pathIn(dir, "vextoradesktop.lock")};
-  // In a thread of its own: the refusal stays with that thread.
-  bool refused = false;
   int pauses = 0;
-  std::optional<InstanceLock> lock;
-  std::thread([&] {
-    refused = runnertest::refuseEveryLock();
-    if (refused) lock.emplace(InstanceLock::acquireAll(files, 3, [&pauses] { ++pauses; }));
-  }).join();
-  ASSERT_TRUE(refused);
+  const std::optional<InstanceLock> lock = acquireAllRefused(ENOLCK, files, pauses);
+  ASSERT_TRUE(lock);
   EXPECT_EQ(lock->state(), State::Uncertain) << lock->reason();
   EXPECT_EQ(pauses, 2);  // it may come back
   EXPECT_EQ(lock->obstacles(),
@@ -256,6 +261,38 @@ TEST(InstanceLock, ANetworkFolderThatGrantsNoLockIsTriedAgainAndNamed) {
   EXPECT_NE(lock->reason().find(std::strerror(ENOLCK)), std::string::npos) << lock->reason();
   // This thread still gets its locks.
   EXPECT_EQ(InstanceLock::acquireAll(files).state(), State::Held);
+}
+
+TEST(InstanceLock, AFileSystemWithoutLocksLeavesTheStartUnguardedAndNamesItsFiles) {
+  if (!runnertest::canRefuseLocks()) GTEST_SKIP() << "no lock refusal made for this machine";
+  using Kind = InstanceLock::Obstacle::Kind;
+  QTemporaryDir dir;
+  const std::vector<std::filesystem::path> files = {pathIn(dir, "vextoradesktop/vextoradesktop.lock"),
+                                                    pathIn(dir, "vextoradesktop.lock")};
+  makeFile(dir.filePath("blocker"));
+  const std::filesystem::path unmade = pathIn(dir, "blocker/vextoradesktop.lock");
+  const struct {
+    int error;
+    std::vector<std::filesystem::path> files;
+    std::vector<InstanceLock::Obstacle> lockless;
+  } cases[] = {
+      {EOPNOTSUPP, files, {{Kind::Lockless, files[0]}, {Kind::Lockless, files[1]}}},
+      {ENOSYS, files, {{Kind::Lockless, files[0]}, {Kind::Lockless, files[1]}}},
+      {EINVAL, files, {{Kind::Lockless, files[0]}, {Kind::Lockless, files[1]}}},
+      // The other file's folder cannot be made: the stores beside this one
+      // can still be written.
+      {EOPNOTSUPP, {unmade, files[1]}, {{Kind::Lockless, files[1]}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.error));
+    int pauses = 0;
+    const std::optional<InstanceLock> lock = acquireAllRefused(c.error, c.files, pauses);
+    ASSERT_TRUE(lock);
+    EXPECT_EQ(lock->state(), State::Unguarded) << lock->reason();
+    EXPECT_EQ(lock->obstacles(), c.lockless);
+    EXPECT_EQ(pauses, 0);  // no try brings locks to such a file system
+    EXPECT_NE(lock->reason().find(std::strerror(c.error)), std::string::npos) << lock->reason();
+  }
 }
 
 TEST(InstanceLock, AFolderThatCannotBeMadeTurnsTheCheckOffAndSaysWhy) {
@@ -287,7 +324,7 @@ class OneCopy : public ::testing::Test {
     copy.setProcessEnvironment(env);
     copy.setChildProcessModifier([asRoot = runsAsRoot(), refuseLocks = refuseLocks] {
       if (asRoot && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(97);
-      if (refuseLocks && !runnertest::refuseEveryLock()) ::_exit(96);
+      if (refuseLocks != 0 && !runnertest::refuseEveryLock(refuseLocks)) ::_exit(96);
     });
     copy.start(QStringLiteral(VX_INSTANCE_PROBE), {mode});
     ASSERT_TRUE(copy.waitForStarted());
@@ -393,7 +430,7 @@ class OneCopy : public ::testing::Test {
   }
 
   QTemporaryDir home;
-  bool refuseLocks = false;  // copies started from now on get no lock from the file system
+  int refuseLocks = 0;  // copies started from now on get this error for every lock (0: none)
 };
 
 TEST_F(OneCopy, ASecondStartShowsTheNoticeAndLeavesTheRunningCopysStoreAlone) {
@@ -464,6 +501,75 @@ TEST_F(OneCopy, ALockFileThisAccountMayNotOpenIsNamedForRemovalNotTakenForAWindo
   expectAStartToRun();
 }
 
+TEST_F(OneCopy, ALockFileThisAccountMayNeitherOpenNorRemoveIsLeftToWhoeverAdministersTheComputer) {
+  // Another account's file, as in the test above, in a folder where this
+  // account may not remove it: one it may not change, or a shared one with
+  // the sticky bit, which leaves each file to its owner and the folder's.
+  // Root's files and folders (the copies run as "nobody"); else a folder and
+  // a file closed to their owner.
+  const auto root = [](const QString& path) {
+    return !runsAsRoot() || ::chown(QFile::encodeName(path).constData(), 0, 0) == 0;
+  };
+  const auto mode = [](const QString& path, mode_t bits) { return ::chmod(QFile::encodeName(path).constData(), bits) == 0; };
+  const char* const remove = "otra cuenta, borre este archivo";
+  const char* const administrator = "pida a quien administra el equipo";
+  const struct {
+    const char* what;
+    bool asRootOnly;
+    std::function<bool(const QString& folder, const QString& file)> make;
+    const char* said;
+  } cases[] = {
+      {"a folder it may not change", false,
+       [&](const QString& folder, const QString& file) {
+         return root(folder) && root(file) && mode(file, runsAsRoot() ? 0600 : 0000) && mode(folder, 0555);
+       },
+       administrator},
+      {"a shared folder: another's file", true,
+       [&](const QString& folder, const QString& file) {
+         return root(folder) && root(file) && mode(file, 0600) && mode(folder, 01777);
+       },
+       administrator},
+      {"a shared folder of its own: another's file", true,
+       [&](const QString& folder, const QString& file) { return root(file) && mode(file, 0600) && mode(folder, 01777); },
+       remove},
+      {"a shared folder: its own file", true,
+       [&](const QString& folder, const QString& file) { return root(folder) && mode(file, 0000) && mode(folder, 01777); },
+       remove},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.asRootOnly && !runsAsRoot()) continue;
+    const QStringList places = lockPlaces();
+    const QString folder = QFileInfo(places[0]).path();
+    for (const QString& place : places) makeFile(place);
+    giveHomeToTheCopies();
+    ASSERT_TRUE(c.make(folder, places[0]));
+    const QString said = expectAStartToStayOutSaying({places[0], QStringLiteral("otra cuenta"), QString::fromUtf8(c.said)});
+    const char* const other = c.said == remove ? administrator : remove;
+    EXPECT_FALSE(said.contains(QString::fromUtf8(other))) << said.toStdString();
+    ASSERT_TRUE(mode(folder, 0755));
+    ASSERT_TRUE(QFile::remove(places[0]));
+  }
+}
+
+TEST_F(OneCopy, AStartOnAFileSystemWithoutLocksSaysOnceThatASecondCopyWouldNotBeStoppedAndRuns) {
+  if (!runnertest::canRefuseLocks()) GTEST_SKIP() << "no lock refusal made for this machine";
+  giveHomeToTheCopies();
+  refuseLocks = EOPNOTSUPP;
+  int code = -1;
+  const QString said = run(QStringLiteral("read"), &code);
+  EXPECT_EQ(code, 0);
+  // Both lock files' folders lack locks: one notice names both.
+  EXPECT_EQ(said.count(QStringLiteral("notice: ")), 1) << said.toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("notice: ") + QString::fromUtf8(runner::AlreadyOpenNotice::kUnguardedMessage)))
+      << said.toStdString();
+  const QString detail = said.section(QStringLiteral("detail: "), 1).section(QLatin1Char('\n'), 0, 0);
+  for (const QString& folder : {databaseFolder(), documents()}) {
+    EXPECT_TRUE(detail.contains(QStringLiteral(" | ") + folder + QStringLiteral(" | "))) << said.toStdString();
+  }
+  EXPECT_TRUE(said.contains(QStringLiteral("entered"))) << said.toStdString();
+}
+
 TEST_F(OneCopy, SomethingButAFileAtBothLockFilesPlacesKeepsEveryStartOutUntilItIsRemoved) {
   // The folders could hold the lock files: another copy may hold one there,
   // started before this was put in its place.
@@ -528,7 +634,7 @@ TEST_F(OneCopy, ANetworkHomeWhoseLockServiceDoesNotAnswerIsSaidAsSuch) {
   // The lock files are there already: the start makes no file.
   for (const QString& place : lockPlaces()) makeFile(place);
   giveHomeToTheCopies();
-  refuseLocks = true;
+  refuseLocks = ENOLCK;
   const QString said = expectAStartToStayOutSaying({QStringLiteral("en la red"), documents()});
   EXPECT_FALSE(said.contains(QString::fromUtf8(runner::AlreadyOpenNotice::kCannotTellDetail))) << said.toStdString();
 }

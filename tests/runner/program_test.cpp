@@ -244,6 +244,28 @@ TEST(AlreadyOpenNoticeTest, SaysWhatTheStartFound) {
        "administra la red que lo revise e intente de nuevo:\n/home/a/Documents/vextoradesktop\n\n"
        "Esta carpeta está en la red y su servidor no permite bloquear archivos en ella ahora. Pida a quien "
        "administra la red que lo revise e intente de nuevo:\n/home/a/Documents"},
+      // Another program keeps the file to itself: not a full disk.
+      {Cause::CannotTell,
+       {{Kind::InUse, "/home/a/Documents/vextoradesktop.lock"}},
+       "No se pudo saber si el programa ya está abierto.",
+       "Otro programa tiene abierto el archivo de bloqueo del programa y no deja usarlo (puede ser un antivirus o "
+       "una copia de seguridad). Espere a que termine o ciérrelo e intente de nuevo:\n/home/a/Documents/vextoradesktop.lock"},
+      // Another account's file that this account may not remove: not told
+      // to remove it.
+      {Cause::CannotTell,
+       {{Kind::ForeignFileKept, "/home/a/Documents/vextoradesktop.lock"}},
+       "No se pudo saber si el programa ya está abierto.",
+       "Esta cuenta no puede abrir el archivo de bloqueo del programa ni borrarlo: lo dejó el programa abierto con "
+       "otra cuenta de usuario. Si el programa no está abierto en otra cuenta, pida a quien administra el equipo que "
+       "borre este archivo e intente de nuevo:\n/home/a/Documents/vextoradesktop.lock"},
+      // No locks in either folder: this start runs, and is told once of both.
+      {Cause::Unguarded,
+       {{Kind::Lockless, "/home/a/Documents/vextoradesktop/vextoradesktop.lock"},
+        {Kind::Lockless, "/home/a/Documents/vextoradesktop.lock"}},
+       "Nada impide que el programa se abra dos veces.",
+       "El programa guarda sus datos en una carpeta que no permite bloquear archivos:\n"
+       "/home/a/Documents/vextoradesktop\n/home/a/Documents\n\n"
+       "Si ya lo tiene abierto en otra ventana, cierre la que se abre ahora y siga trabajando en aquella."},
   };
   for (const auto& c : cases) {
     runner::AlreadyOpenNotice notice(false, c.cause, c.found);

@@ -42,4 +42,13 @@ REGISTER_SCREENSHOT("already-open-notice-cannot-tell-found", [](bool dark) -> QW
                                {Kind::ForeignFile, documents / "vextoradesktop.lock"}});
 });
 
+// A documents folder on a file system without locks: the start runs after it.
+REGISTER_SCREENSHOT("already-open-notice-unguarded", [](bool dark) -> QWidget* {
+  using Kind = runner::InstanceLock::Obstacle::Kind;
+  const std::filesystem::path documents = "/mnt/compartido/cajero/Documentos";
+  return noticeOverTheDesktop(dark, runner::AlreadyOpenNotice::Cause::Unguarded,
+                              {{Kind::Lockless, documents / "vextoradesktop" / "vextoradesktop.lock"},
+                               {Kind::Lockless, documents / "vextoradesktop.lock"}});
+});
+
 }  // namespace

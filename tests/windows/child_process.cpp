@@ -49,6 +49,7 @@ int lockChild() {
     case runner::InstanceLock::State::HeldElsewhere:
       return 2;
     case runner::InstanceLock::State::Unavailable:
+    case runner::InstanceLock::State::Unguarded:
     case runner::InstanceLock::State::Uncertain:
       return 3;
   }

@@ -141,6 +141,56 @@ TEST(OneCopy, OnlyANameSurrogateReparsePointIsALink) {
   }
 }
 
+TEST(OneCopy, ALockFileAnotherProgramKeepsToItselfIsSaidAsSuchAndTriedAgain) {
+  // A virus scanner or a backup tool holds it open and shares it with no one.
+  using Kind = InstanceLock::Obstacle::Kind;
+  LockFolder folder;
+  const std::vector<std::filesystem::path> files = {folder.path() / L"vextoradesktop" / L"vextoradesktop.lock",
+                                                    folder.path() / L"vextoradesktop.lock"};
+  ASSERT_TRUE(makeFile(files[1]));
+  HANDLE kept = CreateFileW(files[1].c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(kept, INVALID_HANDLE_VALUE);
+  {
+    // It keeps it: after the last try the start cannot tell, and says why.
+    int pauses = 0;
+    const InstanceLock lock = InstanceLock::acquireAll(files, 3, [&pauses] { ++pauses; });
+    EXPECT_EQ(lock.state(), State::Uncertain) << lock.reason();
+    EXPECT_EQ(lock.obstacles(), (std::vector<InstanceLock::Obstacle>{{Kind::InUse, files[1]}}));
+    EXPECT_EQ(pauses, 2);
+  }
+  // It lets go before the next try: the start holds both files.
+  const InstanceLock lock = InstanceLock::acquireAll(files, 3, [&kept] {
+    CloseHandle(kept);
+    kept = INVALID_HANDLE_VALUE;
+  });
+  if (kept != INVALID_HANDLE_VALUE) CloseHandle(kept);
+  ASSERT_EQ(lock.state(), State::Held) << lock.reason();
+  for (const auto& file : files) EXPECT_EQ(lockInAnotherProcess(file), 2);
+}
+
+TEST(OneCopy, WhatAFailureOnTheLockFileSays) {
+  using runner::win32::LockFileFailure;
+  const struct {
+    DWORD error;
+    LockFileFailure opening;
+    LockFileFailure locking;
+  } cases[] = {
+      {ERROR_SHARING_VIOLATION, LockFileFailure::InUse, LockFileFailure::InUse},
+      // Part of the file locked by another program refuses the open; the
+      // lock's own range held through another handle is another copy.
+      {ERROR_LOCK_VIOLATION, LockFileFailure::InUse, LockFileFailure::HeldElsewhere},
+      {ERROR_NOT_SUPPORTED, LockFileFailure::CannotHold, LockFileFailure::Lockless},
+      {ERROR_INVALID_FUNCTION, LockFileFailure::CannotHold, LockFileFailure::Lockless},
+      {ERROR_ACCESS_DENIED, LockFileFailure::CannotHold, LockFileFailure::CannotHold},
+      {ERROR_DISK_FULL, LockFileFailure::Passing, LockFileFailure::Passing},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(runner::win32::openFailure(c.error), c.opening);
+    EXPECT_EQ(runner::win32::lockFailure(c.error), c.locking);
+  }
+}
+
 // Makes `place` a junction to `target` (a folder's link); true when made.
 bool makeJunction(const std::filesystem::path& place, const std::filesystem::path& target) {
   if (!CreateDirectoryW(place.c_str(), nullptr)) return false;

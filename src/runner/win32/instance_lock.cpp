@@ -15,27 +15,6 @@ std::string shown(const std::filesystem::path& path) { return win32::wideToUtf8(
 
 std::string windowsError(DWORD code) { return "Windows error " + std::to_string(code); }
 
-// Failures that say the folder cannot hold a lock file, the same for every
-// start until someone changes the folder (see instance_lock_posix.cpp). Any
-// other failure (a full disk, no handles left, an I/O error) may pass.
-bool cannotHold(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_INVALID_NAME:
-    case ERROR_DIRECTORY:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_CANT_RESOLVE_FILENAME:
-    case ERROR_NOT_SUPPORTED:
-    case ERROR_INVALID_FUNCTION:
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool cannotHold(const std::error_code& error) {
   return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
          error == std::errc::file_exists || error == std::errc::permission_denied ||
@@ -51,6 +30,13 @@ DWORD reparseTag(const std::filesystem::path& path) {
   if (search == INVALID_HANDLE_VALUE) return 0;
   FindClose(search);
   return (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? found.dwReserved0 : 0;
+}
+
+// A failure to read what the file is: another program may hold it, and
+// otherwise it may pass.
+win32::LockFileFailure passingOrInUse(DWORD error) {
+  const auto failure = win32::openFailure(error);
+  return failure == win32::LockFileFailure::InUse ? failure : win32::LockFileFailure::Passing;
 }
 
 Kind obstacleKind(win32::LockFilePlace place) { return place == win32::LockFilePlace::Link ? Kind::Link : Kind::Folder; }
@@ -78,10 +64,30 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
                                 nullptr);
     const DWORD folderError = handle == INVALID_HANDLE_VALUE ? GetLastError() : 0;
     if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    const FolderAnswer answer = folderError == 0        ? FolderAnswer::Takes
-                                : cannotHold(folderError) ? FolderAnswer::Refuses
-                                                         : FolderAnswer::Failed;
+    const FolderAnswer answer = folderError == 0 ? FolderAnswer::Takes
+                                : win32::openFailure(folderError) == win32::LockFileFailure::CannotHold
+                                    ? FolderAnswer::Refuses
+                                    : FolderAnswer::Failed;
     return notAFile(file, shown(file), obstacleKind(place), answer, windowsError(folderError));
+  };
+  // A failure on the file, as `failure` tells it; `said` is for the log.
+  const auto failed = [&file](win32::LockFileFailure failure, std::string said) -> InstanceLock {
+    switch (failure) {
+      case win32::LockFileFailure::HeldElsewhere:
+        return {State::HeldElsewhere, {}};
+      case win32::LockFileFailure::InUse:
+        return {Obstacle{Kind::InUse, file}, said + " (in use by another program)"};
+      case win32::LockFileFailure::Lockless: {
+        InstanceLock lockless(State::Unguarded, std::move(said));
+        lockless._obstacles = {Obstacle{Kind::Lockless, file}};
+        return lockless;
+      }
+      case win32::LockFileFailure::CannotHold:
+        return {State::Unavailable, std::move(said)};
+      case win32::LockFileFailure::Passing:
+        break;
+    }
+    return {Obstacle{Kind::Passing, file}, std::move(said)};
   };
   HANDLE handle = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr, OPEN_ALWAYS, kFlags, nullptr);
   if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
@@ -96,7 +102,7 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
         // The folder is closed to this account: a lock file may be there.
         return {Obstacle{Kind::ClosedFolder, folder}, "cannot look into " + shown(folder) + ": " + windowsError(reason)};
       }
-      return {Obstacle{Kind::Passing, file}, "cannot read " + shown(file) + ": " + windowsError(reason)};
+      return failed(passingOrInUse(reason), "cannot read " + shown(file) + ": " + windowsError(reason));
     }
     const auto place = win32::lockFilePlace(
         attributes, (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? reparseTag(file) : 0);
@@ -112,15 +118,13 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
   }
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD reason = GetLastError();
-    const std::string said = "cannot open " + shown(file) + ": " + windowsError(reason);
-    if (cannotHold(reason)) return {State::Unavailable, said};
-    return {Obstacle{Kind::Passing, file}, said};
+    return failed(win32::openFailure(reason), "cannot open " + shown(file) + ": " + windowsError(reason));
   }
   FILE_ATTRIBUTE_TAG_INFO information{};
   if (!GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &information, sizeof(information))) {
     const DWORD reason = GetLastError();
     CloseHandle(handle);
-    return {Obstacle{Kind::Passing, file}, "cannot read " + shown(file) + ": " + windowsError(reason)};
+    return failed(passingOrInUse(reason), "cannot read " + shown(file) + ": " + windowsError(reason));
   }
   if (const auto place = win32::lockFilePlace(information.FileAttributes, information.ReparseTag);
       place != win32::LockFilePlace::File) {
@@ -133,10 +137,7 @@ InstanceLock InstanceLock::acquire(const std::filesystem::path& file) {
   if (!LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &start)) {
     const DWORD reason = GetLastError();
     CloseHandle(handle);
-    if (reason == ERROR_LOCK_VIOLATION || reason == ERROR_IO_PENDING) return InstanceLock(State::HeldElsewhere, {});
-    const std::string said = "cannot lock " + shown(file) + ": " + windowsError(reason);
-    if (cannotHold(reason)) return {State::Unavailable, said};
-    return {Obstacle{Kind::Passing, file}, said};
+    return failed(win32::lockFailure(reason), "cannot lock " + shown(file) + ": " + windowsError(reason));
   }
   return InstanceLock(reinterpret_cast<std::intptr_t>(handle));
 }
