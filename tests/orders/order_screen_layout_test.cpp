@@ -14,6 +14,7 @@
 #include "orders/products_flow_controller.h"
 #include "platform/service_locator.h"
 #include "platform/toast_notices.h"
+#include "support/lasting_toasts.h"
 #include "shell/page_frame.h"
 #include "support/text_layout_check.h"
 
@@ -345,8 +346,9 @@ TEST_F(OrderScreenLayoutTest, ASaveThatRefusesBothFieldsOfALineSaysBoth) {
   shell::PageFrame frame;
   auto& locator = platform::ServiceLocator::instance();
   locator.remove<platform::Notices>({}, true);
-  auto toasts = std::make_shared<platform::ToastNotices>(&frame);
-  locator.put<platform::Notices>(toasts);
+  auto lasting = std::make_shared<testsupport::LastingToasts>(&frame);  // however slow the machine
+  locator.put<platform::Notices>(lasting);
+  const platform::ToastNotices* toasts = &lasting->toasts();
   showForTyping(frame);
   auto* manual = visible<QLineEdit>("ordersManualDiscount0");
   QTest::mouseClick(manual, Qt::LeftButton);

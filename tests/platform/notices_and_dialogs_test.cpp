@@ -63,6 +63,7 @@ TEST_F(HomeTest, NoticesThatComeTogetherAreAllShownApartInTheOrderTheyCame) {
   window.resize(800, 600);
   window.show();
   platform::ToastNotices notices(&window);
+  const int kLasting = 600000;  // stays however slow the machine
   const auto texts = [&] {
     QStringList shown;
     for (QFrame* toast : notices.shown()) {
@@ -89,7 +90,7 @@ TEST_F(HomeTest, NoticesThatComeTogetherAreAllShownApartInTheOrderTheyCame) {
 
   notices.show({.message = "Descuento inválido", .durationMs = 50});
   notices.show({.message = "Bonificación inválida", .durationMs = 50});
-  notices.show({.message = "Sincronizando", .position = platform::Notice::Position::Top, .durationMs = 60000});
+  notices.show({.message = "Sincronizando", .position = platform::Notice::Position::Top, .durationMs = kLasting});
   EXPECT_EQ(texts(), QStringList({"Descuento inválido", "Bonificación inválida", "Sincronizando"}));
   apartAndInside();
   EXPECT_LT(toast("Descuento inválido")->y(), toast("Bonificación inválida")->y());
@@ -97,8 +98,8 @@ TEST_F(HomeTest, NoticesThatComeTogetherAreAllShownApartInTheOrderTheyCame) {
   EXPECT_LT(toast("Sincronizando")->y(), 50);
 
   // Beyond the few shown, a notice waits for one to go, once however often it is said.
-  notices.show({.message = "Error de conexión", .durationMs = 60000});
-  notices.show({.message = "Error de conexión", .durationMs = 60000});
+  notices.show({.message = "Error de conexión", .durationMs = kLasting});
+  notices.show({.message = "Error de conexión", .durationMs = kLasting});
   EXPECT_EQ(texts(), QStringList({"Descuento inválido", "Bonificación inválida", "Sincronizando"}));
   ASSERT_TRUE(waitUntil([&] { return !toast("Descuento inválido") && !toast("Bonificación inválida"); }));
   ASSERT_TRUE(waitUntil([&] { return toast("Error de conexión") != nullptr; }));
@@ -108,7 +109,7 @@ TEST_F(HomeTest, NoticesThatComeTogetherAreAllShownApartInTheOrderTheyCame) {
   apartAndInside();
 
   // Said again while it shows: the newest, once.
-  notices.show({.message = "Sincronizando", .position = platform::Notice::Position::Top, .durationMs = 60000});
+  notices.show({.message = "Sincronizando", .position = platform::Notice::Position::Top, .durationMs = kLasting});
   EXPECT_EQ(texts(), QStringList({"Error de conexión", "Sincronizando"}));
 }
 
