@@ -24,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orders {
 
@@ -46,11 +47,16 @@ struct OrderLineCard::TypedField {
   QPointer<QLineEdit> field;
   QString taken;  // the text the line holds
   std::function<OrderScreenController::FieldText(const QString& text, bool finished)> take;
+  // The text taken before the edit under way began: an edit begins with the
+  // first change after the field was last finished, and a refusal goes back
+  // to it. Every change is handed to the line, so the line may hold a part
+  // of what is typed ("1" of "1,000.5") that was never meant on its own.
+  std::optional<QString> before;
 };
 
 void OrderLineCard::takeEdits(QLineEdit* field,
                               std::function<OrderScreenController::FieldText(const QString&, bool)> take) {
-  auto typed = std::make_shared<TypedField>(TypedField{field, field->text(), std::move(take)});
+  auto typed = std::make_shared<TypedField>(TypedField{field, field->text(), std::move(take), std::nullopt});
   _typed.push_back(typed);
   // textChanged, not textEdited: text set through the accessibility interface counts as typed.
   connect(field, &QLineEdit::textChanged, field, [typed] { hand(*typed, false); });
@@ -59,17 +65,26 @@ void OrderLineCard::takeEdits(QLineEdit* field,
 
 bool OrderLineCard::hand(TypedField& typed, bool finished) {
   QLineEdit* field = typed.field;
-  if (!field || field->text() == typed.taken) return true;
+  if (!field) return true;
   const QString text = field->text();
-  switch (typed.take(text, finished)) {
-    case OrderScreenController::FieldText::taken:
-      typed.taken = text;
-      return true;
-    case OrderScreenController::FieldText::unfinished:
-      return true;
-    case OrderScreenController::FieldText::refused:
-      break;
+  if (!typed.before) {
+    if (text == typed.taken) return true;
+    typed.before = typed.taken;
   }
+  auto outcome = text == typed.taken ? OrderScreenController::FieldText::taken : typed.take(text, finished);
+  if (outcome == OrderScreenController::FieldText::refused) {
+    // Back to the text before the edit, on the line and in the field. It was
+    // taken once; should the line refuse it now, the field shows what the
+    // line holds.
+    const QString before = *typed.before;
+    if (before == typed.taken || typed.take(before, true) == OrderScreenController::FieldText::taken) {
+      typed.taken = before;
+    }
+  } else if (outcome == OrderScreenController::FieldText::taken) {
+    typed.taken = text;
+  }
+  if (finished || outcome == OrderScreenController::FieldText::refused) typed.before.reset();
+  if (outcome != OrderScreenController::FieldText::refused) return true;
   field->setText(typed.taken);
   return false;
 }

@@ -25,7 +25,8 @@ enum class OrderLayout { narrow, widePortrait, wideLandscape };
 // company allows them, and the quantity controls with the line total. The
 // fields keep what is typed in them; `refresh` redraws everything else. A
 // field's text goes to the line at every change, or waits there, unfinished,
-// until the field is finished; a text refused puts back the last one taken.
+// until the field is finished; a text refused puts back, on the field and
+// on the line, the one taken before the edit began.
 class OrderLineCard : public QWidget {
   Q_OBJECT
  public:
@@ -51,7 +52,8 @@ class OrderLineCard : public QWidget {
   struct TypedField;
   QCoro::Task<void> editarCantidad();
   void takeEdits(QLineEdit* field, std::function<OrderScreenController::FieldText(const QString&, bool)> take);
-  // Hands the field's text to the line when it is not the one taken; false when refused.
+  // Hands the field's text to the line when it is not the one taken; false
+  // when refused (and put back).
   static bool hand(TypedField& typed, bool finished);
   QLineEdit* numberField(const QString& label, const QString& suffix, const QString& objectName, double value,
                          QLayout* into);

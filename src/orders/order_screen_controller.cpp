@@ -124,8 +124,6 @@ QCoro::Task<void> OrderScreenController::refreshCliente(ClienteInfo cliente) {
 
 namespace {
 
-const QString kCommaRule = QStringLiteral("Escriba los decimales con punto, sin comas (10.5).");
-
 QString beyondBoundRule() {
   return QStringLiteral("Debe ser un número no mayor a ") + pos::TypedAmount::maximumNumberText() + QLatin1Char('.');
 }
@@ -136,7 +134,7 @@ QCoro::Task<bool> OrderScreenController::procesarCambioCantidad(QString text, Or
   const pos::TypedAmount::Reading typed = pos::TypedAmount::read(text);
   std::optional<QString> rule;
   if (typed.fault == pos::TypedAmount::Fault::comma) {
-    rule = kCommaRule;
+    rule = pos::TypedAmount::commaRule();
   } else if (typed.fault == pos::TypedAmount::Fault::notANumber || !(typed.value > 0)) {
     rule = QStringLiteral("Debe ser un número mayor a 0.");
   } else if (typed.fault == pos::TypedAmount::Fault::beyondBound) {
@@ -205,7 +203,8 @@ OrderScreenController::FieldText OrderScreenController::procesarDescuento(Discou
     // Perhaps on its way to a number ("-", ".", "1e"): the line keeps what it
     // had until the text is finished.
     if (!finished) return FieldText::unfinished;
-    return refuse(typed.fault == Fault::comma ? kCommaRule : QStringLiteral("Debe ser un número mayor o igual a 0."));
+    return refuse(typed.fault == Fault::comma ? pos::TypedAmount::commaRule()
+                                              : QStringLiteral("Debe ser un número mayor o igual a 0."));
   }
   if (bonus && typed.fault == Fault::beyondBound) return refuse(beyondBoundRule());
   // A manual discount beyond the bound is past 100 % too.

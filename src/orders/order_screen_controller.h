@@ -52,7 +52,7 @@ class OrderScreenController : public QObject {
   enum class FieldText {
     taken,       // the line holds it
     unfinished,  // no number the line takes yet ("-", ".", "10,", "5%"): the line keeps what it had
-    refused,     // said in words; the field goes back to the last text taken
+    refused,     // said in words; the field goes back to the text taken before the edit began
   };
   // The manual-discount and bonus fields' texts, at every change and, with
   // `finished`, when the field is finished (Enter, the focus leaving it, the

@@ -8,10 +8,13 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace platform {
 namespace {
 
 constexpr int kMargin = 16;
+constexpr int kGap = 8;  // between toasts at the same edge
 constexpr int kMaxWidth = 560;
 
 const QColor kDefaultBackground(0x32, 0x32, 0x32);
@@ -31,6 +34,12 @@ QLabel* textLabel(const QString& objectName, const QString& text, const QString&
   return label;
 }
 
+// The same notice: the same words, at the same edge, in the same colours.
+bool same(const Notice& a, const Notice& b) {
+  return a.title == b.title && a.message == b.message && a.position == b.position && a.background == b.background &&
+         a.foreground == b.foreground;
+}
+
 }  // namespace
 
 ToastNotices::ToastNotices(QWidget* host, QObject* parent) : QObject(parent), _host(host) {
@@ -39,13 +48,50 @@ ToastNotices::ToastNotices(QWidget* host, QObject* parent) : QObject(parent), _h
 
 ToastNotices::~ToastNotices() {
   if (_host) _host->removeEventFilter(this);
-  if (_toast) delete _toast.data();
+  for (const Shown& shown : _shown) {
+    if (!shown.toast) continue;
+    disconnect(shown.toast, nullptr, this, nullptr);
+    delete shown.toast.data();
+  }
 }
 
 void ToastNotices::show(const Notice& notice) {
   if (!_host) return;
-  if (_toast) delete _toast.data();
+  std::erase_if(_shown, [](const Shown& shown) { return !shown.toast; });
+  // Said again: not doubled.
+  if (std::any_of(_waiting.begin(), _waiting.end(), [&](const Notice& waiting) { return same(waiting, notice); })) {
+    return;
+  }
+  const auto again =
+      std::find_if(_shown.begin(), _shown.end(), [&](const Shown& shown) { return same(shown.notice, notice); });
+  if (again != _shown.end()) {
+    QFrame* old = again->toast;
+    _shown.erase(again);
+    disconnect(old, nullptr, this, nullptr);
+    delete old;
+  }
+  if (int(_shown.size()) >= kMaxShown) {
+    _waiting.push_back(notice);
+    return;
+  }
+  present(notice);
+  place();
+}
 
+QList<QFrame*> ToastNotices::shown() const {
+  QList<QFrame*> toasts;
+  for (const Shown& shown : _shown) {
+    if (shown.toast) toasts << shown.toast.data();
+  }
+  return toasts;
+}
+
+QFrame* ToastNotices::current() const {
+  const QList<QFrame*> toasts = shown();
+  return toasts.isEmpty() ? nullptr : toasts.back();
+}
+
+void ToastNotices::present(const Notice& notice) {
   const QColor background = notice.background.isValid() ? notice.background : kDefaultBackground;
   const QColor foreground = notice.foreground.isValid() ? notice.foreground : kDefaultForeground;
   const QString color = QStringLiteral("color: %1; background: transparent;").arg(foreground.name(QColor::HexArgb));
@@ -68,12 +114,24 @@ void ToastNotices::show(const Notice& notice) {
     layout->addWidget(textLabel(QStringLiteral("noticeMessage"), notice.message, color, toast));
   }
 
-  _toast = toast;
-  _position = notice.position;
-  place();
+  _shown.push_back({toast, notice});
+  // The toast goes by its timer, or with the host: the others close up
+  // once it is gone (and the host, if it went, has gone whole).
+  connect(toast, &QObject::destroyed, this,
+          [this] { QMetaObject::invokeMethod(this, [this] { settle(); }, Qt::QueuedConnection); });
   toast->show();
   toast->raise();
   QTimer::singleShot(qMax(0, notice.durationMs), Qt::PreciseTimer, toast, [toast] { toast->deleteLater(); });
+}
+
+void ToastNotices::settle() {
+  std::erase_if(_shown, [](const Shown& shown) { return !shown.toast; });
+  while (_host && int(_shown.size()) < kMaxShown && !_waiting.empty()) {
+    const Notice next = _waiting.front();
+    _waiting.pop_front();
+    present(next);
+  }
+  place();
 }
 
 bool ToastNotices::eventFilter(QObject* watched, QEvent* event) {
@@ -82,18 +140,33 @@ bool ToastNotices::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ToastNotices::place() {
-  if (!_toast || !_host) return;
+  if (!_host) return;
   int room = _host->width();
   if (FrameHints::widthLimit() > 0) room = qMin(room, FrameHints::widthLimit());
   const int width = qMin(kMaxWidth, qMax(0, room - 2 * kMargin));
-  _toast->setFixedWidth(width);
-  // The height its wrapped lines take at that width: a plain adjustSize()
-  // measures the labels at their preferred width and leaves a gap above a
-  // message that wraps.
-  _toast->setFixedHeight(_toast->hasHeightForWidth() ? _toast->heightForWidth(width) : _toast->sizeHint().height());
   const int x = (_host->width() - width) / 2;
-  const int y = _position == Notice::Position::Top ? kMargin : _host->height() - _toast->height() - kMargin;
-  _toast->move(x, qMax(0, y));
+  const auto fit = [width](QFrame* toast) {
+    toast->setFixedWidth(width);
+    // The height its wrapped lines take at that width: a plain adjustSize()
+    // measures the labels at their preferred width and leaves a gap above a
+    // message that wraps.
+    toast->setFixedHeight(toast->hasHeightForWidth() ? toast->heightForWidth(width) : toast->sizeHint().height());
+    return toast->height();
+  };
+  // Top: the oldest at the edge. Bottom: the newest at the edge.
+  int top = kMargin;
+  for (const Shown& shown : _shown) {
+    if (!shown.toast || shown.notice.position != Notice::Position::Top) continue;
+    shown.toast->move(x, top);
+    top += fit(shown.toast) + kGap;
+  }
+  int bottom = _host->height() - kMargin;
+  for (auto it = _shown.rbegin(); it != _shown.rend(); ++it) {
+    if (!it->toast || it->notice.position != Notice::Position::Bottom) continue;
+    const int y = bottom - fit(it->toast);
+    it->toast->move(x, qMax(0, y));
+    bottom = y - kGap;
+  }
 }
 
 }  // namespace platform

@@ -53,4 +53,6 @@ QString TypedAmount::refusal() {
   return QStringLiteral("El valor debe ser un número no mayor a ") + maximumText() + QStringLiteral(".");
 }
 
+QString TypedAmount::commaRule() { return QStringLiteral("Escriba los decimales con punto, sin comas (10.5)."); }
+
 }  // namespace pos

@@ -47,6 +47,9 @@ class TypedAmount {
   static QString maximumText();
   // The notice of a refused amount.
   static QString refusal();
+  // The rule a text with a comma broke: "Escriba los decimales con punto,
+  // sin comas (10.5)."
+  static QString commaRule();
 };
 
 }  // namespace pos

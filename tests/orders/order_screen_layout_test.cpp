@@ -12,9 +12,13 @@
 #include "orders/order_screen.h"
 #include "orders/order_screen_controller.h"
 #include "orders/products_flow_controller.h"
+#include "platform/service_locator.h"
+#include "platform/toast_notices.h"
+#include "support/lasting_toasts.h"
 #include "shell/page_frame.h"
 #include "support/text_layout_check.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -68,6 +72,15 @@ class OrderScreenLayoutTest : public OrdersTest {
     frame.setPage(screen);
     frame.resize(1280, 720);
     frame.show();
+    return screen;
+  }
+  // As showScreen, with the window active (typed keys reach it) and the
+  // first line's discount fields in.
+  static orders::OrderScreen* showForTyping(shell::PageFrame& frame) {
+    auto* screen = showScreen(frame);
+    frame.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+    EXPECT_TRUE(waitUntil([&] { return findVisible<QLineEdit>("ordersManualDiscount0") != nullptr; }));
     return screen;
   }
   // The "Descuento total: …" shown on the screen; empty when none is.
@@ -191,17 +204,16 @@ TEST_F(OrderScreenLayoutTest, ADiscountTextThatIsNoNumberIsRefusedWhenFinishedAn
   ASSERT_TRUE(runTask(order.setCantidad(line, 20)));
   const ProgramLook look;
   shell::PageFrame frame;
-  auto* screen = showScreen(frame);
-  frame.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
-  ASSERT_TRUE(waitUntil([&] { return findVisible<QLineEdit>("ordersManualDiscount0") != nullptr; }));
+  auto* screen = showForTyping(frame);
   auto* manual = visible<QLineEdit>("ordersManualDiscount0");
   auto* bonus = visible<QLineEdit>("ordersBonus0");
   const QString manualComma = "❌ Descuento inválido. Escriba los decimales con punto, sin comas (10.5).";
 
   // Left for the next field.
   QTest::mouseClick(manual, Qt::LeftButton);
-  QTest::keyClicks(manual, "10,5");
+  QTest::keyClicks(manual, "10");
+  QTest::keyClick(manual, Qt::Key_Return);
+  QTest::keyClicks(manual, ",5");
   EXPECT_EQ(manual->text(), "10,5");
   EXPECT_EQ(line->descuentoManual(), 10);
   settle();
@@ -213,7 +225,9 @@ TEST_F(OrderScreenLayoutTest, ADiscountTextThatIsNoNumberIsRefusedWhenFinishedAn
   EXPECT_EQ(line->descuentoManual(), 10);
 
   // Enter, after a "%" typed behind the number.
-  QTest::keyClicks(bonus, "1%");
+  QTest::keyClicks(bonus, "1");
+  QTest::keyClick(bonus, Qt::Key_Return);
+  QTest::keyClicks(bonus, "%");
   EXPECT_EQ(line->bonificacion(), 1);
   QTest::keyClick(bonus, Qt::Key_Return);
   EXPECT_EQ(notices->shown.back().message, "❌ Bonificación inválida. Debe ser un número mayor o igual a 0.");
@@ -229,17 +243,132 @@ TEST_F(OrderScreenLayoutTest, ADiscountTextThatIsNoNumberIsRefusedWhenFinishedAn
   settle();
   ASSERT_EQ(notices->shown.size(), before + 1);
   EXPECT_EQ(notices->shown.back().message, manualComma);
-  EXPECT_EQ(manual->text(), "12");
+  EXPECT_EQ(manual->text(), "10");
   EXPECT_TRUE(orders().empty());
 
   const double shown = line->totalDiscount();
-  EXPECT_DOUBLE_EQ(shown, line->porcentajeDescuento + 12 + 5);  // 1 bonus unit of 20: 5 %
+  EXPECT_DOUBLE_EQ(shown, line->porcentajeDescuento + 10 + 5);  // 1 bonus unit of 20: 5 %
   ASSERT_TRUE(clickShown("ordersSaveButton"));
   ASSERT_TRUE(waitUntil([&] { return !orders().empty(); }));
   const auto stored = orderLines(orders().back().id).at(0);
   EXPECT_EQ(stored.cantidad, 20);
   EXPECT_EQ(stored.bonificacion, 1);
   EXPECT_DOUBLE_EQ(stored.descuento, shown);
+}
+
+// A refused text goes back to what its field held before the edit began, on
+// the field and on the line: never to a part of it that the line took while
+// it was typed ("1" of "1,000.5"), however the field is finished.
+TEST_F(OrderScreenLayoutTest, ARefusedDiscountTextGoesBackToTheTextBeforeTheEdit) {
+  const auto line = order.lines().at(0);
+  ASSERT_TRUE(runTask(order.setCantidad(line, 20)));
+  const ProgramLook look;
+  shell::PageFrame frame;
+  showForTyping(frame);
+  auto* manual = visible<QLineEdit>("ordersManualDiscount0");
+  auto* bonus = visible<QLineEdit>("ordersBonus0");
+  enum class Finish { enter, focusOut, save };
+  const struct Case {
+    QLineEdit* field;
+    const char* held;  // taken before the edit
+    const char* typed;
+    Finish finish;
+  } cases[] = {
+      {manual, "", "1,000.5", Finish::enter},
+      {manual, "5", "10,5", Finish::focusOut},
+      {manual, "5", "150", Finish::enter},  // past 100 %: refused as it is typed
+      {bonus, "2", "1,000.5", Finish::save},
+      {bonus, "", "3%", Finish::focusOut},
+      {bonus, "2", "-1", Finish::enter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.field->objectName().toStdString() << " " << c.held << " -> " << c.typed);
+    const auto holds = [&] { return c.field == manual ? line->descuentoManual() : line->bonificacion(); };
+    QTest::mouseClick(c.field, Qt::LeftButton);
+    c.field->selectAll();
+    QTest::keyClick(c.field, Qt::Key_Backspace);
+    QTest::keyClicks(c.field, c.held);
+    QTest::keyClick(c.field, Qt::Key_Return);
+    ASSERT_EQ(holds(), QString::fromLatin1(c.held).toDouble());
+
+    const size_t told = notices->shown.size();
+    c.field->selectAll();
+    QTest::keyClicks(c.field, c.typed);
+    switch (c.finish) {
+      case Finish::enter:
+        QTest::keyClick(c.field, Qt::Key_Return);
+        break;
+      case Finish::focusOut:
+        QTest::mouseClick(c.field == manual ? bonus : manual, Qt::LeftButton);
+        break;
+      case Finish::save:
+        ASSERT_TRUE(clickShown("ordersSaveButton"));
+        settle();
+        break;
+    }
+    EXPECT_EQ(notices->shown.size(), told + 1);
+    EXPECT_EQ(c.field->text(), QString::fromLatin1(c.held));
+    EXPECT_EQ(holds(), QString::fromLatin1(c.held).toDouble());
+  }
+  EXPECT_TRUE(orders().empty());
+}
+
+// The line changed while a text was typed, so that it no longer takes the
+// text from before the edit: a refused text leaves the field showing what
+// the line holds.
+TEST_F(OrderScreenLayoutTest, ARefusedTextWhoseFormerTextTheLineNoLongerTakesShowsWhatTheLineHolds) {
+  const auto line = order.lines().at(0);
+  ASSERT_TRUE(runTask(order.setCantidad(line, 20)));
+  const ProgramLook look;
+  shell::PageFrame frame;
+  showForTyping(frame);
+  auto* manual = visible<QLineEdit>("ordersManualDiscount0");
+  auto* bonus = visible<QLineEdit>("ordersBonus0");
+  QTest::mouseClick(bonus, Qt::LeftButton);
+  QTest::keyClicks(bonus, "10");  // 50 % of 20 units
+  QTest::mouseClick(manual, Qt::LeftButton);
+  QTest::keyClicks(manual, "40");
+  QTest::keyClick(manual, Qt::Key_Return);
+  manual->selectAll();
+  QTest::keyClicks(manual, "5,");
+  ASSERT_EQ(line->descuentoManual(), 5);
+  // 12 units: the bonus is 83.3 %, and 40 % more would pass 100 %.
+  ASSERT_TRUE(runTask(order.setCantidad(line, 12)));
+  QTest::keyClick(manual, Qt::Key_Return);
+  EXPECT_EQ(manual->text(), "5");
+  EXPECT_EQ(line->descuentoManual(), 5);
+}
+
+// One save that refuses both fields of a line says both refusals, each in
+// a notice of its own that the other does not hide.
+TEST_F(OrderScreenLayoutTest, ASaveThatRefusesBothFieldsOfALineSaysBoth) {
+  const ProgramLook look;
+  shell::PageFrame frame;
+  auto& locator = platform::ServiceLocator::instance();
+  locator.remove<platform::Notices>({}, true);
+  auto lasting = std::make_shared<testsupport::LastingToasts>(&frame);  // however slow the machine
+  locator.put<platform::Notices>(lasting);
+  const platform::ToastNotices* toasts = &lasting->toasts();
+  showForTyping(frame);
+  auto* manual = visible<QLineEdit>("ordersManualDiscount0");
+  QTest::mouseClick(manual, Qt::LeftButton);
+  QTest::keyClicks(manual, "10,5");
+  visible<QLineEdit>("ordersBonus0")->setText("1%");  // as the accessibility interface sets it
+  ASSERT_TRUE(clickShown("ordersSaveButton"));
+  settle();
+
+  QStringList said;
+  const QList<QFrame*> shown = toasts->shown();
+  for (QFrame* toast : shown) {
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_TRUE(frame.rect().contains(toast->geometry()));
+    said << toast->findChild<QLabel*>("noticeMessage")->text();
+  }
+  EXPECT_EQ(said, QStringList({"❌ Descuento inválido. Escriba los decimales con punto, sin comas (10.5).",
+                               "❌ Bonificación inválida. Debe ser un número mayor o igual a 0."}));
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_FALSE(shown[0]->geometry().intersects(shown[1]->geometry()));
+  EXPECT_TRUE(orders().empty());
 }
 
 // One unit less under a bonus that pays for all the units: refused in the

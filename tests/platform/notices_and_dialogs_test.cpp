@@ -55,6 +55,64 @@ TEST_F(HomeTest, NoticeShowsOverTheWindowAtItsEdgeAndGoesAway) {
   EXPECT_LE(notices.current()->width(), 400);
 }
 
+// Notices that come one after the other are all said: stacked at their edge
+// in the order they came, apart from each other, a few at a time, the rest
+// in their turn; one said again while it shows is not doubled.
+TEST_F(HomeTest, NoticesThatComeTogetherAreAllShownApartInTheOrderTheyCame) {
+  QWidget window;
+  window.resize(800, 600);
+  window.show();
+  platform::ToastNotices notices(&window);
+  const int kLasting = 600000;  // stays however slow the machine
+  const auto texts = [&] {
+    QStringList shown;
+    for (QFrame* toast : notices.shown()) {
+      EXPECT_TRUE(toast->isVisible());
+      shown << toast->findChild<QLabel*>("noticeMessage")->text();
+    }
+    return shown;
+  };
+  const auto apartAndInside = [&] {
+    const QList<QFrame*> toasts = notices.shown();
+    for (qsizetype i = 0; i < toasts.size(); ++i) {
+      EXPECT_TRUE(window.rect().contains(toasts[i]->geometry())) << i;
+      for (qsizetype j = i + 1; j < toasts.size(); ++j) {
+        EXPECT_FALSE(toasts[i]->geometry().intersects(toasts[j]->geometry())) << i << " " << j;
+      }
+    }
+  };
+  const auto toast = [&](const QString& text) -> QFrame* {
+    for (QFrame* t : notices.shown()) {
+      if (t->findChild<QLabel*>("noticeMessage")->text() == text) return t;
+    }
+    return nullptr;
+  };
+
+  notices.show({.message = "Descuento inválido", .durationMs = 50});
+  notices.show({.message = "Bonificación inválida", .durationMs = 50});
+  notices.show({.message = "Sincronizando", .position = platform::Notice::Position::Top, .durationMs = kLasting});
+  EXPECT_EQ(texts(), QStringList({"Descuento inválido", "Bonificación inválida", "Sincronizando"}));
+  apartAndInside();
+  EXPECT_LT(toast("Descuento inválido")->y(), toast("Bonificación inválida")->y());
+  EXPECT_GT(toast("Bonificación inválida")->geometry().bottom(), 550);
+  EXPECT_LT(toast("Sincronizando")->y(), 50);
+
+  // Beyond the few shown, a notice waits for one to go, once however often it is said.
+  notices.show({.message = "Error de conexión", .durationMs = kLasting});
+  notices.show({.message = "Error de conexión", .durationMs = kLasting});
+  EXPECT_EQ(texts(), QStringList({"Descuento inválido", "Bonificación inválida", "Sincronizando"}));
+  ASSERT_TRUE(waitUntil([&] { return !toast("Descuento inválido") && !toast("Bonificación inválida"); }));
+  ASSERT_TRUE(waitUntil([&] { return toast("Error de conexión") != nullptr; }));
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(texts(), QStringList({"Sincronizando", "Error de conexión"}));
+  EXPECT_GT(toast("Error de conexión")->geometry().bottom(), 550);
+  apartAndInside();
+
+  // Said again while it shows: the newest, once.
+  notices.show({.message = "Sincronizando", .position = platform::Notice::Position::Top, .durationMs = kLasting});
+  EXPECT_EQ(texts(), QStringList({"Error de conexión", "Sincronizando"}));
+}
+
 TEST_F(HomeTest, DialogAnswersWithThePressedButtonOrMinusOne) {
   QWidget window;
   window.show();

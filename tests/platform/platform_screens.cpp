@@ -70,6 +70,7 @@ REGISTER_SCREENSHOT("platform-sample", [](bool dark) -> QWidget* {
   navigator->replaceAll(samplePage(dark), "sample");
   auto* notices = new platform::ToastNotices(window, window);
   notices->show({.title = "Notice", .message = "A transient notice over the page", .durationMs = 60000});
+  notices->show({.message = "A notice that came next, under the first", .durationMs = 60000});
   return window;
 });
 

@@ -15,6 +15,7 @@ class LastingToasts : public platform::Notices {
     lasting.durationMs = 600000;
     _toasts.show(lasting);
   }
+  const platform::ToastNotices& toasts() const { return _toasts; }
 
  private:
   platform::ToastNotices _toasts;

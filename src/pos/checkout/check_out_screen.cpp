@@ -376,6 +376,16 @@ QWidget* CheckOutScreen::paymentInfo() {
   _cashField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   // textChanged, not textEdited: text set through the accessibility interface counts as typed.
   connect(_cashField, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (t.contains(QLatin1Char(','))) {
+      // A comma for the decimal point is refused in words. The field keeps
+      // the amount it took, selected, so that what is typed next starts the
+      // amount anew: the decimals after the comma never join the whole part
+      // ("12,5" is never 125).
+      showNotice(QString(), TypedAmount::commaRule());
+      _cashField->setText(_cashText);
+      _cashField->selectAll();
+      return;
+    }
     const QString kept = PaymentCheck::filterCashText(t);
     const double amount = PaymentCheck::parseAmount(kept);
     if (!TypedAmount::fits(amount)) {

@@ -28,6 +28,14 @@ class CheckoutScreen : public checkouttest::CheckoutTest {
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
+  // Shows `screen` on its payment page; its "Valor efectivo".
+  QLineEdit* openPayment(pos::CheckOutScreen& screen) {
+    screen.resize(480, 800);
+    screen.show();
+    screen.controller().onPageChanged(1, true);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return screen.controller().currentPage() == 1; }));
+    return find<QLineEdit>(screen, "valorEfectivo");
+  }
 };
 
 TEST_F(CheckoutScreen, CartPayOpensTheCheckoutRegisteredForItsLife) {
@@ -119,11 +127,7 @@ TEST_F(CheckoutScreen, NoTypedCashStoresASaleOutOfBalance) {
     notices->shown.clear();
     const qint64 venta = sale(100);
     pos::CheckOutScreen screen;
-    screen.resize(480, 800);
-    screen.show();
-    screen.controller().onPageChanged(1, true);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return screen.controller().currentPage() == 1; }));
-    auto* cash = find<QLineEdit>(screen, "valorEfectivo");
+    auto* cash = openPayment(screen);
     QTest::keyClicks(cash, c.typed);
     EXPECT_EQ(cash->text(), QString::fromLatin1(c.kept));
     EXPECT_EQ(noticeTexts().contains(refusal), c.refused);
@@ -140,6 +144,44 @@ TEST_F(CheckoutScreen, NoTypedCashStoresASaleOutOfBalance) {
     for (const auto& row : payments(venta)) paid += row.monto;
     EXPECT_LE(std::abs(paid - h->cambio - h->neto), 0.01) << paid << " " << h->cambio << " " << h->neto;
     for (const QString& text : noticeTexts()) EXPECT_FALSE(text.startsWith(QStringLiteral("Advertencia"))) << text.toStdString();
+  }
+}
+
+// A comma for the decimal point, typed key by key or set in one go, is
+// refused in words; the field shows the cash taken, and the decimals typed
+// after the comma never join the whole part ("12,5" is no 125 of cash).
+TEST_F(CheckoutScreen, ACommaInTheCashIsRefusedInWordsAndNeverJoinsTheDigits) {
+  const QString rule = QStringLiteral("Escriba los decimales con punto, sin comas (10.5).");
+  const struct Case {
+    const char* name;
+    const char* before;  // typed first
+    bool keys;           // typed key by key, or set in one go (pasted, or through accessibility)
+    const char* text;
+    const char* kept;  // the field afterwards, and the cash
+    const char* change;
+  } cases[] = {
+      {"typed into an empty field", "", true, "12,5", "5", ""},
+      {"typed after an amount", "12", true, ",5", "5", ""},
+      {"set into an empty field", "", false, "12,5", "", ""},
+      {"set over an amount", "20", false, "12,5", "20", "10.00"},
+  };
+  sale(10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notices->shown.clear();
+    pos::CheckOutScreen screen;
+    auto* cash = openPayment(screen);
+    QTest::keyClicks(cash, QString::fromLatin1(c.before));
+    if (c.keys) {
+      QTest::keyClicks(cash, QString::fromLatin1(c.text));
+    } else {
+      cash->setText(QString::fromLatin1(c.text));
+    }
+    ASSERT_EQ(screen.state().total(), 10.0);
+    EXPECT_TRUE(noticeTexts().contains(rule)) << noticeTexts().join(" | ").toStdString();
+    EXPECT_EQ(cash->text(), QString::fromLatin1(c.kept));
+    EXPECT_EQ(screen.state().cash(), QString::fromLatin1(c.kept).toDouble());
+    EXPECT_EQ(find<QLineEdit>(screen, "cambio")->text(), QString::fromLatin1(c.change));
   }
 }
 
