@@ -45,11 +45,10 @@ QCoro::Task<ChannelValue> MethodChannel::invokeMethod(QString method, ChannelVal
     promise->finish();
   });
   const MethodResult::Waiter waiter = result.waiter();
-  MethodCall call{method.toStdString(), std::move(arguments)};
-  const bool handled = ChannelRegistry::instance().call(channel, call, std::move(result));
-  if (!handled) throw missingPlugin(method, _name);
   // The time-out ends the call on this thread's event loop; it goes with the
-  // call when the reply comes first.
+  // call when the reply comes first. It runs from the call, before the
+  // handler takes it: a handler that is slow to take it (its worker thread
+  // slow to start on a busy machine) does not make the caller wait longer.
   QTimer timeout;
   if (_timeout) {
     timeout.setTimerType(Qt::PreciseTimer);
@@ -62,6 +61,9 @@ QCoro::Task<ChannelValue> MethodChannel::invokeMethod(QString method, ChannelVal
                      [waiter, text] { waiter.stopWaiting(MethodReply::error("timeout", text)); });
     timeout.start(*_timeout);
   }
+  MethodCall call{method.toStdString(), std::move(arguments)};
+  const bool handled = ChannelRegistry::instance().call(channel, call, std::move(result));
+  if (!handled) throw missingPlugin(method, _name);
   const MethodReply reply = co_await future;
   if (reply.kind == MethodReply::Kind::NotImplemented) throw missingPlugin(method, _name);
   if (reply.kind == MethodReply::Kind::Error) {

@@ -37,8 +37,9 @@ class MissingPluginException : public std::runtime_error {
 
 class MethodChannel {
  public:
-  // With a `timeout`, a call that has no reply after that long ends as the
-  // error reply "timeout" (a PlatformException), and the handler's later
+  // With a `timeout`, a call that has no reply that long after it was made
+  // (however long the handler took to take it) ends as the error reply
+  // "timeout" (a PlatformException), and the handler's later
   // reply is ignored (its `MethodResult::replied()` says so). Without one, a
   // call waits for as long as the handler takes.
   explicit MethodChannel(QString name, std::optional<std::chrono::milliseconds> timeout = std::nullopt);

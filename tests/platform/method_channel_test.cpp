@@ -3,6 +3,7 @@
 #include "support/run_task.h"
 
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,16 @@ using platform::ChannelRegistry;
 using platform::ChannelValue;
 using platform::MethodChannel;
 using platform::MethodReply;
+
+// The code of the error reply that ends `call`; empty when it ends with a value.
+QString errorCode(QCoro::Task<ChannelValue> call) {
+  try {
+    testsupport::runTask(std::move(call));
+  } catch (const platform::PlatformException& error) {
+    return error.code();
+  }
+  return {};
+}
 
 class MethodChannelTest : public ::testing::Test {
  protected:
@@ -75,12 +86,7 @@ TEST(MethodChannelLater, AReplyFromAnotherThreadResumesTheCallerOnItsOwnThread) 
   };
   EXPECT_EQ(testsupport::runTask(echo()), (ChannelValue{{"a", 1}}));
   EXPECT_EQ(resumedOn, QThread::currentThread());
-  try {
-    testsupport::runTask(later.invokeMethod("drop"));
-    FAIL() << "a call left without a reply must fail";
-  } catch (const platform::PlatformException& error) {
-    EXPECT_EQ(error.code(), "no_reply");
-  }
+  EXPECT_EQ(errorCode(later.invokeMethod("drop")), "no_reply");
   registry.removeHandler("test/later");
 }
 
@@ -97,24 +103,41 @@ TEST(MethodChannelTimeout, ACallEndsWhenItsTimeOutPassesAndTheHandlerLearnsItsRe
   // Answered in time: the value, and the time-out goes with the call.
   EXPECT_EQ(testsupport::runTask(slow.invokeMethod("echo", ChannelValue{{"a", 1}})), (ChannelValue{{"a", 1}}));
   // Held past the time-out: the call fails, and the handler's answer counts no more.
-  try {
-    testsupport::runTask(slow.invokeMethod("hold"));
-    FAIL() << "a call without a reply in time must fail";
-  } catch (const platform::PlatformException& error) {
-    EXPECT_EQ(error.code(), "timeout");
-  }
+  EXPECT_EQ(errorCode(slow.invokeMethod("hold")), "timeout");
   ASSERT_TRUE(held);
   EXPECT_TRUE(held->replied());
   EXPECT_FALSE(held->reply(MethodReply::success(true)));
   // The time-out does not keep a call open: a dropped result still answers "no_reply".
   const MethodChannel patient(QStringLiteral("test/slow"), std::chrono::hours(1));
-  try {
-    testsupport::runTask(patient.invokeMethod("drop"));
-    FAIL() << "a call left without a reply must fail";
-  } catch (const platform::PlatformException& error) {
-    EXPECT_EQ(error.code(), "no_reply");
-  }
+  EXPECT_EQ(errorCode(patient.invokeMethod("drop")), "no_reply");
   registry.removeHandler("test/slow");
+}
+
+TEST(MethodChannelTimeout, TheTimeOutRunsFromTheCallEvenWhileTheHandlerIsSlowToTakeIt) {
+  // A handler that is slow to take the call (as one whose worker thread is
+  // slow to start on a busy machine): it starts a timer of this thread that
+  // answers the call after twice the time-out, then takes as long again
+  // before it holds the call. Counted from the call, the time-out is due
+  // before that answer; counted from the handler's return, it would be due
+  // after it.
+  constexpr std::chrono::milliseconds kTimeOut(50);
+  auto& registry = ChannelRegistry::instance();
+  std::optional<platform::MethodResult> held;
+  QTimer answer;
+  answer.setSingleShot(true);
+  answer.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&answer, &QTimer::timeout, [&held] {
+    if (held) held->reply(MethodReply::success(true));
+  });
+  registry.setHandler("test/busy",
+                      platform::MethodHandler([&](const platform::MethodCall&, platform::MethodResult result) {
+                        answer.start(2 * kTimeOut);
+                        std::this_thread::sleep_for(2 * kTimeOut);
+                        held = result;
+                      }));
+  const MethodChannel busy(QStringLiteral("test/busy"), kTimeOut);
+  EXPECT_EQ(errorCode(busy.invokeMethod("hold")), "timeout");
+  registry.removeHandler("test/busy");
 }
 
 }  // namespace

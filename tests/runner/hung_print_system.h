@@ -13,14 +13,16 @@
 
 namespace runnertest {
 
-// A print system that says nothing until it is released, or until
-// `answerAfter` has passed at a question: 20 s by default, so that a test that
-// waits on it in vain fails instead of hanging; a shorter time makes a slow
-// print system. Its one printer, "vx_ready", takes jobs; they are recorded.
+// A print system that says nothing until it is released, at most 20 s at a
+// question, so that a test that waits on it in vain fails instead of hanging.
+// Given `answerTimes`, a slow one: its n-th question is answered once
+// answerTimes[n-1] has passed since the print system was made (at once when
+// that time has passed already); the questions beyond them wait for the
+// release. Its one printer, "vx_ready", takes jobs; they are recorded.
 class HungPrintSystem : public runner::printers::FakePrinterBackend {
  public:
-  explicit HungPrintSystem(std::chrono::milliseconds answerAfter = std::chrono::seconds(20))
-      : FakePrinterBackend({{"vx_ready"}}, std::string("vx_ready")), _answerAfter(answerAfter) {}
+  explicit HungPrintSystem(std::vector<std::chrono::milliseconds> answerTimes = {})
+      : FakePrinterBackend({{"vx_ready"}}, std::string("vx_ready")), _answerTimes(std::move(answerTimes)) {}
 
   void release() {
     std::lock_guard lock(_mutex);
@@ -40,13 +42,18 @@ class HungPrintSystem : public runner::printers::FakePrinterBackend {
   bool canOpenPrinter(const std::string& name) override { return hang(), FakePrinterBackend::canOpenPrinter(name); }
 
  private:
+  using Clock = std::chrono::steady_clock;
+
   void hang() {
     std::unique_lock lock(_mutex);
-    ++_asked;
-    _changed.wait_for(lock, _answerAfter, [this] { return _released; });
+    const std::size_t question = _asked++;
+    const Clock::time_point answerAt = question < _answerTimes.size() ? _made + _answerTimes[question]
+                                                                      : Clock::now() + std::chrono::seconds(20);
+    _changed.wait_until(lock, answerAt, [this] { return _released; });
   }
 
-  const std::chrono::milliseconds _answerAfter;
+  const Clock::time_point _made = Clock::now();
+  const std::vector<std::chrono::milliseconds> _answerTimes;
   mutable std::mutex _mutex;
   std::condition_variable _changed;
   bool _released = false;
