@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <qcorotask.h>
 
@@ -24,8 +25,14 @@ template <class Pred>
 bool waitUntil(Pred done, int timeoutMs = 20000) {
   QElapsedTimer timer;
   timer.start();
+  // The wait sleeps between events instead of spinning, so that eight test
+  // programs at once leave their CPU to the code under test; the ticking
+  // timer wakes it every few milliseconds for a condition that another
+  // thread makes true without an event.
+  QTimer wake;
+  wake.start(2);
   while (!done() && timer.elapsed() < timeoutMs) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   return done();
