@@ -2,7 +2,7 @@
 AT-SPI while a screen reader in another process walks the whole tree.
 
     sale_and_order.py --program <vextoradesktop> --fake-backend <fake-backend>
-                      [--interval 0.2] [--keep]
+                      [--interval 0.2] [--budget 1500] [--keep]
 
 The program runs on the xcb platform of a private X display, with a private
 D-Bus session and the AT-SPI bus (accessibility on, as a screen reader turns
@@ -15,7 +15,9 @@ the order screen and the save, to the dashboard. After every step, once the
 screen shows what the step leads to, the reader walks the whole tree again
 before the next step. The run fails when the program ends on its own (a
 crash, a sanitizer's report), a step's screen never comes, or the reader
-fails. Exit status 0 when the run passed.
+fails; the failure names the step, what it waited for and how long. No wait
+lasts past the budget (seconds from the start), which is below the test's
+time-out. Exit status 0 when the run passed.
 """
 
 import argparse
@@ -26,8 +28,8 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop_session import (DesktopSession, SessionError, end_on_terminate, exit_text,  # noqa: E402
-                             report_failure, stop_process)
+from desktop_session import (Bound, DesktopSession, SessionError, end_on_terminate, exit_text,  # noqa: E402
+                             report_failure, set_run_budget, stop_process, wait_line)
 
 APP = "vextoradesktop"
 WINDOW = "Vextora Desktop"
@@ -36,9 +38,10 @@ WINDOW = "Vextora Desktop"
 class ProgramRun:
     """One start of the program on the session, with a reader walking it."""
 
-    def __init__(self, session, args, backend, name):
+    def __init__(self, session, args, backend, name, began):
         self.session = session
         self.name = name
+        self.began = began
         self.log = os.path.join(session.root, name + ".log")
         config = os.path.join(session.root, name + ".env")
         with open(config, "w") as f:
@@ -58,7 +61,7 @@ class ProgramRun:
             "ASAN_OPTIONS": "detect_leaks=0",
         }
         env.update(item.split("=", 1) for item in args.env)
-        self.process = session.start_program(name, [args.program], env, self.log)
+        self.process, self.output = session.start_program(name, [args.program], env, self.log)
         self.reader = session.start_reader(APP, args.interval)
         from atspi_driver import Driver, Keyboard  # after the session's environment is set
         self.ui = Driver(APP, self.alive)
@@ -68,15 +71,30 @@ class ProgramRun:
         return self.process.poll() is None
 
     def step(self, what, act, arrived):
-        """Acts, waits for the screen the act leads to, then for a whole walk of it."""
-        sys.stderr.write(f"[{self.name}] {what}\n")
-        if act is not None:
-            act()
-        if arrived is not None:
-            arrived()
-        self.reader.wait_whole_walk(self.alive)
-        if not self.alive():
-            raise SessionError(f"the program ended during \"{what}\"")
+        """Acts, waits for the screen the act leads to, then for a whole walk of it.
+        A failure names the step and how long it had run."""
+        began = time.monotonic()
+        sys.stderr.write(f"[{self.name}, {began - self.began:.0f} s] {what}\n")
+        try:
+            if act is not None:
+                act()
+            if arrived is not None:
+                arrived()
+            self.reader.wait_whole_walk(self.alive)
+            if not self.alive():
+                raise SessionError("the program ended")
+        except Exception as failure:  # a call's own error (a time-out of AT-SPI) names the step too
+            why = failure if isinstance(failure, SessionError) else f"{type(failure).__name__}: {failure}"
+            raise SessionError(f"{self.name}, step \"{what}\" (after {time.monotonic() - began:.1f} s of the step,"
+                               f" {time.monotonic() - self.began:.0f} s of the run): {why}") from failure
+
+    def wait_said(self, what, test):
+        """The first line of the program's output that passes `test`."""
+        bound = Bound(f"the program to say {what}")
+        found = wait_line(self.output, bound, test, 0, self.alive)
+        if found is None:
+            raise bound.failure("the program ended")
+        return found
 
     def end(self):
         """Stops the program, which must still be running; the reader must not have failed."""
@@ -90,8 +108,12 @@ class ProgramRun:
         return self.reader.walks()
 
 
-def add_from_detail(run, product):
+def add_from_search(run, product):
     ui = run.ui
+    # Looked up by its name, as a cashier does: the search's first page was
+    # read when the shell was built, maybe before the catalogue came.
+    run.step(f"search for {product}", lambda: ui.type_into("Busca tu producto ...", product),
+             lambda: ui.wait_for(product, "push button"))
     run.step(f"detail of {product}", lambda: ui.press_named(product, "push button"),
              lambda: ui.wait_for("Agregar al carrito", "push button"))
     # The detail's cart badge stays; the notice that says so goes after a few seconds.
@@ -99,28 +121,38 @@ def add_from_detail(run, product):
              lambda: ui.wait_for("1", "label"))
 
 
+def catalogue_stored(run):
+    """Waits until the login's first synchronisation has stored the catalogue,
+    which comes after the shell: a search run before finds nothing."""
+    _, line = run.wait_said("that its synchronisation has ended",
+                            lambda line: "[SYNC SERVICE] Sincronización COMPLETA" in line
+                            or "[SYNC SERVICE] Sincronización INCOMPLETA" in line)
+    if "INCOMPLETA" in line:
+        raise SessionError("the synchronisation after the login stored no catalogue:\n"
+                           + "\n".join(line for line in run.output.lines if "[SYNC SERVICE]" in line))
+
+
 def sale(run):
     ui = run.ui
-    run.reader.wait_found(run.alive)
-    run.step("launcher", None, lambda: ui.wait_for("Puntos de venta", "push button"))
+    run.step("launcher", None,
+             lambda: (run.reader.wait_found(run.alive), ui.wait_for("Puntos de venta", "push button")))
     # The window has the keyboard, as a cashier's has.
-    run.keys.focus_window()
-    run.step("till welcome", lambda: ui.press_named("Puntos de venta", "push button"),
+    run.step("till welcome", lambda: (run.keys.focus_window(), ui.press_named("Puntos de venta", "push button")),
              lambda: ui.wait_for("Conectar !", "push button"))
     run.step("login page", lambda: ui.press_named("Conectar !", "push button"),
              lambda: ui.wait_for("Id o Correo electrónico", "text"))
     run.step("credentials", lambda: (ui.type_into("Id o Correo electrónico", "cajero"),
                                      ui.type_into("Clave de acceso", "123456", "password text")), None)
     run.step("login and data loading", lambda: ui.press_named("Ingresar", "push button"),
-             lambda: ui.wait_for("Buscar", "push button"))
+             lambda: (ui.wait_for("Buscar", "push button"), catalogue_stored(run)))
     run.step("search tab", lambda: ui.press_named("Buscar", "push button"),
-             lambda: ui.wait_for("Leche descremada económico", "push button"))
+             lambda: ui.wait_for("Busca tu producto ...", "text", enabled=True))
     # From the search, two products into the cart on their detail pages: back
     # to the search after the first, to the cart from the second.
-    add_from_detail(run, "Leche descremada económico")
+    add_from_search(run, "Leche descremada económico")
     run.step("back to the search", lambda: ui.press_named("Volver", "push button"),
              lambda: ui.wait_for("Filtros", "push button"))
-    add_from_detail(run, "Yogur de fresa económico")
+    add_from_search(run, "Yogur de fresa económico")
     # The detail's own cart button: back to the shell, on the cart's tab.
     run.step("cart from the detail", lambda: ui.press_named("Carrito", "push button"),
              lambda: ui.wait_for("Pagar", "push button", enabled=True))
@@ -138,14 +170,19 @@ def sale(run):
 
 def order(run):
     ui, keys = run.ui, run.keys
-    run.reader.wait_found(run.alive)
-    run.step("launcher", None, lambda: ui.wait_for("Ordenes de pedidos", "push button"))
-    keys.focus_window()
-    run.step("order login", lambda: ui.press_named("Ordenes de pedidos", "push button"),
+    run.step("launcher", None,
+             lambda: (run.reader.wait_found(run.alive), ui.wait_for("Ordenes de pedidos", "push button")))
+    run.step("order login", lambda: (keys.focus_window(), ui.press_named("Ordenes de pedidos", "push button")),
              lambda: ui.wait_for("Login o ID", "text"))
-    # The order area's fields are typed into, as a salesperson types.
-    run.step("credentials", lambda: (ui.focus("Login o ID", "text", keys), keys.type("vendedor"),
-                                     ui.focus("Clave de acceso", "password text", keys), keys.type("123456")), None)
+    # The order area's fields are typed into, as a salesperson types. The keys
+    # come from the display and the focus through AT-SPI: the next act waits
+    # until the field holds what was typed.
+    def credentials():
+        for name, role, text in (("Login o ID", "text", "vendedor"), ("Clave de acceso", "password text", "123456")):
+            field = ui.focus(name, role, keys)
+            keys.type(text)
+            ui.wait_typed(field, name, text, secret=role == "password text")
+    run.step("credentials", credentials, None)
     run.step("dashboard", lambda: ui.press_named("INGRESAR", "push button"),
              lambda: ui.wait_for("Productos", "page tab"))
     run.step("products tab", lambda: ui.press_named("Productos", "page tab"),
@@ -173,6 +210,8 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--fake-backend", required=True)
     parser.add_argument("--interval", type=float, default=0.2)
+    parser.add_argument("--budget", type=float, default=1500,
+                        help="seconds from the start that no wait lasts past (below the test's time-out)")
     parser.add_argument("--keep", action="store_true", help="keep the session's folder (logs, homes)")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="one more environment variable of the program (QT_LOGGING_RULES=...)")
@@ -180,6 +219,7 @@ def main():
     end_on_terminate()
 
     began = time.monotonic()
+    set_run_budget(args.budget)
     session = DesktopSession(keep=args.keep)
     run = None
     try:
@@ -188,7 +228,7 @@ def main():
         backend = session.start_fake_backend(args.fake_backend)
         walks = 0
         for name, scenario in (("sale", sale), ("order", order)):
-            run = ProgramRun(session, args, backend, name)
+            run = ProgramRun(session, args, backend, name, began)
             scenario(run)
             walks += run.end()
             run = None
@@ -196,10 +236,11 @@ def main():
               f"{time.monotonic() - began:.0f} s")
         return 0
     except SessionError as failure:
-        report_failure(failure, run.process if run else None, run.log if run else None)
+        report_failure(failure, run.process if run else None, run.log if run else None,
+                       run.output if run else None)
         if run is not None:
             print("--- the reader's last lines:")
-            print("\n".join(run.reader.output.lines[-10:]))
+            print(run.reader.output.tail(10), flush=True)
         return 1
     finally:
         session.stop()

@@ -1,7 +1,7 @@
 """Every screen of the screenshot program read over AT-SPI by a screen reader.
 
     screenshot_screens.py --program <vx_screenshots> [--match REGEX] [--exclude REGEX]
-                          [--interval 0.2] [--keep]
+                          [--interval 0.2] [--budget 780] [--keep]
 
 The screenshot program renders the registered screens (light and dark, at
 both sizes) on the xcb platform of a private desktop with accessibility on,
@@ -9,7 +9,9 @@ while a reader in another process walks its whole tree. Each screen stays
 shown until the reader has walked it whole (a walk that began after the
 screen was shown has ended), then goes, and the next is built, still under
 the reader. The run fails when the program ends otherwise than
-with success, a screen is never walked, or the reader fails.
+with success, a screen is never walked, or the reader fails; the failure
+names the screen, what it waited for and how long. No wait lasts past the
+budget (seconds from the start), which is below the test's time-out.
 """
 
 import argparse
@@ -22,8 +24,8 @@ import time
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from desktop_session import (NET_SECONDS, DesktopSession, Output, SessionError,  # noqa: E402
-                             end_on_terminate, exit_text, report_failure)
+from desktop_session import (NET_SECONDS, Bound, DesktopSession, Output, SessionError,  # noqa: E402
+                             end_on_terminate, exit_text, report_failure, set_run_budget)
 
 APP = "vx_screenshots"
 
@@ -49,14 +51,18 @@ def main():
     parser.add_argument("--match")
     parser.add_argument("--exclude")
     parser.add_argument("--interval", type=float, default=0.2)
+    parser.add_argument("--budget", type=float, default=780,
+                        help="seconds from the start that no wait lasts past (below the test's time-out)")
     parser.add_argument("--keep", action="store_true", help="keep the session's folder (images, logs)")
     args = parser.parse_args()
     end_on_terminate()
 
     began = time.monotonic()
+    set_run_budget(args.budget)
     names = registered(args.program, args.match, args.exclude)
     session = DesktopSession(keep=args.keep)
     program = None
+    reader = None
     try:
         session.start()
         log = os.path.join(session.root, "screenshots.log")
@@ -69,18 +75,24 @@ def main():
         reader = session.start_reader(APP, args.interval)
         walked = 0
         index = 0
+        shot = None
         while True:
+            bound = Bound(f"the screen after {shot}" if shot else "the first screen")
             found = shown_lines.wait_for(lambda line: line.startswith("screenshots: shown ")
-                                         or (line.startswith("screenshots: ") and " written to " in line), index)
+                                         or (line.startswith("screenshots: ") and " written to " in line), index,
+                                         until=bound.deadline)
             if found is None:
-                raise SessionError("the screenshot program stopped")
+                raise bound.failure("the screenshot program stopped" if shown_lines.closed else None)
             index, line = found
             index += 1
             if " written to " in line:
                 break
             shot = line.split("screenshots: shown ", 1)[1]
             # A whole walk that began once the screen was shown.
-            reader.wait_whole_walk(lambda: program.poll() is None)
+            try:
+                reader.wait_whole_walk(lambda: program.poll() is None)
+            except SessionError as failure:
+                raise SessionError(f"screen {shot}: {failure}") from None
             if program.poll() is not None:
                 raise SessionError(f"the screenshot program ended on {shot} ({exit_text(program.returncode)})")
             walked += 1
@@ -99,6 +111,9 @@ def main():
         return 0
     except SessionError as failure:
         report_failure(failure, program, os.path.join(session.root, "screenshots.log"))
+        if reader is not None:
+            print("--- the reader's last lines:")
+            print(reader.output.tail(10), flush=True)
         return 1
     finally:
         session.stop()
