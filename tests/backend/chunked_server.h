@@ -1,8 +1,8 @@
 #pragma once
 
 // A server of the test's own that sends one chunked JSON answer as fast as
-// the line takes it (or at a pace of its own: a back end that thinks first,
-// a slow line, a pause, a trickle), on a thread of its own, and counts the
+// the line takes it (or at a pace of its own: a slow line, a pause, a
+// trickle), on a thread of its own, and counts the
 // bytes the line took: how far a reader that stops reading lets the server
 // get. A request's body is taken whole before the answer goes out, as it
 // comes or at a pace of its own (a peer that stops taking it for a while,
@@ -30,8 +30,7 @@ namespace backendtest {
 
 class ChunkedServer {
  public:
-  // How the answer goes out: nothing for `before` once the request is in (a
-  // back end that thinks), then pieces of `piece` bytes, `every` apart (0: as
+  // How the answer goes out: pieces of `piece` bytes, `every` apart (0: as
   // fast as the line takes them); with `thenTrickle`, the answer never ends:
   // after the body, one space every `thenTrickle` until the reader goes.
   // With `heldAfter` (a whole number of pieces), nothing more goes out once
@@ -40,7 +39,6 @@ class ChunkedServer {
     size_t piece = 1024 * 1024;
     std::chrono::milliseconds every{0};
     std::chrono::milliseconds thenTrickle{0};
-    std::chrono::milliseconds before{0};
     size_t heldAfter = 0;
   };
   // How a request's body is taken: nothing of it for `after`, then `piece`
@@ -93,7 +91,10 @@ class ChunkedServer {
     QTcpServer server;
     server.listen(QHostAddress::LocalHost);
     port.set_value(server.serverPort());
-    if (server.waitForNewConnection(20000)) {
+    // However long a busy machine takes to make the request.
+    while (!server.waitForNewConnection(100) && !leaving()) {
+    }
+    if (server.hasPendingConnections()) {
       std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
       // No more of a body taken at a pace than a piece at a time.
       if (_intake.piece > 0) socket->setReadBufferSize(_intake.piece);
@@ -104,14 +105,16 @@ class ChunkedServer {
 
   void answer(QTcpSocket& socket) {
     QByteArray head;
-    while (!head.contains("\r\n\r\n") && socket.waitForReadyRead(20000)) head += socket.readAll();
+    while (!head.contains("\r\n\r\n")) {
+      if (!readable(socket)) return;
+      head += socket.readAll();
+    }
     if (!takeBody(socket, head)) return;
-    if (!rest(_pace.before)) return;
-    // False once the reader is gone (or stopped reading for 20 s).
+    // False once the reader is gone (or the test is done with the server).
     const auto put = [&](const QByteArray& bytes) {
       if (socket.state() != QAbstractSocket::ConnectedState || socket.write(bytes) != bytes.size()) return false;
       while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(20000)) return false;
+        if (!until(socket, [&] { return socket.waitForBytesWritten(100); })) return false;
       }
       return true;
     };
@@ -141,7 +144,26 @@ class ChunkedServer {
     }
     if (!put("0\r\n\r\n")) return;
     socket.disconnectFromHost();
-    if (socket.state() != QAbstractSocket::UnconnectedState) socket.waitForDisconnected(20000);
+    while (socket.state() != QAbstractSocket::UnconnectedState && !leaving()) socket.waitForDisconnected(100);
+  }
+
+  bool leaving() {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _leaving;
+  }
+
+  // Waits in short steps until `done()`; false once the peer is gone or the
+  // test is done with the server. No wait has a bound of its own: a busy
+  // machine may take long, and a held reader longer.
+  template <class Done>
+  bool until(QTcpSocket& socket, Done done) {
+    while (!done()) {
+      if (socket.state() != QAbstractSocket::ConnectedState || leaving()) return false;
+    }
+    return true;
+  }
+  bool readable(QTcpSocket& socket) {
+    return until(socket, [&] { return socket.bytesAvailable() > 0 || socket.waitForReadyRead(100); });
   }
 
   // Waits `wait`; false when the test is done with the server.
@@ -164,7 +186,7 @@ class ChunkedServer {
       qint64 step = _intake.piece > 0 ? std::min(left, _intake.piece) : left;
       left -= step;
       while (step > 0) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(20000)) return false;
+        if (!readable(socket)) return false;
         step -= socket.read(step).size();
       }
       if (_intake.piece > 0 && !rest(_intake.every)) return false;
