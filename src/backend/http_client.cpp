@@ -257,11 +257,16 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
   const auto bytesIn = [&] { return std::max(progressIn, handedOn + raw->bytesAvailable()); };
   qint64 atWindowStart = 0;
   const auto moved = [&] { return sent ? bytesIn() : bytesOut; };
+  // A window is never shorter than the step's own time-out: a pause that the
+  // time-out allows (a back end that thinks a while in the middle of a large
+  // answer, a peer that stops taking a body for a while) is never cut short
+  // by the rate. The amount stays: the rate is there to end a trickle.
+  const auto rateWindow = [&] { return std::max(minimumRate.window, sent ? receiveTimeout : sendTimeout); };
   // A window of the slowest rate begins: the bytes that move from now on count.
   const auto startRateWindow = [&] {
     if (!minimumRate.bounds()) return;
     atWindowStart = moved();
-    rateTimer.start(minimumRate.window);
+    rateTimer.start(rateWindow());
   };
   // Connected once the head of the request is out; sent once the whole body is.
   auto connectedNow = [&] {

@@ -26,7 +26,8 @@ struct BaseOptions {
   Millis sendTimeout{0};
   Millis receiveTimeout{0};  // the longest silence while the answer is awaited or read
   // The slowest the body may go out and the answer come in, once they have
-  // begun: a server that trickles ends as one that falls silent. The wait
+  // begun: a server that trickles ends as one that falls silent. A window is
+  // never shorter than the send or receive time-out of its step. The wait
   // for the answer's first byte is the receive time-out's, and the time a
   // held reader waits (BodySink::ready()) does not count.
   MinimumRate minimumRate{kDefaultMinimumRate};

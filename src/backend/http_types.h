@@ -24,8 +24,10 @@ using Millis = std::chrono::milliseconds;
 
 // The slowest a request may move: it fails when less than `bytes` went out
 // (while its body is sent) or came in (while its answer is read) over the
-// last `window`. A slow line gets there however long the whole answer takes;
-// a server that trickles its bytes does not. Zero in either field: no bound.
+// last `window`, or over the step's own time-out when that is longer (a
+// pause the time-out allows never fails the rate). A slow line gets there
+// however long the whole answer takes; a server that trickles its bytes does
+// not. Zero in either field: no bound.
 struct MinimumRate {
   qint64 bytes = 0;
   Millis window{0};

@@ -32,16 +32,24 @@ using backend::RequestOptions;
 using backend::Response;
 
 // Counts the attempts that leave the chain's first link, and notes them in
-// `events` when given.
+// `events` when given. With `firstReceiveTimeout`, the first attempt has that
+// receive time-out and its repeats the client's.
 class CountingLink : public backend::Interceptor {
  public:
-  void onRequest(RequestOptions&) override {
+  void onRequest(RequestOptions& request) override {
     ++attempts;
     if (events) *events << QStringLiteral("attempt");
+    if (firstReceiveTimeout) request.receiveTimeout = attempts == 1 ? firstReceiveTimeout : std::nullopt;
   }
   int attempts = 0;
   std::shared_ptr<QStringList> events;
+  std::optional<Millis> firstReceiveTimeout;
 };
+
+// How long a test waits for a request it expects to end: only a guard
+// against one that never does. A loaded machine takes long to move tens of
+// megabytes through the sanitizers.
+constexpr int kNoEnd = 300000;
 
 // A retry pause that is noted instead of waited.
 QCoro::Task<void> notePause(std::shared_ptr<QStringList> events, Millis pause) {
@@ -51,7 +59,8 @@ QCoro::Task<void> notePause(std::shared_ptr<QStringList> events, Millis pause) {
 
 class HttpClientTest : public BackendTest {
  protected:
-  std::shared_ptr<HttpClient> makeClient(Millis timeout = Millis(2000), QString baseUrl = {}) {
+  // The time-outs are far off unless a test shortens the one it looks at.
+  std::shared_ptr<HttpClient> makeClient(Millis timeout = Millis(20000), QString baseUrl = {}) {
     auto client = std::make_shared<HttpClient>(backend::createBaseOptions(baseUrl.isEmpty() ? base() : baseUrl, timeout));
     backend::configureCommonInterceptors(*client, backend::SessionHeaderHook::Identity::KeepWhenMissing);
     counter = std::make_shared<CountingLink>();
@@ -61,7 +70,7 @@ class HttpClientTest : public BackendTest {
 
   HttpFailure expectFailure(HttpClient& client, RequestOptions request) {
     try {
-      runTask(client.fetch(std::move(request)));
+      runTask(client.fetch(std::move(request)), kNoEnd);
     } catch (const HttpFailure& failure) {
       return failure;
     }
@@ -96,7 +105,7 @@ class HttpClientTest : public BackendTest {
 
 TEST_F(HttpClientTest, ConnectionErrorsAreRepeatedTwiceAndTheFirstFailureReachesTheCaller) {
   backend::RetryInterceptor::setDefaultWaits({});  // the real pauses, noted rather than waited
-  auto client = makeClient(Millis(2000), QString::fromStdString(FakeBackend::closedOrigin()) + "/rest/");
+  auto client = makeClient(Millis(20000), QString::fromStdString(FakeBackend::closedOrigin()) + "/rest/");
   auto events = std::make_shared<QStringList>();
   counter->events = events;
   for (const auto& link : client->interceptors()) {
@@ -114,10 +123,13 @@ TEST_F(HttpClientTest, ConnectionErrorsAreRepeatedTwiceAndTheFirstFailureReaches
   }
 }
 
+// The first answer comes far past the first attempt's receive time-out, the
+// second at once, within the client's own far-off one.
 TEST_F(HttpClientTest, GetAfterReceiveTimeoutGetsTheSecondAnswerWithTheSameQueryAndType) {
-  auto client = makeClient(Millis(300));
+  auto client = makeClient();
+  counter->firstReceiveTimeout = Millis(300);
   fake.script("GET", "/Map/imageViewer",
-              {Reply::bytes("first").after(Millis(1500)), Reply::bytes(std::string("\x89PNG\0\1", 6))});
+              {Reply::bytes("first").after(Millis(60000)), Reply::bytes(std::string("\x89PNG\0\1", 6))});
   RequestOptions r = request("GET", "/Map/imageViewer");
   r.query = {{QStringLiteral("id"), QStringLiteral("12")}, {QStringLiteral("seg"), QStringLiteral("S")}};
   r.responseType = backend::ResponseType::Bytes;
@@ -133,14 +145,18 @@ TEST_F(HttpClientTest, GetAfterReceiveTimeoutGetsTheSecondAnswerWithTheSameQuery
 }
 
 TEST_F(HttpClientTest, PostIsNotRepeatedAfterAReceiveTimeout) {
-  auto client = makeClient(Millis(300));
-  fake.script("POST", "/Cxcp25/saveRegistro", {Reply::json(Json{{"success", true}}).after(Millis(1500))});
+  auto client = makeClient();
+  client->options().receiveTimeout = Millis(300);  // the others far off: the failure is this one
+  fake.script("POST", "/Cxcp25/saveRegistro", {Reply::json(Json{{"success", true}}).after(Millis(60000))});
   RequestOptions r = request("POST", "/Cxcp25/saveRegistro");
   r.body = Json{{"id", 1}};
   HttpFailure failure = expectFailure(*client, r);
   EXPECT_EQ(failure.kind(), FailureKind::ReceiveTimeout);
-  EXPECT_EQ(fake.requestsTo("/Cxcp25/saveRegistro").size(), 1u);
   EXPECT_EQ(counter->attempts, 1);
+  // The fake notes a request when it takes it, which a busy machine may do
+  // after the client gave up on it.
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !fake.requestsTo("/Cxcp25/saveRegistro").empty(); }));
+  EXPECT_EQ(fake.requestsTo("/Cxcp25/saveRegistro").size(), 1u);
 }
 
 TEST_F(HttpClientTest, ErrorStatusesAreNotRepeatedAndCarryTheAnswer) {
@@ -162,7 +178,7 @@ TEST_F(HttpClientTest, ErrorStatusesAreNotRepeatedAndCarryTheAnswer) {
 
 TEST_F(HttpClientTest, CancelAndCertificateFailuresAreNotRepeated) {
   auto client = makeClient();
-  fake.answer("GET", "/slow", Reply::json(Json::object()).after(Millis(3000)));
+  fake.answer("GET", "/slow", Reply::json(Json::object()).after(Millis(60000)));
   RequestOptions r = request("GET", "/slow");
   r.cancelToken = std::make_shared<backend::CancelToken>();
   QTimer::singleShot(100, r.cancelToken.get(), [token = r.cancelToken] { token->cancel(); });
@@ -194,7 +210,7 @@ struct StallingPeer {
 
 TEST_F(HttpClientTest, ASendThatStallsTimesOutAndIsNotRepeated) {
   StallingPeer stall;
-  auto client = makeClient(Millis(3000), stall.origin());
+  auto client = makeClient(Millis(20000), stall.origin());
   client->options().sendTimeout = Millis(400);
   RequestOptions r = request("POST", "/Cxcp25/saveRegistro");
   r.body = Json{{"blob", std::string(16 * 1024 * 1024, 'x')}};
@@ -205,9 +221,9 @@ TEST_F(HttpClientTest, ASendThatStallsTimesOutAndIsNotRepeated) {
 
 // A request slower than the slowest rate ends as one whose peer fell silent
 // does: the same failure, by the same path (repeated or not as that one is).
-// A server that sends its answer a byte at a time, each well within the
-// receive time-out, is ended by the rate, not by the time between its bytes
-// (that bound is far off here); so is a peer that stops taking a body.
+// A server that sends its answer a byte at a time, and a peer that takes a
+// body a little at a time, are ended by the rate alone: they have no
+// time-out for the step (one would also stretch the rate's window).
 TEST_F(HttpClientTest, ARequestSlowerThanTheSlowestRateEndsAsASilentOneDoes) {
   const Reply opening{200, "{\"registros\":[", fakebackend::kJsonContentType};
   struct Outcome {
@@ -216,14 +232,19 @@ TEST_F(HttpClientTest, ARequestSlowerThanTheSlowestRateEndsAsASilentOneDoes) {
     bool sent;
     int attempts;
   };
-  // `gap` is the longest silence allowed while the request goes out and its
-  // answer comes, `rate` the slowest they may move.
-  const auto outcome = [&](const QString& origin, const char* method, std::string body, Millis gap,
-                           backend::MinimumRate rate) {
+  // The longest silence allowed while the body goes out and while the answer
+  // comes (0: no bound), and the slowest they may move; the connection
+  // time-out is far off.
+  struct Bounds {
+    Millis send;
+    Millis receive;
+    backend::MinimumRate rate;
+  };
+  const auto outcome = [&](const QString& origin, const char* method, std::string body, Bounds bounds) {
     auto client = makeClient(Millis(20000), origin);
-    client->options().sendTimeout = gap;
-    client->options().receiveTimeout = gap;
-    client->options().minimumRate = rate;
+    client->options().sendTimeout = bounds.send;
+    client->options().receiveTimeout = bounds.receive;
+    client->options().minimumRate = bounds.rate;
     RequestOptions options = request(method, "/catalogue");
     if (std::string(method) == "POST") options.body = Json{{"blob", std::move(body)}};
     const HttpFailure failure = expectFailure(*client, std::move(options));
@@ -236,28 +257,35 @@ TEST_F(HttpClientTest, ARequestSlowerThanTheSlowestRateEndsAsASilentOneDoes) {
     EXPECT_EQ(bounded.sent, silent.sent);
     EXPECT_EQ(bounded.attempts, silent.attempts);
   };
+  const Millis farOff(20000);
   for (const char* method : {"GET", "POST"}) {
     SCOPED_TRACE(method);
-    fake.answer(method, "/catalogue", opening.after(Millis(3000)));
-    const Outcome silent = outcome(base(), method, "x", Millis(300), backend::kDefaultMinimumRate);
-    // About 15 bytes come in each window.
+    fake.answer(method, "/catalogue", opening.after(Millis(60000)));
+    const Outcome silent = outcome(base(), method, "x", {farOff, Millis(300), backend::kDefaultMinimumRate});
+    // About 50 bytes come in each window; a byte every 20 ms.
     fake.answer(method, "/catalogue", opening.trickled(Millis(20)));
-    const Outcome trickling = outcome(base(), method, "x", Millis(60000), {4096, Millis(300)});
+    const Outcome trickling = outcome(base(), method, "x", {farOff, Millis(0), {4096, Millis(1000)}});
     expectSame(trickling, silent, FailureKind::ReceiveTimeout);
   }
-  // While a body goes out: a peer that stops taking it, the send time-out far off.
-  StallingPeer stall;
+  // While a body goes out: a peer that stops taking it, and one that takes
+  // 256 KiB every 100 ms, against a rate of 16 MiB every 2 s.
   const std::string blob(16 * 1024 * 1024, 'x');
-  const Outcome silent = outcome(stall.origin(), "POST", blob, Millis(300), backend::kDefaultMinimumRate);
-  const Outcome stalled = outcome(stall.origin(), "POST", blob, Millis(60000), {4096, Millis(300)});
-  expectSame(stalled, silent, FailureKind::SendTimeout);
+  StallingPeer stall;
+  const Outcome silent = outcome(stall.origin(), "POST", blob, {Millis(300), farOff, backend::kDefaultMinimumRate});
+  ChunkedServer slowReader("{}", {}, ChunkedServer::Intake{Millis(0), 256 * 1024, Millis(100)});
+  const Outcome trickling =
+      outcome(slowReader.origin(), "POST", blob, {Millis(0), farOff, {16 * 1024 * 1024, Millis(2000)}});
+  expectSame(trickling, silent, FailureKind::SendTimeout);
 }
 
 // The wait for the answer's first byte is the receive time-out's alone (the
 // back end may think long before it answers): an answer that begins later
-// than the rate's window, after a body that went out at once, arrives.
+// than the rate's window, after a body that went out at once, arrives. With
+// no receive time-out, the window is the rate's own and nothing but the rate
+// could end the wait.
 TEST_F(HttpClientTest, TheRateDoesNotCountTheWaitForTheAnswer) {
-  auto client = makeClient(Millis(600000));
+  auto client = makeClient();
+  client->options().receiveTimeout = Millis(0);
   client->options().minimumRate = {4096, Millis(300)};
   for (const char* method : {"GET", "POST"}) {
     SCOPED_TRACE(method);
@@ -266,6 +294,42 @@ TEST_F(HttpClientTest, TheRateDoesNotCountTheWaitForTheAnswer) {
     if (std::string(method) == "POST") options.body = Json{{"blob", std::string(64 * 1024, 'x')}};
     const Response response = runTask(client->fetch(std::move(options)));
     EXPECT_EQ(response.data, (Json{{"ok", true}}));
+  }
+}
+
+// A window of the slowest rate is never shorter than the step's own
+// time-out: an answer that pauses after its first bytes, or a peer that
+// stops taking a body for a while, longer than the rate's window but well
+// within the time-out, goes through (a large catalogue may pause so under
+// its long time-outs).
+TEST_F(HttpClientTest, APauseWithinTheTimeOutIsNotCutShortByTheRate) {
+  struct Case {
+    const char* name;
+    ChunkedServer::Pace pace;
+    ChunkedServer::Intake intake;
+    size_t upload;  // the request's body; none: a GET
+  };
+  // Pauses of 3 s, windows of 1 s, time-outs of 20 s.
+  const Case cases[] = {
+      {"an answer that pauses after its first bytes", {2048, Millis(3000)}, {}, 0},
+      {"a body that the peer stops taking for a while", {}, {Millis(3000)}, 16 * 1024 * 1024},
+  };
+  const std::string answer(4096, 'a');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChunkedServer server(answer, c.pace, c.intake);
+    auto client = makeClient();
+    client->interceptors().clear();  // one attempt: the server answers once
+    client->options().minimumRate = {64 * 1024, Millis(1000)};
+    RequestOptions options = request(c.upload > 0 ? "POST" : "GET", "");
+    options.path = server.url();
+    options.responseType = backend::ResponseType::Bytes;
+    if (c.upload > 0) options.body = Json{{"blob", std::string(c.upload, 'x')}};
+    try {
+      EXPECT_EQ(runTask(client->fetch(std::move(options)), kNoEnd).bytes, QByteArray::fromStdString(answer));
+    } catch (const HttpFailure& failure) {
+      ADD_FAILURE() << failure.toString().toStdString();
+    }
   }
 }
 
@@ -363,7 +427,7 @@ TEST_F(HttpClientTest, CompressedAnswersDecodeWholeOrFail) {
   broken.headers = {{"Content-Encoding", "deflate"}};
   fake.answer("GET", "/broken", broken);
 
-  EXPECT_EQ(runTask(client->fetch(request("GET", "/large"))).bytes.size(), qsizetype(catalogue.size()));
+  EXPECT_EQ(runTask(client->fetch(request("GET", "/large")), kNoEnd).bytes.size(), qsizetype(catalogue.size()));
   const HttpFailure failure = expectFailure(*client, request("GET", "/broken"));
   EXPECT_EQ(failure.kind(), FailureKind::Unknown) << failure.toString().toStdString();
   EXPECT_FALSE(failure.response().has_value());
@@ -401,7 +465,7 @@ TEST_F(HttpClientTest, AStreamedBodyThatPilesUpIsHandedOnInSmallPiecesBetweenOth
   auto sink = std::make_shared<SlowSink>();
   RequestOptions options = streamed(QStringLiteral("/catalogue"), sink);
 
-  const Response response = runTask(client->fetch(std::move(options)));
+  const Response response = runTask(client->fetch(std::move(options)), kNoEnd);
   EXPECT_EQ(response.statusCode, 200);
   EXPECT_EQ(sink->begun, 1);
   EXPECT_TRUE(sink->body == QByteArray::fromStdString(catalogue)) << "the body arrives whole and in order";
@@ -440,7 +504,7 @@ TEST_F(HttpClientTest, AStreamedBodyWaitsOnTheLineWhileTheUiThreadIsBusy) {
   });
   busy.start(1);
 
-  EXPECT_EQ(runTask(client->fetch(std::move(options))).statusCode, 200);
+  EXPECT_EQ(runTask(client->fetch(std::move(options)), kNoEnd).statusCode, 200);
   EXPECT_EQ(sink->received, server.size());
   EXPECT_LT(sink->sentAtFirstPiece, server.size() / 2) << "the answer was read into memory before it was handed on";
 }
@@ -509,7 +573,7 @@ struct Running {
     }
     self.finished = true;
   }
-  bool wait() { return testsupport::waitUntil([this] { return finished; }, 60000); }
+  bool wait() { return testsupport::waitUntil([this] { return finished; }, kNoEnd); }
   std::optional<Response> response;
   std::optional<HttpFailure> failure;
   bool finished = false;
@@ -517,28 +581,32 @@ struct Running {
 };
 
 // The rate is counted over each window anew, for as long as the answer
-// takes: a slow line gets through however many windows it needs, and one
-// that slows to a trickle after a good start fails once a window goes by
-// with too little. Every other limit is minutes off.
+// takes: a slow line gets through the windows it needs, and one that slows
+// to a trickle after a good start fails once a window goes by with too
+// little. No receive time-out: the rate alone bounds them. The slow line
+// sends far more than the rate asks; the good start comes at once.
 TEST_F(HttpClientTest, ASlowLineFinishesAndOneThatThenTricklesFails) {
   using Pace = ChunkedServer::Pace;
   struct Case {
     const char* name;
     Pace pace;
+    Millis window;
     bool fails;
   };
-  // 4 KiB every 50 ms (80 KiB a second) for about two seconds, then the end or a space every 50 ms.
+  const std::string body(120 * 4096, 'c');
   const Case cases[] = {
-      {"a slow line", Pace{4096, Millis(50)}, false},
-      {"a slow line that then trickles", Pace{4096, Millis(50), Millis(50)}, true},
+      // 4 KiB every 50 ms (80 KiB a second) for six seconds, against 1 KiB every 3 s.
+      {"a slow line", Pace{4096, Millis(50)}, Millis(3000), false},
+      // All of it at once, then a space every 50 ms, against 1 KiB a second.
+      {"a good start that then trickles", Pace{body.size(), Millis(0), Millis(50)}, Millis(1000), true},
   };
-  const std::string body(40 * 4096, 'c');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ChunkedServer server(body, c.pace);
-    auto client = makeClient(Millis(600000));
+    auto client = makeClient();
     client->interceptors().clear();  // one attempt: the server answers once
-    client->options().minimumRate = {1024, Millis(1000)};
+    client->options().receiveTimeout = Millis(0);
+    client->options().minimumRate = {1024, c.window};
     auto sink = std::make_shared<HeldSink>();
     Running running(*client, streamed(server.url(), sink));
     ASSERT_TRUE(running.wait());
@@ -581,7 +649,7 @@ TEST_F(HttpClientTest, AStreamedAnswerPastTheLimitFailsBeforeItIsHandedOnWhole) 
     counter->attempts = 0;
 
     if (c.size <= c.limit) {
-      runTask(client->fetch(std::move(options)), 60000);
+      runTask(client->fetch(std::move(options)), kNoEnd);
       EXPECT_EQ(sink->body.size(), c.size);
       continue;
     }
@@ -616,6 +684,9 @@ TEST_F(HttpClientTest, ASinkThatTakesNoMoreStopsTheReadingUntilItTakesMore) {
   for (size_t i = 0; i < catalogue.size(); ++i) catalogue[i] = char('a' + (i * 7 + i / 977) % 26);
   ChunkedServer server(catalogue);
   auto sink = std::make_shared<HeldSink>();
+  // Its room from the start: growing tens of megabytes piece by piece holds
+  // a busy machine's UI thread for seconds.
+  sink->body.reserve(qsizetype(catalogue.size()));
   sink->holdAfter = 4;
   RequestOptions options = streamed(server.url(), sink);
 
@@ -637,26 +708,29 @@ TEST_F(HttpClientTest, ASinkThatTakesNoMoreStopsTheReadingUntilItTakesMore) {
 
 // While the sink takes no more, the silence is the reader's, not the
 // server's: a hold longer than the receive time-out, or than the rate's
-// window, fails nothing.
+// window, fails nothing. After the hold, the answer comes far faster than
+// the rate asks.
 TEST_F(HttpClientTest, ASinkHeldPastTheReceiveTimeOutFailsNothing) {
-  auto client = makeClient(Millis(20000));
-  client->options().receiveTimeout = Millis(2000);
-  client->options().minimumRate = {64 * 1024, Millis(500)};
-  // Far more than the reply and the system's buffers hold: the rest waits
-  // on the line until the sink takes more, and the answer cannot end during
-  // the hold.
-  ChunkedServer server(std::string(64 * 1024 * 1024, 'c'));
+  auto client = makeClient();
+  client->options().receiveTimeout = Millis(5000);
+  client->options().minimumRate = {64 * 1024, Millis(5000)};
+  // The server sends one piece, less than the rate asks of a window, then
+  // nothing more until the sink takes more: no byte comes during the hold,
+  // and the answer cannot end in it.
+  constexpr size_t kPiece = 64 * 1024;
+  ChunkedServer::Pace pace;
+  pace.piece = kPiece;
+  pace.heldAfter = kPiece;
+  ChunkedServer server(std::string(16 * kPiece, 'c'), pace);
   auto sink = std::make_shared<HeldSink>();
-  sink->holdAfter = 20;  // some of the answer came first: its windows had begun
+  sink->held = true;  // from the first piece on: the answer's windows have begun by then
   RequestOptions options = streamed(server.url(), sink);
 
   Running running(*client, std::move(options));
-  // The hold begins once the line takes no more: how much of the answer the
-  // system's buffers hold meanwhile is theirs to say (less on a busy machine).
-  ASSERT_TRUE(testsupport::waitUntil([&] { return sink->refused; }));
-  waitForStall(server, 500);
-  testsupport::waitUntil([] { return false; }, 3000);
+  ASSERT_TRUE(testsupport::waitUntil([&] { return sink->refused && server.sent() == pace.heldAfter; }));
+  testsupport::waitUntil([] { return false; }, 6000);
   EXPECT_FALSE(running.finished) << (running.failure ? running.failure->toString().toStdString() : "");
+  server.goOn();
   sink->release();
   ASSERT_TRUE(running.wait());
   ASSERT_TRUE(running.response.has_value()) << running.failure->toString().toStdString();
@@ -668,20 +742,22 @@ TEST_F(HttpClientTest, ASinkHeldPastTheReceiveTimeOutFailsNothing) {
 // and begin anew once it takes more. An answer that stops coming, or
 // trickles (each byte well within the receive time-out), during the hold
 // fails by the one or the other once the sink takes more, though all of it
-// so far came before the hold. The other limit is minutes off.
+// so far came before the hold. The trickle has no receive time-out (the rate
+// alone bounds it); the silent one's rate is minutes off.
 TEST_F(HttpClientTest, AServerSilentOrTricklingAfterAHoldFailsOnceTheSinkTakesMore) {
   struct Case {
     const char* name;
     Millis trickle;  // a space this often after the start
-    Millis receiveTimeout;
+    Millis receiveTimeout;  // 0: none
     backend::MinimumRate rate;
   };
   const Case cases[] = {
       {"silent: the receive time-out", Millis(600000), Millis(1000), {64 * 1024, Millis(600000)}},
-      {"trickling, about 25 bytes a window: the rate", Millis(20), Millis(600000), {4096, Millis(500)}},
+      {"trickling, about 50 bytes a window: the rate", Millis(20), Millis(0), {4096, Millis(1000)}},
   };
-  // Less than the reply holds, then no end.
-  const std::string start(200 * 1024, 'c');
+  // Less than a piece that the sink is handed, then no end: once the sink
+  // takes more, all of it is handed on before any timer can run.
+  const std::string start(32 * 1024, 'c');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto client = makeClient(Millis(600000));

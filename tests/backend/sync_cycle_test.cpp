@@ -133,22 +133,36 @@ TEST_F(SyncCycle, AFailedEntityStopsTheDownloadsButNotTheUploads) {
   EXPECT_TRUE(home.logged("Error status en precios: 203"));
 }
 
-// A back end that sends the products a byte at a time, each well within the
-// long receive time-out, holds the cycle no longer than the slowest rate
-// allows: the entity fails as a silent one does (repeated, then logged the
-// same), and the sales still go up.
+// The receive time-out of one endpoint's requests, repeats included; the
+// cycle's other requests keep theirs.
+struct ReceiveTimeoutOf : backend::Interceptor {
+  ReceiveTimeoutOf(QString endpoint, backend::Millis timeout) : endpoint(std::move(endpoint)), timeout(timeout) {}
+  void onRequest(backend::RequestOptions& request) override {
+    if (request.path.endsWith(QLatin1Char('/') + endpoint)) request.receiveTimeout = timeout;
+  }
+  QString endpoint;
+  backend::Millis timeout;
+};
+
+// A back end that sends a catalogue a byte at a time, each well within the
+// receive time-out, holds the cycle no longer than the slowest rate allows:
+// the entity fails as a silent one does (repeated, then logged the same),
+// and the sales still go up. The rate's window is as long as the receive
+// time-out (a large entity's is minutes), so the trickled entity's is short.
 TEST_F(SyncCycle, ACatalogueThatTricklesEndsLikeASilentOneAndTheSalesStillGoUp) {
   backend::configureCommonInterceptors(*http, backend::SessionHeaderHook::Identity::KeepWhenMissing);
+  http->interceptors().insert(http->interceptors().begin(),
+                              std::make_shared<ReceiveTimeoutOf>(QStringLiteral("bodegas"), backend::Millis(1000)));
   // Every request of the cycle has it; the others end far sooner.
   http->options().minimumRate = {4096, backend::Millis(1000)};
   addLocalCatalogue("001");
   addClosedSale("001", 1);
   routes->setCatalogueReply(
-      "productos", Reply{200, "{\"registros\":[", fakebackend::kJsonContentType}.trickled(std::chrono::milliseconds(20)));
+      "bodegas", Reply{200, "{\"registros\":[", fakebackend::kJsonContentType}.trickled(std::chrono::milliseconds(20)));
   runCycle();
-  EXPECT_EQ(endpointsOf(catalogueRequests()), QStringList(kEndpoints.mid(0, kEndpoints.indexOf("productos") + 1))
-                                                  << "productos" << "productos");
-  EXPECT_TRUE(home.logged("[SYNC SERVICE] Error HTTP en Producto: HttpFailure [receiveTimeout]: Tiempo de recepción agotado"));
+  EXPECT_EQ(endpointsOf(catalogueRequests()), QStringList(kEndpoints.mid(0, kEndpoints.indexOf("bodegas") + 1))
+                                                  << "bodegas" << "bodegas");
+  EXPECT_TRUE(home.logged("[SYNC SERVICE] Error HTTP en Bodega: HttpFailure [receiveTimeout]: Tiempo de recepción agotado"));
   EXPECT_EQ(sale("001", 1).estado, "E");
   EXPECT_TRUE(home.logged("Sincronización INCOMPLETA, fecha NO actualizada"));
 }
