@@ -370,21 +370,47 @@ TEST_F(SyncCycle, ACustomerAcceptedInTheCycleGivesItsCodeToItsSale) {
   EXPECT_EQ(posted[0].json()["txtcliente"], "C0001");
 }
 
-TEST_F(SyncCycle, EveryCycleEndsWithANoticeThatTellsWhetherItStoredCustomers) {
-  std::vector<std::pair<QString, bool>> ended;
+TEST_F(SyncCycle, EveryCycleEndsWithANoticeThatTellsWhatItStored) {
+  struct Ended {
+    QString company;
+    bool customers;
+    bool catalogue;
+    bool operator==(const Ended&) const = default;
+  };
+  std::vector<Ended> ended;
   QObject::connect(&backend::SyncEvents::instance(), &backend::SyncEvents::cycleEnded, service.get(),
-                   [&](const QString& company, bool stored) { ended.emplace_back(company, stored); });
-  serveSmallCatalogue("001");
+                   [&](const QString& company, bool customers, bool catalogue) {
+                     ended.push_back({company, customers, catalogue});
+                   });
+  serveSmallCatalogue("001");  // a customer, a product and its price
   runCycle();
-  routes->setRecords("clientes", Json::array());  // the next cycle brings none
+  routes->setRecords("clientes", Json::array());  // the next cycle brings no customer
   runCycle();
-  // Customers stored before a later entity fails stay stored, and are told.
+  routes->setRecords("productos", Json::array());
+  routes->setRecords("precios", Json::array());
+  runCycle();
+  // Each entity whose rows the till's product screens show counts alone.
+  const QDateTime now = QDateTime::currentDateTime();
+  const std::pair<const char*, Json> shown[] = {
+      {"productos", db::Producto{.empresaId = "001", .producto = "P2", .estado = "A", .updatedAt = now}.toJson()},
+      {"precios", db::Precio{.empresaId = "001", .producto = "P2", .codigo = "PVP", .precio = 3, .updatedAt = now}.toJson()},
+      {"existencias", db::StockData{.empresaId = "001", .producto = "P2", .bodega = "01", .existencia = 4, .updatedAt = now}.toJson()},
+      {"cajas", db::Caja{.empresaId = "001", .caja = "001", .bodega = "01", .tipoPrecio = "PVP", .updatedAt = now}.toJson()},
+  };
+  for (const auto& [endpoint, record] : shown) {
+    routes->setRecords(endpoint, Json::array({record}));
+    runCycle();
+    routes->setRecords(endpoint, Json::array());
+  }
+  // Rows stored before a later entity fails stay stored, and are told.
   serveSmallCatalogue("001");
   routes->setCatalogueReply("clientes2", Reply::empty(500));
   runCycle();
   setOnline(false);
   runCycle();
-  const std::vector<std::pair<QString, bool>> expected{{"001", true}, {"001", false}, {"001", true}, {"001", false}};
+  const std::vector<Ended> expected{{"001", true, true},  {"001", false, true}, {"001", false, false},
+                                    {"001", false, true}, {"001", false, true}, {"001", false, true},
+                                    {"001", false, true}, {"001", true, true},  {"001", false, false}};
   EXPECT_EQ(ended, expected);
 }
 

@@ -37,6 +37,16 @@ std::shared_ptr<SyncService>& instanceSlot() {
 // The company of the stored session: "ciadefault" as text, "000" when none.
 QString sessionCompany() { return AuthStorage::companyId().value_or(QStringLiteral("000")); }
 
+// The entities whose rows the till's product screens show: the products and
+// their classes, prices and stock, and the tills (the price list and the
+// warehouse the screens read them in).
+bool showsInTill(const QString& endpoint) {
+  for (const char* shown : {"productos", "precios", "existencias", "cajas"}) {
+    if (endpoint == QLatin1String(shown)) return true;
+  }
+  return false;
+}
+
 bool hasToken() {
   const std::optional<QString> token = AuthStorage::getToken();
   return token && !token->isEmpty();
@@ -248,6 +258,7 @@ QCoro::Task<void> SyncService::syncAll(platform::Ref ref) {
   }
   _isSyncing = true;
   _customersStored = false;
+  _catalogueStored = false;
   const QDateTime cycleStamp = QDateTime::currentDateTime();
   // The cycle belongs to the session and company stored now: a company
   // switch or a new login stops it, and the next cycle is the new session's.
@@ -277,7 +288,7 @@ QCoro::Task<void> SyncService::syncAll(platform::Ref ref) {
   syncLog(QStringLiteral("Finalizando ciclo de syncAll"));
   _running = nullptr;
   _isSyncing = false;
-  SyncEvents::instance().announceCycleEnded(owner.company(), _customersStored);
+  SyncEvents::instance().announceCycleEnded(owner.company(), _customersStored, _catalogueStored);
   if (_deferred) {
     platform::Ref next = *_deferred;
     _deferred.reset();
@@ -376,11 +387,15 @@ QCoro::Task<bool> SyncService::downloadCatalogue(platform::Ref& ref, const Cycle
   const QString& company = owner.company();
   CatalogueDownload download(*_httpClient, *_store, [this] { addProgress(); });
   download.setOwner(&owner);
-  // The customers' chunks, as they are committed (also those of a download
-  // that fails later: they stay stored).
+  // The chunks of the customers and of the till's catalogue, as they are
+  // committed (also those of a download that fails later: they stay stored).
+  // The product images need no flag of their own: they are fetched for the
+  // products this download stored.
   download.setChunkStored([self = weak_from_this()](const QString& endpoint, qint64 rows) {
     const std::shared_ptr<SyncService> service = self.lock();
-    if (service && rows > 0 && endpoint == QLatin1String("clientes")) service->_customersStored = true;
+    if (!service || rows <= 0) return;
+    if (endpoint == QLatin1String("clientes")) service->_customersStored = true;
+    if (showsInTill(endpoint)) service->_catalogueStored = true;
   });
   for (const QString& key : tablasASincronizar()) {
     std::exception_ptr failure;

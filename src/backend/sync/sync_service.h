@@ -113,6 +113,7 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   bool _isPaused = false;
   bool _isSyncing = false;
   bool _customersStored = false;  // the running cycle stored customer rows
+  bool _catalogueStored = false;  // ... and rows the till's product screens show
   bool _disposed = false;
   QString _ciadefault = QStringLiteral("000");
   std::optional<platform::Ref> _timerRef;

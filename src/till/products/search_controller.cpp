@@ -1,5 +1,6 @@
 #include "till/products/search_controller.h"
 
+#include "backend/sync/sync_events.h"
 #include "db/app_database.h"
 #include "db/latest_search.h"
 #include "db/session_till.h"
@@ -50,8 +51,17 @@ void SearchController::onInit() {
   _fade->setEndValue(1.0);
   _fade->setDuration(kFadeMs);
   _fade->setEasingCurve(QEasingCurve::InCubic);
+  connect(&backend::SyncEvents::instance(), &backend::SyncEvents::cycleEnded, this, &SearchController::onCycleEnded,
+          Qt::UniqueConnection);
   fetchData();
   _fade->start();
+}
+
+void SearchController::onCycleEnded(const QString& company, bool, bool catalogueStored) {
+  if (!catalogueStored || company.trimmed() != pos::SaleSession::empresa().trimmed()) return;
+  // The worker reads in order: the classes come before the search run again.
+  fetchData();
+  if (_filtered) applyFilters();
 }
 
 double SearchController::fadeValue() const {
@@ -95,8 +105,9 @@ QCoro::Task<void> SearchController::fetchData() {
   }
   if (!self || !page) co_return;
   _categories = std::move(page->categories);
-  // The worker reads in order: a search typed meanwhile comes after this page.
-  _products = std::move(page->products);
+  // The worker reads in order: a search typed meanwhile comes after this
+  // page, and shows its own cards.
+  if (!_filtered) _products = std::move(page->products);
   _isLoading = false;
   emit changed();
 }
@@ -139,6 +150,7 @@ SearchController::FirstPage SearchController::_readFirstPage(db::AppDatabase& da
 
 QCoro::Task<void> SearchController::applyFilters() {
   _searching = true;
+  _filtered = true;
   const QString empresa = pos::SaleSession::empresa();
   const QString login = pos::SaleSession::login();
   auto searching = _reads->newest(this, [filters = _filters, empresa, login](db::AppDatabase& database) {

@@ -29,6 +29,13 @@ namespace till {
 // filter runs the search again at once. The reads run on a worker of their
 // own (they can take more than a frame over a large catalogue); a newer
 // search supersedes the one still running, whose result is never shown.
+// Once started, it follows the synchronisation: after a cycle of the
+// session's company that stored catalogue rows (a first login's catalogue
+// comes that way, after the tab was built) it reads the classes again, and
+// the cards shown: the first page while no filter has been touched, and
+// otherwise the filtered search again, the typed text included (what the
+// cashier looks for may just have been stored). The cards shown stay until
+// the new ones are in.
 class SearchController : public QObject {
   Q_OBJECT
  public:
@@ -38,14 +45,16 @@ class SearchController : public QObject {
   explicit SearchController(db::AppDatabase& database, QObject* parent = nullptr);
   ~SearchController() override;
 
-  // Called by the service locator at registration: starts the card fade and
-  // reads the first page.
+  // Called by the service locator at registration: starts the card fade,
+  // reads the first page and starts following the synchronisation.
   void onStart() { onInit(); }
   void onInit();
 
   // The classes ("All" first) and the company's 20 most recently updated
   // products that have a positive price in the till's price list; clears
-  // the loading flag. A failure is logged and leaves the loading flag set.
+  // the loading flag. The products are shown only while no filtered search
+  // has been run (that search shows its own). A failure is logged and
+  // leaves the loading flag set.
   QCoro::Task<void> fetchData();
   // Runs the filtered search; a failure is logged and keeps the shown cards.
   // Completes when its result is shown, or when a newer search superseded it.
@@ -113,12 +122,15 @@ class SearchController : public QObject {
   // code without one; price list and warehouse "01" without a till row.
   static SearchTill _resolveTill(db::AppDatabase& database, const QString& empresa, const QString& login);
   static FirstPage _readFirstPage(db::AppDatabase& database, const QString& empresa, const QString& login);
+  // The end of a synchronisation cycle (see the class comment).
+  void onCycleEnded(const QString& company, bool customersStored, bool catalogueStored);
   static std::vector<pos::Product> _readProducts(db::AppDatabase& database, const QString& sql,
                                                  const std::vector<db::SqlValue>& args, const QString& empresa,
                                                  const QString& warehouse);
   db::AppDatabase& _db;
   std::unique_ptr<db::LatestSearch> _reads;  // first page and searches; the newest search wins
   bool _searching = false;
+  bool _filtered = false;  // the cards are a filtered search's, no longer the first page
   bool _isLoading = true;
   std::optional<std::vector<pos::Product>> _products;
   QStringList _categories;

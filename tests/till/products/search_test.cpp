@@ -4,6 +4,7 @@
 #include "till/products/search_controller.h"
 #include "till/products/search_query.h"
 
+#include "backend/sync/sync_events.h"
 #include "db/latest_search.h"
 #include "db/product_text_search.h"
 #include "support/worker_hold.h"
@@ -74,6 +75,24 @@ class SearchControllerTest : public producttest::ProductsTest {
   QStringList shown() {
     EXPECT_TRUE(testsupport::waitUntil([&] { return !controller().isSearching(); }));
     return codes(*controller().products());
+  }
+  // Returns once the reads given to the controller's worker before it are
+  // answered (the worker answers in order).
+  void settle() {
+    testsupport::runTask([](db::LatestSearch& reads) -> QCoro::Task<void> {
+      co_await reads.run([](db::AppDatabase&) { return true; });
+    }(controller().searches()));
+  }
+  // The classes of the drawer, those after "All" sorted (they come in the database's order).
+  QStringList classes() {
+    QStringList rest = controller().categories().mid(1);
+    rest.sort();
+    return controller().categories().mid(0, 1) + rest;
+  }
+  // What each change of the controller showed.
+  std::vector<QStringList> seen;
+  void record() {
+    QObject::connect(&controller(), &SearchController::changed, [this] { seen.push_back(codes(*controller().products())); });
   }
 
  private:
@@ -209,6 +228,46 @@ TEST_F(SearchControllerTest, OnlyTheNewestSearchIsShown) {
   hold.release();
   EXPECT_EQ(shown(), QStringList{"P1"});
   EXPECT_EQ(seen, std::vector<QStringList>{QStringList{"P1"}});
+}
+
+TEST_F(SearchControllerTest, ACycleThatStoredTheCatalogueShowsItOnTheFirstPage) {
+  user();
+  till();
+  // A first login: the catalogue comes with the synchronisation, after the tab was built.
+  ASSERT_EQ(shown(), QStringList{});
+  record();
+  item({.code = "P1", .clase = "X"});
+  item({.code = "P2", .clase = "Y", .age = 1});
+  // Another company's cycle, and one of this company that stored no catalogue rows.
+  backend::SyncEvents::instance().announceCycleEnded("002", false, true);
+  backend::SyncEvents::instance().announceCycleEnded("001", true, false);
+  settle();
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(classes(), QStringList{"All"});
+
+  backend::SyncEvents::instance().announceCycleEnded("001", false, true);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !seen.empty(); }));
+  EXPECT_EQ(seen, std::vector<QStringList>{(QStringList{"P1", "P2"})});
+  EXPECT_EQ(classes(), (QStringList{"All", "X", "Y"}));
+}
+
+TEST_F(SearchControllerTest, ACycleThatStoredTheCatalogueRunsTheTypedSearchAgain) {
+  user();
+  till();
+  auto& c = controller();
+  c.onSearchChanged("leche");
+  ASSERT_EQ(shown(), QStringList{});
+  record();
+  item({.code = "P1", .descripcion = "Leche entera", .clase = "LAC"});
+  item({.code = "P2", .descripcion = "Pan", .clase = "PAN"});
+  backend::SyncEvents::instance().announceCycleEnded("001", false, true);
+  EXPECT_TRUE(testsupport::waitUntil([&] { return !seen.empty() && !c.isSearching(); }));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), QStringList{"P1"});
+  // The first page read with the classes is never shown over the search.
+  for (const QStringList& cards : seen) EXPECT_FALSE(cards.contains("P2"));
+  EXPECT_EQ(c.searchText(), QStringLiteral("leche"));
+  EXPECT_EQ(classes(), (QStringList{"All", "LAC", "PAN"}));
 }
 
 TEST_F(SearchControllerTest, FailedSearchKeepsTheShownCards) {
