@@ -7,9 +7,11 @@
 #
 #   scripts/flaky-check.sh                          every test program, 8 at once, 20 rounds
 #   scripts/flaky-check.sh -j 4 -n 50 till_product_tests orders_tests
+#   scripts/flaky-check.sh -f '^HttpClientTest\.' backend_tests
 #
 # Options: -j processes at once (8), -n rounds (20), -t seconds a run may
-# take before it counts as failed (600), -b the test build (build/test, as
+# take before it counts as failed (600), -f an extended regular expression
+# that the tests' Suite.Case names must match (all tests), -b the test build (build/test, as
 # ./test.sh builds it). Programs are named as in tests/<area>/CMakeLists.txt;
 # without names, every program that ./test.sh runs. Exits 1 when any run failed.
 set -euo pipefail
@@ -19,11 +21,13 @@ jobs=8
 rounds=20
 limit=600
 build=build/test
-while getopts "j:n:t:b:" opt; do
+filter=
+while getopts "j:n:t:f:b:" opt; do
   case $opt in
     j) jobs=$OPTARG ;;
     n) rounds=$OPTARG ;;
     t) limit=$OPTARG ;;
+    f) filter=$OPTARG ;;
     b) build=$OPTARG ;;
     *) sed -n '2,15p' "$0" >&2; exit 2 ;;
   esac
@@ -59,7 +63,8 @@ for name in "${programs[@]}"; do
   (cd "$(dirname "$path")" && "$path" --gtest_list_tests 2>/dev/null) |
     awk -v prog="$path" '
       /^[^ ]/ { suite = $1; next }
-      /^  / { if ($1 !~ /^DISABLED_/ && suite !~ /(^|\/)DISABLED_/) print prog, suite $1 }' >"$work/$name.tests"
+      /^  / { if ($1 !~ /^DISABLED_/ && suite !~ /(^|\/)DISABLED_/) print prog, suite $1 }' |
+    { if [ -n "$filter" ]; then awk -v f="$filter" '$2 ~ f' || true; else cat; fi; } >"$work/$name.tests"
   [ -s "$work/$name.tests" ] || { echo "flaky-check: $name lists no tests" >&2; exit 2; }
   mkdir -p "$out/$name"
   for ((round = 1; round <= rounds; ++round)); do
