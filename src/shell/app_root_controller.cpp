@@ -1,7 +1,7 @@
 #include "shell/app_root_controller.h"
 
+#include "platform/failure_text.h"
 #include "platform/log.h"
-#include "shell/error_text.h"
 #include "platform/provider_container.h"
 
 #include <exception>
@@ -18,7 +18,7 @@ void startDetached(QCoro::Task<void> start, QString failurePrefix) {
     try {
       co_await std::move(task);
     } catch (...) {
-      platform::logLine(prefix + errorText(std::current_exception()));
+      platform::logLine(prefix + platform::failureText(std::current_exception()));
     }
   }(std::move(start), std::move(failurePrefix));
 }
@@ -43,7 +43,7 @@ QCoro::Task<std::shared_ptr<SyncControl>> AppRootController::readSafe(SyncAccess
   } catch (...) {
     failure = std::current_exception();
   }
-  platform::logLine(QStringLiteral("[MyApp] SyncService no disponible: ") + errorText(failure));
+  platform::logLine(QStringLiteral("[MyApp] SyncService no disponible: ") + platform::failureText(failure));
   co_return std::shared_ptr<SyncControl>();
 }
 
@@ -63,7 +63,7 @@ QCoro::Task<void> AppRootController::startAfterFirstFrame(SyncAccess access) {
     startDetached(service->startBackgroundSync(containerOf(access)), failurePrefix);
     platform::logLine(QStringLiteral("[MyApp] Started SyncService from initState"));
   } catch (...) {
-    platform::logLine(failurePrefix + errorText(std::current_exception()));
+    platform::logLine(failurePrefix + platform::failureText(std::current_exception()));
   }
 }
 
@@ -91,7 +91,7 @@ QCoro::Task<void> AppRootController::handle(SyncAccess access, AppLifecycleState
             startDetached(service->startBackgroundSync(containerOf(access)), failurePrefix);
             platform::logLine(QStringLiteral("[MyApp] App resumed -> sync resumed and timer (re)started"));
           } catch (...) {
-            platform::logLine(failurePrefix + errorText(std::current_exception()));
+            platform::logLine(failurePrefix + platform::failureText(std::current_exception()));
           }
         } else {
           platform::logLine(QStringLiteral("[MyApp] App resumed but user not logged in -> skip sync start"));
@@ -103,7 +103,7 @@ QCoro::Task<void> AppRootController::handle(SyncAccess access, AppLifecycleState
     }
   } catch (...) {
     platform::logLine(QStringLiteral("[MyApp] Error handling lifecycle state ") + stateText + QStringLiteral(": ") +
-                      errorText(std::current_exception()));
+                      platform::failureText(std::current_exception()));
   }
 }
 

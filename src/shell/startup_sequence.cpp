@@ -10,7 +10,7 @@
 #include "platform/font_loader.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
-#include "shell/error_text.h"
+#include "platform/failure_text.h"
 #include "shell/first_frame.h"
 #include "platform/service_locator.h"
 #include "platform/toast_notices.h"
@@ -138,7 +138,7 @@ QCoro::Task<void> runStartup(QMainWindow* window, std::function<void()> firstFra
   }
   if (!host) co_return;
   if (failure) {
-    const QString error = errorText(failure);
+    const QString error = platform::failureText(failure);
     platform::logLine(QStringLiteral("[MyApp] Start-up failed: ") + error);
     host->setCentralWidget(startFailurePage(error));
     if (firstFrameReady) firstFrameReady();
