@@ -3,17 +3,24 @@
 #include "sync_fixture.h"
 
 #include "backend_fixture.h"
+#include "backend/api_client.h"
+#include "backend/api_service.h"
+#include "backend/company_switch.h"
 #include "backend/session_end.h"
 #include "backend/sync/order_payload.h"
 #include "backend/sync/sync_store.h"
 #include "db/kept_states.h"
 #include "db/order_claim.h"
+#include "platform/service_locator.h"
 #include "support/full_disk.h"
 #include "support/kept_states_scope.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -174,6 +181,23 @@ TEST_F(SyncFullDisk, AnAcceptedRecordIsStoredOnceTheDiskHasRoomWithNoCycleBetwee
       {"another write of the program's succeeds", [&] { addCompany("002"); }},
       {"the retry comes", [&] { db::KeptStates::setRetryIntervalForTests(std::chrono::milliseconds(50)); }},
       {"the user logs out", [&] { backend::endSession(platform::ProviderContainer::root()); }},
+      // Before the switch asks the back end for the other company's login
+      // (refused here: the switch writes nothing of its own).
+      {"the user tries to switch company",
+       [&] {
+         platform::ServiceLocator::instance().put<backend::ApiClient>(std::make_shared<backend::ApiClient>());
+         std::atomic<bool> keptWhenAsked = true;
+         fake.on("POST", "/Seguridadweb/getLogin", [&](const fakebackend::LoggedRequest&) {
+           keptWhenAsked = db::KeptStates::any(*database);
+           return Reply::json(Json{{"message", "clave incorrecta"}}, 401);
+         });
+         backend::CompanySwitch companySwitch(backend::CompanySwitchArea{});
+         auto& root = platform::ProviderContainer::root();
+         EXPECT_FALSE(runTask(companySwitch.changeEmpresa(root.read(backend::apiServiceProvider), QStringLiteral("cajero"),
+                                                          backend::EmpresaItem{"002", "0992", "Otra S.A.", "Calle 2"},
+                                                          QStringLiteral("clave"), root)));
+         EXPECT_FALSE(keptWhenAsked);
+       }},
   };
   for (const Moment& moment : moments) {
     for (const Record& record : records()) {
@@ -195,6 +219,10 @@ TEST_F(SyncFullDisk, AnAcceptedRecordIsStoredOnceTheDiskHasRoomWithNoCycleBetwee
         testsupport::FullDisk full(1);
         answer.release();
         runTask(std::move(cycle));
+        // A write of the cycle's that fit in a file's old room asked to store
+        // what is kept: that try comes while the disk is still full, so that
+        // only the moment below can store it.
+        QCoreApplication::processEvents();
       }
       EXPECT_EQ(record.stored(), record.before);
 
