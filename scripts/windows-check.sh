@@ -3,8 +3,10 @@
 # into build/windows/windows_tests.exe (tests/windows/; GoogleTest from
 # Debian's source package), with the program's resources; and checks the
 # syntax of the Qt sources that call the Windows code (against the host's Qt
-# headers: there is no Qt for Windows here). scripts/windows-test.sh runs the
-# tests under Wine. Exits non-zero on any compile error or warning.
+# headers). scripts/windows-test.sh runs the
+# tests under Wine. Exits non-zero on any compile error or warning. (The
+# whole program, Qt included, is built by scripts/windows-program.sh; the
+# syntax check here needs no Windows libraries.)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

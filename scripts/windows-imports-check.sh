@@ -12,17 +12,19 @@ objdump=x86_64-w64-mingw32-objdump
 
 # Libraries of Windows 10 and 11 themselves (lower case). The API sets
 # (api-ms-win-*, ext-ms-win-*) are Windows's too.
-system_libraries=" advapi32.dll authz.dll bcrypt.dll cfgmgr32.dll comctl32.dll comdlg32.dll
+system_libraries="advapi32.dll authz.dll bcrypt.dll cfgmgr32.dll comctl32.dll comdlg32.dll
  crypt32.dll d2d1.dll d3d11.dll d3d12.dll d3d9.dll dcomp.dll dnsapi.dll dwmapi.dll dwrite.dll
  dxgi.dll gdi32.dll gdiplus.dll imm32.dll iphlpapi.dll kernel32.dll mpr.dll msvcrt.dll ncrypt.dll
  netapi32.dll normaliz.dll ntdll.dll ole32.dll oleaut32.dll oleacc.dll opengl32.dll propsys.dll
  psapi.dll rpcrt4.dll secur32.dll setupapi.dll shcore.dll shell32.dll shlwapi.dll
  uiautomationcore.dll user32.dll userenv.dll uxtheme.dll version.dll winhttp.dll wininet.dll
- winmm.dll winspool.drv ws2_32.dll wtsapi32.dll "
+ winmm.dll winspool.drv ws2_32.dll wtsapi32.dll"
 
 [ -d "$folder" ] || { echo "imports-check: no folder $folder" >&2; exit 1; }
 # The folder's top-level files, in lower case: Windows's loader ignores case.
-present=" $(find "$folder" -maxdepth 1 -type f -printf '%f\n' | tr '[:upper:]' '[:lower:]' | tr '\n' ' ') "
+present=$(find "$folder" -maxdepth 1 -type f -printf '%f\n' | tr '[:upper:]' '[:lower:]')
+# Both lists as " name name ... " for a plain word search.
+known=" $(printf '%s\n' $system_libraries "$present" | tr -s '\n' ' ') "
 
 missing=0
 checked=0
@@ -34,7 +36,7 @@ while IFS= read -r -d '' file; do
     [ -n "$name" ] || continue
     lower=$(printf '%s' "$name" | tr '[:upper:]' '[:lower:]')
     case "$lower" in api-ms-win-* | ext-ms-win-*) continue ;; esac
-    case "$system_libraries$present" in *" $lower "*) continue ;; esac
+    case "$known" in *" $lower "*) continue ;; esac
     echo "imports-check: ${file#"$folder"/} imports $name, neither Windows's own nor in the folder" >&2
     missing=1
   done <<<"$imports"

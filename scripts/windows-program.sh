@@ -70,17 +70,15 @@ echo "windows-program: laying out $dist"
 rm -rf "$dist"
 mkdir -p "$dist"
 cp "$out/vextoradesktop.exe" "$dist/"
-# The project's own libraries (appcore and the channels' registry).
-while IFS= read -r dll; do cp "$dll" "$dist/"; done < <(
-  find "$out/src" -name 'lib*.dll' -not -path '*/CMakeFiles/*')
 # Qt's plugins the program loads: the platform, the style, TLS over Schannel,
-# the network-state backend, the picture formats beyond PNG (product
-# pictures from the back end).
+# the picture formats beyond PNG (product pictures from the back end). Qt
+# built with MinGW has no network-state backend (Network List Manager): the
+# connectivity service then takes the network as up, and a request that
+# fails says so.
 plugins=(
   platforms/qwindows.dll
   styles/qwindowsvistastyle.dll
   tls/qschannelbackend.dll
-  networkinformation/qnetworklistmanager.dll
   imageformats/qjpeg.dll imageformats/qgif.dll imageformats/qico.dll
 )
 for plugin in "${plugins[@]}"; do
@@ -91,10 +89,10 @@ done
 printf '[Paths]\nPrefix = .\nPlugins = .\n' >"$dist/qt.conf"
 
 # Every library that a file of the folder imports and that is found among
-# Qt's, the other Windows libraries' or the MinGW runtime's, until none is
-# missing.
+# the project's own (appcore, the channels' registry), Qt's, the other Windows
+# libraries' or the MinGW runtime's, until none is missing.
 gcc_runtime=$(dirname "$("$CROSS-g++-posix" -print-file-name=libstdc++-6.dll)")
-library_dirs=("$VX_WIN_PREFIX/bin" "$gcc_runtime" "/usr/$CROSS/lib")
+library_dirs=("$out" "$VX_WIN_PREFIX/bin" "$gcc_runtime" "/usr/$CROSS/lib")
 imports_of() { "$CROSS-objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
 while :; do
   added=0

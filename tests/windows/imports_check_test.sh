@@ -12,6 +12,9 @@ printf '__declspec(dllexport) int probe(void) { return 7; }\n' >"$work/probe.c"
 printf 'int probe(void);\nint main(void) { return probe(); }\n' >"$work/main.c"
 "$cc" -shared -o "$work/libvxprobe.dll" "$work/probe.c" -Wl,--out-implib,"$work/libvxprobe.dll.a"
 "$cc" -o "$work/main.exe" "$work/main.c" "$work/libvxprobe.dll.a"
+# Windows's own libraries, each named as its import table writes it.
+printf '#include <windows.h>\n#include <shlwapi.h>\n#include <dwrite.h>\nint main(void) { DWORD n = 0; GetDefaultPrinterW(NULL, &n); return PathFileExistsW(L"x") + (int)(INT_PTR)&DWriteCreateFactory; }\n' >"$work/system.c"
+"$cc" -o "$work/system.exe" "$work/system.c" -lshlwapi -lwinspool -ldwrite
 
 failures=0
 # expect NAME pass|fail [TEXT]: runs the check on $work/NAME; a failure must
@@ -30,6 +33,9 @@ expect() {
 # The program beside its library (the system's own imports pass as they are).
 mkdir -p "$work/whole" && cp "$work/main.exe" "$work/libvxprobe.dll" "$work/whole/"
 expect whole pass
+# Only Windows's own imports.
+mkdir -p "$work/system" && cp "$work/system.exe" "$work/system/"
+expect system pass
 # The library missing: the check names it and the importer.
 mkdir -p "$work/missing" && cp "$work/main.exe" "$work/missing/"
 expect missing fail "main.exe imports libvxprobe.dll"
@@ -50,4 +56,4 @@ if [ "$failures" -ne 0 ]; then
   echo "imports_check_test: $failures failed"
   exit 1
 fi
-echo "imports_check_test: 6 passed, 0 failed"
+echo "imports_check_test: 7 passed, 0 failed"
