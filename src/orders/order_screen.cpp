@@ -8,6 +8,7 @@
 #include "orders/status_colors.h"
 
 #include "backend/sync/money_text.h"
+#include "platform/notices.h"
 #include "ui/app_theme.h"
 #include "ui/my_button.h"
 #include "ui/my_card.h"
@@ -467,6 +468,7 @@ QWidget* OrderScreen::saveButton(bool block) {
   ui::MyButton* button = block ? ui::MyButton::block(theme.colorScheme.primary, content, action, 8, 2)
                                : new ui::MyButton(theme.colorScheme.primary, content, action, QMargins(16, 12, 16, 12), 8, 2);
   button->setObjectName(QStringLiteral("ordersSaveButton"));
+  platform::keepClearOfNotices(button);
   button->setAccessibleName(QStringLiteral("Guardar Orden"));
   // Taken by Tab only, as the round one: a tap leaves the focus in a discount
   // field, whose unfinished text the save then refuses and stops at.
