@@ -482,6 +482,7 @@ QWidget* OrderScreen::bottomBar() {
   if (_kind == OrderLayout::wideLandscape && hasLines) return nullptr;
   auto* bar = new QWidget();
   bar->setObjectName(QStringLiteral("ordersBottomBar"));
+  platform::keepClearOfNotices(bar);  // the save and, when narrow, the delivery points and notes
   bar->setAttribute(Qt::WA_StyledBackground, true);
   bar->setStyleSheet(QStringLiteral("#ordersBottomBar { background: %1; border-top: 1px solid %2; }")
                          .arg(theme.colorScheme.surface.name(), theme.dividerColor.name()));

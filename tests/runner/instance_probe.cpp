@@ -57,7 +57,12 @@ void watchForTheNotice(QApplication& app) {
         if (chosen.isEmpty() ? button->isDefault() : button->objectName() == chosen) answer = button;
       }
       say(QStringLiteral("buttons: ") + texts.join(QStringLiteral(" | ")));
-      if (answer) answer->click();
+      if (answer) {
+        answer->click();
+      } else {
+        say(QStringLiteral("no such button: ") + chosen);
+        widget->close();
+      }
       return;
     }
   });
