@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 
 #include <chrono>
+#include <memory>
 
 namespace printing {
 
@@ -22,15 +23,26 @@ void setPrintTimeBudget(std::chrono::milliseconds budget);  // tests
 
 // The end of one print step's budget: printTimeBudget() from its making. A
 // value, passed to every call of the step; each waits at most remaining().
+//
+// The end is a precise timer of the thread that makes the deadline (the
+// thread that runs the step and its calls' time-outs): the budget has passed
+// once that timer has fired, not when the clock says so. Timers of one thread
+// fire in the order they are due however late the thread runs, so a call made
+// before the timer fired is made (with at least a millisecond to wait), and
+// the call after one whose time-out took the rest of the budget is not: a busy
+// machine that runs the step late changes neither which calls are made nor in
+// what order the step's waits end.
 class PrintDeadline {
  public:
   PrintDeadline();
 
-  // The time left, rounded up to whole milliseconds; zero once it has passed.
+  // Zero once the budget has passed; else the time left, rounded up to whole
+  // milliseconds, at least one.
   std::chrono::milliseconds remaining() const;
 
  private:
-  QDeadlineTimer _end;
+  struct End;
+  std::shared_ptr<End> _end;
 };
 
 }  // namespace printing

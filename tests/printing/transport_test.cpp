@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace printing;
 using printingtest::FakeChannel;
 using testsupport::runTask;
@@ -220,6 +222,28 @@ TEST_F(TransportTest, ASendToAPrinterThatNeverAnswersFailsAsAnUnreachablePrinter
     EXPECT_EQ(windows.methods(), c.windowsCalls);
     EXPECT_EQ(usb.methods(), c.usbCalls);
   }
+}
+
+TEST_F(TransportTest, AStepRunLateMakesTheSameCallsAsOneRunInTime) {
+  // The thread that makes a ticket's deadline runs late (a busy machine): by
+  // the clock the budget has passed before the first call. The budget ends
+  // when its timer fires, in order with the calls' own time-outs, so the
+  // presence test is still asked and takes what is left, and the send, due
+  // after the budget, is not.
+  printingtest::SilentChannel usb(NativePrinter::kChannel);
+  const PrintDeadline deadline;
+  std::this_thread::sleep_for(printTimeBudget() * 2);
+  const auto timesOut = [](auto task) {
+    try {
+      runTask(std::move(task));
+    } catch (const platform::PlatformException& e) {
+      return e.code() == QStringLiteral("timeout");
+    }
+    return false;
+  };
+  EXPECT_TRUE(timesOut(NativePrinter::listUsbDevices(deadline)));
+  EXPECT_TRUE(timesOut(NativePrinter::usbPrint(kBytes, 1208, 514, deadline)));
+  EXPECT_EQ(usb.methods(), std::vector<std::string>{"listDevices"});
 }
 
 TEST_F(TransportTest, UsbAndBluetoothWithoutAHandler) {

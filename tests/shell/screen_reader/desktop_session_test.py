@@ -1,7 +1,8 @@
 """The harness's own promises: a wait on a silent child ends at its net, or
 at the run's budget, and says what it waited for and how long; a whole walk
-of the reader is one that began after the wait; and a child ends with the
-session, leaving none of its temporary files behind.
+of the reader is one that began after the wait; the parts of a group of
+screens walk each screen once; and a child ends with the session, leaving
+none of its temporary files behind.
 
     desktop_session_test.py
 """
@@ -15,6 +16,7 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from desktop_session import DesktopSession, Reader, SessionError, _read_line, set_run_budget  # noqa: E402
+from screenshot_screens import share_of  # noqa: E402
 
 
 class DesktopSessionTest(unittest.TestCase):
@@ -60,6 +62,16 @@ class DesktopSessionTest(unittest.TestCase):
         with self.assertRaisesRegex(SessionError, r"^waited \d+\.\d s for the reader's walk \d+ to end .*"
                                                   r": the reader ended"):
             reader.wait_whole_walk(lambda: True)
+
+    def test_the_parts_of_a_group_of_screens_take_every_screen_once_in_nearly_equal_shares(self):
+        for count in range(1, 25):
+            names = [f"screen-{i}" for i in range(count)]
+            for parts in range(1, min(count, 6) + 1):
+                with self.subTest(count=count, parts=parts):
+                    shares = [share_of(names, k, parts) for k in range(1, parts + 1)]
+                    self.assertEqual(sum(shares, []), names)
+                    sizes = [len(s) for s in shares]
+                    self.assertLessEqual(max(sizes) - min(sizes), 1)
 
     def test_a_child_ended_with_the_session_leaves_no_temporary_folder(self):
         session = DesktopSession()

@@ -1,7 +1,7 @@
 """Every screen of the screenshot program read over AT-SPI by a screen reader.
 
     screenshot_screens.py --program <vx_screenshots> [--match REGEX] [--exclude REGEX]
-                          [--interval 0.2] [--budget 780] [--keep]
+                          [--part K/N] [--interval 0.2] [--budget 780] [--keep]
 
 The screenshot program renders the registered screens (light and dark, at
 both sizes) on the xcb platform of a private desktop with accessibility on,
@@ -11,7 +11,10 @@ screen was shown has ended), then goes, and the next is built, still under
 the reader. The run fails when the program ends otherwise than
 with success, a screen is never walked, or the reader fails; the failure
 names the screen, what it waited for and how long. No wait lasts past the
-budget (seconds from the start), which is below the test's time-out.
+budget (seconds from the start), which is below the test's time-out. A group
+of screens too long for one run is split over several (`--part K/N`: the K-th
+of N runs takes the K-th of N nearly equal shares of the screens, in the
+order the program lists them).
 """
 
 import argparse
@@ -30,7 +33,7 @@ from desktop_session import (NET_SECONDS, Bound, DesktopSession, Output, Session
 APP = "vx_screenshots"
 
 
-def registered(program, match, exclude):
+def registered(program, match, exclude, part):
     listing = subprocess.run([program, "--list"], capture_output=True, text=True, timeout=NET_SECONDS,
                              env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     if listing.returncode != 0:
@@ -40,9 +43,28 @@ def registered(program, match, exclude):
         names = [n for n in names if re.search(match, n)]
     if exclude:
         names = [n for n in names if not re.search(exclude, n)]
+    if part:
+        names = share_of(names, *part)
     if not names:
         raise SessionError("no registered screen matches")
     return names
+
+
+def share_of(names, k, n):
+    """The K-th of N nearly equal shares of `names`, in their order: the N
+    shares hold every name once."""
+    return names[(k - 1) * len(names) // n:k * len(names) // n]
+
+
+def share(text):
+    """"K/N" as (K, N), 1 <= K <= N."""
+    try:
+        k, n = (int(x) for x in text.split("/"))
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"not K/N: {text}") from None
+    if not 1 <= k <= n:
+        raise argparse.ArgumentTypeError(f"not a share of 1 to N: {text}")
+    return k, n
 
 
 def main():
@@ -50,6 +72,7 @@ def main():
     parser.add_argument("--program", required=True)
     parser.add_argument("--match")
     parser.add_argument("--exclude")
+    parser.add_argument("--part", type=share, help="K/N: the K-th of N shares of the screens")
     parser.add_argument("--interval", type=float, default=0.2)
     parser.add_argument("--budget", type=float, default=780,
                         help="seconds from the start that no wait lasts past (below the test's time-out)")
@@ -59,7 +82,7 @@ def main():
 
     began = time.monotonic()
     set_run_budget(args.budget)
-    names = registered(args.program, args.match, args.exclude)
+    names = registered(args.program, args.match, args.exclude, args.part)
     session = DesktopSession(keep=args.keep)
     program = None
     reader = None
@@ -88,6 +111,7 @@ def main():
             if " written to " in line:
                 break
             shot = line.split("screenshots: shown ", 1)[1]
+            shown_at = time.monotonic()
             # A whole walk that began once the screen was shown.
             try:
                 reader.wait_whole_walk(lambda: program.poll() is None)
@@ -96,6 +120,9 @@ def main():
             if program.poll() is not None:
                 raise SessionError(f"the screenshot program ended on {shot} ({exit_text(program.returncode)})")
             walked += 1
+            # Where a slow run spends its time.
+            print(f"walked whole: {shot} after {time.monotonic() - shown_at:.1f} s"
+                  f" ({time.monotonic() - began:.0f} s of the run)", flush=True)
             program.stdin.write(b"next\n")
             program.stdin.flush()
         program.stdin.close()
