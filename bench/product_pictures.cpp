@@ -16,13 +16,13 @@
 
 #include "db/app_database.h"
 #include "db/product_image.h"
-#include "orders/product_picture.h"
 #include "orders/products_flow_controller.h"
 #include "orders/products_flow_screen.h"
 #include "orders/screen_parts.h"
 #include "platform/notices.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
+#include "ui/product_pictures.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -152,18 +152,18 @@ int main(int argc, char** argv) {
   // Each kind's page: its customer chosen, until its rows are painted and
   // then every picture is filled in. The pictures' cache is emptied before,
   // so that every run decodes them all.
-  const auto pictures = [&] { return screen->findChildren<orders::PictureView*>(); };
+  const auto pictures = [&] { return screen->findChildren<ui::PictureView*>(); };
   const auto allFilled = [&] {
     const auto views = pictures();
     return views.size() == size_t(kRows) &&
-           std::all_of(views.begin(), views.end(), [](const orders::PictureView* v) { return v->hasPicture(); });
+           std::all_of(views.begin(), views.end(), [](const ui::PictureView* v) { return v->hasPicture(); });
   };
   const auto clearPage = [&] {
     flow.limpiarClienteYProductos();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    orders::ProductPictures::waitForDecodes();
-    orders::ProductPictures::clearCache();
+    ui::ProductPictures::waitForDecodes();
+    ui::ProductPictures::clearCache();
     QCoreApplication::processEvents();
   };
   std::vector<PageFigures> figures(std::size(kinds));
