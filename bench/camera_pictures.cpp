@@ -151,9 +151,12 @@ void print(const char* name, const Figures& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   bench::BasicWidgetProcess<bench::HoldTimingApplication> process(argc, argv);
   bench::HoldTimingApplication& app = process.app;
   std::shared_ptr<db::AppDatabase> database = bench::startScreens();
+  // The till's search tab finds it here.
+  platform::ServiceLocator::instance().put<db::AppDatabase>(database, {.permanent = true});
   const QDateTime now = QDateTime::currentDateTime();
 
   // The pictures: one product each, in the till's list or in the customer's.
@@ -193,6 +196,7 @@ int main(int argc, char** argv) {
     till::SearchScreen screen;
     screen.resize(1280, 720);
     screen.show();
+    std::printf("camera_pictures: the till's search tab\n");
     till::SearchController& search = *screen.controller();
     const auto cards = [&] {
       std::set<QObject*> shown;
@@ -227,6 +231,7 @@ int main(int argc, char** argv) {
   // The order area's products list: the customer chosen, its page of 30.
   Figures orders;
   {
+    std::printf("camera_pictures: the order area's products list\n");
     auto screen = std::make_unique<orders::ProductsFlowScreen>();
     screen->resize(1280, 720);
     screen->show();

@@ -36,11 +36,16 @@ inline QByteArray photo(int i, int width, int height, const char* format, int gr
   painter.drawEllipse(QPoint(width / 2, height / 2), width / 3, height / 4);
   painter.end();
   if (grain > 0) {
+    // A table of noise walked at a different pace on each line: random
+    // enough for the encoder, and quick to lay over 12 million pixels.
+    std::vector<int> noise(1 << 16);
     QRandomGenerator random(quint32(i + 1));
+    for (int& d : noise) d = int(random.bounded(2 * grain + 1)) - grain;
     for (int y = 0; y < height; ++y) {
       auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+      const size_t start = size_t(y) * 7919u;
       for (int x = 0; x < width; ++x) {
-        const int d = int(random.bounded(2 * grain + 1)) - grain;
+        const int d = noise[(start + size_t(x) * 31u) & 0xffffu];
         const QRgb p = line[x];
         line[x] = qRgb(std::clamp(qRed(p) + d, 0, 255), std::clamp(qGreen(p) + d, 0, 255), std::clamp(qBlue(p) + d, 0, 255));
       }

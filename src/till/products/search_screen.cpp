@@ -13,6 +13,7 @@
 #include "ui/app_theme.h"
 #include "ui/my_text.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -36,6 +38,8 @@ namespace {
 constexpr int kDrawerWidth = 300;
 constexpr int kPriceMax = 10000;
 constexpr int kGap = 20;
+// The time one slice of cards may take (a card past it at most).
+constexpr qint64 kCardSliceNs = 4'000'000;
 
 QString wholeNumber(double v) { return QString::number(qint64(std::trunc(v))); }
 
@@ -306,15 +310,34 @@ void SearchScreen::rebuildGrid() {
   }
   _builtVersion = _controller->productsVersion();
   _builtWidth = cardWidth();
-  if (!_controller->products()) return;
-  int i = 0;
-  for (const pos::Product& product : *_controller->products()) {
-    QWidget* card = buildCard(product, _builtWidth);
-    _grid->addWidget(card, i / 2, i % 2);
+  _cardsBuilt = 0;
+  _building = true;
+  ++_buildRound;
+  buildCards(_buildRound);
+}
+
+void SearchScreen::buildCards(quint64 round) {
+  // A newer round took over, or the cards changed under this one (it
+  // rebuilds when it shows).
+  if (round != _buildRound || !_building) return;
+  const std::vector<pos::Product>* products =
+      _controller->productsVersion() == _builtVersion && _controller->products() ? &*_controller->products() : nullptr;
+  const int count = products ? int(products->size()) : 0;
+  QElapsedTimer slice;
+  slice.start();
+  while (_cardsBuilt < count && (slice.nsecsElapsed() < kCardSliceNs || slice.nsecsElapsed() == 0)) {
+    QWidget* card = buildCard((*products)[size_t(_cardsBuilt)], _builtWidth);
+    _grid->addWidget(card, _cardsBuilt / 2, _cardsBuilt % 2);
     card->show();
-    ++i;
+    ++_cardsBuilt;
   }
-  if (i == 0) {
+  if (_cardsBuilt < count) {
+    // The rest after the next frame: the window is never held for all the cards.
+    QTimer::singleShot(0, this, [this, round] { buildCards(round); });
+    return;
+  }
+  _building = false;
+  if (products && count == 0) {
     _grid->addWidget(ui::MyText::bodyMedium(QStringLiteral("Sin productos"), {.muted = true, .textAlign = Qt::AlignCenter}),
                      0, 0, 1, 2);
   }

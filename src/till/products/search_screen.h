@@ -25,7 +25,8 @@ class SearchController;
 // controller, registered under "search_controller" while the screen lives:
 // the cards only when the controller gives new ones or the cards' width
 // changes, and nothing while the tab is hidden (another tab in view, a page
-// over the till) until it shows again. A card held down keeps the cards
+// over the till) until it shows again. The cards are built a few at a time
+// between frames, from the top. A card held down keeps the cards
 // until it is let go, so that a press as new cards come still opens its
 // product. The cards' pictures are decoded off the UI thread (ui::PictureView).
 class SearchScreen : public QWidget {
@@ -35,6 +36,8 @@ class SearchScreen : public QWidget {
   ~SearchScreen() override;
 
   SearchController* controller() const { return _controller.get(); }
+  // The cards are being built (a few at a time, between frames).
+  bool isBuilding() const { return _building; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,6 +47,9 @@ class SearchScreen : public QWidget {
  private:
   void rebuild();
   void rebuildGrid();
+  // Builds the next cards of build round `round` for about 4 ms, and asks for
+  // the rest after the next frame.
+  void buildCards(quint64 round);
   int cardWidth() const;
   // A card held down (its press not yet let go).
   bool cardHeld() const;
@@ -61,6 +67,9 @@ class SearchScreen : public QWidget {
   bool _stale = false;       // a change came while hidden, or while a card was held
   quint64 _builtVersion = 0;  // the controller's cards the grid shows
   int _builtWidth = -1;       // and the width they were built for
+  bool _building = false;
+  int _cardsBuilt = 0;
+  quint64 _buildRound = 0;
   QGraphicsOpacityEffect* _fade = nullptr;
   QWidget* _drawer = nullptr;
   QVBoxLayout* _chipsColumn = nullptr;

@@ -108,6 +108,11 @@ till::SearchScreen* faded(till::SearchScreen* screen) {
     c->fadeAnimation()->setCurrentTime(c->fadeAnimation()->duration());
   }
   testsupport::withPictures(screen);
+  // The cards come a few at a time: once all are in, their pictures.
+  if (!testsupport::waitUntil([screen] { return !screen->isBuilding(); })) {
+    throw std::runtime_error("the search's cards did not come");
+  }
+  testsupport::withPictures(screen);
   return screen;
 }
 
@@ -126,6 +131,11 @@ REGISTER_SCREENSHOT("till-search-filters", [](bool dark) -> QWidget* {
     c->openEndDrawer();
   }
   settled(screen);
+  testsupport::withPictures(screen);
+  // The cards come a few at a time: once all are in, their pictures.
+  if (!testsupport::waitUntil([screen] { return !screen->isBuilding(); })) {
+    throw std::runtime_error("the search's cards did not come");
+  }
   testsupport::withPictures(screen);
   return screen;
 });

@@ -54,6 +54,7 @@ class ProductScreensTest : public producttest::ProductsTest {
     if (const auto* search = qobject_cast<const till::SearchScreen*>(&screen); search && search->controller()) {
       const till::SearchController* c = search->controller();
       EXPECT_TRUE(testsupport::waitUntil([c] { return !c->isLoading() && !c->isSearching(); }));
+      EXPECT_TRUE(testsupport::waitUntil([search] { return !search->isBuilding(); }));
     }
     QStringList out;
     for (auto* b : screen.findChildren<QAbstractButton*>()) {
@@ -187,6 +188,7 @@ class SearchCardsTest : public ProductScreensTest {
     ASSERT_TRUE(testsupport::waitUntil([&] {
       return screen().controller()->productsVersion() != before && !screen().controller()->isSearching();
     }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen().isBuilding(); }));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   void setPicture(const char* code, qint64 number, const QImage& image) {
