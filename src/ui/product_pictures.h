@@ -34,8 +34,10 @@ struct ScaledPicture {
 class ProductPictures {
  public:
   // Bytes up to this length are looked up in the cache on the UI thread (their
-  // digest takes well under a millisecond); longer ones where they are decoded.
-  static constexpr qsizetype kQuickLookupBytes = 2 * 1024 * 1024;
+  // digest takes a tenth of a millisecond or less); longer ones where they are
+  // decoded (a list of 20 camera photos of a megabyte or two each, looked up
+  // on the UI thread, held it for tens of milliseconds).
+  static constexpr qsizetype kQuickLookupBytes = 256 * 1024;
   // What the cache may hold, in bytes of scaled pictures: a few hundred boxes.
   static constexpr qint64 kCacheBytes = 16 * 1024 * 1024;
 
