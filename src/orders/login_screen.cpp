@@ -5,6 +5,7 @@
 #include "orders/page_fill.h"
 
 #include "platform/icons.h"
+#include "platform/notices.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
 #include "ui/field_error.h"
@@ -129,6 +130,7 @@ LoginScreen::LoginScreen(QWidget* parent)
       },
       4, 2);
   _button->setObjectName(QStringLiteral("ordersLoginButton"));
+  platform::keepClearOfNotices(_button);
   column->addWidget(_button);
   column->addStretch(1);
 

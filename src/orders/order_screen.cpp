@@ -8,6 +8,7 @@
 #include "orders/status_colors.h"
 
 #include "backend/sync/money_text.h"
+#include "platform/notices.h"
 #include "ui/app_theme.h"
 #include "ui/my_button.h"
 #include "ui/my_card.h"
@@ -467,6 +468,7 @@ QWidget* OrderScreen::saveButton(bool block) {
   ui::MyButton* button = block ? ui::MyButton::block(theme.colorScheme.primary, content, action, 8, 2)
                                : new ui::MyButton(theme.colorScheme.primary, content, action, QMargins(16, 12, 16, 12), 8, 2);
   button->setObjectName(QStringLiteral("ordersSaveButton"));
+  platform::keepClearOfNotices(button);
   button->setAccessibleName(QStringLiteral("Guardar Orden"));
   // Taken by Tab only, as the round one: a tap leaves the focus in a discount
   // field, whose unfinished text the save then refuses and stops at.
@@ -480,6 +482,7 @@ QWidget* OrderScreen::bottomBar() {
   if (_kind == OrderLayout::wideLandscape && hasLines) return nullptr;
   auto* bar = new QWidget();
   bar->setObjectName(QStringLiteral("ordersBottomBar"));
+  platform::keepClearOfNotices(bar);  // the save and, when narrow, the delivery points and notes
   bar->setAttribute(Qt::WA_StyledBackground, true);
   bar->setStyleSheet(QStringLiteral("#ordersBottomBar { background: %1; border-top: 1px solid %2; }")
                          .arg(theme.colorScheme.surface.name(), theme.dividerColor.name()));

@@ -13,6 +13,7 @@
 
 #include "backend/sync/money_text.h"
 #include "platform/navigator.h"
+#include "platform/notices.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
 #include "ui/app_theme.h"
@@ -176,6 +177,7 @@ ProductsFlowScreen::ProductsFlowScreen(QWidget* parent)
   _orderButton->setIcon(platform::Icons::icon(platform::Icons::Receipt, 26, Qt::white));
   _orderButton->setIconSize(QSize(26, 26));
   _orderButton->setFixedSize(56, 56);
+  platform::keepClearOfNotices(_orderButton);
   _orderButton->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: none; border-radius: 28px; }")
                                   .arg(statusColors::green().name()));
 

@@ -9,6 +9,7 @@
 #include "backend/sync/money_text.h"
 #include "backend/sync/sync_log.h"
 #include "platform/navigator.h"
+#include "platform/notices.h"
 #include "platform/service_locator.h"
 #include "ui/app_theme.h"
 #include "ui/my_button.h"
@@ -118,6 +119,7 @@ SingleProductScreen::SingleProductScreen(Product product, QWidget* parent)
   ui::MyButton* add = ui::MyButton::block(
       theme.colorScheme.primary, addContent, [this] { _controller->addToOrder(_controller->product()); }, 4, 0);
   add->setObjectName(QStringLiteral("ordersAddToOrder"));
+  platform::keepClearOfNotices(add);
   add->setAccessibleName(QStringLiteral("Agregar a la orden"));
   column->addWidget(add);
 

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+class QWidget;
+
 namespace platform {
 
 // A transient notice over the current page.
@@ -21,5 +23,9 @@ class Notices {
   virtual ~Notices() = default;
   virtual void show(const Notice& notice) = 0;
 };
+
+// Marks `action` as its screen's main action: notices are placed so that
+// none covers it while it shows.
+void keepClearOfNotices(QWidget* action);
 
 }  // namespace platform

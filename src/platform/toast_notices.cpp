@@ -2,6 +2,7 @@
 
 #include "frame_hints.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -16,6 +17,9 @@ namespace {
 constexpr int kMargin = 16;
 constexpr int kGap = 8;  // between toasts at the same edge
 constexpr int kMaxWidth = 560;
+
+// The dynamic property of a main action that notices keep clear of.
+constexpr const char* kKeepClear = "vxKeepClearOfNotices";
 
 const QColor kDefaultBackground(0x32, 0x32, 0x32);
 const QColor kDefaultForeground(Qt::white);
@@ -40,7 +44,18 @@ bool same(const Notice& a, const Notice& b) {
          a.foreground == b.foreground;
 }
 
+// The part of `widget` that shows, in `host`'s coordinates (empty: none).
+QRect shownIn(const QWidget* widget, const QWidget* host) {
+  const QRect shown = widget->visibleRegion().boundingRect();
+  if (shown.isEmpty()) return {};
+  return shown.translated(widget->mapTo(host, QPoint(0, 0)));
+}
+
 }  // namespace
+
+void keepClearOfNotices(QWidget* action) {
+  if (action) action->setProperty(kKeepClear, true);
+}
 
 ToastNotices::ToastNotices(QWidget* host, QObject* parent) : QObject(parent), _host(host) {
   if (_host) _host->installEventFilter(this);
@@ -48,6 +63,7 @@ ToastNotices::ToastNotices(QWidget* host, QObject* parent) : QObject(parent), _h
 
 ToastNotices::~ToastNotices() {
   if (_host) _host->removeEventFilter(this);
+  if (_watching) qApp->removeEventFilter(this);
   for (const Shown& shown : _shown) {
     if (!shown.toast) continue;
     disconnect(shown.toast, nullptr, this, nullptr);
@@ -101,6 +117,10 @@ void ToastNotices::present(const Notice& notice) {
   toast->setAccessibleName(notice.title.isEmpty() ? notice.message : notice.title);
   toast->setAccessibleDescription(notice.message);
   toast->setAttribute(Qt::WA_StyledBackground);
+  // A tap on a toast reaches what lies under it: a toast has no control of
+  // its own, and one that comes as the user taps takes no tap meant for a
+  // row or a button.
+  toast->setAttribute(Qt::WA_TransparentForMouseEvents);
   FrameHints::markFramed(toast);
   toast->setStyleSheet(QStringLiteral("QFrame#notice { background: %1; border-radius: 8px; }")
                            .arg(background.name(QColor::HexArgb)));
@@ -135,16 +155,58 @@ void ToastNotices::settle() {
 }
 
 bool ToastNotices::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _host && event->type() == QEvent::Resize) place();
+  if (watched == _host && event->type() == QEvent::Resize) {
+    place();
+  } else if (_watching && watched != _host) {
+    // While toasts show: a main action that shows, goes or moves places them anew.
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Hide:
+      case QEvent::Move:
+      case QEvent::Resize:
+        if (watched->isWidgetType() && watched->property(kKeepClear).toBool() && !_placeQueued) {
+          _placeQueued = true;
+          QMetaObject::invokeMethod(this, [this] {
+            _placeQueued = false;
+            place();
+          }, Qt::QueuedConnection);
+        }
+        break;
+      default:
+        break;
+    }
+  }
   return QObject::eventFilter(watched, event);
 }
 
 void ToastNotices::place() {
-  if (!_host) return;
+  // The main actions are watched while toasts show.
+  const bool anyShown = _host && std::any_of(_shown.begin(), _shown.end(), [](const Shown& shown) { return bool(shown.toast); });
+  if (anyShown != _watching) {
+    _watching = anyShown;
+    if (_watching) qApp->installEventFilter(this);
+    else qApp->removeEventFilter(this);
+  }
+  if (!anyShown) return;
   int room = _host->width();
   if (FrameHints::widthLimit() > 0) room = qMin(room, FrameHints::widthLimit());
   const int width = qMin(kMaxWidth, qMax(0, room - 2 * kMargin));
   const int x = (_host->width() - width) / 2;
+  // Each edge's stack keeps clear of the main actions shown in its half
+  // under the toasts' column: the bottom one starts above them, the top one
+  // below them.
+  int top = kMargin;
+  int bottom = _host->height() - kMargin;
+  for (const QWidget* action : _host->findChildren<QWidget*>()) {
+    if (!action->property(kKeepClear).toBool() || !action->isVisible()) continue;
+    const QRect shown = shownIn(action, _host);
+    if (shown.isEmpty() || shown.right() < x || shown.left() >= x + width) continue;
+    if (shown.center().y() >= _host->height() / 2) {
+      bottom = qMin(bottom, shown.top() - kGap);
+    } else {
+      top = qMax(top, shown.bottom() + 1 + kGap);
+    }
+  }
   const auto fit = [width](QFrame* toast) {
     toast->setFixedWidth(width);
     // The height its wrapped lines take at that width: a plain adjustSize()
@@ -154,13 +216,11 @@ void ToastNotices::place() {
     return toast->height();
   };
   // Top: the oldest at the edge. Bottom: the newest at the edge.
-  int top = kMargin;
   for (const Shown& shown : _shown) {
     if (!shown.toast || shown.notice.position != Notice::Position::Top) continue;
     shown.toast->move(x, top);
     top += fit(shown.toast) + kGap;
   }
-  int bottom = _host->height() - kMargin;
   for (auto it = _shown.rbegin(); it != _shown.rend(); ++it) {
     if (!it->toast || it->notice.position != Notice::Position::Bottom) continue;
     const int y = bottom - fit(it->toast);

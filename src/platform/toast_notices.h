@@ -23,7 +23,11 @@ namespace platform {
 // A notice already shown or waiting, said again, is not doubled: the one
 // shown goes and it shows anew as the newest. The host does not own this
 // object (it may be held by the ServiceLocator); it only stops showing
-// notices once the host is gone.
+// notices once the host is gone. A toast takes no tap: what lies under it
+// gets it. The stacks keep clear of the main actions shown
+// (`keepClearOfNotices`): the bottom one above those in the host's lower
+// half, the top one below those in its upper half, placed anew as they show,
+// go or move.
 class ToastNotices : public QObject, public Notices {
   Q_OBJECT
  public:
@@ -56,6 +60,8 @@ class ToastNotices : public QObject, public Notices {
   QPointer<QWidget> _host;
   std::vector<Shown> _shown;  // oldest first
   std::deque<Notice> _waiting;
+  bool _watching = false;     // the application's events are watched for main actions
+  bool _placeQueued = false;  // a place() asked by a main action is on its way
 };
 
 }  // namespace platform

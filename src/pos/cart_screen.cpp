@@ -3,6 +3,7 @@
 #include "db/app_database.h"
 #include "db/session_till.h"
 #include "platform/icons.h"
+#include "platform/notices.h"
 #include "platform/log.h"
 #include "platform/navigator.h"
 #include "platform/service_locator.h"
@@ -368,6 +369,7 @@ QWidget* CartScreen::buildPayButton() {
       theme.colorScheme.primary, content,
       [this] { runDetached(_controller.goToCheckout(), QStringLiteral("CartScreen.goToCheckout error: ")); }, 8, 2);
   pay->setObjectName(QStringLiteral("payButton"));
+  platform::keepClearOfNotices(pay);
   pay->setAccessibleName(QStringLiteral("Pagar"));
   // The button draws its shadow with an effect of its own: the fade goes on a holder.
   auto* holder = new QWidget;

@@ -117,8 +117,10 @@ QString unguardedDetail(const std::vector<InstanceLock::Obstacle>& lockless) {
     const QString folder = shown(obstacle.path.parent_path());
     if (!lines.contains(folder)) lines << folder;
   }
-  lines << QString() << QStringLiteral("Si ya lo tiene abierto en otra ventana, cierre la que se abre ahora y siga "
-                                       "trabajando en aquella.");
+  lines << QString()
+        << QStringLiteral("Si ya lo tiene abierto en otra ventana, pulse \"%1\" y siga trabajando en aquella; si no, "
+                          "pulse \"%2\".")
+               .arg(QString::fromUtf8(AlreadyOpenNotice::kClose), QString::fromUtf8(AlreadyOpenNotice::kGoOn));
   return lines.join(QLatin1Char('\n'));
 }
 
@@ -176,13 +178,25 @@ AlreadyOpenNotice::AlreadyOpenNotice(bool dark, Cause cause, const std::vector<I
 
   auto* buttons = new QHBoxLayout();
   buttons->addStretch(1);
-  auto* close = new QPushButton(QStringLiteral("Aceptar"), this);
-  close->setObjectName(QStringLiteral("alreadyOpenClose"));
-  close->setAccessibleName(close->text());
-  close->setDefault(true);
-  close->setMinimumWidth(96);
-  connect(close, &QPushButton::clicked, this, &QDialog::accept);
-  buttons->addWidget(close);
+  const auto button = [&](const QString& text, const char* name) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAccessibleName(text);
+    b->setMinimumWidth(96);
+    buttons->addWidget(b);
+    return b;
+  };
+  if (cause == Cause::Unguarded) {
+    // The user's choice: closing ends this start before its window shows.
+    connect(button(QString::fromUtf8(kClose), "alreadyOpenClose"), &QPushButton::clicked, this, &QDialog::reject);
+    QPushButton* goOn = button(QString::fromUtf8(kGoOn), "alreadyOpenGoOn");
+    goOn->setDefault(true);
+    connect(goOn, &QPushButton::clicked, this, &QDialog::accept);
+  } else {
+    QPushButton* close = button(QStringLiteral("Aceptar"), "alreadyOpenClose");
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  }
   column->addLayout(buttons);
 
   if (QStyle* style = noticeStyle()) {

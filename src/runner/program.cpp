@@ -3,6 +3,7 @@
 #include "already_open_notice.h"
 #include "instance_lock.h"
 #include "main_window.h"
+#include "quit_signals.h"
 #include "runner/printers/backend_choice.h"
 #include "runner/printers/printers_channel.h"
 
@@ -35,8 +36,9 @@ constexpr std::chrono::seconds kJobsAtExitTimeout{10};
 
 // What the one-copy check makes of this start, until the user closes it. A
 // second copy (or one that may be) also brings the running copy's window
-// forward where the platform lets a program do that.
-void showNotice(AlreadyOpenNotice::Cause cause, const std::vector<InstanceLock::Obstacle>& found = {}) {
+// forward where the platform lets a program do that. Whether the user chose
+// to go on (the notice of a start without locks asks).
+bool showNotice(AlreadyOpenNotice::Cause cause, const std::vector<InstanceLock::Obstacle>& found = {}) {
 #ifdef _WIN32
   if (cause != AlreadyOpenNotice::Cause::Unguarded) win32::bringWindowForward(windowTitle().toStdWString());
   const bool dark = !win32::appsUseLightTheme().value_or(true);
@@ -47,7 +49,7 @@ void showNotice(AlreadyOpenNotice::Cause cause, const std::vector<InstanceLock::
 #ifdef _WIN32
   win32::applySystemTheme(reinterpret_cast<HWND>(notice.winId()));
 #endif
-  notice.exec();
+  return notice.exec() == QDialog::Accepted;
 }
 
 }  // namespace
@@ -126,17 +128,25 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   // no copy can write those stores either, so there is nothing to protect.
   // Where the stores' file system has no locks, they can be written, and a
   // second copy would not be stopped: every such start says so once, before
-  // the module runs (any start may be that second copy), and runs.
+  // the module runs (any start may be that second copy), and runs or ends
+  // with 0, as the user chooses.
   if (lock.state() == InstanceLock::State::Unavailable || lock.state() == InstanceLock::State::Unguarded) {
     std::fprintf(stderr, "[Runner] the one-copy check is off: %s\n", lock.reason().c_str());
     std::fflush(stderr);
   }
-  if (lock.state() == InstanceLock::State::Unguarded) showNotice(AlreadyOpenNotice::Cause::Unguarded, lock.obstacles());
+  if (lock.state() == InstanceLock::State::Unguarded &&
+      !showNotice(AlreadyOpenNotice::Cause::Unguarded, lock.obstacles())) {
+    std::fprintf(stderr, "[Runner] closed at the user's choice before the window showed\n");
+    std::fflush(stderr);
+    return 0;
+  }
 
   auto window = std::make_unique<MainWindow>();
   if (!window->createNative()) return 1;
   registerProgramChannels();
   MainWindow* shown = window.get();
+  // The end signals are a quit like a close of the window.
+  const QuitSignals quitSignals([shown] { shown->quit(); });
   if (!entry || !entry(shown, arguments, [shown] { shown->show(); })) return 1;
   const int code = QApplication::exec();
   // Calls still waiting for the print system are answered now, while the

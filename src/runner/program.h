@@ -53,8 +53,10 @@ void registerProgramChannels();
 // Runs the desktop program: the Windows start-up steps, the application (unless
 // one exists already), the one-copy check (a second copy shows that the
 // program is open and ends with 0 before the module runs; a start that cannot
-// tell says what it found in the way and ends with 1), the main window,
-// the program's channels, the module's entry point and the event loop.
+// tell says what it found in the way and ends with 1; one whose stores have
+// no locks says so and ends with 0 if the user chooses to close), the main window,
+// the program's channels, the module's entry point and the event loop. The
+// end signals are routed into the window's quit (QuitSignals, MainWindow::quit).
 // Returns the exit code: 0 after a normal run, 1 when the window or the
 // module cannot start.
 int runProgram(int argc, char** argv, const EntryPoint& entry);

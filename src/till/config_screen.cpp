@@ -9,6 +9,7 @@
 #include "db/db_instance.h"
 #include "platform/icons.h"
 #include "platform/log.h"
+#include "platform/notices.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
 #include "ui/app_theme.h"
@@ -255,6 +256,7 @@ QWidget* ConfigScreen::buildContent() {
         },
         6, 0, QMargins(16, 10, 16, 10));
     save->setObjectName(QStringLiteral("configSavePrinter"));
+    platform::keepClearOfNotices(save);
     save->setAccessibleName(QStringLiteral("Guardar parámetros"));
     _save = save;
     buttons->addWidget(save, 1);

@@ -4,6 +4,7 @@
 #include "till/screen_parts.h"
 
 #include "platform/icons.h"
+#include "platform/notices.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
 #include "ui/field_error.h"
@@ -160,6 +161,7 @@ LogInScreen::LogInScreen(QWidget* parent) : QWidget(parent), _controller(std::ma
       },
       4, 2);
   loginButton->setObjectName(QStringLiteral("loginButton"));
+  platform::keepClearOfNotices(loginButton);
   loginButton->setAccessibleName(QStringLiteral("Ingresar"));
   column->addWidget(loginButton);
 

@@ -344,10 +344,7 @@ TEST_F(OrderScreenLayoutTest, ARefusedTextWhoseFormerTextTheLineNoLongerTakesSho
 TEST_F(OrderScreenLayoutTest, ASaveThatRefusesBothFieldsOfALineSaysBoth) {
   const ProgramLook look;
   shell::PageFrame frame;
-  auto& locator = platform::ServiceLocator::instance();
-  locator.remove<platform::Notices>({}, true);
-  auto lasting = std::make_shared<testsupport::LastingToasts>(&frame);  // however slow the machine
-  locator.put<platform::Notices>(lasting);
+  auto lasting = testsupport::LastingToasts::registerOver(&frame);  // however slow the machine
   const platform::ToastNotices* toasts = &lasting->toasts();
   showForTyping(frame);
   auto* manual = visible<QLineEdit>("ordersManualDiscount0");

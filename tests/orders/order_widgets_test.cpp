@@ -16,7 +16,9 @@
 #include "orders/products_flow_screen.h"
 #include "platform/service_locator.h"
 #include "shell/page_frame.h"
+#include "support/lasting_toasts.h"
 
+#include <QFrame>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -342,6 +344,68 @@ TEST_F(OrderWidgetsTest, TypedSearchesShowTheLastTextAndTheScreenMayCloseMidQuer
   screen.reset();
   ASSERT_TRUE(waitUntil([&] { return !flow.isLoadingProductos(); }));
   EXPECT_EQ(shownCodes(), QStringList{"P035"});
+}
+
+// Quick taps on "Agregar a la orden" at 480 px stack their notices over the
+// list: a tap on a row or its button under a notice reaches it, and the
+// notices keep clear of "Ver orden".
+TEST_F(OrderWidgetsTest, TapsThroughAStackOfNoticesReachTheRowsAndTheOrderButton) {
+  auto navigator = useRecordingNavigator();
+  addCustomer("0911");
+  for (int i = 0; i < 12; ++i) addProduct(QString("P%1").arg(i, 3, 10, QChar('0')), 1);
+  auto& flow = orders::ProductsFlowController::registered();
+  runTask(flow.init(api, nullptr, database));
+  runTask(flow.seleccionarCliente(flow.clientes().at(0)));
+  auto& order = orders::OrderController::registered();
+  order.setDb(database);
+  const ProgramLook look;
+  shell::PageFrame frame;
+  auto lasting = testsupport::LastingToasts::registerOver(&frame);  // however slow the machine
+  auto* screen = new orders::ProductsFlowScreen();
+  frame.setPage(screen);
+  frame.resize(480, 800);
+  frame.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+  ASSERT_TRUE(waitUntil([&] { return !screen->isInitializing() && findVisible<QWidget>("ordersProductRow5"); }));
+
+  // A tap as the window gets it, at `at` in the frame: to whatever shows there.
+  const auto tap = [&](QPoint at) { QTest::mouseClick(frame.windowHandle(), Qt::LeftButton, {}, at); };
+  const auto inFrame = [&](QWidget* widget) { return QRect(widget->mapTo(&frame, QPoint(0, 0)), widget->size()); };
+  const auto named = [&](const char* prefix, int row) {
+    return findVisible<QWidget>((prefix + QString::number(row)).toLatin1().constData());
+  };
+  for (int row = 0; row < 3; ++row) tap(inFrame(named("ordersAddProduct", row)).center());
+  ASSERT_TRUE(waitUntil([&] { return order.lines().size() == 3 && lasting->toasts().shown().size() == 3; }));
+  QApplication::processEvents();
+  const QList<QFrame*> toasts = lasting->toasts().shown();
+  // The part of `widget` that a notice covers (in the frame; empty: none).
+  const auto underANotice = [&](QWidget* widget) {
+    for (QFrame* toast : toasts) {
+      const QRect both = inFrame(widget) & toast->geometry() & inFrame(screen);
+      if (!both.isEmpty()) return both;
+    }
+    return QRect();
+  };
+
+  // The first row whose button a notice covers.
+  int covered = 3;
+  while (named("ordersAddProduct", covered) && underANotice(named("ordersAddProduct", covered)).isEmpty()) ++covered;
+  ASSERT_NE(named("ordersAddProduct", covered), nullptr) << "no notice over a row's button";
+  tap(underANotice(named("ordersAddProduct", covered)).center());
+  ASSERT_TRUE(waitUntil([&] { return order.lines().size() == 4; })) << order.lines().size() << " lines";
+  EXPECT_EQ(order.lines().back()->product().producto, flow.productosFiltrados()[size_t(covered)].producto);
+
+  // The row itself, under a notice (by its picture), opens its product.
+  const QRect rowCovered = underANotice(named("ordersProductRow", covered));
+  ASSERT_FALSE(rowCovered.isEmpty());
+  tap(QPoint(rowCovered.left() + 24, rowCovered.center().y()));
+  EXPECT_TRUE(waitUntil([&] { return navigator->history.contains("push:single_product"); }));
+
+  QWidget* toOrder = visible<QWidget>("ordersGoToOrder");
+  for (QFrame* toast : lasting->toasts().shown()) EXPECT_FALSE(toast->geometry().intersects(inFrame(toOrder)));
+  tap(inFrame(toOrder).center());
+  EXPECT_TRUE(waitUntil([&] { return navigator->history.contains("push:order_screen"); }));
+  EXPECT_EQ(order.lines().size(), 4u);
 }
 
 TEST_F(OrderWidgetsTest, TheQuantityDialogHoldsTheExactQuantity) {

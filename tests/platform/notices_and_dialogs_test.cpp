@@ -113,6 +113,54 @@ TEST_F(HomeTest, NoticesThatComeTogetherAreAllShownApartInTheOrderTheyCame) {
   EXPECT_EQ(texts(), QStringList({"Error de conexión", "Sincronizando"}));
 }
 
+// A screen's main actions are never covered: each edge's stack keeps clear
+// of those in its half, also when one shows, moves or goes while the
+// notices show; a tap on a notice reaches what lies under it.
+TEST_F(HomeTest, NoticesKeepClearOfTheMainActionsAndLetTapsThrough) {
+  QWidget window;
+  window.resize(480, 800);
+  auto* under = new QPushButton("Fila", &window);
+  under->setGeometry(0, 600, 480, 120);
+  auto* mainAction = new QPushButton("Guardar", &window);
+  mainAction->setGeometry(16, 740, 448, 48);
+  platform::keepClearOfNotices(mainAction);
+  auto* topAction = new QPushButton("Buscar", &window);
+  topAction->setGeometry(400, 8, 72, 48);
+  platform::keepClearOfNotices(topAction);
+  auto* later = new QPushButton("Ver orden", &window);
+  later->setGeometry(404, 600, 56, 56);
+  platform::keepClearOfNotices(later);
+  later->hide();
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  platform::ToastNotices notices(&window);
+  const int kLasting = 600000;  // stays however slow the machine
+  notices.show({.message = "Arriba", .position = platform::Notice::Position::Top, .durationMs = kLasting});
+  notices.show({.message = "Abajo", .durationMs = kLasting});
+  const QList<QFrame*> toasts = notices.shown();
+  ASSERT_EQ(toasts.size(), 2);
+  QFrame* top = toasts[0];
+  QFrame* bottom = toasts[1];
+  EXPECT_GT(top->y(), topAction->geometry().bottom());
+  EXPECT_LT(bottom->geometry().bottom(), mainAction->y());
+  EXPECT_GT(bottom->geometry().bottom(), 700);  // right above it
+
+  // A tap on the notice reaches the button under it.
+  ASSERT_TRUE(bottom->geometry().intersects(under->geometry()));
+  int tapped = 0;
+  QObject::connect(under, &QPushButton::clicked, [&] { ++tapped; });
+  QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, (bottom->geometry() & under->geometry()).center());
+  EXPECT_EQ(tapped, 1);
+
+  // A main action that shows under the notice moves it; one that goes lets it back.
+  later->show();
+  ASSERT_TRUE(waitUntil([&] { return bottom->geometry().bottom() < later->y(); }));
+  later->hide();
+  mainAction->hide();
+  ASSERT_TRUE(waitUntil([&] { return bottom->geometry().bottom() > 760; }));
+  EXPECT_TRUE(window.rect().contains(bottom->geometry()));
+}
+
 TEST_F(HomeTest, DialogAnswersWithThePressedButtonOrMinusOne) {
   QWidget window;
   window.show();

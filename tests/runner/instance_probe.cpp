@@ -9,7 +9,9 @@
 // The module says "entered" when it starts. Each notice of the one-copy check
 // (the program is open already, may be, or cannot be kept from a second
 // start) is read out ("notice: <message>", then "detail: <what it says
-// further>", its lines joined by " | ") and closed, as the user would.
+// further>", its lines joined by " | ", then "buttons: <their texts>") and
+// answered as the user would: with its default button, or with the button
+// that VX_PROBE_NOTICE_BUTTON names.
 #include "platform/key_value_store.h"
 #include "runner/program.h"
 #include "till/pin_lock.h"
@@ -47,7 +49,20 @@ void watchForTheNotice(QApplication& app) {
       say(QStringLiteral("notice: ") + widget->findChild<QLabel*>(QStringLiteral("alreadyOpenMessage"))->text());
       QString detail = widget->findChild<QLabel*>(QStringLiteral("alreadyOpenDetail"))->text();
       say(QStringLiteral("detail: ") + detail.replace(QLatin1Char('\n'), QStringLiteral(" | ")));
-      widget->findChild<QPushButton*>(QStringLiteral("alreadyOpenClose"))->click();
+      const QString chosen = qEnvironmentVariable("VX_PROBE_NOTICE_BUTTON");
+      QStringList texts;
+      QPushButton* answer = nullptr;
+      for (QPushButton* button : widget->findChildren<QPushButton*>()) {
+        texts << button->text();
+        if (chosen.isEmpty() ? button->isDefault() : button->objectName() == chosen) answer = button;
+      }
+      say(QStringLiteral("buttons: ") + texts.join(QStringLiteral(" | ")));
+      if (answer) {
+        answer->click();
+      } else {
+        say(QStringLiteral("no such button: ") + chosen);
+        widget->close();
+      }
       return;
     }
   });

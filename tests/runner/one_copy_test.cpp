@@ -321,6 +321,7 @@ class OneCopy : public ::testing::Test {
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR", "XDG_RUNTIME_DIR"}) {
       env.remove(QString::fromLatin1(name));
     }
+    if (!noticeButton.isEmpty()) env.insert(QStringLiteral("VX_PROBE_NOTICE_BUTTON"), noticeButton);
     copy.setProcessEnvironment(env);
     copy.setChildProcessModifier([asRoot = runsAsRoot(), refuseLocks = refuseLocks] {
       if (asRoot && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(97);
@@ -431,6 +432,7 @@ class OneCopy : public ::testing::Test {
 
   QTemporaryDir home;
   int refuseLocks = 0;  // copies started from now on get this error for every lock (0: none)
+  QString noticeButton;  // the button copies started from now on press in a notice (none: its default)
 };
 
 TEST_F(OneCopy, ASecondStartShowsTheNoticeAndLeavesTheRunningCopysStoreAlone) {
@@ -552,22 +554,42 @@ TEST_F(OneCopy, ALockFileThisAccountMayNeitherOpenNorRemoveIsLeftToWhoeverAdmini
   }
 }
 
-TEST_F(OneCopy, AStartOnAFileSystemWithoutLocksSaysOnceThatASecondCopyWouldNotBeStoppedAndRuns) {
+// The user chooses: to go on (the default), or to close, which ends the
+// start with 0 before its window shows, having touched no file.
+TEST_F(OneCopy, AStartOnAFileSystemWithoutLocksSaysOnceThatASecondCopyWouldNotBeStoppedAndGoesOnOrClosesAsChosen) {
   if (!runnertest::canRefuseLocks()) GTEST_SKIP() << "no lock refusal made for this machine";
-  giveHomeToTheCopies();
-  refuseLocks = EOPNOTSUPP;
-  int code = -1;
-  const QString said = run(QStringLiteral("read"), &code);
-  EXPECT_EQ(code, 0);
-  // Both lock files' folders lack locks: one notice names both.
-  EXPECT_EQ(said.count(QStringLiteral("notice: ")), 1) << said.toStdString();
-  EXPECT_TRUE(said.contains(QStringLiteral("notice: ") + QString::fromUtf8(runner::AlreadyOpenNotice::kUnguardedMessage)))
-      << said.toStdString();
-  const QString detail = said.section(QStringLiteral("detail: "), 1).section(QLatin1Char('\n'), 0, 0);
-  for (const QString& folder : {databaseFolder(), documents()}) {
-    EXPECT_TRUE(detail.contains(QStringLiteral(" | ") + folder + QStringLiteral(" | "))) << said.toStdString();
+  const struct {
+    const char* choice;
+    const char* button;  // none: Enter, the default
+    bool runs;
+  } cases[] = {
+      {"go on by default", "", true},
+      {"go on", "alreadyOpenGoOn", true},
+      {"close", "alreadyOpenClose", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.choice);
+    giveHomeToTheCopies();
+    refuseLocks = EOPNOTSUPP;
+    noticeButton = QString::fromLatin1(c.button);
+    const auto before = files();
+    int code = -1;
+    const QString said = run(QStringLiteral("read"), &code);
+    EXPECT_EQ(code, 0);
+    // Both lock files' folders lack locks: one notice names both.
+    EXPECT_EQ(said.count(QStringLiteral("notice: ")), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("notice: ") + QString::fromUtf8(runner::AlreadyOpenNotice::kUnguardedMessage)))
+        << said.toStdString();
+    const QString detail = said.section(QStringLiteral("detail: "), 1).section(QLatin1Char('\n'), 0, 0);
+    for (const QString& folder : {databaseFolder(), documents()}) {
+      EXPECT_TRUE(detail.contains(QStringLiteral(" | ") + folder + QStringLiteral(" | "))) << said.toStdString();
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral("buttons: Cerrar | Abrir de todos modos\n"))) << said.toStdString();
+    EXPECT_EQ(said.contains(QStringLiteral("entered")), c.runs) << said.toStdString();
+    if (!c.runs) {
+      EXPECT_EQ(files(), before) << "the copy wrote or made a file";
+    }
   }
-  EXPECT_TRUE(said.contains(QStringLiteral("entered"))) << said.toStdString();
 }
 
 TEST_F(OneCopy, SomethingButAFileAtBothLockFilesPlacesKeepsEveryStartOutUntilItIsRemoved) {

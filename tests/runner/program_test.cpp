@@ -265,7 +265,8 @@ TEST(AlreadyOpenNoticeTest, SaysWhatTheStartFound) {
        "Nada impide que el programa se abra dos veces.",
        "El programa guarda sus datos en una carpeta que no permite bloquear archivos:\n"
        "/home/a/Documents/vextoradesktop\n/home/a/Documents\n\n"
-       "Si ya lo tiene abierto en otra ventana, cierre la que se abre ahora y siga trabajando en aquella."},
+       "Si ya lo tiene abierto en otra ventana, pulse \"Cerrar\" y siga trabajando en aquella; si no, pulse "
+       "\"Abrir de todos modos\"."},
   };
   for (const auto& c : cases) {
     runner::AlreadyOpenNotice notice(false, c.cause, c.found);

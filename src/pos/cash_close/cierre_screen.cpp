@@ -209,6 +209,7 @@ QWidget* CierreScreen::buildForm() {
   auto* procesarButton =
       ui::MyButton::block(theme.colorScheme.primary, procesarContent, [this] { procesar(); }, 4, 0);
   procesarButton->setObjectName(QStringLiteral("cierreProcesar"));
+  platform::keepClearOfNotices(procesarButton);
   procesarButton->setAccessibleName(QStringLiteral("Procesar"));
   _procesar = procesarButton;
   actions->addWidget(procesarButton, 1);

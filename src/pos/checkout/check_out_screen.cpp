@@ -2,6 +2,7 @@
 
 #include "platform/icons.h"
 #include "platform/log.h"
+#include "platform/notices.h"
 #include "platform/prompter.h"
 #include "platform/service_locator.h"
 #include "pos/cart_controller.h"
@@ -290,6 +291,7 @@ void CheckOutScreen::rebuild() {
   }
   p->addStretch();
   auto* pay = button(QStringLiteral("checkoutPay"), QString(), true);
+  platform::keepClearOfNotices(pay);
   auto* payLayout = new QHBoxLayout(pay);
   payLayout->setContentsMargins(16, 8, 16, 8);
   auto* payLabel = ui::MyText::bodyLarge(QStringLiteral("Total a pagar"), {.fontWeight = 600});
@@ -357,6 +359,7 @@ QWidget* CheckOutScreen::shippingInfo() {
     runDetached(showNuevoClienteForm(), QStringLiteral("CheckOutScreen._showNuevoClienteForm error: "));
   });
   auto* proceder = button(QStringLiteral("procederPago"), QStringLiteral("Proceder al pago"), true);
+  platform::keepClearOfNotices(proceder);
   connect(proceder, &QPushButton::clicked, this, [this] { _controller->nextPage(); });
   buttons->addWidget(nuevo);
   buttons->addWidget(proceder, 1);
@@ -376,17 +379,20 @@ QWidget* CheckOutScreen::paymentInfo() {
   _cashField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   // textChanged, not textEdited: text set through the accessibility interface counts as typed.
   connect(_cashField, &QLineEdit::textChanged, this, [this](const QString& t) {
-    if (t.contains(QLatin1Char(','))) {
-      // A comma for the decimal point is refused in words. The field keeps
-      // the amount it took, selected, so that what is typed next starts the
-      // amount anew: the decimals after the comma never join the whole part
-      // ("12,5" is never 125).
-      showNotice(QString(), TypedAmount::commaRule());
+    // A comma is the decimal point: "12,5" is 12.5 and shows so; the rule
+    // is said once. A second separator ("1,000.5") is refused in words and
+    // the field keeps the amount it took.
+    const PaymentCheck::CashText typed = PaymentCheck::readCashText(t);
+    if (typed.secondSeparator) {
+      showNotice(QString(), PaymentCheck::oneSeparatorRule());
       _cashField->setText(_cashText);
-      _cashField->selectAll();
       return;
     }
-    const QString kept = PaymentCheck::filterCashText(t);
+    if (typed.commaTaken && !_commaRuleSaid) {
+      _commaRuleSaid = true;
+      showNotice(QString(), TypedAmount::commaRule());
+    }
+    const QString kept = PaymentCheck::filterCashText(typed.text);
     const double amount = PaymentCheck::parseAmount(kept);
     if (!TypedAmount::fits(amount)) {
       // Beyond the bound: the field keeps the last amount it took.
@@ -395,7 +401,11 @@ QWidget* CheckOutScreen::paymentInfo() {
       return;
     }
     _cashText = kept;
-    if (kept != t) _cashField->setText(kept);
+    if (kept != t) {
+      const int at = _cashField->cursorPosition();
+      _cashField->setText(kept);
+      _cashField->setCursorPosition(qMin(at, int(kept.size())));
+    }
     _state->setCash(amount);
   });
   _changeField = field(QStringLiteral("cambio"), QStringLiteral("Cambio"));
@@ -439,6 +449,7 @@ QWidget* CheckOutScreen::placedInfo() {
   sent->setStyleSheet(QStringLiteral("color: %1;").arg(theme().colorScheme.onSurfaceVariant.name()));
   l->addWidget(sent);
   auto* back = button(QStringLiteral("regresarCarrito"), QStringLiteral("Regresar al carrito"), true);
+  platform::keepClearOfNotices(back);
   connect(back, &QPushButton::clicked, this, [this] { _controller->goBack(); });
   l->addWidget(back, 0, Qt::AlignCenter);
   l->addStretch();

@@ -52,6 +52,7 @@ class CheckOutScreen : public QWidget, public platform::BackGuard {
   QLineEdit* _search = nullptr;
   QLineEdit* _cashField = nullptr;
   QString _cashText;  // the last text of "Valor efectivo" taken as the cash
+  bool _commaRuleSaid = false;  // a comma taken for the point is told once
   QLineEdit* _changeField = nullptr;
   QPushButton* _addPago = nullptr;
   QVBoxLayout* _customerBody = nullptr;

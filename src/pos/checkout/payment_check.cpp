@@ -46,6 +46,18 @@ double PaymentCheck::change(double total, const std::vector<PaymentEntry>& pagos
   return (Money::cents(cash) - (Money::cents(total) - sumCentsOf(pagos))) / 100.0;
 }
 
+PaymentCheck::CashText PaymentCheck::readCashText(const QString& typed) {
+  const qsizetype commas = typed.count(QLatin1Char(','));
+  if (commas + typed.count(QLatin1Char('.')) > 1) return {.text = typed, .secondSeparator = true};
+  QString text = typed;
+  text.replace(QLatin1Char(','), QLatin1Char('.'));
+  return {.text = text, .commaTaken = commas > 0};
+}
+
+QString PaymentCheck::oneSeparatorRule() {
+  return QStringLiteral("Escriba los decimales con un solo punto, sin separar los miles (1000.5).");
+}
+
 QString PaymentCheck::filterCashText(const QString& text) {
   static const QRegularExpression pattern(QStringLiteral("^\\d*\\.?\\d{0,2}"));
   const auto match = pattern.match(text);

@@ -43,6 +43,17 @@ struct PaymentCheck {
   // goes beyond `limit`, by more than the cent allowed.
   static bool shortOf(double amountCents, double targetCents) { return amountCents + kToleranceCents < targetCents; }
   static bool beyond(double amountCents, double limitCents) { return amountCents > limitCents + kToleranceCents; }
+  // A text of "Valor efectivo" as typed or pasted, read as the field takes
+  // it: a comma is the decimal point ("12,5" is 12.5), and a second
+  // separator, a point or a comma ("1,000.5", "12.5."), is refused.
+  struct CashText {
+    QString text;                  // the comma, if any, written as a point
+    bool commaTaken = false;       // a comma was taken for the point
+    bool secondSeparator = false;  // refused: the text is not to be taken
+  };
+  static CashText readCashText(const QString& typed);
+  // The rule a text with a second separator broke.
+  static QString oneSeparatorRule();
   // The leading part of a cash text that is digits with at most one point and two decimals.
   static QString filterCashText(const QString& text);
   // A typed amount: 0 when it is not a number; a number beyond a double's

@@ -7,6 +7,7 @@
 #include "platform/icons.h"
 #include "platform/log.h"
 #include "platform/navigator.h"
+#include "platform/notices.h"
 #include "platform/service_locator.h"
 #include "ui/app_theme.h"
 #include "ui/my_button.h"
@@ -153,6 +154,7 @@ ClientesForm::ClientesForm(db::AppDatabase* database, QWidget* parent) : QWidget
   _save = new ui::MyButton(theme.colorScheme.primary, buttonContent, [this] { guardar(); },
                            QMargins(32, 14, 32, 14), 4, 2);
   _save->setObjectName(QStringLiteral("guardarButton"));
+  platform::keepClearOfNotices(_save);
   _save->setAccessibleName(QStringLiteral("Guardar"));
   _save->setMinimumWidth(160);
   column->addWidget(_save, 0, Qt::AlignHCenter);

@@ -416,10 +416,12 @@ void SearchScreen::rebuildDrawer() {
                                          " padding: 5px 10px; }")
                               .arg(theme.cardColor.name(), theme.colorScheme.onSurface.name(), theme.dividerColor.name()));
     }
-    connect(chip, &QPushButton::clicked, this, [this, clase, isSelected] {
-      if (!_controller) return;
-      if (isSelected) _controller->removeChoice(clase);
-      else _controller->addChoice(clase);
+    // toggled, not clicked: a chip toggled through the accessibility
+    // interface filters as a click does.
+    connect(chip, &QPushButton::toggled, this, [this, clase](bool checked) {
+      if (!_controller || checked == _controller->selectedChoices().contains(clase)) return;
+      if (checked) _controller->addChoice(clase);
+      else _controller->removeChoice(clase);
     });
     grid->addWidget(chip, i / 2, i % 2);
     ++i;

@@ -3,6 +3,7 @@
 #include "backend/api_service.h"
 #include "db/app_database.h"
 #include "platform/navigator.h"
+#include "platform/notices.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
 #include "pos/detached_task.h"
@@ -181,6 +182,7 @@ QWidget* SingleProductScreen::buildBody() {
   addRow->addWidget(iconHolder);
   auto* add = new QPushButton(QStringLiteral("Agregar al carrito"));
   add->setObjectName(QStringLiteral("addToCartButton"));
+  platform::keepClearOfNotices(add);
   add->setAccessibleName(add->text());
   add->setCursor(Qt::PointingHandCursor);
   add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 8px;"

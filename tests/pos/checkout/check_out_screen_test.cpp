@@ -8,6 +8,9 @@
 
 #include "support/run_task.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -147,41 +151,67 @@ TEST_F(CheckoutScreen, NoTypedCashStoresASaleOutOfBalance) {
   }
 }
 
-// A comma for the decimal point, typed key by key or set in one go, is
-// refused in words; the field shows the cash taken, and the decimals typed
-// after the comma never join the whole part ("12,5" is no 125 of cash).
-TEST_F(CheckoutScreen, ACommaInTheCashIsRefusedInWordsAndNeverJoinsTheDigits) {
-  const QString rule = QStringLiteral("Escriba los decimales con punto, sin comas (10.5).");
+// A comma in the cash is the decimal point, typed, pasted or given by the
+// keypad's decimal key, and the field shows it as a point; the rule is said
+// once. Only a second separator is refused, in words, the field keeping the
+// amount it took. What the field shows is the cash the sale takes.
+TEST_F(CheckoutScreen, ACommaInTheCashIsTheDecimalPointAndASecondSeparatorIsRefused) {
+  const QString commaRule = QStringLiteral("Escriba los decimales con punto, sin comas (10.5).");
+  const QString oneSeparator = QStringLiteral("Escriba los decimales con un solo punto, sin separar los miles (1000.5).");
+  enum class How { keys, paste, keypad, clear };
+  struct Step {
+    How how;
+    const char* text = "";
+  };
   const struct Case {
     const char* name;
-    const char* before;  // typed first
-    bool keys;           // typed key by key, or set in one go (pasted, or through accessibility)
-    const char* text;
-    const char* kept;  // the field afterwards, and the cash
+    std::vector<Step> steps;
+    const char* shows;  // the field afterwards: the cash taken
     const char* change;
+    QStringList said;
   } cases[] = {
-      {"typed into an empty field", "", true, "12,5", "5", ""},
-      {"typed after an amount", "12", true, ",5", "5", ""},
-      {"set into an empty field", "", false, "12,5", "", ""},
-      {"set over an amount", "20", false, "12,5", "20", "10.00"},
+      {"12,5 typed", {{How::keys, "12,5"}}, "12.5", "8.97", {commaRule}},
+      {"12,50 typed", {{How::keys, "12,50"}}, "12.50", "8.97", {commaRule}},
+      {"1,000.5 typed", {{How::keys, "1,000.5"}}, "1.00", "", {commaRule, oneSeparator}},
+      {"12,50 pasted", {{How::paste, "12,50"}}, "12.50", "8.97", {commaRule}},
+      {"1,000.5 pasted after 20", {{How::keys, "20"}, {How::paste, "1,000.5"}}, "20", "16.47", {oneSeparator}},
+      {"keypad point", {{How::keys, "12"}, {How::keypad, "."}, {How::keys, "5"}}, "12.5", "8.97", {}},
+      {"keypad comma", {{How::keys, "12"}, {How::keypad, ","}, {How::keys, "5"}}, "12.5", "8.97", {commaRule}},
+      {"12.50 typed", {{How::keys, "12.50"}}, "12.50", "8.97", {}},
+      {"1000 typed", {{How::keys, "1000"}}, "1000", "996.47", {}},
+      {"emptied", {{How::keys, "20"}, {How::clear}}, "", "", {}},
+      {"a comma again", {{How::keys, "12,5"}, {How::clear}, {How::keys, "20,25"}}, "20.25", "16.72", {commaRule}},
   };
-  sale(10);
+  sale(3.53);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     notices->shown.clear();
     pos::CheckOutScreen screen;
     auto* cash = openPayment(screen);
-    QTest::keyClicks(cash, QString::fromLatin1(c.before));
-    if (c.keys) {
-      QTest::keyClicks(cash, QString::fromLatin1(c.text));
-    } else {
-      cash->setText(QString::fromLatin1(c.text));
+    ASSERT_EQ(screen.state().total(), 3.53);
+    for (const Step& step : c.steps) {
+      const QString text = QString::fromUtf8(step.text);
+      switch (step.how) {
+        case How::keys:
+          QTest::keyClicks(cash, text);
+          break;
+        case How::paste:
+          QGuiApplication::clipboard()->setText(text);
+          QTest::keySequence(cash, QKeySequence::Paste);
+          break;
+        case How::keypad:
+          QTest::keyClick(cash, step.text[0], Qt::KeypadModifier);
+          break;
+        case How::clear:
+          cash->selectAll();
+          QTest::keyClick(cash, Qt::Key_Backspace);
+          break;
+      }
     }
-    ASSERT_EQ(screen.state().total(), 10.0);
-    EXPECT_TRUE(noticeTexts().contains(rule)) << noticeTexts().join(" | ").toStdString();
-    EXPECT_EQ(cash->text(), QString::fromLatin1(c.kept));
-    EXPECT_EQ(screen.state().cash(), QString::fromLatin1(c.kept).toDouble());
-    EXPECT_EQ(find<QLineEdit>(screen, "cambio")->text(), QString::fromLatin1(c.change));
+    EXPECT_EQ(cash->text(), QString::fromUtf8(c.shows));
+    EXPECT_EQ(screen.state().cash(), QString::fromUtf8(c.shows).toDouble());
+    EXPECT_EQ(find<QLineEdit>(screen, "cambio")->text(), QString::fromUtf8(c.change));
+    EXPECT_EQ(noticeTexts(), c.said);
   }
 }
 

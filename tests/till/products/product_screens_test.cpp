@@ -19,6 +19,8 @@
 #include "ui/product_pictures.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QBuffer>
 #include <QChildEvent>
 #include <QCoreApplication>
@@ -105,6 +107,37 @@ TEST_F(ProductScreensTest, SearchTabTypesFiltersAndOpensTheDetail) {
   auto* detail = qobject_cast<till::SingleProductScreen*>(navigator->currentPage());
   ASSERT_NE(detail, nullptr);
   EXPECT_EQ(detail->controller().product().producto(), QStringLiteral("P2"));
+}
+
+// A class chip toggled through the accessibility interface (the action a
+// checkable button offers there) filters as a click does, and toggled again
+// lets every class in.
+TEST_F(ProductScreensTest, AClassChipToggledThroughAccessibilityFiltersAsAClickDoes) {
+  till::SearchScreen screen;
+  screen.resize(1280, 720);
+  screen.show();
+  ASSERT_EQ(cards(screen), (QStringList{"P1", "P2"}));
+  screen.findChild<QAbstractButton*>("searchFilterButton")->click();
+  const auto toggle = [&] {
+    // The drawer is built anew on every change: the chip shown now.
+    QAbstractButton* chip = nullptr;
+    for (auto* b : screen.findChildren<QAbstractButton*>("classChip_PAN")) {
+      if (b->isVisible()) chip = b;
+    }
+    ASSERT_NE(chip, nullptr);
+    QAccessibleInterface* shown = QAccessible::queryAccessibleInterface(chip);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->actionInterface(), nullptr);
+    ASSERT_TRUE(shown->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+    shown->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  };
+  toggle();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return screen.controller()->selectedChoices() == QStringList{"PAN"}; }));
+  EXPECT_EQ(cards(screen), QStringList{"P2"});
+  EXPECT_EQ(screen.findChild<QAbstractButton*>("searchClearClasses")->text(), QStringLiteral("1 Seleccionadas"));
+  toggle();
+  ASSERT_TRUE(testsupport::waitUntil([&] { return screen.controller()->selectedChoices().isEmpty(); }));
+  EXPECT_EQ(cards(screen), (QStringList{"P1", "P2"}));
 }
 
 TEST_F(ProductScreensTest, ClosingTheSearchTabReleasesItsController) {
