@@ -11,17 +11,18 @@
 // their goals are printed at the end.
 #include "screen_support.h"
 #include "event_holds.h"
+#include "picture_bench.h"
 #include "widget_process.h"
 
 #include "db/app_database.h"
 #include "db/product_image.h"
-#include "orders/product_picture.h"
 #include "orders/products_flow_controller.h"
 #include "orders/products_flow_screen.h"
 #include "orders/screen_parts.h"
 #include "platform/notices.h"
 #include "platform/provider_container.h"
 #include "platform/service_locator.h"
+#include "ui/product_pictures.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -46,6 +47,11 @@
 
 namespace {
 
+using bench::largest;
+using bench::median;
+using bench::residentMb;
+using bench::verdict;
+
 // PRODUCT_PICTURES_SIDE sets the photos' side (1200 for the smaller photos);
 // PRODUCT_PICTURES_RUNS the pages shown for each kind of photo.
 const int kSide = bench::rowCount("PRODUCT_PICTURES_SIDE", 2400);
@@ -57,28 +63,6 @@ const QString kEmpresa = QStringLiteral("001");
 constexpr double kRowsGoalMs = 100;
 constexpr double kHoldGoalMs = 16;
 constexpr double kMemoryGoalMb = 20;
-
-// A photo-like picture: gradients and a disc, different for each product, so
-// that no two rows share a picture.
-QByteArray photo(int i, const char* format) {
-  QImage image(kSide, kSide, QImage::Format_RGB32);
-  QPainter painter(&image);
-  QLinearGradient sky(0, 0, kSide, kSide);
-  sky.setColorAt(0, QColor::fromHsv((i * 37) % 360, 120, 230));
-  sky.setColorAt(1, QColor::fromHsv((i * 37 + 120) % 360, 200, 90));
-  painter.fillRect(image.rect(), sky);
-  painter.setBrush(QColor::fromHsv((i * 53) % 360, 220, 250));
-  painter.setPen(Qt::NoPen);
-  painter.drawEllipse(QPoint(kSide / 2, kSide / 2), kSide / 3, kSide / 4);
-  painter.end();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  // A JPEG at the quality a camera or the back office writes; a PNG at the
-  // encoder's usual compression.
-  image.save(&buffer, format, QByteArray(format) == "JPG" ? 85 : -1);
-  return bytes;
-}
 
 // One kind of photo: its products, priced in a list of their own, and the customer who buys from that list.
 struct Kind {
@@ -98,7 +82,7 @@ void fill(db::AppDatabase& database, Kind& kind, int firstImage) {
                       .toCompanion());
   for (int i = 0; i < kRows; ++i) {
     const QString code = QLatin1String(kind.name).left(1) + QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
-    kind.photos.push_back(photo(firstImage + i, kind.format));
+    kind.photos.push_back(bench::photo(firstImage + i, kSide, kSide, kind.format));
     database.upsert(database.archivo(), db::ProductImage::companion(kEmpresa, firstImage + i, kind.photos.back()));
     database.upsert(database.productos(),
                     db::Producto{.empresaId = kEmpresa, .producto = code, .descripcion = "Producto " + code,
@@ -112,14 +96,6 @@ void fill(db::AppDatabase& database, Kind& kind, int firstImage) {
                                                     .existencia = 10, .updatedAt = now}
                                           .toCompanion());
   }
-}
-
-// The process's resident memory, in MB.
-double residentMb() {
-  QFile statm(QStringLiteral("/proc/self/statm"));
-  if (!statm.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = statm.readAll().split(' ');
-  return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
 // The calling thread's CPU time, in ms.
@@ -156,16 +132,6 @@ struct PageFigures {
   double addedMb = 0;  // the first page's
 };
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
-double largest(const std::vector<double>& values) {
-  return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
-}
-
-const char* verdict(bool met) { return met ? "met" : "MISSED"; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,18 +152,18 @@ int main(int argc, char** argv) {
   // Each kind's page: its customer chosen, until its rows are painted and
   // then every picture is filled in. The pictures' cache is emptied before,
   // so that every run decodes them all.
-  const auto pictures = [&] { return screen->findChildren<orders::PictureView*>(); };
+  const auto pictures = [&] { return screen->findChildren<ui::PictureView*>(); };
   const auto allFilled = [&] {
     const auto views = pictures();
     return views.size() == size_t(kRows) &&
-           std::all_of(views.begin(), views.end(), [](const orders::PictureView* v) { return v->hasPicture(); });
+           std::all_of(views.begin(), views.end(), [](const ui::PictureView* v) { return v->hasPicture(); });
   };
   const auto clearPage = [&] {
     flow.limpiarClienteYProductos();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    orders::ProductPictures::waitForDecodes();
-    orders::ProductPictures::clearCache();
+    ui::ProductPictures::waitForDecodes();
+    ui::ProductPictures::clearCache();
     QCoreApplication::processEvents();
   };
   std::vector<PageFigures> figures(std::size(kinds));

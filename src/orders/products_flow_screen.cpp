@@ -70,8 +70,8 @@ QWidget* centred(QWidget* content, Qt::Alignment alignment = Qt::AlignHCenter) {
   return box;
 }
 
-PictureLook listPictureLook() {
-  return PictureLook{.missing = platform::Icons::Package,
+ui::PictureLook listPictureLook() {
+  return ui::PictureLook{.missing = platform::Icons::Package,
                      .broken = platform::Icons::ImageMissing,
                      .missingBackground = QColor(0xEE, 0xEE, 0xEE),
                      .brokenBackground = QColor(0xFF, 0xEB, 0xEE),
@@ -338,8 +338,8 @@ QWidget* ProductsFlowScreen::productRow(const Product& product, int index) {
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
-  row->addWidget(productPicture(product.imagenBlob, ProductPictures::kListSide, ProductPictures::kListSide, 8,
-                                listPictureLook()), 0, Qt::AlignTop);
+  row->addWidget(ui::productPicture(product.imagenBlob, kPictureSide, kPictureSide, 8, listPictureLook()), 0,
+                 Qt::AlignTop);
 
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);

@@ -35,6 +35,8 @@ class ProductsFlowScreen : public QWidget {
  public:
   // The time one slice of rows may take (a row or two past it at most).
   static constexpr std::chrono::microseconds kRowSliceBudget{4000};
+  // The side of a row's picture box, in device-independent pixels.
+  static constexpr int kPictureSide = 56;
 
   explicit ProductsFlowScreen(QWidget* parent = nullptr);
   ~ProductsFlowScreen() override;

@@ -11,8 +11,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QPainter>
-#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -154,109 +152,6 @@ QWidget* divider(const ui::ThemeData& theme) {
   return line;
 }
 
-PictureView::PictureView(const std::optional<QByteArray>& bytes, int radius, PictureLook look, QWidget* parent)
-    : QWidget(parent), _hasBytes(bytes && !bytes->isEmpty()), _radius(radius), _look(std::move(look)) {
-  if (_hasBytes) _bytes = *bytes;
-  setAccessibleName(_hasBytes ? QStringLiteral("Imagen del producto") : QStringLiteral("Sin imagen"));
-}
-
-PictureView::~PictureView() {
-  // Its turn on the pictures' threads is dropped when it has not come yet.
-  if (_decode) _decode->future().cancel();
-}
-
-QSize PictureView::devicePixels() const {
-  const qreal ratio = devicePixelRatioF();
-  return QSize(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
-}
-
-void PictureView::request() {
-  const QSize pixels = devicePixels();
-  if (!_hasBytes || _broken || pixels.isEmpty() || _picture.size() == pixels || _loading) {
-    return;  // a decode on its way asks again at its end
-  }
-  if (_bytes.size() <= ProductPictures::kQuickLookupBytes) {
-    if (std::optional<ScaledPicture> found = ProductPictures::cached(_bytes, pixels)) {
-      adopt(*found);
-      return;
-    }
-  }
-  load(pixels);
-}
-
-void PictureView::load(QSize pixels) {
-  _loading = true;
-  if (!_decode) {
-    // A child: it goes with the box, and nothing of a box gone is touched.
-    _decode = new QFutureWatcher<ScaledPicture>(this);
-    connect(_decode, &QFutureWatcherBase::finished, this, [this] {
-      _loading = false;
-      if (_decode->future().resultCount() > 0) adopt(_decode->result());
-      request();  // resized meanwhile: the picture at the new size
-    });
-  }
-  _decode->setFuture(ProductPictures::decode(_bytes, pixels));
-}
-
-void PictureView::adopt(const ScaledPicture& picture) {
-  _picture = picture.image;
-  _broken = picture.broken;
-  if (_broken) setAccessibleName(QStringLiteral("Sin imagen"));
-  _shown = QPixmap();
-  update();
-}
-
-void PictureView::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  _shown = QPixmap();
-  request();
-}
-
-void PictureView::paintEvent(QPaintEvent*) {
-  const qreal ratio = devicePixelRatioF();
-  const QSize pixels = devicePixels().expandedTo(QSize(1, 1));
-  if (_shown.isNull() || _shown.size() != pixels || _shown.devicePixelRatio() != ratio) {
-    request();
-    const int width = std::max(1, this->width());
-    const int height = std::max(1, this->height());
-    _shown = QPixmap(pixels);
-    _shown.setDevicePixelRatio(ratio);
-    _shown.fill(Qt::transparent);
-    QPainter painter(&_shown);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath box;
-    box.addRoundedRect(QRectF(0, 0, width, height), _radius, _radius);
-    painter.setClipPath(box);
-    if (!_picture.isNull()) {
-      // Only a small picture is ever scaled here: the one before a resize, until the new one comes.
-      QImage cover = _picture;
-      if (cover.size() != pixels) {
-        cover = cover.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-        cover = cover.copy((cover.width() - pixels.width()) / 2, (cover.height() - pixels.height()) / 2,
-                           pixels.width(), pixels.height());
-      }
-      cover.setDevicePixelRatio(ratio);
-      painter.drawImage(QPointF(0, 0), cover);
-    } else if (_hasBytes && !_broken) {
-      painter.fillRect(QRect(0, 0, width, height), _look.missingBackground);  // its decode is on its way
-    } else {
-      painter.fillRect(QRect(0, 0, width, height), _broken ? _look.brokenBackground : _look.missingBackground);
-      const int side = std::max(8, static_cast<int>(std::min(width, height) * _look.iconShare));
-      const QPixmap icon = platform::Icons::pixmap(_broken ? _look.broken : _look.missing, side,
-                                                   _broken ? _look.brokenColor : _look.missingColor);
-      painter.drawPixmap((width - side) / 2, (height - side) / 2, icon);
-    }
-  }
-  QPainter(this).drawPixmap(0, 0, _shown);
-}
-
-PictureView* productPicture(const std::optional<QByteArray>& bytes, int width, int height, int radius,
-                            const PictureLook& look) {
-  auto* view = new PictureView(bytes, radius, look);
-  view->setFixedSize(width, height);
-  return view;
-}
-
 QScrollArea* scrollOver(QWidget* content, Qt::Orientation scrolls) {
   auto* scroll = new QScrollArea();
   scroll->setWidgetResizable(true);
@@ -288,8 +183,8 @@ QLineEdit* searchField(const QString& objectName, const QString& placeholder, co
   return field;
 }
 
-PictureLook plainPictureLook(double iconShare) {
-  return PictureLook{.missing = platform::Icons::Package,
+ui::PictureLook plainPictureLook(double iconShare) {
+  return ui::PictureLook{.missing = platform::Icons::Package,
                      .broken = platform::Icons::ImageMissing,
                      .missingBackground = QColor(Qt::transparent),
                      .brokenBackground = QColor(Qt::transparent),

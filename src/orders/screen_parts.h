@@ -1,13 +1,11 @@
 #pragma once
 
-#include "orders/product_picture.h"
 #include "platform/icons.h"
+#include "ui/picture_view.h"
 
 #include <QByteArray>
 #include <QColor>
 #include <QDialog>
-#include <QFutureWatcher>
-#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
@@ -85,62 +83,7 @@ QScrollArea* scrollOver(QWidget* content, Qt::Orientation scrolls = Qt::Vertical
 QLineEdit* searchField(const QString& objectName, const QString& placeholder, const QString& accessibleName,
                        int minimumHeight, const ui::ThemeData& theme, QWidget* parent = nullptr);
 
-// How a product's picture box looks without a picture.
-struct PictureLook {
-  platform::IconGlyph missing;    // no picture
-  platform::IconGlyph broken;     // bytes that are not a picture
-  QColor missingBackground;
-  QColor brokenBackground;
-  QColor missingColor;
-  QColor brokenColor;
-  double iconShare = 0.5;         // icon size as a share of the side
-};
 // The look of a line's or a card's small picture: grey icons on the page's background.
-PictureLook plainPictureLook(double iconShare);
-// A product's picture cropped to fill its box (rounded corners), or the
-// look's icon on its background. The picture is decoded at the box's size off
-// the UI thread (ProductPictures): at once from the cache when it was decoded
-// before (and its bytes are short enough to be looked up on the UI thread),
-// else it shows the background until its decode ends. A box that goes before
-// its decode's turn came cancels the decode.
-class PictureView : public QWidget {
-  Q_OBJECT
- public:
-  PictureView(const std::optional<QByteArray>& bytes, int radius, PictureLook look, QWidget* parent = nullptr);
-  ~PictureView() override;
-  // The picture, decoded at the box's size, is shown.
-  bool hasPicture() const { return !_picture.isNull(); }
-  // The bytes were read and are no picture.
-  bool isBroken() const { return _broken; }
-  // The picture's decode is on its way.
-  bool isLoading() const { return _loading; }
-  // The pixels of the picture kept (the box's, once decoded).
-  QSize pictureSize() const { return _picture.size(); }
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  QSize devicePixels() const;
-  // Asks for the picture at the box's current size.
-  void request();
-  void load(QSize pixels);
-  void adopt(const ScaledPicture& picture);
-
-  QByteArray _bytes;  // shared with the product, not copied
-  bool _hasBytes = false;
-  QImage _picture;  // at the box's pixels, or at the size before while a resize waits for its decode
-  bool _broken = false;
-  bool _loading = false;
-  QFutureWatcher<ScaledPicture>* _decode = nullptr;  // the decode on its way, while _loading
-  int _radius;
-  PictureLook _look;
-  QPixmap _shown;  // drawn for the current size
-};
-
-// A PictureView of a fixed size.
-PictureView* productPicture(const std::optional<QByteArray>& bytes, int width, int height, int radius,
-                            const PictureLook& look);
+ui::PictureLook plainPictureLook(double iconShare);
 
 }  // namespace orders

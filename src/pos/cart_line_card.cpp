@@ -5,13 +5,11 @@
 #include "pos/screen_parts.h"
 #include "ui/app_theme.h"
 #include "ui/my_text.h"
+#include "ui/picture_view.h"
 
 #include <QComboBox>
-#include <QCryptographicHash>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -49,20 +47,6 @@ QColor decreaseColor(bool enabled) {
 
 }  // namespace
 
-std::optional<QPixmap> CartLineCard::picture(const QByteArray& bytes) {
-  // Keyed by the bytes themselves (their digest): a picture changed under the
-  // same product is decoded afresh.
-  const QString key = QStringLiteral("cartLinePicture:") +
-                      QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
-  QPixmap scaled;
-  if (QPixmapCache::find(key, &scaled)) return scaled;
-  QPixmap image;
-  if (!image.loadFromData(bytes)) return std::nullopt;
-  scaled = image.scaled(kPictureSize, kPictureSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-  QPixmapCache::insert(key, scaled);
-  return scaled;
-}
-
 CartLineCard::CartLineCard(const Cart& line, const Look& look, QWidget* parent) : QFrame(parent), _line(line) {
   const Product& p = line.product;
   const QString code = p.producto();
@@ -71,17 +55,10 @@ CartLineCard::CartLineCard(const Cart& line, const Look& look, QWidget* parent) 
   layout->setContentsMargins(12, 12, 12, 12);
   layout->setSpacing(12);
 
-  auto* pictureLabel = new QLabel;
-  pictureLabel->setFixedSize(kPictureSize, kPictureSize);
-  pictureLabel->setAlignment(Qt::AlignCenter);
-  const std::optional<QPixmap> image = p.imageBlob() ? picture(*p.imageBlob()) : std::nullopt;
-  if (image) {
-    pictureLabel->setPixmap(*image);
-  } else {
-    pictureLabel->setStyleSheet(QStringLiteral("background: #e0e0e0; border-radius: 8px;"));
-    pictureLabel->setPixmap(platform::Icons::pixmap(platform::Icons::ImageMissing, 32, QColor(0x75, 0x75, 0x75)));
-  }
-  layout->addWidget(pictureLabel);
+  // The picture fills an 80-pixel square, decoded at that size off the UI thread.
+  layout->addWidget(ui::productPicture(p.imageBlob(), kPictureSize, kPictureSize, 8,
+                                       ui::PictureLook::single(platform::Icons::ImageMissing, QColor(0xe0, 0xe0, 0xe0),
+                                                               QColor(0x75, 0x75, 0x75), 32)));
 
   auto* info = new QWidget;
   auto* infoLayout = new QVBoxLayout(info);

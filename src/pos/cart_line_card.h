@@ -40,11 +40,6 @@ class CartLineCard : public QFrame {
   // Shows `line` (of the same product) with `look`.
   void present(const Cart& line, const Look& look);
 
-  // The product's picture, filling an 80-pixel square: decoded and scaled once
-  // per distinct picture, then taken from the pixmap cache. None when the bytes
-  // are no picture.
-  static std::optional<QPixmap> picture(const QByteArray& bytes);
-
  signals:
   void removeClicked();
   void increaseClicked();

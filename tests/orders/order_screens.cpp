@@ -1,4 +1,5 @@
 // The order area's pages for the screenshot program.
+#include "support/pictures_shown.h"
 #include "support/screenshot_registry.h"
 
 #include "order_area_data.h"
@@ -253,18 +254,6 @@ QWidget* customerSearchShown() {
   return frame;
 }
 
-// `screen` at the screenshot's size, shown once its pictures, decoded off the
-// UI thread, have come.
-QWidget* withPictures(QWidget* screen) {
-  screen->resize(testsupport::ScreenshotRegistry::instance().size());
-  screen->show();
-  settle([&] {
-    const auto views = screen->findChildren<orders::PictureView*>();
-    return std::none_of(views.begin(), views.end(), [](const orders::PictureView* v) { return v->isLoading(); });
-  });
-  return screen;
-}
-
 REGISTER_SCREENSHOT("orders-products-customer-search", [](bool dark) -> QWidget* {
   themed(dark);
   return customerSearchShown();
@@ -282,7 +271,7 @@ REGISTER_SCREENSHOT("orders-order", [](bool dark) -> QWidget* {
   orderInProgress();
   auto* frame = new shell::PageFrame();
   frame->setPage(new orders::OrderScreen());
-  return withPictures(frame);
+  return testsupport::withPictures(frame);
 });
 
 // A back end that accepts the salesperson, for the order screen's save.
@@ -315,7 +304,7 @@ REGISTER_SCREENSHOT("orders-order-saved", [](bool dark) -> QWidget* {
   platform::ServiceLocator::instance().put<platform::Notices>(std::make_shared<testsupport::LastingToasts>(screen), {.owner = screen});
   orders::OrderController::registered().setApiService(acceptingBackEnd());
   QCoro::waitFor(screen->screenController().guardarOrden());
-  return withPictures(screen);
+  return testsupport::withPictures(screen);
 });
 
 REGISTER_SCREENSHOT("orders-order-detail", [](bool dark) -> QWidget* {
@@ -330,7 +319,7 @@ REGISTER_SCREENSHOT("orders-product-detail", [](bool dark) -> QWidget* {
   themed(dark);
   auto& flow = flowWithCustomer();
   const auto found = orders::ProductSearch::firstByCode(*flow.db(), {"001", "01", "01"}, "B002");
-  return withPictures(new orders::SingleProductScreen(flow.withPicture(*found)));
+  return testsupport::withPictures(new orders::SingleProductScreen(flow.withPicture(*found)));
 });
 
 REGISTER_SCREENSHOT("orders-notes-sheet", [](bool dark) -> QWidget* {

@@ -8,11 +8,11 @@
 #include "db/product_image.h"
 #include "orders/order_controller.h"
 #include "orders/order_screen.h"
-#include "orders/product_picture.h"
 #include "orders/products_flow_controller.h"
 #include "orders/products_flow_screen.h"
 #include "orders/screen_parts.h"
 #include "platform/service_locator.h"
+#include "ui/product_pictures.h"
 #include "support/recording_fakes.h"
 
 #include <QBuffer>
@@ -34,8 +34,8 @@
 namespace orderstest {
 namespace {
 
-using orders::PictureView;
-using orders::ProductPictures;
+using ui::PictureView;
+using ui::ProductPictures;
 using testsupport::waitUntil;
 
 // A photo of `width` by `height` in three upright bands, red, green and blue:
@@ -155,7 +155,7 @@ TEST_F(ProductPictureTest, APageShowsItsRowsAtOnceItsPicturesFillInAndAReplacedP
   ProductPictures::waitForDecodes();
   EXPECT_LE(decodes(), 3);
   EXPECT_FALSE(onTheUiThread());
-  EXPECT_EQ(rowPictures()[0]->pictureSize(), pixels(*rowPictures()[0], ProductPictures::kListSide));
+  EXPECT_EQ(rowPictures()[0]->pictureSize(), pixels(*rowPictures()[0], orders::ProductsFlowScreen::kPictureSide));
   // The middle of the photo, scaled to cover the box.
   const QImage shown = rowPictures()[0]->grab().toImage();
   EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::green));
@@ -172,6 +172,30 @@ TEST_F(ProductPictureTest, APageShowsItsRowsAtOnceItsPicturesFillInAndAReplacedP
   EXPECT_EQ(rowPictures()[0]->accessibleName(), "Sin imagen");
   EXPECT_TRUE(rowPictures()[1]->hasPicture());
   EXPECT_FALSE(onTheUiThread());
+}
+
+TEST_F(ProductPictureTest, APictureCoversItsBoxOrFitsInsideIt) {
+  const QByteArray wide = photo(1200, 900);
+  struct Case {
+    QSize box;
+    ui::PictureFit fit;
+    QSize expected;
+  };
+  const Case cases[] = {
+      {{600, 250}, ui::PictureFit::Cover, {600, 250}},
+      {{600, 250}, ui::PictureFit::Contain, {333, 250}},
+      {{134, 300}, ui::PictureFit::Contain, {134, 100}},
+      {{2400, 1000}, ui::PictureFit::Contain, {1333, 1000}},  // a small picture grows to its box
+  };
+  for (const Case& c : cases) {
+    const ui::ScaledPicture picture = ProductPictures::prepare(wide, c.box, c.fit);
+    EXPECT_EQ(picture.image.size(), c.expected) << c.box.width() << "x" << c.box.height();
+    // The middle band is green whichever way the box takes it.
+    EXPECT_EQ(QColor(picture.image.pixel(picture.image.width() / 2, picture.image.height() / 2)), QColor(Qt::green));
+  }
+  // One box, two fits: two pictures kept.
+  EXPECT_EQ(ProductPictures::cached(wide, {600, 250}, ui::PictureFit::Contain)->image.size(), QSize(333, 250));
+  EXPECT_EQ(ProductPictures::cached(wide, {600, 250}, ui::PictureFit::Cover)->image.size(), QSize(600, 250));
 }
 
 TEST_F(ProductPictureTest, TwoPicturesOfOneLengthAlikeAtBothEndsAreNeverTakenForEachOther) {
@@ -195,7 +219,7 @@ TEST_F(ProductPictureTest, TwoPicturesOfOneLengthAlikeAtBothEndsAreNeverTakenFor
   ASSERT_EQ(red.last(8192), blue.last(8192));
 
   const QSize box(40, 40);
-  const auto middle = [&](const orders::ScaledPicture& picture) {
+  const auto middle = [&](const ui::ScaledPicture& picture) {
     return QColor(picture.image.pixel(box.width() / 2, box.height() / 2));
   };
   EXPECT_EQ(middle(ProductPictures::prepare(red, box)), QColor(Qt::red));
@@ -209,7 +233,7 @@ TEST_F(ProductPictureTest, TwoPicturesOfOneLengthAlikeAtBothEndsAreNeverTakenFor
 TEST_F(ProductPictureTest, ABoxDecodesOffTheUiThreadAtItsSizeOnceForEveryBoxOfThatSize) {
   const QByteArray large = photo(2400, 1600);
   const auto box = [](const QByteArray& bytes, int side) {
-    auto* view = orders::productPicture(bytes, side, side, 6, orders::plainPictureLook(0.6));
+    auto* view = ui::productPicture(bytes, side, side, 6, orders::plainPictureLook(0.6));
     view->show();
     return std::unique_ptr<PictureView>(view);
   };

@@ -1,31 +1,22 @@
 #include "till/products/product_widgets.h"
 
-#include <QImage>
 #include <QLabel>
-#include <QPixmap>
 #include <QScrollArea>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace till::productui {
 
-QLabel* picture(const std::optional<QByteArray>& bytes, int width, int height, PictureFit fit) {
-  auto* label = new QLabel;
-  label->setFixedHeight(height);
-  label->setMinimumWidth(60);
-  label->setAlignment(Qt::AlignCenter);
-  QImage image;
-  if (bytes && !bytes->isEmpty() && image.loadFromData(*bytes) && fit == PictureFit::Contain) {
-    label->setPixmap(QPixmap::fromImage(image.scaled(QSize(width, height), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-  } else if (bytes && !bytes->isEmpty() && !image.isNull()) {
-    const QPixmap pixmap = QPixmap::fromImage(
-        image.scaled(QSize(width, height), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
-    label->setPixmap(pixmap.copy((pixmap.width() - width) / 2, (pixmap.height() - height) / 2, width, height));
-    label->setStyleSheet(QStringLiteral("border-radius: 8px;"));
-  } else {
-    label->setPixmap(platform::Icons::pixmap(platform::Icons::ImageMissing, 40, QColor(0x9e, 0x9e, 0x9e)));
-    label->setStyleSheet(QStringLiteral("background: #e0e0e0; border-radius: 8px;"));
-  }
-  return label;
+ui::PictureView* picture(const std::optional<QByteArray>& bytes, int width, int height, ui::PictureFit fit) {
+  auto* view = new ui::PictureView(
+      bytes, 8,
+      ui::PictureLook::single(platform::Icons::ImageMissing, QColor(0xe0, 0xe0, 0xe0), QColor(0x9e, 0x9e, 0x9e), 40),
+      fit);
+  view->setFixedHeight(height);
+  view->setMinimumWidth(std::min(width, 60));
+  view->setMaximumWidth(width);
+  return view;
 }
 
 QScrollArea* scrollArea(QWidget* content, Qt::Orientation orientation) {

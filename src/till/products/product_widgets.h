@@ -2,6 +2,7 @@
 
 #include "platform/icons.h"
 #include "pos/screen_parts.h"
+#include "ui/picture_view.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -18,10 +19,11 @@ namespace till::productui {
 
 using pos::iconButton;  // the selling screens' icon button
 
-// The product's picture in a box `width` by `height`: cropped to fill it, or
-// fitted inside it; a light-grey box with the missing-image icon without one.
-enum class PictureFit { Crop, Contain };
-QLabel* picture(const std::optional<QByteArray>& bytes, int width, int height, PictureFit fit = PictureFit::Crop);
+// The product's picture in a box `width` by `height`: cut to cover it, or
+// whole inside it; a light-grey box with the missing-image icon without one.
+// Decoded at the box's size off the UI thread (ui::PictureView).
+ui::PictureView* picture(const std::optional<QByteArray>& bytes, int width, int height,
+                         ui::PictureFit fit = ui::PictureFit::Cover);
 
 // A frameless scroll area over `content`, scrolling along `orientation` only,
 // that shows the page's background.

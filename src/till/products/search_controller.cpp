@@ -59,9 +59,13 @@ void SearchController::onInit() {
 
 void SearchController::onCycleEnded(const QString& company, bool, bool catalogueStored) {
   if (!catalogueStored || company.trimmed() != pos::SaleSession::empresa().trimmed()) return;
-  // The worker reads in order: the classes come before the search run again.
-  fetchData();
-  if (_filtered) applyFilters();
+  // One change of the tab: the classes come with the cards, in one job.
+  if (!_filtered) {
+    fetchData();
+    return;
+  }
+  _classesStale = true;
+  applyFilters();
 }
 
 double SearchController::fadeValue() const {
@@ -71,6 +75,7 @@ double SearchController::fadeValue() const {
 
 void SearchController::setProducts(std::optional<std::vector<pos::Product>> products) {
   _products = std::move(products);
+  ++_productsVersion;
   emit changed();
 }
 
@@ -107,7 +112,10 @@ QCoro::Task<void> SearchController::fetchData() {
   _categories = std::move(page->categories);
   // The worker reads in order: a search typed meanwhile comes after this
   // page, and shows its own cards.
-  if (!_filtered) _products = std::move(page->products);
+  if (!_filtered) {
+    _products = std::move(page->products);
+    ++_productsVersion;
+  }
   _isLoading = false;
   emit changed();
 }
@@ -116,8 +124,7 @@ SearchController::FirstPage SearchController::_readFirstPage(db::AppDatabase& da
                                                              const QString& login) {
   const SearchTill till = _resolveTill(database, empresa, login);
   FirstPage page;
-  page.categories << QString::fromLatin1(SearchQuery::kAllClasses);
-  page.categories << Category::clases(database, till.empresa);
+  page.categories = _readClasses(database, till.empresa);
 
   const db::ProductosTable& productos = database.productos();
   const auto rows = database.select(productos)
@@ -148,14 +155,21 @@ SearchController::FirstPage SearchController::_readFirstPage(db::AppDatabase& da
   return page;
 }
 
+QStringList SearchController::_readClasses(db::AppDatabase& database, const QString& empresa) {
+  return QStringList{QString::fromLatin1(SearchQuery::kAllClasses)} + Category::clases(database, empresa);
+}
+
 QCoro::Task<void> SearchController::applyFilters() {
   _searching = true;
   _filtered = true;
   const QString empresa = pos::SaleSession::empresa();
   const QString login = pos::SaleSession::login();
-  auto searching = _reads->newest(this, [filters = _filters, empresa, login](db::AppDatabase& database) {
+  // A newer search that supersedes this one reads the classes in its place.
+  const bool withClasses = _classesStale;
+  auto searching = _reads->newest(this, [filters = _filters, empresa, login, withClasses](db::AppDatabase& database) {
     Found found;
     found.till = _resolveTill(database, empresa, login);
+    if (withClasses) found.categories = _readClasses(database, found.till.empresa);
     found.products = search(database, filters, found.till.empresa, found.till.priceList, found.till.warehouse);
     return found;
   });
@@ -174,7 +188,12 @@ QCoro::Task<void> SearchController::applyFilters() {
   _searching = false;
   platform::logLine(QStringLiteral("bodega: ") + found->till.warehouse + QStringLiteral(", precioLista: ") +
                     found->till.priceList);
+  if (found->categories) {
+    _categories = std::move(*found->categories);
+    _classesStale = false;
+  }
   _products = std::move(found->products);
+  ++_productsVersion;
   emit changed();
 }
 

@@ -34,8 +34,8 @@ namespace till {
 // comes that way, after the tab was built) it reads the classes again, and
 // the cards shown: the first page while no filter has been touched, and
 // otherwise the filtered search again, the typed text included (what the
-// cashier looks for may just have been stored). The cards shown stay until
-// the new ones are in.
+// cashier looks for may just have been stored), in one job on the worker, so
+// that the tab changes once. The cards shown stay until the new ones are in.
 class SearchController : public QObject {
   Q_OBJECT
  public:
@@ -76,6 +76,8 @@ class SearchController : public QObject {
   bool isSearching() const { return _searching; }
   const std::optional<std::vector<pos::Product>>& products() const { return _products; }
   void setProducts(std::optional<std::vector<pos::Product>> products);
+  // Counts the times the cards were given (the screen builds them again only then).
+  quint64 productsVersion() const { return _productsVersion; }
   const QStringList& categories() const { return _categories; }
   const SearchFilters& filters() const { return _filters; }
   // The worker of the first page and the searches (tests hold it to keep a search on its way).
@@ -117,11 +119,13 @@ class SearchController : public QObject {
   struct Found {
     SearchTill till;
     std::vector<pos::Product> products;
+    std::optional<QStringList> categories;  // read with the search while the classes are stale
   };
   // The till of the company's `usuarios` row of the login; the empty till
   // code without one; price list and warehouse "01" without a till row.
   static SearchTill _resolveTill(db::AppDatabase& database, const QString& empresa, const QString& login);
   static FirstPage _readFirstPage(db::AppDatabase& database, const QString& empresa, const QString& login);
+  static QStringList _readClasses(db::AppDatabase& database, const QString& empresa);
   // The end of a synchronisation cycle (see the class comment).
   void onCycleEnded(const QString& company, bool customersStored, bool catalogueStored);
   static std::vector<pos::Product> _readProducts(db::AppDatabase& database, const QString& sql,
@@ -131,8 +135,10 @@ class SearchController : public QObject {
   std::unique_ptr<db::LatestSearch> _reads;  // first page and searches; the newest search wins
   bool _searching = false;
   bool _filtered = false;  // the cards are a filtered search's, no longer the first page
+  bool _classesStale = false;  // a cycle stored the catalogue: the next search shown reads the classes too
   bool _isLoading = true;
   std::optional<std::vector<pos::Product>> _products;
+  quint64 _productsVersion = 0;
   QStringList _categories;
   SearchFilters _filters;
   bool _drawerOpen = false;

@@ -13,6 +13,7 @@
 #include "ui/app_theme.h"
 #include "ui/my_text.h"
 
+#include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -36,6 +38,8 @@ namespace {
 constexpr int kDrawerWidth = 300;
 constexpr int kPriceMax = 10000;
 constexpr int kGap = 20;
+// The time one slice of cards may take (a card past it at most).
+constexpr qint64 kCardSliceNs = 4'000'000;
 
 QString wholeNumber(double v) { return QString::number(qint64(std::trunc(v))); }
 
@@ -235,6 +239,10 @@ QWidget* SearchScreen::buildDrawer() {
 }
 
 void SearchScreen::rebuild() {
+  // A hidden tab (or one whose card is held down) waits: it rebuilds when it
+  // shows (or when the card is let go).
+  _stale = !isVisible() || cardHeld();
+  if (_stale) return;
   const bool loading = !_controller || _controller->isLoading();
   _spinner->setVisible(loading);
   _body->setVisible(!loading);
@@ -242,8 +250,42 @@ void SearchScreen::rebuild() {
   if (loading) return;
   placeDrawer();
   if (_controller->fadeValue() >= 1.0) _fade->setOpacity(1.0);
-  rebuildGrid();
+  if (_controller->productsVersion() != _builtVersion || cardWidth() != _builtWidth) rebuildGrid();
   rebuildDrawer();
+}
+
+bool SearchScreen::eventFilter(QObject* watched, QEvent* event) {
+  // A card let go, on it or away from it: what came while it was held, once
+  // its click (if any) is done.
+  if (event->type() == QEvent::MouseButtonRelease && _stale) {
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (_stale) rebuild();
+        },
+        Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void SearchScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_stale) rebuild();
+}
+
+bool SearchScreen::cardHeld() const {
+  for (int i = 0; i < _grid->count(); ++i) {
+    const auto* card = qobject_cast<const QAbstractButton*>(_grid->itemAt(i)->widget());
+    if (card && card->isDown()) return true;
+  }
+  return false;
+}
+
+int SearchScreen::cardWidth() const {
+  // The screen's width less the side margins and the scroll bar: the grid's
+  // own width lags behind the screen's while a resize is laid out.
+  const int available = std::max(240, width() - 32 - 16);
+  return (available - kGap) / 2;
 }
 
 void SearchScreen::placeDrawer() {
@@ -255,7 +297,7 @@ void SearchScreen::placeDrawer() {
 void SearchScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   placeDrawer();
-  if (_controller && !_controller->isLoading()) rebuildGrid();
+  if (_controller && !_controller->isLoading() && cardWidth() != _builtWidth) rebuild();
 }
 
 void SearchScreen::rebuildGrid() {
@@ -266,19 +308,36 @@ void SearchScreen::rebuildGrid() {
     }
     delete item;
   }
-  // The screen's width less the side margins and the scroll bar: the grid's
-  // own width lags behind the screen's while a resize is laid out.
-  const int available = std::max(240, width() - 32 - 16);
-  const int cardWidth = (available - kGap) / 2;
-  if (!_controller->products()) return;
-  int i = 0;
-  for (const pos::Product& product : *_controller->products()) {
-    QWidget* card = buildCard(product, cardWidth);
-    _grid->addWidget(card, i / 2, i % 2);
+  _builtVersion = _controller->productsVersion();
+  _builtWidth = cardWidth();
+  _cardsBuilt = 0;
+  _building = true;
+  ++_buildRound;
+  buildCards(_buildRound);
+}
+
+void SearchScreen::buildCards(quint64 round) {
+  // A newer round took over, or the cards changed under this one (it
+  // rebuilds when it shows).
+  if (round != _buildRound || !_building) return;
+  const std::vector<pos::Product>* products =
+      _controller->productsVersion() == _builtVersion && _controller->products() ? &*_controller->products() : nullptr;
+  const int count = products ? int(products->size()) : 0;
+  QElapsedTimer slice;
+  slice.start();
+  while (_cardsBuilt < count && (slice.nsecsElapsed() < kCardSliceNs || slice.nsecsElapsed() == 0)) {
+    QWidget* card = buildCard((*products)[size_t(_cardsBuilt)], _builtWidth);
+    _grid->addWidget(card, _cardsBuilt / 2, _cardsBuilt % 2);
     card->show();
-    ++i;
+    ++_cardsBuilt;
   }
-  if (i == 0) {
+  if (_cardsBuilt < count) {
+    // The rest after the next frame: the window is never held for all the cards.
+    QTimer::singleShot(0, this, [this, round] { buildCards(round); });
+    return;
+  }
+  _building = false;
+  if (products && count == 0) {
     _grid->addWidget(ui::MyText::bodyMedium(QStringLiteral("Sin productos"), {.muted = true, .textAlign = Qt::AlignCenter}),
                      0, 0, 1, 2);
   }
@@ -296,7 +355,7 @@ QWidget* SearchScreen::buildCard(const pos::Product& product, int width) {
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(6);
-  QLabel* picture = productui::picture(product.imageBlob(), std::max(60, width - 20), 120);
+  QWidget* picture = productui::picture(product.imageBlob(), std::max(60, width - 20), 120);
   column->addWidget(picture);
   auto* description = ui::MyText::bodyMedium(product.descripcion(), {.fontWeight = 600, .maxLines = 2});
   column->addWidget(description);
@@ -319,6 +378,8 @@ QWidget* SearchScreen::buildCard(const pos::Product& product, int width) {
   connect(card, &QPushButton::clicked, this, [this, shown] {
     if (_controller) _controller->goToProductScreen(shown);
   });
+  card->installEventFilter(this);  // its release
+
   return card;
 }
 

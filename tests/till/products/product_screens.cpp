@@ -1,5 +1,6 @@
 // The till's product screens for the screenshot program, over a small
 // in-memory catalogue.
+#include "support/pictures_shown.h"
 #include "support/run_task.h"
 #include "support/screenshot_registry.h"
 
@@ -100,12 +101,18 @@ void settled(till::SearchScreen* screen) {
   }
 }
 
-// The cards as they stand once the tab's fade-in has ended.
+// The cards as they stand once the tab's fade-in has ended, their pictures in.
 till::SearchScreen* faded(till::SearchScreen* screen) {
   settled(screen);
   if (auto* c = screen->controller(); c && c->fadeAnimation()) {
     c->fadeAnimation()->setCurrentTime(c->fadeAnimation()->duration());
   }
+  testsupport::withPictures(screen);
+  // The cards come a few at a time: once all are in, their pictures.
+  if (!testsupport::waitUntil([screen] { return !screen->isBuilding(); })) {
+    throw std::runtime_error("the search's cards did not come");
+  }
+  testsupport::withPictures(screen);
   return screen;
 }
 
@@ -124,6 +131,12 @@ REGISTER_SCREENSHOT("till-search-filters", [](bool dark) -> QWidget* {
     c->openEndDrawer();
   }
   settled(screen);
+  testsupport::withPictures(screen);
+  // The cards come a few at a time: once all are in, their pictures.
+  if (!testsupport::waitUntil([screen] { return !screen->isBuilding(); })) {
+    throw std::runtime_error("the search's cards did not come");
+  }
+  testsupport::withPictures(screen);
   return screen;
 });
 
@@ -134,8 +147,9 @@ REGISTER_SCREENSHOT("till-product-detail", [](bool dark) -> QWidget* {
   const auto row = database.select(t).where(t.producto.eq(QStringLiteral("P4"))).getSingle();
   const auto& pr = database.precios();
   const auto price = database.select(pr).where(pr.producto.eq(QStringLiteral("P4"))).getSingle();
-  return new till::SingleProductScreen(pos::Product::fromRows(row, price, db::StockData{.existencia = 12},
-                                                              pos::Product::getImageBlob(database, QStringLiteral("001"), row.archivoImagen)));
+  return testsupport::withPictures(new till::SingleProductScreen(pos::Product::fromRows(
+      row, price, db::StockData{.existencia = 12},
+      pos::Product::getImageBlob(database, QStringLiteral("001"), row.archivoImagen))));
 });
 
 }  // namespace

@@ -1,6 +1,11 @@
 // The search tab and the product detail driven as a cashier would.
 #include "products_fixture.h"
 
+#include "support/worker_hold.h"
+
+#include "backend/sync/sync_events.h"
+#include "db/latest_search.h"
+#include "db/product_image.h"
 #include "platform/navigator.h"
 #include "pos/cart_controller.h"
 #include "till/full_app.h"
@@ -10,14 +15,27 @@
 #include "till/products/session_catalog.h"
 #include "till/products/single_product_controller.h"
 #include "till/products/single_product_screen.h"
+#include "ui/picture_view.h"
+#include "ui/product_pictures.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QBuffer>
+#include <QChildEvent>
+#include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
+#include <QPointer>
+#include <QScrollArea>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -38,6 +56,7 @@ class ProductScreensTest : public producttest::ProductsTest {
     if (const auto* search = qobject_cast<const till::SearchScreen*>(&screen); search && search->controller()) {
       const till::SearchController* c = search->controller();
       EXPECT_TRUE(testsupport::waitUntil([c] { return !c->isLoading() && !c->isSearching(); }));
+      EXPECT_TRUE(testsupport::waitUntil([search] { return !search->isBuilding(); }));
     }
     QStringList out;
     for (auto* b : screen.findChildren<QAbstractButton*>()) {
@@ -154,6 +173,148 @@ TEST_F(ProductScreensTest, PagesAndTheSessionLoaderAreRegistered) {
   EXPECT_NE(qobject_cast<till::SearchScreen*>(search.get()), nullptr);
   auto* loader = platform::ServiceLocator::instance().tryFind<till::SessionDataLoader>();
   ASSERT_NE(dynamic_cast<till::SessionCatalog*>(loader), nullptr);
+}
+
+// The search tab's cards as the catalogue changes under them: built once per
+// change, never while the tab is hidden, their pictures decoded off the UI
+// thread at their boxes' size.
+class SearchCardsTest : public ProductScreensTest {
+ protected:
+  void SetUp() override {
+    ProductScreensTest::SetUp();
+    ui::ProductPictures::clearCache();
+    ui::ProductPictures::setDecodeHook([this] {
+      const std::lock_guard<std::mutex> locked(_lock);
+      _decoders.push_back(QThread::currentThread());
+    });
+    made = std::make_unique<till::SearchScreen>();
+    made->resize(1280, 720);
+    made->show();
+    EXPECT_EQ(cards(screen()), (QStringList{"P1", "P2"}));
+    screen().findChild<QScrollArea*>("searchResults")->widget()->installEventFilter(&built);
+  }
+  void TearDown() override {
+    made.reset();
+    ui::ProductPictures::waitForDecodes();
+    ui::ProductPictures::setDecodeHook({});
+    ui::ProductPictures::clearCache();
+    ProductScreensTest::TearDown();
+  }
+
+  // Counts the cards put into the grid.
+  struct CardsBuilt : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::ChildAdded &&
+          static_cast<QChildEvent*>(event)->child()->objectName().startsWith(QLatin1String("productCard_"))) {
+        ++count;
+      }
+      return false;
+    }
+  } built;
+
+  // A synchronisation cycle that stored the catalogue, once the tab's
+  // controller has its answer (the screen may wait to show it).
+  void cycle() {
+    const quint64 before = screen().controller()->productsVersion();
+    backend::SyncEvents::instance().announceCycleEnded("001", false, true);
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+      return screen().controller()->productsVersion() != before && !screen().controller()->isSearching();
+    }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return !screen().isBuilding(); }));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  void setPicture(const char* code, qint64 number, const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    database().upsert(database().archivo(), db::ProductImage::companion("001", number, bytes));
+    database().rawExecute("UPDATE productos SET archivo_imagen = ? WHERE producto = ?",
+                          {number, QString::fromLatin1(code)});
+  }
+  std::vector<QThread*> decoders() {
+    const std::lock_guard<std::mutex> locked(_lock);
+    return _decoders;
+  }
+  ui::PictureView* picture(const char* card) {
+    auto* button = screen().findChild<QAbstractButton*>(QStringLiteral("productCard_") + QLatin1String(card));
+    return button ? button->findChild<ui::PictureView*>() : nullptr;
+  }
+
+  std::unique_ptr<till::SearchScreen> made;  // after the fixture's database
+  till::SearchScreen& screen() { return *made; }
+
+ private:
+  std::mutex _lock;
+  std::vector<QThread*> _decoders;
+};
+
+TEST_F(SearchCardsTest, CardsAreBuiltOncePerChangeAndAHiddenTabBuildsThemWhenItShows) {
+  // A typed search, each keystroke superseding the one before.
+  {
+    testsupport::WorkerHold hold(screen().controller()->searches());
+    QTest::keyClicks(screen().findChild<QLineEdit*>("searchField"), "lech");
+  }
+  EXPECT_EQ(cards(screen()), QStringList{"P1"});
+  EXPECT_EQ(built.count, 1);
+  // The drawer opened and closed: the same cards.
+  screen().findChild<QAbstractButton*>("searchFilterButton")->click();
+  screen().findChild<QAbstractButton*>("searchDrawerClose")->click();
+  EXPECT_EQ(built.count, 1);
+  // A cycle that stored the catalogue: the classes and the typed search read
+  // again, the cards built once.
+  item({.code = "P3", .descripcion = "Leche light", .clase = "LAC"});
+  cycle();
+  EXPECT_EQ(cards(screen()), (QStringList{"P1", "P3"}));
+  EXPECT_EQ(built.count, 3);
+
+  // Another tab in view: a cycle changes nothing on this one until it shows.
+  screen().hide();
+  item({.code = "P4", .descripcion = "Leche de soya", .clase = "LAC"});
+  cycle();
+  EXPECT_EQ(built.count, 3);
+  screen().show();
+  EXPECT_EQ(cards(screen()), (QStringList{"P1", "P3", "P4"}));
+  EXPECT_EQ(built.count, 6);
+}
+
+TEST_F(SearchCardsTest, ACardPressedAsNewCardsComeOpensItsProduct) {
+  QPointer<QAbstractButton> card = screen().findChild<QAbstractButton*>("productCard_P2");
+  ASSERT_TRUE(card);
+  QTest::mousePress(card, Qt::LeftButton);
+  item({.code = "P3", .descripcion = "Arroz"});
+  cycle();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(card) << "the card held down went with the reload";
+  QTest::mouseRelease(card, Qt::LeftButton);
+  ASSERT_EQ(navigator->depth(), 1);
+  auto* detail = qobject_cast<till::SingleProductScreen*>(navigator->currentPage());
+  ASSERT_NE(detail, nullptr);
+  EXPECT_EQ(detail->controller().product().producto(), QStringLiteral("P2"));
+  // Then the new cards.
+  EXPECT_TRUE(testsupport::waitUntil([&] { return cards(screen()).contains("P3"); }));
+}
+
+TEST_F(SearchCardsTest, PicturesOfTwelveMegapixelsAreDecodedOffTheUiThreadAtTheirBoxesSize) {
+  QImage photo(4000, 3000, QImage::Format_RGB32);
+  photo.fill(Qt::darkGreen);
+  setPicture("P1", 7, photo);
+  photo.fill(Qt::darkBlue);
+  setPicture("P2", 8, photo);
+  // The reload after a cycle: the cards come at once, their pictures after.
+  cycle();
+  QCoreApplication::processEvents();
+  for (const char* code : {"P1", "P2"}) {
+    ui::PictureView* view = picture(code);
+    ASSERT_NE(view, nullptr) << code;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return view->hasPicture(); })) << code;
+    const qreal ratio = view->devicePixelRatioF();
+    EXPECT_EQ(view->pictureSize(), QSize(int(std::ceil(view->width() * ratio)), int(std::ceil(view->height() * ratio))))
+        << code;
+  }
+  ASSERT_EQ(decoders().size(), 2u);
+  for (QThread* thread : decoders()) EXPECT_NE(thread, QCoreApplication::instance()->thread());
 }
 
 }  // namespace

@@ -251,7 +251,7 @@ TEST_F(SearchControllerTest, ACycleThatStoredTheCatalogueShowsItOnTheFirstPage) 
   EXPECT_EQ(classes(), (QStringList{"All", "X", "Y"}));
 }
 
-TEST_F(SearchControllerTest, ACycleThatStoredTheCatalogueRunsTheTypedSearchAgain) {
+TEST_F(SearchControllerTest, ACycleThatStoredTheCatalogueRunsTheTypedSearchAgainAndChangesTheTabOnce) {
   user();
   till();
   auto& c = controller();
@@ -262,12 +262,24 @@ TEST_F(SearchControllerTest, ACycleThatStoredTheCatalogueRunsTheTypedSearchAgain
   item({.code = "P2", .descripcion = "Pan", .clase = "PAN"});
   backend::SyncEvents::instance().announceCycleEnded("001", false, true);
   EXPECT_TRUE(testsupport::waitUntil([&] { return !seen.empty() && !c.isSearching(); }));
-  ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.back(), QStringList{"P1"});
-  // The first page read with the classes is never shown over the search.
-  for (const QStringList& cards : seen) EXPECT_FALSE(cards.contains("P2"));
+  settle();
+  // The classes and the cards in one change; the first page is never shown over the search.
+  EXPECT_EQ(seen, std::vector<QStringList>{QStringList{"P1"}});
   EXPECT_EQ(c.searchText(), QStringLiteral("leche"));
   EXPECT_EQ(classes(), (QStringList{"All", "LAC", "PAN"}));
+
+  // A keystroke that supersedes the cycle's search reads the new classes in its place.
+  seen.clear();
+  item({.code = "P3", .descripcion = "Leche de soya", .clase = "SOY"});
+  {
+    testsupport::WorkerHold hold(c.searches());
+    backend::SyncEvents::instance().announceCycleEnded("001", false, true);
+    c.onSearchChanged("leche d");
+  }
+  EXPECT_EQ(shown(), QStringList{"P3"});
+  settle();
+  EXPECT_EQ(seen, std::vector<QStringList>{QStringList{"P3"}});
+  EXPECT_EQ(classes(), (QStringList{"All", "LAC", "PAN", "SOY"}));
 }
 
 TEST_F(SearchControllerTest, FailedSearchKeepsTheShownCards) {

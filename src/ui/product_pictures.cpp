@@ -1,4 +1,4 @@
-#include "orders/product_picture.h"
+#include "ui/product_pictures.h"
 
 #include <QBuffer>
 #include <QCache>
@@ -12,11 +12,9 @@
 #include <cmath>
 #include <memory>
 
-namespace orders {
+namespace ui {
 namespace {
 
-// What the cache may hold, in bytes of scaled pictures: a few hundred boxes.
-constexpr qint64 kCacheBytes = 16 * 1024 * 1024;
 // The two keys of the bytes' digest: two independent 64-bit hashes of every
 // byte make one of 128 bits.
 constexpr size_t kDigestSeeds[] = {0x9e3779b97f4a7c15ULL, 0xc2b2ae3d27d4eb4fULL};
@@ -29,7 +27,7 @@ QMutex& lock() {
 }
 
 QCache<QString, ScaledPicture>& cache() {
-  static auto* pictures = new QCache<QString, ScaledPicture>(kCacheBytes);
+  static auto* pictures = new QCache<QString, ScaledPicture>(ProductPictures::kCacheBytes);
   return *pictures;
 }
 
@@ -50,15 +48,18 @@ QThreadPool& pool() {
 }
 
 // The cache key: the bytes' length and a digest of every byte (two photos of
-// one camera with a white border share their length and both ends), and the
-// size shown. Qt's hash of bytes runs at several GB/s, so a large photo costs
-// a millisecond or two.
-QString keyOf(const QByteArray& bytes, QSize pixels) {
+// one camera with a white border share their length and both ends), the
+// size shown and the fit. Qt's hash of bytes runs at several GB/s, so a large
+// photo costs a millisecond or two.
+QString keyOf(const QByteArray& bytes, QSize pixels, PictureFit fit) {
   QString key = QString::number(bytes.size());
   for (const size_t seed : kDigestSeeds) {
     key += QLatin1Char(':') + QString::number(qHashBits(bytes.constData(), size_t(bytes.size()), seed), 16);
   }
-  return key + QStringLiteral("@%1x%2").arg(pixels.width()).arg(pixels.height());
+  return key + QStringLiteral("@%1x%2%3")
+                   .arg(pixels.width())
+                   .arg(pixels.height())
+                   .arg(fit == PictureFit::Cover ? QLatin1Char('c') : QLatin1Char('i'));
 }
 
 void keep(const QString& key, const ScaledPicture& picture) {
@@ -68,7 +69,7 @@ void keep(const QString& key, const ScaledPicture& picture) {
 
 }  // namespace
 
-ScaledPicture ProductPictures::scaled(const QByteArray& bytes, QSize pixels) {
+ScaledPicture ProductPictures::scaled(const QByteArray& bytes, QSize pixels, PictureFit fit) {
   if (const std::function<void()>& hook = decodeHook()) hook();
   pixels = pixels.expandedTo(QSize(1, 1));
   QBuffer buffer;
@@ -76,17 +77,20 @@ ScaledPicture ProductPictures::scaled(const QByteArray& bytes, QSize pixels) {
   buffer.open(QIODevice::ReadOnly);
   QImageReader reader(&buffer);
   const QSize full = reader.size();
-  if (full.isValid() && (full.width() > pixels.width() || full.height() > pixels.height())) {
-    // Decoded straight at the smallest size that still covers the box (a
-    // JPEG is then decoded at a fraction of its size, never whole).
-    const double factor =
-        std::max(double(pixels.width()) / full.width(), double(pixels.height()) / full.height());
-    reader.setScaledSize(QSize(std::max(pixels.width(), int(std::ceil(full.width() * factor))),
-                               std::max(pixels.height(), int(std::ceil(full.height() * factor)))));
+  // The size the picture takes in the box: covering it (then cut to it), or inside it.
+  const QSize target = !full.isValid()           ? pixels
+                       : fit == PictureFit::Cover ? full.scaled(pixels, Qt::KeepAspectRatioByExpanding)
+                                                  : full.scaled(pixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  if (full.isValid() && (full.width() > target.width() || full.height() > target.height())) {
+    // Decoded straight at that size (a JPEG is then decoded at a fraction of
+    // its size, never whole).
+    reader.setScaledSize(target);
   }
   QImage image = reader.read();
   if (image.isNull()) return ScaledPicture{.image = QImage(), .broken = true};
-  if (image.size() != pixels) {
+  if (fit == PictureFit::Contain) {
+    if (image.size() != target) image = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  } else if (image.size() != pixels) {
     image = image.scaled(pixels, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
     image = image.copy((image.width() - pixels.width()) / 2, (image.height() - pixels.height()) / 2, pixels.width(),
                        pixels.height());
@@ -94,26 +98,26 @@ ScaledPicture ProductPictures::scaled(const QByteArray& bytes, QSize pixels) {
   return ScaledPicture{.image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied), .broken = false};
 }
 
-std::optional<ScaledPicture> ProductPictures::cached(const QByteArray& bytes, QSize pixels) {
-  const QString key = keyOf(bytes, pixels);
+std::optional<ScaledPicture> ProductPictures::cached(const QByteArray& bytes, QSize pixels, PictureFit fit) {
+  const QString key = keyOf(bytes, pixels, fit);
   const QMutexLocker locked(&lock());
   if (const ScaledPicture* found = cache().object(key)) return *found;
   return std::nullopt;
 }
 
-ScaledPicture ProductPictures::prepare(const QByteArray& bytes, QSize pixels) {
-  if (std::optional<ScaledPicture> found = cached(bytes, pixels)) return *found;
-  ScaledPicture picture = scaled(bytes, pixels);
-  keep(keyOf(bytes, pixels), picture);
+ScaledPicture ProductPictures::prepare(const QByteArray& bytes, QSize pixels, PictureFit fit) {
+  if (std::optional<ScaledPicture> found = cached(bytes, pixels, fit)) return *found;
+  ScaledPicture picture = scaled(bytes, pixels, fit);
+  keep(keyOf(bytes, pixels, fit), picture);
   return picture;
 }
 
-QFuture<ScaledPicture> ProductPictures::decode(QByteArray bytes, QSize pixels) {
+QFuture<ScaledPicture> ProductPictures::decode(QByteArray bytes, QSize pixels, PictureFit fit) {
   auto promise = std::make_shared<QPromise<ScaledPicture>>();
   QFuture<ScaledPicture> future = promise->future();
   promise->start();
-  pool().start([promise, bytes = std::move(bytes), pixels] {
-    if (!promise->isCanceled()) promise->addResult(prepare(bytes, pixels));
+  pool().start([promise, bytes = std::move(bytes), pixels, fit] {
+    if (!promise->isCanceled()) promise->addResult(prepare(bytes, pixels, fit));
     promise->finish();
   });
   return future;
@@ -128,4 +132,4 @@ void ProductPictures::clearCache() {
   cache().clear();
 }
 
-}  // namespace orders
+}  // namespace ui
