@@ -25,19 +25,6 @@ namespace {
 // The longest part of a downloaded body that goes to the log.
 constexpr int kLoggedBodyPrefix = 200;
 
-// The answer as a JSON object. The body is parsed here, not by the client, so
-// that a record nested too deeply is skipped on its own (see the entities'
-// store) rather than failing the whole entity; parsing does not recurse, and
-// nothing here copies or prints the body as a whole.
-Json answerObject(const Response& response, const QString& endpoint) {
-  Json body;
-  if (isJsonContentType(response.headers.value(QStringLiteral("Content-Type")).value_or(QString()))) {
-    body = Json::parse(response.bytes.constData(), response.bytes.constData() + response.bytes.size(), nullptr, false);
-  }
-  if (!body.is_object()) throw FormatException(QStringLiteral("La respuesta de %1 no es un objeto JSON").arg(endpoint));
-  return body;
-}
-
 }  // namespace
 
 bool isLargeEndpoint(const QString& endpoint) {
