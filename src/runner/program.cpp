@@ -72,8 +72,8 @@ void finishPrintJobs() {
 }
 
 #ifdef _WIN32
-// The end of the Windows session goes through the same quit as a close of
-// the main window (win32/session_end.h). Qt's own handling of the session's
+// The end of the Windows session is the program's quit (MainWindow::quit), as
+// a close of the window and the end signals are (win32/session_end.h). Qt's own handling of the session's
 // end then emits aboutToQuit, with the stores and the print jobs, before
 // Windows is answered.
 #if !QT_CONFIG(sessionmanager)
@@ -83,8 +83,8 @@ constexpr std::chrono::seconds kSessionEndBound{60};
 
 class SessionEndFilter : public QAbstractNativeEventFilter {
  public:
-  explicit SessionEndFilter(QWidget* window)
-      : _end({.startQuit = [window] { QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection); },
+  explicit SessionEndFilter(MainWindow* window)
+      : _end({.startQuit = [window] { QMetaObject::invokeMethod(window, &MainWindow::quit, Qt::QueuedConnection); },
               .runUntilQuit =
                   [](std::chrono::milliseconds bound) {
                     // Every event loop ends when the application quits.
