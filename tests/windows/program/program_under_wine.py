@@ -312,6 +312,8 @@ class ProgramTest:
         offline and one removed give the program's words; the window's close
         ends it with 0."""
         self.forget_program_data()
+        self.step("the default printer online (an earlier run may have left it offline)")
+        self.printer_state("online", PRINTER)
         self.step("start, to the launcher")
         began = time.monotonic()
         run, ui = self.start_at_launcher("sale")
@@ -330,11 +332,17 @@ class ProgramTest:
         self.step("a second start")
         second = Run(self, "second-start")
         notice_line = second.said("[Runner] Vextora Desktop ya está abierto.", 120)[1]
-        self.desktop.wait_window(NOTICE_TITLE, second.alive, 60)
+        _, (nx, ny, nw, nh) = self.desktop.wait_window(NOTICE_TITLE, second.alive, 60)
         self.desktop.screenshot("second-start-notice")
-        self.step("the notice closed")
+        self.step("the notice closed (Enter on its \"Aceptar\")")
+        self.desktop.xdotool("mousemove", "--sync", str(nx + nw // 2), str(ny + nh // 2))
         self.desktop.key("Return")
-        code = second.wait_end(60)
+        try:
+            code = second.wait_end(10)
+        except SessionError:
+            self.step("the notice closed (a click on its \"Aceptar\", at its lower right)")
+            self.desktop.click(nx + nw - 24 - 48, ny + nh - 16 - 12)
+            code = second.wait_end(60)
         if code != 0:
             self.fail(f"the second start ended with {exit_text(code)} after its notice")
         if not run.alive():
