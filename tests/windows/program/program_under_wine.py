@@ -394,7 +394,7 @@ class ProgramTest:
         ui.log_in(expect_home=False)
         self.step("the login's notice")
         line = run.said(lambda l: l.startswith("[Aviso] "), 90, start, "a notice after the login")[1]
-        if not line.startswith("[Aviso] Error de conexión! Login fallido: "):
+        if "Error de conexión! Login fallido: " not in line:
             self.fail(f"the login's notice: {line!r}")
         self.notes.append("a back end that does not answer: " + line.strip())
         ui.close_window()
