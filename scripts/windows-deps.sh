@@ -32,13 +32,16 @@ NLOHMANN_VERSION=3.11.2
 QCORO_VERSION=0.12.0
 GTEST_DIR=/usr/src/googletest
 
-# The Qt configuration; part of the key.
+# The Qt configuration; part of the key. OpenGL is off as an input
+# (INPUT_opengl=no): turning off only the feature leaves Qt 6.4's dynamic GL
+# on, which the windows platform plugin then fails to compile. The pen
+# tablet is off: Debian's source leaves out its header (a till has none).
 QT_OPTIONS=(
   -DBUILD_SHARED_LIBS=ON
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
   -DBUILD_WITH_PCH=ON
   -DFEATURE_sql=OFF -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
-  -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_vulkan=OFF
+  -DINPUT_opengl=no -DFEATURE_opengl=OFF -DFEATURE_dbus=OFF -DFEATURE_vulkan=OFF
   -DFEATURE_tabletevent=OFF
   -DFEATURE_openssl=OFF -DFEATURE_schannel=ON
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF
@@ -51,6 +54,7 @@ QT_OPTIONS=(
 SQLITE_CFLAGS="-O2 -DSQLITE_ENABLE_FTS5 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_THREADSAFE=1 -DSQLITE_DQS=0"
 RECIPE=1 # raise when a step below changes what it builds
 
+bash scripts/setup.sh
 CROSS=x86_64-w64-mingw32
 for tool in "$CROSS-gcc-posix" "$CROSS-g++-posix" "$CROSS-windres" cmake ninja dpkg-source tclsh make autoconf automake libtoolize; do
   command -v "$tool" >/dev/null || { echo "windows-deps: $tool missing (run scripts/setup.sh)" >&2; exit 1; }
@@ -82,11 +86,15 @@ mkdir -p "$prefix" "$work" "$downloads" "$logs"
 export VX_WIN_PREFIX=$prefix
 started=$SECONDS
 current_step=""
-on_error() {
-  echo "windows-deps: step '$current_step' failed; log: $logs/$current_step.log" >&2
-  [ -f "$logs/$current_step.log" ] && tail -n 25 "$logs/$current_step.log" >&2
+# A step that fails ends the script (set -e) with the step's name and log.
+on_exit() {
+  local status=$?
+  if [ "$status" -ne 0 ] && [ -n "$current_step" ]; then
+    [ -f "$logs/$current_step.log" ] && tail -n 25 "$logs/$current_step.log" >&2
+    echo "windows-deps: step '$current_step' failed; log: $logs/$current_step.log" >&2
+  fi
 }
-trap on_error ERR
+trap on_exit EXIT
 
 # Runs a step once: its function's output goes to the step's log, and a
 # stamp in the work folder marks it done.
@@ -152,18 +160,21 @@ EOF
   ls -l
 }
 
-# Unpacks a Debian source package (with its patches) into the work folder.
+# Unpacks a Debian source package (with its patches) into the work folder,
+# once: a rerun after a failed build goes on with the same tree.
 unpack() {
   local pkg=$1 dir=$work/src/$1
+  [ -f "$dir.unpacked" ] && return 0
   rm -rf "$dir"
   mkdir -p "$work/src"
   dpkg-source --no-check -x "$(ls "$downloads/${pkg}"_*.dsc | head -1)" "$dir"
+  touch "$dir.unpacked"
 }
 
 step_qtbase() {
   unpack qt6-base
+  # Not emptied first: after a failure, ninja goes on where it stopped.
   local build=$work/build/qtbase
-  rm -rf "$build"
   cmake -S "$work/src/qt6-base" -B "$build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" \
@@ -240,7 +251,7 @@ step_qcoro() {
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
     -DUSE_QT_VERSION=6 -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
-    -DQCORO_BUILD_EXAMPLES=OFF -DQCORO_ENABLE_ASAN=OFF \
+    -DQCORO_BUILD_EXAMPLES=OFF -DQCORO_BUILD_TESTING=OFF -DQCORO_ENABLE_ASAN=OFF \
     -DQCORO_WITH_QTNETWORK=ON -DQCORO_WITH_QTDBUS=OFF -DQCORO_WITH_QML=OFF \
     -DQCORO_WITH_QUICK=OFF -DQCORO_WITH_QTQUICK=OFF -DQCORO_WITH_QTWEBSOCKETS=OFF \
     -DQCORO_WITH_QTTEST=OFF
@@ -262,7 +273,7 @@ step_googletest() {
 for s in sources qtbase sqlite sodium simdjson nlohmann qcoro googletest; do
   step "$s"
 done
-trap - ERR
+current_step=""
 
 printf 'key=%s\nbuilt=%s\nseconds=%s\n' "$key" "$(date -u +%FT%TZ)" "$((SECONDS - started))" >"$prefix/.complete"
 echo "windows-deps: complete in $((SECONDS - started)) s (this run)"

@@ -30,13 +30,13 @@ for arg in "$@"; do
   esac
 done
 
+started=$SECONDS
+# Installs what is missing (scripts/setup.sh) and builds the libraries once.
+bash scripts/windows-deps.sh
 CROSS=x86_64-w64-mingw32
 for tool in "$CROSS-objdump" "$CROSS-strip" makensis; do
   command -v "$tool" >/dev/null || { echo "windows-program: $tool missing (run scripts/setup.sh)" >&2; exit 1; }
 done
-
-started=$SECONDS
-bash scripts/windows-deps.sh >/dev/null
 # shellcheck source=/dev/null
 . build/windows-deps.env
 export VX_WIN_PREFIX

@@ -14,7 +14,9 @@
 ; an earlier version first runs that version's uninstaller (which removes only
 ; its own files), so that no file of the old version stays behind.
 
-Unicode true
+; A 64-bit installer: the program is 64-bit only, and so is Wine without its
+; 32-bit part.
+Target amd64-unicode
 !include "MUI2.nsh"
 !include "x64.nsh"
 
