@@ -79,7 +79,11 @@ void finishPrintJobs() {
 #if !QT_CONFIG(sessionmanager)
 #error "Qt without session management does not finish the quit at the end of a Windows session"
 #endif
-constexpr std::chrono::seconds kSessionEndBound{60};
+// Beyond the quit's own longest wait (a post's time-out, 90 s): the quit
+// ends first, and this bound only keeps a quit that never ends from holding
+// the session. Windows may end the program sooner (its own time-out, or the
+// user's "end now").
+constexpr std::chrono::seconds kSessionEndBound{120};
 
 class SessionEndFilter : public QAbstractNativeEventFilter {
  public:
