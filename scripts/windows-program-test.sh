@@ -47,11 +47,14 @@ done
 # shellcheck source=/dev/null
 . build/windows-deps.env
 bare=build/windows-program-test-bare
-cmake -S tests/windows/program/bare_window -B "$bare" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$VX_WIN_TOOLCHAIN" -DCMAKE_PREFIX_PATH="$VX_WIN_PREFIX" \
-  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake >"$out/bare-window.log" 2>&1 \
-  && cmake --build "$bare" >>"$out/bare-window.log" 2>&1 \
-  || { cat "$out/bare-window.log" >&2; echo "windows-program-test: the bare window does not build" >&2; exit 1; }
+if ! { cmake -S tests/windows/program/bare_window -B "$bare" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+         -DCMAKE_TOOLCHAIN_FILE="$VX_WIN_TOOLCHAIN" -DCMAKE_PREFIX_PATH="$VX_WIN_PREFIX" \
+         -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+       && cmake --build "$bare"; } >"$out/bare-window.log" 2>&1; then
+  cat "$out/bare-window.log" >&2
+  echo "windows-program-test: the bare window does not build (log: $out/bare-window.log)" >&2
+  exit 1
+fi
 
 export WINEPREFIX="$PWD/build/wine-prefix"
 stop_wine() { "$wineserver" -k >/dev/null 2>&1 || true; }
