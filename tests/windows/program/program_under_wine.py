@@ -174,7 +174,7 @@ class Screens:
             self.step("login", lambda: self.click(640, 385), None, None)
             return
         self.step("login and the first synchronisation", lambda: self.click(640, 385), "the till's home",
-                  [(600, 616, TEAL)], 120)
+                  [(560, 600, TEAL)], 120)
         if not wait_sync:
             return
         _, line = self.run.said(lambda l: "[SYNC SERVICE] Sincronización COMPLETA" in l
@@ -350,7 +350,7 @@ class ProgramTest:
         self.notes.append("the second start said: " + notice_line.split("[Runner] ", 1)[1].strip())
 
         self.step("back at the till, the sale at the back end")
-        ui.step("the sales list", lambda: ui.click(247, 693), "the till's home", [(600, 616, TEAL)], again=True)
+        ui.step("the sales list", lambda: ui.click(247, 693), "the till's home", [(560, 600, TEAL)], again=True)
         self.wait_for(lambda: self.posts() > posts_before, f"\"{SALE_POST}\" in the back end's log", 90)
 
         for change, printer in (("offline", PRINTER), ("remove", OTHER_PRINTER)):
@@ -361,7 +361,7 @@ class ProgramTest:
             if change == "remove":
                 # Gone from the print system too, so that Wine does not list it again.
                 self.cups_admin("lpadmin", "-x", printer)
-                ui.step("the sales list", lambda: ui.click(247, 693), "the till's home", [(600, 616, TEAL)],
+                ui.step("the sales list", lambda: ui.click(247, 693), "the till's home", [(560, 600, TEAL)],
                         again=True)
             self.step(f"a ticket again, the printer {change}")
             start = run.lines()
