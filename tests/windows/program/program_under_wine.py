@@ -233,7 +233,7 @@ class Screens:
         self.desktop.type("Leche descremada")
         time.sleep(2)
         self.step("the product's detail", lambda: self.click(320, 200), "\"Agregar al carrito\"",
-                  [(300, 493, TEAL), (668, 493, TEAL)])
+                  [(300, 493, TEAL), (1000, 493, TEAL)])
         start = self.run.lines()
         self.step("into the cart", lambda: self.click(668, 493), None, None)
         self.run.said("[Aviso] Producto agregado al carrito", 30, start)
