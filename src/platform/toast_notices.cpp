@@ -1,6 +1,7 @@
 #include "toast_notices.h"
 
 #include "frame_hints.h"
+#include "log.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -73,6 +74,9 @@ ToastNotices::~ToastNotices() {
 
 void ToastNotices::show(const Notice& notice) {
   if (!_host) return;
+  // What the user is told is in the log too, in the same words.
+  logLine(QStringLiteral("[Aviso] ") + (notice.title.isEmpty() ? notice.message : notice.title + QStringLiteral(": ") +
+                                                                                      notice.message));
   std::erase_if(_shown, [](const Shown& shown) { return !shown.toast; });
   // Said again: not doubled.
   if (std::any_of(_waiting.begin(), _waiting.end(), [&](const Notice& waiting) { return same(waiting, notice); })) {

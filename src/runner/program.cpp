@@ -7,11 +7,15 @@
 #include "runner/printers/backend_choice.h"
 #include "runner/printers/printers_channel.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QLabel>
 #include <QPalette>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +26,7 @@
 #include "win32/com_apartment.h"
 #include "win32/command_line.h"
 #include "win32/console.h"
+#include "win32/session_end.h"
 #include "win32/system_theme.h"
 #include "win32/window_forward.h"
 
@@ -46,11 +51,71 @@ bool showNotice(AlreadyOpenNotice::Cause cause, const std::vector<InstanceLock::
   const bool dark = QApplication::palette().color(QPalette::Window).lightness() < 128;
 #endif
   AlreadyOpenNotice notice(dark, cause, found);
+  // What the start tells the user is in the log too.
+  const auto* detail = notice.findChild<QLabel*>(QStringLiteral("alreadyOpenDetail"));
+  std::fprintf(stderr, "[Runner] %s %s\n", notice.accessibleName().toUtf8().constData(),
+               detail ? detail->text().toUtf8().constData() : "");
+  std::fflush(stderr);
 #ifdef _WIN32
   win32::applySystemTheme(reinterpret_cast<HWND>(notice.winId()));
 #endif
   return notice.exec() == QDialog::Accepted;
 }
+
+// What the program does at its end, after the module's own steps: calls still
+// waiting for the print system are answered now, while the module is still
+// there, and start no job; a ticket sent just before the window closed is
+// still handed over whole. A thread the print system holds is left to it: it
+// owns its data and answers nothing any more.
+void finishPrintJobs() {
+  printers::closePrintersChannel();
+  printers::waitForRunningJobs(kJobsAtExitTimeout);
+}
+
+#ifdef _WIN32
+// The end of the Windows session is the program's quit (MainWindow::quit), as
+// a close of the window and the end signals are (win32/session_end.h). Qt's own handling of the session's
+// end then emits aboutToQuit, with the stores and the print jobs, before
+// Windows is answered.
+#if !QT_CONFIG(sessionmanager)
+#error "Qt without session management does not finish the quit at the end of a Windows session"
+#endif
+// Beyond the quit's own longest wait (a post's time-out, 90 s): the quit
+// ends first, and this bound only keeps a quit that never ends from holding
+// the session. Windows may end the program sooner (its own time-out, or the
+// user's "end now").
+constexpr std::chrono::seconds kSessionEndBound{120};
+
+class SessionEndFilter : public QAbstractNativeEventFilter {
+ public:
+  explicit SessionEndFilter(MainWindow* window)
+      : _end({.startQuit = [window] { QMetaObject::invokeMethod(window, &MainWindow::quit, Qt::QueuedConnection); },
+              .runUntilQuit =
+                  [](std::chrono::milliseconds bound) {
+                    // Every event loop ends when the application quits.
+                    QEventLoop loop;
+                    bool late = false;
+                    QTimer::singleShot(bound, &loop, [&] {
+                      late = true;
+                      loop.quit();
+                    });
+                    loop.exec();
+                    return !late;
+                  }},
+             kSessionEndBound) {}
+
+  bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override {
+    if (eventType != "windows_generic_MSG" || !message) return false;
+    LRESULT answer = 0;
+    if (!_end.handle(*static_cast<const MSG*>(message), &answer)) return false;
+    *result = answer;
+    return true;
+  }
+
+ private:
+  win32::SessionEnd _end;
+};
+#endif
 
 }  // namespace
 
@@ -148,13 +213,14 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   // The end signals are a quit like a close of the window.
   const QuitSignals quitSignals([shown] { shown->quit(); });
   if (!entry || !entry(shown, arguments, [shown] { shown->show(); })) return 1;
+  // After the module's own steps at quit, which it connected in its start.
+  const QMetaObject::Connection atQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, &finishPrintJobs);
+#ifdef _WIN32
+  SessionEndFilter sessionEnd(shown);
+  qApp->installNativeEventFilter(&sessionEnd);
+#endif
   const int code = QApplication::exec();
-  // Calls still waiting for the print system are answered now, while the
-  // module is still there, and start no job; a ticket sent just before the
-  // window closed is still handed over whole. A thread the print system
-  // holds is left to it: it owns its data and answers nothing any more.
-  printers::closePrintersChannel();
-  printers::waitForRunningJobs(kJobsAtExitTimeout);
+  QObject::disconnect(atQuit);
   return code;
 }
 

@@ -75,6 +75,8 @@ const std::string& tinyPng() {
 
 }  // namespace
 
+Reply demoSaleAnswer() { return Reply::json(Json{{"success", true}, {"mensaje", "Venta registrada"}}); }
+
 void installDemo(FakeBackend& backend, std::chrono::milliseconds catalogueDelay) {
   installDemoCatalogue(backend, catalogueDelay);
   // Published version equal to the build's: the update check offers nothing.
@@ -142,7 +144,7 @@ void installDemo(FakeBackend& backend, std::chrono::milliseconds catalogueDelay)
   backend.answer("POST", "/Cxcp30/getListOrdenes", Reply::json(Json{{"registros", Json::array()}}));
   backend.answer("POST", "/Cxcp30/saveRegistro",
                  Reply::json(Json{{"success", true}, {"mensaje", "Orden registrada"}, {"documento", "ORD-0001"}}));
-  backend.answer("POST", "/Cxcp25/saveRegistro", Reply::json(Json{{"success", true}, {"mensaje", "Venta registrada"}}));
+  backend.answer("POST", "/Cxcp25/saveRegistro", demoSaleAnswer());
   backend.answer("POST", "/Cxcp11/saveRegistro",
                  Reply::json(Json{{"success", true}, {"mensaje", "Cliente registrado"}, {"cliente", "C-0001"}}));
   backend.answer("GET", "/Cxcp25/getDatosCierre",

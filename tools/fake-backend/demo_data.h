@@ -14,6 +14,9 @@ namespace fakebackend {
 // their passwords are listed in the README.
 void installDemo(FakeBackend& backend, std::chrono::milliseconds catalogueDelay = {});
 
+// The demo's answer to a sale's post.
+Reply demoSaleAnswer();
+
 // Demo company keys and till.
 inline constexpr const char* kDemoCompany = "001";
 inline constexpr const char* kDemoCompany2 = "002";

@@ -155,13 +155,48 @@ class Output:
             return "\n".join(self.lines[-count:])
 
 
-class DesktopSession:
+def start_display(spawn, screen):
+    """A private X display (Xvfb) of `screen` ("1280x800x24"), started by
+    `spawn(name, argv, **kwargs)`; its name (":5")."""
+    read_end, write_end = os.pipe()
+    spawn("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
+          pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    try:
+        number = _read_line(read_end, "Xvfb")
+    finally:
+        os.close(read_end)
+    return ":" + number.strip()
+
+
+class Children:
+    """The processes a session starts, ended with this process however it
+    ends, and stopped in the reverse order."""
+
+    def __init__(self):
+        self._children = []  # (name, Popen)
+
+    def spawn(self, name, argv, **kwargs):
+        """A child of the session, ended with it."""
+        process = subprocess.Popen(argv, preexec_fn=_end_with_parent, **kwargs)
+        self._children.append((name, process))
+        return process
+
+    def stop_children(self, but=()):
+        """Stops every child whose name is not in `but`, the last started first."""
+        for name, process in reversed(self._children):
+            if name not in but:
+                stop_process(process)
+        self._children = [(name, process) for name, process in self._children if name in but]
+
+
+class DesktopSession(Children):
     """Xvfb, a D-Bus session and the AT-SPI bus with accessibility on."""
 
     def __init__(self, keep=False):
+        super().__init__()
         self.root = tempfile.mkdtemp(prefix="vx-screen-reader-")
         self.keep = keep
-        self._children = []  # (name, Popen), stopped in reverse order
         # The children's temporary files go into the session's folder: a
         # program ended by a signal leaves no temporary home behind.
         tmp = os.path.join(self.root, "tmp")
@@ -180,24 +215,8 @@ class DesktopSession:
             raise
         return self
 
-    def spawn(self, name, argv, **kwargs):
-        """A child of the session, ended with it."""
-        process = subprocess.Popen(argv, preexec_fn=_end_with_parent, **kwargs)
-        self._children.append((name, process))
-        return process
-
     def _start_display(self):
-        read_end, write_end = os.pipe()
-        self.spawn("Xvfb",
-                   ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                    "-noreset"],
-                   pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        try:
-            number = _read_line(read_end, "Xvfb")
-        finally:
-            os.close(read_end)
-        self.env["DISPLAY"] = ":" + number.strip()
+        self.env["DISPLAY"] = start_display(self.spawn, "1280x800x24")
 
     def _start_session_bus(self):
         runtime = os.path.join(self.root, "runtime")
@@ -289,9 +308,7 @@ class DesktopSession:
     # -- stop ----------------------------------------------------------------
 
     def stop(self):
-        for _, process in reversed(self._children):
-            stop_process(process)
-        self._children = []
+        self.stop_children()
         if not self.keep:
             shutil.rmtree(self.root, ignore_errors=True)
 

@@ -1,0 +1,669 @@
+"""The Windows program under Wine, driven from outside as a user drives it.
+
+    program_under_wine.py --dist <folder of vextoradesktop.exe> --installer <setup.exe>
+                          --fake-backend <fake-backend> --end-session <end_session.exe>
+                          --prefix <wine prefix> --wine <wine64> --wineserver <wineserver>
+                          --out <folder> [--budget 570] [--only NAME,...] [--list]
+
+Run beside a private CUPS scheduler (with_private_cupsd: CUPS_SERVER and
+VX_CUPS_CAPTURE_DIR), whose default queue "vx_receipt" Wine's spooler shows as
+the default Windows printer. The program runs on a private X display with the
+production configuration, pointed by its settings (VEXTORA_CONFIG_FILE,
+VEXTORA_*) at the fake back end on a loopback address of its own. Keys and
+clicks go through the X display; what the program shows is read from the
+display (its window, the pixels of its screens) and from its log (standard
+error), where the program writes every notice it shows the user. Each
+scenario starts from a prefix without the program's data. A failure names the
+scenario and the step, what it waited for and how long, and keeps a
+screenshot (its path is printed). No wait lasts past the budget (seconds from
+the start). Exit status 0 when every scenario passed.
+"""
+
+import argparse
+import os
+import re
+import socket
+import subprocess
+import sys
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import wine_desktop  # noqa: E402
+from wine_desktop import Bound, SessionError, exit_text, stop_process, wait_line, windows_path  # noqa: E402
+from desktop_session import end_on_terminate, set_run_budget  # noqa: E402
+
+TITLE = "Vextora Desktop v1.0.2 (11)"
+NOTICE_TITLE = "Vextora Desktop"
+BACKEND_HOST = "127.0.0.4"
+HELD_BACKEND_HOST = "127.0.0.5"  # answers a sale's post only after HELD_ANSWER_MS
+HELD_ANSWER_MS = 10000
+STARTUP_RUNS = 3
+PRINTER = "vx_receipt"
+OTHER_PRINTER = "vx_office"
+SALE_POST = "POST /Cxcp25/saveRegistro"
+TICKET_TITLE = "Vextora Ticket POS"
+
+
+class Failure(Exception):
+    pass
+
+
+class Run:
+    """One start of the program: its process, its output, its window."""
+
+    def __init__(self, test, name, env=None, program=None):
+        self.test = test
+        self.name = name
+        self.log = os.path.join(test.out, name + ".log")
+        self.process, self.output = test.desktop.start_windows_program(
+            name, [program or test.program], dict(test.program_env(), **(env or {})), self.log)
+        self.window = None
+        self.place = None
+        self.began = time.monotonic()
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def wait_window(self, seconds=120):
+        self.window, self.place = self.test.desktop.wait_window(TITLE, self.alive, seconds)
+        return self.place
+
+    def said(self, test, seconds=60, start=0, what=None):
+        """The first line of the program's output from `start` on that passes `test` (a text or a function)."""
+        check = (lambda line: test in line) if isinstance(test, str) else test
+        bound = Bound(f"the program to say {what or repr(test)}", seconds)
+        found = wait_line(self.output, bound, check, start, self.alive)
+        if found is None:
+            raise bound.failure(f"the program ended ({exit_text(self.process.returncode)})")
+        return found
+
+    def lines(self):
+        return len(self.output.lines)
+
+    def wait_end(self, seconds=60):
+        try:
+            return self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            raise SessionError(f"the program did not end within {seconds} s") from None
+
+    def stop(self):
+        stop_process(self.process)
+
+TEAL = (0, 106, 106)  # the kit's primary buttons
+PALE_TEAL = (180, 203, 202)  # a primary button that is off
+# The till's settings scrolled by 30 turns of the wheel from their top.
+PRINTER_LIST = (612, 75)
+SAVE_PRINTER = (550, 436)
+
+
+class Screens:
+    """The program's screens as a user sees and uses them: places in the
+    window's content (logical pixels at 96 dpi, from its top-left corner) and
+    colours that tell a screen is there."""
+
+    def __init__(self, test, run):
+        self.test = test
+        self.run = run
+        self.desktop = test.desktop
+
+    def at(self, x, y):
+        ox, oy = self.run.place[0], self.run.place[1]
+        return ox + x, oy + y
+
+    def focus(self):
+        """The pointer over the window's content, where the keys go."""
+        x, y = self.at(640, 5)
+        self.desktop.xdotool("mousemove", "--sync", str(x), str(y))
+
+    def click(self, x, y):
+        self.desktop.click(*self.at(x, y))
+
+    def looks(self, probes, shot=None):
+        shot = shot or self.desktop.grab()
+        for x, y, colour in probes:
+            seen = shot.pixel(*self.at(x, y))
+            if any(abs(a - b) > 12 for a, b in zip(seen, colour)):
+                return False
+        return True
+
+    def wait_looks(self, what, probes, seconds=60, again=None):
+        """Waits until every probe (x, y, colour) shows its colour; `again()`,
+        if given, is done again every few seconds meanwhile (a tap that a
+        notice over the place took is tapped again, as a user does)."""
+        bound = Bound(f"the screen to show {what}", seconds)
+        next_try = time.monotonic() + 5
+        while not self.looks(probes):
+            if not self.run.alive():
+                raise bound.failure(f"the program ended ({exit_text(self.run.process.returncode)})")
+            if bound.left() <= 0:
+                raise bound.failure()
+            if again and time.monotonic() > next_try:
+                again()
+                next_try = time.monotonic() + 5
+            time.sleep(0.2)
+
+    def step(self, name, act, what, probes, seconds=60, again=False):
+        self.test.step(name)
+        if act:
+            act()
+        if probes:
+            self.wait_looks(what, probes, seconds, act if again else None)
+
+    # -- the screens -----------------------------------------------------------
+
+    def wait_launcher(self):
+        # The tiles' grey behind "Puntos de venta", and not a blank window.
+        self.wait_looks("the launcher", [(947, 200, (245, 245, 245)), (330, 200, (245, 245, 245))], 120)
+        shot = self.desktop.grab()
+        if shot.colours(*self.at(0, 0), 1280, 720) < 8:
+            raise SessionError("the launcher shows no drawing")
+
+    def log_in(self, expect_home=True, wait_sync=True):
+        self.step("the till's welcome", lambda: self.click(947, 318), "\"Conectar !\"", [(100, 581, TEAL)])
+        self.step("the login page", lambda: self.click(640, 581), "the login's \"Ingresar\"",
+                  [(300, 385, TEAL), (640, 216, (240, 240, 240))])
+        self.test.step("credentials")
+        self.click(640, 216)
+        self.desktop.type("cajero")
+        self.click(640, 276)
+        self.desktop.type("123456")
+        start = self.run.lines()
+        if not expect_home:
+            self.step("login", lambda: self.click(640, 385), None, None)
+            return
+        self.step("login and the first synchronisation", lambda: self.click(640, 385), "the till's home",
+                  [(560, 600, TEAL)], 120)
+        if not wait_sync:
+            return
+        _, line = self.run.said(lambda l: "[SYNC SERVICE] Sincronización COMPLETA" in l
+                                or "[SYNC SERVICE] Sincronización INCOMPLETA" in l, 120, start,
+                                "that the synchronisation after the login has ended")
+        if "INCOMPLETA" in line:
+            raise SessionError("the synchronisation after the login stored no catalogue")
+
+    def choose_printer(self, name):
+        """The till's settings: the Windows printer `name`, saved."""
+        self.step("the till's settings", lambda: self.click(1030, 693), "the settings",
+                  [(1030, 658, TEAL)], again=True)
+        self.test.step("the printer block")
+        self.focus_content(640, 400)
+        # To the top of the page, whatever its scroll was, then to the printer's block.
+        self.desktop.xdotool("click", "--repeat", "60", "--delay", "10", "4")
+        self.desktop.xdotool("click", "--repeat", "30", "--delay", "10", "5")
+        time.sleep(1)
+        if os.environ.get("VX_DEBUG_STOP") == "printer":
+            raise SessionError("stopped here")
+        self.test.step(f"the printer {name} chosen")
+        self.click(*PRINTER_LIST)
+        time.sleep(0.5)
+        self.desktop.type(name)
+        self.desktop.key("Return")
+        time.sleep(0.5)
+        start = self.run.lines()
+        self.test.step("the printer saved")
+        self.click(*SAVE_PRINTER)
+        line = self.run.said(lambda l: l.startswith("[Aviso]"), 30, start, "a notice after the save")[1]
+        if "Parámetros de impresora guardados" not in line:
+            raise SessionError(f"the save said {line!r}")
+
+    def close_window(self):
+        """Alt+F4, as a user closes the window; the program must end with 0."""
+        self.test.step("the window closed (Alt+F4)")
+        self.focus()
+        self.desktop.key("alt+F4")
+        code = self.run.wait_end(60)
+        if code != 0:
+            raise SessionError(f"the program ended with {exit_text(code)} after its window was closed")
+
+    def reprint_first_sale(self):
+        """The print button of the first sale in the till's sales list."""
+        self.click(1236, 162)
+
+    def focus_content(self, x, y):
+        x, y = self.at(x, y)
+        self.desktop.xdotool("mousemove", "--sync", str(x), str(y))
+
+    def sell_in_cash(self):
+        self.step("the search", lambda: self.click(508, 693), "the search field", [(600, 36, (240, 240, 240))],
+                  again=True)
+        self.test.step("a product searched")
+        self.click(600, 36)
+        self.desktop.type("Leche descremada")
+        time.sleep(2)
+        self.step("the product's detail", lambda: self.click(320, 200), "\"Agregar al carrito\"",
+                  [(300, 493, TEAL), (1000, 493, TEAL)])
+        start = self.run.lines()
+        self.step("into the cart", lambda: self.click(668, 493), None, None)
+        self.run.said("[Aviso] Producto agregado al carrito", 30, start)
+        self.step("the cart", lambda: self.click(1257, 22), "\"Pagar\"", [(300, 546, TEAL), (640, 546, TEAL)])
+        self.step("Pagar", lambda: self.click(640, 546), "\"Proceder al pago\"", [(400, 681, TEAL)])
+        self.step("to the payment", lambda: self.click(706, 681), "the payment", [(400, 676, PALE_TEAL)])
+        self.test.step("cash typed")
+        self.click(320, 202)
+        self.desktop.type("10")
+        self.wait_looks("\"Total a pagar\" on", [(400, 676, TEAL)], 30)
+        self.start_of_sale = self.run.lines()
+        self.step("paid", lambda: self.click(640, 676), "the confirmation", [(639, 567, TEAL)], 60)
+        self.step("a new sale", lambda: self.click(639, 567), "the empty cart's tabs", [(769, 658, TEAL)])
+
+
+class ProgramTest:
+    def __init__(self, args):
+        self.args = args
+        self.out = os.path.abspath(args.out)
+        self.program = os.path.abspath(os.path.join(args.dist, "vextoradesktop.exe"))
+        self.desktop = wine_desktop.WineDesktop(self.out, os.path.abspath(args.prefix), args.wine, args.wineserver)
+        self.request_log = os.path.join(self.out, "backend-requests.log")
+        self.capture_dir = os.environ.get("VX_CUPS_CAPTURE_DIR")
+        self.backend = None
+        self.scenario = None
+        self.step_name = None
+        self.figures = []
+        self.notes = []
+
+    # -- the program's settings and data ---------------------------------------
+
+    def program_env(self, backend=None):
+        base = backend or self.backend
+        config = os.path.join(self.out, "program.env")
+        with open(config, "w") as f:
+            for key in ("BASE_URL", "BASE_URL_DESKTOP", "BASE_URL_RPT", "BASE_URL_RPT_DESKTOP"):
+                f.write(f"{key}={base}\n")
+        origin = base.split("/RestVextoraServices")[0]
+        return {
+            "VEXTORA_CONFIG_FILE": windows_path(config),
+            "VEXTORA_DEFAULT_BACKEND_HOST": origin,
+            "VEXTORA_COMPANY_FALLBACK_HOST": origin,
+        }
+
+    # What the program keeps of the user's: its stores in the documents
+    # folder, the lock files beside them, its settings in the application data.
+    USER_DATA = ("Documents/vextoradesktop*", "Documents/GetStorage.gs*", "AppData/Local/vextoradesktop*")
+
+    def forget_program_data(self):
+        for path in self.desktop.user_files(self.USER_DATA):
+            wine_desktop.wipe(path)
+
+    # -- steps -----------------------------------------------------------------
+
+    def step(self, name):
+        self.step_name = name
+        sys.stderr.write(f"[{self.scenario}, {time.monotonic() - self.began:.0f} s] {name}\n")
+
+    def fail(self, why):
+        raise Failure(why)
+
+    # -- scenarios -------------------------------------------------------------
+
+    def start_at_launcher(self, name, env=None, program=None):
+        """A start of the program, to its window titled as the program's with the launcher drawn."""
+        run = Run(self, name, env, program)
+        run.wait_window()
+        ui = Screens(self, run)
+        ui.wait_launcher()
+        return run, ui
+
+    def scenario_sale(self):
+        """Starts; the launcher; a cashier's sale in cash whose ticket reaches
+        the default Windows printer; a second start kept out with its notice;
+        back at the till the sale reaches the back end once; a Windows printer
+        offline and one removed give the program's words; the window's close
+        ends it with 0."""
+        self.forget_program_data()
+        self.step("the default printer online (an earlier run may have left it offline)")
+        self.printer_state("online", PRINTER)
+        self.step("start, to the launcher")
+        began = time.monotonic()
+        run, ui = self.start_at_launcher("sale")
+        self.figures.append(f"the window with the launcher {time.monotonic() - began:.1f} s after the start")
+
+        ui.log_in()
+        ui.choose_printer(PRINTER)
+        tickets_before = self.tickets(PRINTER)
+        posts_before = self.posts()
+        ui.sell_in_cash()
+        self.step("the ticket sent")
+        run.said(f"[Aviso] Impresión enviada a printer://{PRINTER}", 60, ui.start_of_sale)
+        self.step("the ticket at the default Windows printer")
+        self.wait_for(lambda: self.tickets(PRINTER) > tickets_before, "a ticket in the queue's file", 60)
+
+        self.step("a second start")
+        second = Run(self, "second-start")
+        notice_line = second.said("[Runner] Vextora Desktop ya está abierto.", 120)[1]
+        _, (nx, ny, nw, nh) = self.desktop.wait_window(NOTICE_TITLE, second.alive, 60)
+        self.desktop.screenshot("second-start-notice")
+        self.step("the notice closed (Enter on its \"Aceptar\")")
+        self.desktop.xdotool("mousemove", "--sync", str(nx + nw // 2), str(ny + nh // 2))
+        self.desktop.key("Return")
+        try:
+            code = second.wait_end(10)
+        except SessionError:
+            self.step("the notice closed (a click on its \"Aceptar\", at its lower right)")
+            self.desktop.click(nx + nw - 24 - 48, ny + nh - 16 - 12)
+            code = second.wait_end(60)
+        if code != 0:
+            self.fail(f"the second start ended with {exit_text(code)} after its notice")
+        if not run.alive():
+            self.fail("the first copy ended when the second start ended")
+        self.notes.append("the second start said: " + notice_line.split("[Runner] ", 1)[1].strip())
+
+        self.step("back at the till, the sale at the back end")
+        ui.step("the sales list", lambda: ui.click(247, 693), "the till's home", [(560, 600, TEAL)], again=True)
+        self.wait_for(lambda: self.posts() > posts_before, f"\"{SALE_POST}\" in the back end's log", 90)
+
+        for change, printer in (("offline", PRINTER), ("remove", OTHER_PRINTER)):
+            if change == "remove":
+                ui.choose_printer(printer)
+            self.step(f"the printer {printer} {change} in Windows")
+            self.printer_state(change, printer)
+            if change == "remove":
+                # Gone from the print system too, so that Wine does not list it again.
+                self.cups_admin("lpadmin", "-x", printer)
+                ui.step("the sales list", lambda: ui.click(247, 693), "the till's home", [(560, 600, TEAL)],
+                        again=True)
+            self.step(f"a ticket again, the printer {change}")
+            start = run.lines()
+            ui.reprint_first_sale()
+            words = f"[Aviso] La impresora \"{printer}\" está apagada o desconectada. "
+            line = run.said(lambda l: l.startswith("[Aviso] "), 60, start, "its notice after the print")[1]
+            if not line.startswith(words):
+                self.fail(f"the notice of a printer {change}: {line!r}, not {words!r}...")
+            self.notes.append(f"a printer {change}: " + line.strip())
+            if change == "offline":
+                self.printer_state("online", printer)
+
+        ui.close_window()
+        time.sleep(0.5)  # the back end's log is written every tenth of a second
+        posted = self.posts() - posts_before
+        if posted != 1:
+            self.fail(f"the sale was posted {posted} times")
+
+    def scenario_backend_down(self):
+        """A back end that does not answer (nothing listens at its address):
+        the login says so in the program's words; the close still ends it with 0."""
+        self.forget_program_data()
+        with socket.socket() as holder:
+            holder.bind((BACKEND_HOST, 0))  # a port of its own, closed: nothing listens
+            port = holder.getsockname()[1]
+        self.step("start")
+        closed = f"http://{BACKEND_HOST}:{port}/RestVextoraServices/rest/"
+        run, ui = self.start_at_launcher("backend-down", self.program_env(closed))
+        start = run.lines()
+        ui.log_in(expect_home=False)
+        self.step("the login's notice")
+        line = run.said(lambda l: l.startswith("[Aviso] "), 90, start, "a notice after the login")[1]
+        if "Error de conexión! Login fallido: " not in line:
+            self.fail(f"the login's notice: {line!r}")
+        self.notes.append("a back end that does not answer: " + line.strip())
+        ui.close_window()
+
+    def scenario_session_end(self):
+        """The end of the Windows session (a logoff) while a sale's post is on
+        its way ends the program as a close of its window does, before Windows
+        is answered (Windows may end the process as soon as it has answered):
+        the post's answer is stored, and the next start does not post the
+        sale again."""
+        self.forget_program_data()
+        request_log = os.path.join(self.out, "backend-held-requests.log")
+        backend = self.desktop.start_fake_backend(self.args.fake_backend, HELD_BACKEND_HOST, request_log,
+                                                  ["--sale-answer-delay-ms", str(HELD_ANSWER_MS)])
+        # Tickets go to a loopback address where nothing listens: the print
+        # fails at once and the sale goes on.
+        env = dict(self.program_env(backend), VEXTORA_DEFAULT_PRINTER_HOST="127.0.0.3")
+        posts = lambda: self.posts(request_log)  # noqa: E731
+
+        self.step("a sale, then the window closed")
+        run, ui = self.start_at_launcher("session-end-sale", env)
+        ui.log_in()
+        ui.sell_in_cash()
+        ui.close_window()
+
+        self.step("a new start: the login's synchronisation posts the sale")
+        run, ui = self.start_at_launcher("session-end", env)
+        ui.log_in(wait_sync=False)
+        self.wait_for(lambda: posts() == 1, "the sale's post at the back end (its answer held)", 90)
+
+        self.step("the session ends (end_session.exe) while the post waits for its answer")
+        start = run.lines()
+        code, said = self.desktop.run_windows_program([self.args.end_session, TITLE], 240)
+        with open(os.path.join(self.out, "end_session.log"), "w") as f:
+            f.write(said)
+        if code != 0:
+            self.fail(f"end_session ended with {exit_text(code)}:\n{said}")
+        run.wait_end(60)
+        run.output.wait_closed(10)
+        lines = run.output.lines[start:]
+        expected = ("[Runner] Windows asks to end the session",
+                    "[MyApp] Cierre del programa: se espera la respuesta del servidor a un envío en camino",
+                    "[Runner] the Windows session ends",
+                    "[MyApp] Cierre del programa: el envío en camino recibió su respuesta y quedó guardado",
+                    "[MyApp] detached -> sync paused/stopped")
+        missing = [text for text in expected if not any(line.startswith(text) for line in lines)]
+        if missing:
+            self.fail(f"before Windows ended it, the program never said {missing}:\n" + "\n".join(lines[-25:]))
+        self.notes.append("the session's end: " + " / ".join(l.strip() for l in said.splitlines()[-2:]))
+
+        self.step("a new start: nothing posted again")
+        run, ui = self.start_at_launcher("session-end-after", env)
+        ui.log_in()
+        ui.close_window()
+        if posts() != 1:
+            self.fail(f"the sale was posted {posts()} times")
+
+    def scenario_installer(self):
+        """The installer under Wine: a silent install (the program under
+        Program Files, its Start-menu shortcut, its entry among the installed
+        programs); the installed program starts and a cashier logs in; the
+        installer again over that installation keeps the user's data; a silent
+        uninstall removes the program's files and keeps the user's data."""
+        self.forget_program_data()
+        folder = os.path.join(self.desktop.prefix, "drive_c", "Program Files", "Vextora Desktop")
+        shortcut = os.path.join(self.desktop.prefix, "drive_c", "ProgramData", "Microsoft", "Windows",
+                                "Start Menu", "Programs", "Vextora Desktop.lnk")
+        if os.path.exists(os.path.join(folder, "uninstall.exe")):
+            self.step("an earlier run's installation removed")
+            self.uninstall(folder)
+        for round in ("install", "install again"):
+            self.step(f"silent {round}")
+            began = time.monotonic()
+            code, said = self.desktop.run_windows_program([os.path.abspath(self.args.installer), "/S"], 240)
+            if code != 0:
+                self.fail(f"the installer ended with {exit_text(code)}: {said.strip()}")
+            self.figures.append(f"silent {round}: {time.monotonic() - began:.1f} s")
+            for path in (os.path.join(folder, "vextoradesktop.exe"), os.path.join(folder, "uninstall.exe"), shortcut):
+                if not os.path.exists(path):
+                    self.fail(f"no {path} after the installer")
+            entry = self.uninstall_entry()
+            for name, value in (("DisplayName", "Vextora Desktop"), ("DisplayVersion", "1.0.2"),
+                                ("Publisher", "Vextora")):
+                if entry.get(name) != value:
+                    self.fail(f"the installed programs' entry has {name} {entry.get(name)!r}, not {value!r}")
+            self.step(f"the installed program starts ({round})")
+            run, ui = self.start_at_launcher("installed-" + round.replace(" ", "-"),
+                                             program="C:\\Program Files\\Vextora Desktop\\vextoradesktop.exe")
+            if round == "install":
+                ui.log_in()
+            ui.close_window()
+            if round == "install":
+                data = self.desktop.user_files(self.USER_DATA)
+                kept = {path: os.path.getsize(path) for path in data if os.path.isfile(path)}
+                for needed in ("app_database.db", "GetStorage.gs"):
+                    if not any(path.endswith(needed) for path in kept):
+                        self.fail(f"the program kept no {needed} of the user's: {data}")
+            else:
+                self.check_kept(data, "the installer again")
+        self.step("silent uninstall")
+        self.uninstall(folder)
+        leftovers = [os.path.join(root, name) for root, _, names in os.walk(folder) for name in names]
+        if leftovers or os.path.exists(shortcut) or self.uninstall_entry():
+            self.fail(f"after the uninstall: files {leftovers[:5]}, shortcut {os.path.exists(shortcut)}, "
+                      f"entry {self.uninstall_entry()}")
+        self.check_kept(data, "the uninstall")
+
+    def scenario_startup(self):
+        """The program's start to its first painted frame beside a bare Qt
+        window program built the same way (bench/startup_bare_window.cpp), both
+        under Wine: the median of a few starts each, after one start each to
+        warm the caches. Each says when its first frame has been painted: the
+        bare window "first-frame", the program its synchronisation's first
+        word, which it says once its first frame is shown."""
+        if not self.args.bare_window:
+            self.fail("no bare window program (--bare-window)")
+        self.forget_program_data()
+        dist = windows_path(self.args.dist)
+        bare_env = {"WINEPATH": dist, "QT_PLUGIN_PATH": dist}
+        times = {"program": [], "bare": []}
+        for round in range(1 + STARTUP_RUNS):
+            for name in ("program", "bare"):
+                self.step(f"start {round} of the {name}")
+                began = time.monotonic()
+                if name == "program":
+                    run = Run(self, "startup-program")
+                    run.said("[MyApp] SyncService not started", 60)
+                else:
+                    run = Run(self, "startup-bare", bare_env, program=os.path.abspath(self.args.bare_window))
+                    run.said("first-frame", 60)
+                elapsed = time.monotonic() - began
+                run.process.kill()
+                run.stop()
+                if round > 0:
+                    times[name].append(elapsed)
+        program, bare = (sorted(times[n])[len(times[n]) // 2] * 1000 for n in ("program", "bare"))
+        self.figures.append(f"start to the first frame under Wine (median of {STARTUP_RUNS}): the program "
+                            f"{program:.0f} ms, a bare Qt window {bare:.0f} ms, ratio {program / bare:.2f}")
+
+    def check_kept(self, data, after):
+        gone = [path for path in data if not os.path.exists(path)]
+        if gone:
+            self.fail(f"the user's data gone after {after}: {gone}")
+
+    def uninstall(self, folder):
+        """The uninstaller, silent; it goes on from a copy of itself, so the
+        end is the program's files gone."""
+        began = time.monotonic()
+        code, said = self.desktop.run_windows_program(["C:\\Program Files\\Vextora Desktop\\uninstall.exe", "/S"],
+                                                      120)
+        if code != 0:
+            self.fail(f"the uninstaller ended with {exit_text(code)}: {said.strip()}")
+        self.wait_for(lambda: not os.path.exists(os.path.join(folder, "vextoradesktop.exe"))
+                      and not os.path.exists(os.path.join(folder, "uninstall.exe")),
+                      "the program's files to go", 120)
+        self.figures.append(f"silent uninstall: {time.monotonic() - began:.1f} s")
+
+    def uninstall_entry(self):
+        """The values of the program's entry among the installed programs ({} when it has none)."""
+        code, said = self.desktop.run_windows_program(
+            ["reg", "query", "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\VextoraDesktop"], 60)
+        if code != 0:
+            return {}
+        values = {}
+        for line in said.splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) == 3 and parts[1].startswith("REG_"):
+                values[parts[0]] = parts[2].strip()
+        return values
+
+    def printer_state(self, change, printer):
+        code, said = self.desktop.run_windows_program([self.args.printer_state, change, printer], 60)
+        if code != 0:
+            self.fail(f"printer_state {change} {printer} ended with {exit_text(code)}: {said.strip()}")
+
+    def cups_admin(self, *argv):
+        result = subprocess.run(list(argv), capture_output=True, timeout=30)
+        if result.returncode != 0:
+            self.fail(f"{' '.join(argv)}: {result.stderr.decode(errors='replace').strip()}")
+
+    def wait_for(self, test, what, seconds):
+        bound = Bound(what, seconds)
+        while not test():
+            if bound.left() <= 0:
+                raise bound.failure()
+            time.sleep(0.2)
+
+    def posts(self, request_log=None):
+        try:
+            with open(request_log or self.request_log) as f:
+                return sum(1 for line in f if line.strip() == SALE_POST)
+        except FileNotFoundError:
+            return 0
+
+    def tickets(self, queue):
+        """The jobs titled as a ticket that reached the queue's file."""
+        if not self.capture_dir:
+            self.fail("no private CUPS scheduler (with_private_cupsd gave no VX_CUPS_CAPTURE_DIR)")
+        path = os.path.join(self.capture_dir, queue + ".titles")
+        try:
+            with open(path, errors="replace") as f:
+                return sum(1 for line in f if TICKET_TITLE in line)
+        except FileNotFoundError:
+            return 0
+
+    # -- the run ---------------------------------------------------------------
+
+    SCENARIOS = ("sale", "backend_down", "session_end", "installer", "startup")
+
+    def run(self, only):
+        self.began = time.monotonic()
+        failed = []
+        self.desktop.start()
+        try:
+            self.backend = self.desktop.start_fake_backend(self.args.fake_backend, BACKEND_HOST, self.request_log)
+            for name in self.SCENARIOS:
+                if only and name not in only:
+                    continue
+                self.scenario = name
+                self.step_name = "start"
+                began = time.monotonic()
+                try:
+                    getattr(self, "scenario_" + name)()
+                    print(f"passed: {name} ({time.monotonic() - began:.0f} s)", flush=True)
+                except (Failure, SessionError) as failure:
+                    shot = self.desktop.screenshot(f"failed-{name}")
+                    print(f"FAILED: {name}, step \"{self.step_name}\" (after {time.monotonic() - began:.0f} s): "
+                          f"{failure}\n  screenshot: {shot}\n  logs: {self.out}/", flush=True)
+                    failed.append(name)
+                finally:
+                    self.desktop.stop_wine()
+        finally:
+            self.desktop.stop()
+        for note in self.notes:
+            print("  " + note)
+        for figure in self.figures:
+            print("figure: " + figure)
+        return failed
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--dist", required=True)
+    parser.add_argument("--installer")
+    parser.add_argument("--fake-backend", required=True)
+    parser.add_argument("--end-session")
+    parser.add_argument("--printer-state")
+    parser.add_argument("--bare-window")
+    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--wine", default="wine64")
+    parser.add_argument("--wineserver", default="wineserver")
+    parser.add_argument("--out", required=True)
+    parser.add_argument("--budget", type=float, default=570)
+    parser.add_argument("--only", default="")
+    parser.add_argument("--list", action="store_true")
+    args = parser.parse_args()
+    if args.list:
+        print("\n".join(ProgramTest.SCENARIOS))
+        return 0
+    end_on_terminate()
+    set_run_budget(args.budget)
+    os.makedirs(args.out, exist_ok=True)
+    test = ProgramTest(args)
+    failed = test.run([name for name in args.only.split(",") if name])
+    if failed:
+        print("failed: " + ", ".join(failed))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
