@@ -39,6 +39,7 @@ TEST_F(HomeTest, UnwritableDocumentsFolderNeverStopsTheProgram) {
 }
 
 TEST_F(HomeTest, SecretKeyFileIsPrivateAndEachProtectionIsFresh) {
+  VX_SKIP_ON_WINDOWS(testsupport::kNoSecretKeyFile);
   auto& secrets = platform::secretStore();
   const auto a = secrets.protect("1234");
   const auto b = secrets.protect("1234");
@@ -61,6 +62,7 @@ TEST_F(HomeTest, SecretKeyFileIsPrivateAndEachProtectionIsFresh) {
 }
 
 TEST_F(HomeTest, AWriteOntoAFullDiskKeepsThePreviousStoreFileAndSaysItFailed) {
+  VX_NEEDS_FULL_DISK();
   for (const platformtest::StoreFile& s : platformtest::kStoreFiles) {
     SCOPED_TRACE(s.label);
     home.clearLog();
@@ -88,6 +90,7 @@ TEST_F(HomeTest, AWriteOntoAFullDiskKeepsThePreviousStoreFileAndSaysItFailed) {
 }
 
 TEST_F(HomeTest, ARemovalTheDiskDidNotTakeIsWrittenByTheNextOne) {
+  VX_NEEDS_FULL_DISK();
   for (const platformtest::StoreFile& s : platformtest::kStoreFiles) {
     SCOPED_TRACE(s.label);
     ASSERT_TRUE(s.instance().write("email_shopping", "cajero1"));
@@ -104,6 +107,7 @@ TEST_F(HomeTest, ARemovalTheDiskDidNotTakeIsWrittenByTheNextOne) {
 }
 
 TEST_F(HomeTest, ASecretKeyThatCannotBeWrittenWholeProtectsNothing) {
+  VX_NEEDS_FULL_DISK();
   const QString keyFile = QDir(home.config()).filePath("secret.key");
   {
     testsupport::FullDisk full(8);

@@ -1,5 +1,6 @@
 // A whole-file write: what it replaces and what it leaves beside it.
 #include "platform/whole_file.h"
+#include "support/windows_skip.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@ QByteArray bytesOf(const QString& path) {
 }
 
 TEST(WholeFile, AReplacedFileKeepsItsPermissionsAndItsLinkAndNothingIsLeftBeside) {
+  VX_SKIP_ON_WINDOWS(std::string(testsupport::kNoFileModes) + "; " + testsupport::kNoLinks);
   QTemporaryDir dir;
   QTemporaryDir elsewhere;
   // A store kept elsewhere through a link, readable by others but not by the
