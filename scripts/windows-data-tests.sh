@@ -38,9 +38,13 @@ source build/windows-deps.env
 prefix=$VX_WIN_PREFIX
 
 # The fake back end needs the whole cpp-httplib header: Debian's package has
-# it split for a Linux library, its source package has it whole.
+# it split for a Linux library, its source package has it whole. Taken from
+# the libraries' prefix when it holds it, else fetched once beside it.
 httplib_version=0.11.4
-httplib_dir=$(dirname "$prefix")/cpp-httplib-$httplib_version
+httplib_dir=$prefix
+if [ ! -f "$prefix/include/httplib.h" ]; then
+  httplib_dir=$(dirname "$prefix")/cpp-httplib-$httplib_version
+fi
 if [ ! -f "$httplib_dir/include/httplib.h" ]; then
   echo "windows-data-tests: fetching cpp-httplib $httplib_version's source"
   scratch=$(mktemp -d)
