@@ -127,7 +127,9 @@ TEST_F(HomeTest, WhatAWriteCutShortLeftIsGoneAtTheNextStartAndTheFileReadsAsBefo
   platformtest::StoreFile key{"SecretStore", [] { return QDir(platform::Paths::configDir()).filePath("secret.key"); },
                               [] { platform::setSecretStore(nullptr); }, nullptr};
   std::vector<platformtest::StoreFile> files(std::begin(platformtest::kStoreFiles), std::end(platformtest::kStoreFiles));
-  files.push_back(key);
+#ifndef _WIN32
+  files.push_back(key);  // DPAPI's store on Windows keeps no key file
+#endif
   using std::chrono::hours;
   const auto old = hours(25);
 
@@ -157,10 +159,14 @@ TEST_F(HomeTest, WhatAWriteCutShortLeftIsGoneAtTheNextStartAndTheFileReadsAsBefo
                                 name + ".BACKUP",
                                 name + ".AbCdEf",
                                 name + ".corrupt-20261216-010203",
-                                name + ".vx-write-0123456789ABCDEF",
+#ifndef _WIN32
+                                name + ".vx-write-0123456789ABCDEF",  // on Windows, the stray's own name
+#endif
                                 name + ".vx-write-0123456789abcde",
                                 name + ".vx-write-0123456789abcdef0",
-                                name + ".vx-write-0123456789abcdef\n",
+#ifndef _WIN32
+                                name + ".vx-write-0123456789abcdef\n",  // no name on Windows holds a line end
+#endif
                                 name + ".vx-write-0123456789abcdeg",
                                 name + "x.vx-write-0123456789abcdef",
                                 "other.vx-write-0123456789abcdef",
