@@ -103,12 +103,12 @@ fi
 
 # Every test's home below a folder named beyond Latin-1, reached as Windows
 # names it: a drive letter and backslashes.
-temp_unix=$PWD/$out/temp/Usuario Ñandú 日本
+temp_unix="$PWD/$out/temp/Usuario Ñandú 日本"
 rm -rf "$PWD/$out/temp"
 mkdir -p "$PWD/$out/temp"
 export VX_TEST_TEMP="Z:${temp_unix//\//\\}"
 
-logs=$out/logs
+logs=$PWD/$out/logs
 rm -rf "$logs"
 mkdir -p "$logs"
 limit=${VX_WINE_TEST_TIMEOUT:-300}
@@ -116,21 +116,21 @@ mapfile -t programs < <(awk '{print $2}' "$out/test-programs.txt" | grep -E -- "
 [ "${#programs[@]}" -gt 0 ] || { echo "windows-data-tests: no test program matches '$pick'" >&2; exit 1; }
 
 # One program under Wine; its output in logs/<program>.log, its exit status
-# (124 when it did not finish in time) in logs/<program>.status.
-run_one() {
-  local program=$1 t0=$SECONDS status=0
+# (124 when it did not finish in time) in logs/<program>.status. A script of
+# its own, not a function: xvfb-run's shell passes no functions on.
+run_one='
+  program=$1 t0=$SECONDS status=0
   (cd "$bin" && timeout -k 10 "$limit" "$wine" "$program" --gtest_color=no) </dev/null >"$logs/$program.log" 2>&1 || status=$?
   echo "$status" >"$logs/$program.status"
-  echo "windows-data-tests: $program: exit $status, $((SECONDS - t0)) s"
-}
-export -f run_one
-export bin logs limit wine
+  echo "windows-data-tests: $program: exit $status, $((SECONDS - t0)) s"'
+export bin logs limit wine run_one
 
 echo "windows-data-tests: running ${#programs[@]} test programs under Wine (${VX_WINE_JOBS:-4} at once)"
 wine_started=$(date +%s)
 display=()
 if command -v xvfb-run >/dev/null; then display=(xvfb-run -a); fi
-"${display[@]}" bash -c 'printf "%s\n" "$@" | xargs -P "'"${VX_WINE_JOBS:-4}"'" -I{} bash -c "run_one {}"' _ "${programs[@]}"
+printf '%s\n' "${programs[@]}" >"$logs/programs.txt"
+"${display[@]}" xargs -a "$logs/programs.txt" -P "${VX_WINE_JOBS:-4}" -I{} bash -c "$run_one" _ {}
 wine_seconds=$(( $(date +%s) - wine_started ))
 
 passed=0 failed=0 skipped=0 unfinished=0
@@ -141,6 +141,8 @@ for program in "${programs[@]}"; do
   s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tail -1)
   f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tail -1)
   passed=$((passed + ${p:-0})) skipped=$((skipped + ${s:-0})) failed=$((failed + ${f:-0}))
+  # What does not run on Windows, each with its reason in the log.
+  grep -E '^\[  SKIPPED \] [A-Za-z][^ ]*$' "$log" | sort -u | sed "s|^\[  SKIPPED \] |windows-data-tests: $program: skipped |" || true
   if [ "$status" != 0 ] && [ -z "$f" ]; then
     # Ended before its summary: a crash or the time-out.
     unfinished=$((unfinished + 1))
@@ -148,11 +150,12 @@ for program in "${programs[@]}"; do
     tail -n 30 "$log" >&2
   elif [ -n "$f" ]; then
     echo "windows-data-tests: $program: failures (whole output: $log):" >&2
-    grep -E '^\[  FAILED  \] [A-Za-z]' "$log" | sort -u >&2
+    grep -E '^\[  FAILED  \] [A-Za-z][^ ]*$' "$log" | sort -u >&2
   fi
 done
-[ -d "$temp_unix" ] || { echo "windows-data-tests: the programs did not use the temporary folder $VX_TEST_TEMP" >&2; unfinished=$((unfinished + 1)); }
+temp_used=1
+[ -d "$temp_unix" ] || { echo "windows-data-tests: the programs did not use the temporary folder $VX_TEST_TEMP" >&2; temp_used=0; }
 
 echo "windows-data-tests: $passed passed, $failed failed, $skipped skipped; $unfinished programs unfinished" \
      "(${#programs[@]} programs, $wine_seconds s under Wine, $(( $(date +%s) - started )) s in all)"
-[ "$failed" = 0 ] && [ "$unfinished" = 0 ]
+[ "$failed" = 0 ] && [ "$unfinished" = 0 ] && [ "$temp_used" = 1 ]
