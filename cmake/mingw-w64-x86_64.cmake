@@ -8,3 +8,8 @@ set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+# The libraries that scripts/windows-deps.sh builds (Qt, QCoro, SQLite, ...)
+# are found in its prefix as well.
+if(DEFINED ENV{VX_WIN_PREFIX})
+  list(APPEND CMAKE_FIND_ROOT_PATH "$ENV{VX_WIN_PREFIX}")
+endif()

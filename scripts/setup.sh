@@ -31,6 +31,10 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine64 fonts-wine
+  # The Windows program (scripts/windows-deps.sh, windows-program.sh): Debian
+  # sources fetched and unpacked, SQLite's amalgamation made (tcl),
+  # libsodium's configure made, the installer built.
+  dpkg-dev tcl autoconf automake libtool nsis
   xvfb xauth
   # The screen-reader tests: a D-Bus session, the AT-SPI bus, a reader in
   # Python, typed keys on the virtual display.

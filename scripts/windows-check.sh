@@ -37,3 +37,6 @@ for source in "${qt_sources[@]}"; do
     -DUNICODE -D_UNICODE -D_WIN32_WINNT=0x0A00 -DVX_VERSION='"0"' -DVX_BUILD_NUMBER='"0"' \
     -I src -isystem "$out/include" "${qt_includes[@]}" "$source"
 done
+
+# The import check that scripts/windows-program.sh runs on the shipped folder.
+bash tests/windows/imports_check_test.sh

@@ -1,0 +1,149 @@
+#!/usr/bin/env bash
+# Builds the Windows program and its installer, here, with mingw-w64:
+#   1. the Windows libraries (scripts/windows-deps.sh: once per machine, cached
+#      outside the checkout);
+#   2. appcore and vextoradesktop.exe, Release, cross-compiled in
+#      build/windows-program (ccache as every build);
+#   3. build/windows-program/dist/: the folder that runs on a Windows 10 or 11
+#      machine with nothing else installed (the program, its libraries, Qt's,
+#      Qt's plugins, the MinGW runtime, qt.conf), stripped;
+#   4. a check of the import tables of every file there: each library imported
+#      is Windows's own or in the folder;
+#   5. build/windows-program/VextoraDesktop-Setup-<version>.exe (NSIS,
+#      packaging/windows/installer.nsi).
+#
+# Usage: windows-program.sh [--dev] [--tests]
+#   --dev    the development configuration (VX_ENVIRONMENT=dev) in place of
+#            the production one
+#   --tests  also configures the tree with the tests (VX_BUILD_TESTS=ON,
+#            GoogleTest from the Windows libraries) and builds them
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+environment=prod
+with_tests=0
+for arg in "$@"; do
+  case "$arg" in
+    --dev) environment=dev ;;
+    --tests) with_tests=1 ;;
+    *) echo "windows-program: unknown option '$arg' (known: --dev, --tests)" >&2; exit 2 ;;
+  esac
+done
+
+started=$SECONDS
+# Installs what is missing (scripts/setup.sh) and builds the libraries once.
+bash scripts/windows-deps.sh
+CROSS=x86_64-w64-mingw32
+for tool in "$CROSS-objdump" "$CROSS-strip" makensis; do
+  command -v "$tool" >/dev/null || { echo "windows-program: $tool missing (run scripts/setup.sh)" >&2; exit 1; }
+done
+# shellcheck source=/dev/null
+. build/windows-deps.env
+export VX_WIN_PREFIX
+echo "windows-program: Windows libraries in $VX_WIN_PREFIX"
+
+out=build/windows-program
+dist=$out/dist
+configure=(
+  -DCMAKE_TOOLCHAIN_FILE="$VX_WIN_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_PREFIX_PATH="$VX_WIN_PREFIX"
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DVX_ENVIRONMENT="$environment"
+)
+# The tests stay configured once asked for: a run without --tests does not
+# take them out of the tree.
+[ "$with_tests" -eq 1 ] && configure+=(-DVX_BUILD_TESTS=ON)
+echo "windows-program: configuring $out ($environment)"
+PKG_CONFIG_LIBDIR="$VX_WIN_PREFIX/lib/pkgconfig" PKG_CONFIG_PATH="" \
+  cmake -S . -B "$out" -G Ninja "${configure[@]}" >"$out.configure.log" 2>&1 \
+  || { cat "$out.configure.log" >&2; echo "windows-program: configure failed (log: $out.configure.log)" >&2; exit 1; }
+targets=(--target vextoradesktop appcore)
+[ "$with_tests" -eq 1 ] && targets=()
+cmake --build "$out" -j "${VX_WIN_JOBS:-$(nproc)}" "${targets[@]}"
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
+[ -n "$version" ] || { echo "windows-program: no version in $out/CMakeCache.txt" >&2; exit 1; }
+build_number=$(sed -n 's/^set(VX_BUILD_NUMBER \([0-9]*\))/\1/p' CMakeLists.txt)
+
+# --- The folder -------------------------------------------------------------
+echo "windows-program: laying out $dist"
+rm -rf "$dist"
+mkdir -p "$dist"
+cp "$out/vextoradesktop.exe" "$dist/"
+# The project's own libraries (appcore and the channels' registry).
+while IFS= read -r dll; do cp "$dll" "$dist/"; done < <(
+  find "$out/src" -name 'lib*.dll' -not -path '*/CMakeFiles/*')
+# Qt's plugins the program loads: the platform, the style, TLS over Schannel,
+# the network-state backend, the picture formats beyond PNG (product
+# pictures from the back end).
+plugins=(
+  platforms/qwindows.dll
+  styles/qwindowsvistastyle.dll
+  tls/qschannelbackend.dll
+  networkinformation/qnetworklistmanager.dll
+  imageformats/qjpeg.dll imageformats/qgif.dll imageformats/qico.dll
+)
+for plugin in "${plugins[@]}"; do
+  mkdir -p "$dist/$(dirname "$plugin")"
+  cp "$VX_WIN_PREFIX/plugins/$plugin" "$dist/$plugin"
+done
+# Plugins from the folder itself, whatever the folder is called.
+printf '[Paths]\nPrefix = .\nPlugins = .\n' >"$dist/qt.conf"
+
+# Every library that a file of the folder imports and that is found among
+# Qt's, the other Windows libraries' or the MinGW runtime's, until none is
+# missing.
+gcc_runtime=$(dirname "$("$CROSS-g++-posix" -print-file-name=libstdc++-6.dll)")
+library_dirs=("$VX_WIN_PREFIX/bin" "$gcc_runtime" "/usr/$CROSS/lib")
+imports_of() { "$CROSS-objdump" -p "$1" | sed -n 's/^\s*DLL Name: //p'; }
+while :; do
+  added=0
+  while IFS= read -r file; do
+    while IFS= read -r name; do
+      [ -e "$dist/$name" ] && continue
+      for dir in "${library_dirs[@]}"; do
+        if [ -f "$dir/$name" ]; then
+          cp "$dir/$name" "$dist/$name"
+          added=1
+          break
+        fi
+      done
+    done < <(imports_of "$file")
+  done < <(find "$dist" -iname '*.exe' -o -iname '*.dll')
+  [ "$added" -eq 0 ] && break
+done
+find "$dist" \( -iname '*.exe' -o -iname '*.dll' \) -exec "$CROSS-strip" --strip-unneeded {} +
+
+# --- The import check ---------------------------------------------------------
+bash scripts/windows-imports-check.sh "$dist"
+
+# --- The installer ------------------------------------------------------------
+setup=$out/VextoraDesktop-Setup-$version.exe
+echo "windows-program: building $setup"
+# The installer's file lists, from the folder: what the uninstaller removes
+# is exactly what was installed.
+lists=$out/installer
+mkdir -p "$lists"
+: >"$lists/install_files.nsh"
+: >"$lists/uninstall_files.nsh"
+( cd "$dist" && find . -type d ! -name . | sed 's|^\./||' | sort ) | while IFS= read -r dir; do
+  win=${dir//\//\\}
+  printf 'CreateDirectory "$INSTDIR\\%s"\n' "$win" >>"$lists/install_files.nsh"
+done
+( cd "$dist" && find . -type f | sed 's|^\./||' | sort ) | while IFS= read -r file; do
+  win=${file//\//\\}
+  place='$INSTDIR'
+  case "$file" in */*) place+="\\${win%\\*}" ;; esac
+  printf 'SetOutPath "%s"\nFile "%s"\n' "$place" "$PWD/$dist/$file" >>"$lists/install_files.nsh"
+  printf 'Delete "$INSTDIR\\%s"\n' "$win" >>"$lists/uninstall_files.nsh"
+done
+( cd "$dist" && find . -type d ! -name . | sed 's|^\./||' | sort -r ) | while IFS= read -r dir; do
+  printf 'RMDir "$INSTDIR\\%s"\n' "${dir//\//\\}" >>"$lists/uninstall_files.nsh"
+done
+size_kb=$(du -sk "$dist" | cut -f1)
+makensis -V2 -INPUTCHARSET UTF8 \
+  -DVERSION="$version" -DBUILD_NUMBER="$build_number" -DSIZE_KB="$size_kb" \
+  -DFILES_DIR="$PWD/$lists" -DICON="$PWD/src/runner/win32/app_icon.ico" \
+  -DOUTFILE="$PWD/$setup" packaging/windows/installer.nsi
+
+echo "windows-program: $dist $(du -sh "$dist" | cut -f1), $setup $(du -h "$setup" | cut -f1), $((SECONDS - started)) s"
