@@ -124,11 +124,11 @@ TEST_F(HomeTest, ASecretKeyThatCannotBeWrittenWholeProtectsNothing) {
 TEST_F(HomeTest, WhatAWriteCutShortLeftIsGoneAtTheNextStartAndTheFileReadsAsBefore) {
   // Each file the program writes whole: its value before the cut-short
   // write, and the restart that reads it again.
-  platformtest::StoreFile key{"SecretStore", [] { return QDir(platform::Paths::configDir()).filePath("secret.key"); },
-                              [] { platform::setSecretStore(nullptr); }, nullptr};
   std::vector<platformtest::StoreFile> files(std::begin(platformtest::kStoreFiles), std::end(platformtest::kStoreFiles));
 #ifndef _WIN32
-  files.push_back(key);  // DPAPI's store on Windows keeps no key file
+  // The secret store's key file (DPAPI's store on Windows keeps none).
+  files.push_back({"SecretStore", [] { return QDir(platform::Paths::configDir()).filePath("secret.key"); },
+                   [] { platform::setSecretStore(nullptr); }, nullptr});
 #endif
   using std::chrono::hours;
   const auto old = hours(25);
