@@ -26,6 +26,7 @@ ln -sfn /usr/include/nlohmann "$out/include/nlohmann"
 qt_sources=(
   src/runner/program.cpp
   src/runner/main_window.cpp
+  src/runner/quit_signals.cpp
   src/platform/secret_store.cpp
   src/platform/secret_store_dpapi.cpp
   src/platform/whole_file.cpp

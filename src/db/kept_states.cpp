@@ -117,7 +117,7 @@ int storeKind(AppDatabase& database, const QString& where, std::map<Key, Change>
   return stored;
 }
 
-int tryEverywhere(const QString& moment, bool always);
+int tryEverywhere(const QString& moment, bool always, bool last = false);
 
 // Makes the registry's thread object, on the keeping thread, at the first keep.
 void ensureContext(Registry& r) {
@@ -173,8 +173,9 @@ void lay(const FieldValue<T>& kept, U& stored) {
 }
 
 // Tries every place with an object to write through. `always`: every failure
-// is logged, not only the first of a run of them.
-int tryEverywhere(const QString& moment, bool always) {
+// is logged, not only the first of a run of them; `last`: the program ends,
+// and what stays kept is posted again by the next start.
+int tryEverywhere(const QString& moment, bool always, bool last) {
   Registry& r = registry();
   std::vector<std::pair<QString, AppDatabase*>> owners;
   {
@@ -206,9 +207,11 @@ int tryEverywhere(const QString& moment, bool always) {
     if (it == r.places.end()) continue;
     if (always || !it->second.failing) {
       platform::logLine(QStringLiteral("[DB] %1 registros aceptados por el servidor aún no se pueden guardar con su "
-                                       "estado (%2): %3. Si el programa se cierra antes, se enviarán de nuevo.")
+                                       "estado (%2): %3. %4")
                             .arg(keptCount(it->second))
-                            .arg(moment, failureText(failure)));
+                            .arg(moment, failureText(failure),
+                                 last ? QStringLiteral("El programa se cierra: el próximo inicio los enviará de nuevo.")
+                                      : QStringLiteral("Si el programa se cierra antes, se enviarán de nuevo.")));
     }
     it->second.failing = true;
   }
@@ -304,6 +307,11 @@ int KeptStates::store(AppDatabase& database) {
 int KeptStates::storeEverywhere(const QString& moment) {
   if (!registry().anyKept.load(std::memory_order_acquire)) return 0;
   return tryEverywhere(moment, true);
+}
+
+int KeptStates::storeAtQuit() {
+  if (!registry().anyKept.load(std::memory_order_acquire)) return 0;
+  return tryEverywhere(QStringLiteral("al cerrar el programa"), true, true);
 }
 
 void KeptStates::writeSucceeded(AppDatabase& database) {

@@ -62,6 +62,9 @@ class KeptStates {
   // it; `moment` names the moment in the log ("antes de cerrar sesión").
   // Failures are logged, never raised. Gives the number written.
   static int storeEverywhere(const QString& moment);
+  // The same at the program's quit, the last chance: what stays kept is
+  // logged as posted again by the next start.
+  static int storeAtQuit();
 
   // A write to the database succeeded (any connection, any thread).
   static void writeSucceeded(AppDatabase& database);

@@ -399,7 +399,8 @@ QWidget* DashboardScreen::makeEmptyState() {
 void DashboardScreen::showSending() {
   const ManualOrderSend* sending = _controller ? _controller->sending() : nullptr;
   if (sending && sending->isSending()) {
-    if (!_sendingDialog) _sendingDialog = new ProgressDialog(QStringLiteral("ordersSendingDialog"), window());
+    if (!_sendingDialog) _sendingDialog = new ProgressDialog(QStringLiteral("ordersSendingDialog"), window(),
+                                                         ProgressDialog::Blocks::content);
     _sendingDialog->setText(sending->progressText());
     _sendingDialog->show();
   } else if (_sendingDialog) {

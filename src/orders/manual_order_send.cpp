@@ -2,6 +2,7 @@
 
 #include "backend/api_service.h"
 #include "backend/sync/order_payload.h"
+#include "backend/sync/sync_error_text.h"
 #include "backend/sync/sync_log.h"
 #include "backend/sync/sync_store.h"
 #include "backend/sync/upload_answer.h"
@@ -10,6 +11,7 @@
 #include "db/kept_states.h"
 #include "platform/log.h"
 #include "platform/notices.h"
+#include "platform/program_quit.h"
 #include "orders/status_colors.h"
 #include "platform/service_locator.h"
 
@@ -24,19 +26,12 @@ namespace {
 // sent, whatever failed here: what could not be stored is its new state, kept
 // (db::KeptStates, the order held) and written as soon as the database takes
 // a write; only a disk still full when the program closes loses it.
-QString failedSendText(std::exception_ptr failure, const QString& colnoorden, bool accepted) {
-  const bool diskFull = db::isDiskFull(failure);
-  if (accepted) {
-    return QStringLiteral("Orden ") + colnoorden +
-           QStringLiteral(" enviada exitosamente, pero no se pudo guardar su estado en este equipo") +
-           (diskFull ? QStringLiteral(". Libere espacio en el disco antes de cerrar el programa: su estado se "
-                                      "guardará en cuanto haya espacio")
-                     : QStringLiteral(": ") + backend::failureText(failure) +
-                           QStringLiteral(". Su estado se guardará en cuanto sea posible")) +
-           QStringLiteral("; si el programa se cierra antes, la orden se enviará de nuevo.");
-  }
-  if (diskFull) return db::diskFullMessage(QStringLiteral("No se pudo enviar la orden ") + colnoorden);
-  return QStringLiteral("Error inesperado: ") + backend::failureText(failure);
+platform::Notice failedSendNotice(std::exception_ptr failure, const QString& colnoorden, bool accepted) {
+  if (accepted) return backend::acceptedNotStoredNotice(QStringLiteral("Orden ") + colnoorden, QStringLiteral("la orden"), failure);
+  const QString text = db::isDiskFull(failure)
+                           ? db::diskFullMessage(QStringLiteral("No se pudo enviar la orden ") + colnoorden)
+                           : QStringLiteral("Error inesperado: ") + backend::failureText(failure);
+  return platform::Notice{.message = text, .durationMs = 3000, .background = ManualOrderSend::kRed};
 }
 
 }  // namespace
@@ -86,6 +81,8 @@ QCoro::Task<void> ManualOrderSend::enviarOrdenIndividual(qint64 localId, QString
   key.id = localId;
   bool claimed = false;
   bool accepted = false;
+  // Taken with the order: the program's quit waits for its answer to be stored.
+  std::optional<platform::ProgramQuit::Hold> sending;
   try {
     if (!store.claimOrder(key)) {
       const std::optional<QString> estado = estadoOrdenLocal(localId, empresaId);
@@ -107,6 +104,7 @@ QCoro::Task<void> ManualOrderSend::enviarOrdenIndividual(qint64 localId, QString
       co_return;
     }
     claimed = true;
+    sending.emplace();
     setSending(true, QStringLiteral("Enviando orden ") + colnoorden + QStringLiteral("..."));
     auto& t = database->ordenes();
     const auto order = database->select(t).where(t.empresaId.eq(empresaId) && t.id.eq(localId)).getSingleOrNull();
@@ -156,9 +154,12 @@ QCoro::Task<void> ManualOrderSend::enviarOrdenIndividual(qint64 localId, QString
       }
     }
     // The longer words of an order sent but not stored stay as long as a notice may.
-    mostrarMensaje(failedSendText(failure, colnoorden, accepted), accepted ? kOrange : kRed, accepted ? 5000 : 3000);
-    co_return;
+    const platform::Notice notice = failedSendNotice(failure, colnoorden, accepted);
+    mostrarMensaje(notice.message, notice.background, notice.durationMs);
+    // Sent, its state kept: the dashboard shows it as the back end left it, as after a stored send.
+    if (!accepted) co_return;
   }
+  sending.reset();
   // Accepted: the dashboard reloads; a failing reload does not turn the success into an error.
   if (!self || !_hooks.refreshAll) co_return;
   try {

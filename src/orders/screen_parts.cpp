@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QProgressBar>
@@ -23,9 +24,11 @@
 
 namespace orders {
 
-ProgressDialog::ProgressDialog(const QString& objectName, QWidget* parent) : QDialog(parent) {
+ProgressDialog::ProgressDialog(const QString& objectName, QWidget* parent, Blocks blocks) : QDialog(parent) {
   setObjectName(objectName);
-  setModal(true);
+  auto* window = qobject_cast<QMainWindow*>(parent);
+  if (blocks == Blocks::content && window) _content = window->centralWidget();
+  setModal(!_content);
   setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
   // Before its content, which inherits the frame's text scale.
   platform::FrameHints::markFramed(this);
@@ -36,6 +39,20 @@ ProgressDialog::ProgressDialog(const QString& objectName, QWidget* parent) : QDi
   _label = new QLabel(this);
   _label->setObjectName(objectName + QStringLiteral("Text"));
   row->addWidget(_label);
+}
+
+ProgressDialog::~ProgressDialog() {
+  if (_content && isVisible()) _content->setEnabled(true);
+}
+
+void ProgressDialog::showEvent(QShowEvent* event) {
+  if (_content) _content->setEnabled(false);
+  QDialog::showEvent(event);
+}
+
+void ProgressDialog::hideEvent(QHideEvent* event) {
+  if (_content) _content->setEnabled(true);
+  QDialog::hideEvent(event);
 }
 
 void ProgressDialog::setText(const QString& text) {

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFutureWatcher>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 
 #include <qcorotask.h>
@@ -34,15 +35,28 @@ namespace orders {
 // A modal progress over the window while a long step runs: a progress bar
 // and a text. Neither a click outside nor Escape closes it. Like the other
 // dialogs it keeps within the page frame's width and takes its text scale.
+//
+// `Blocks::content`: over a main window, it blocks the window's content
+// (its central widget, disabled while it shows) and not the window itself,
+// so that a close of the window asked for meanwhile reaches the window (Qt
+// drops the closes of a window that a modal dialog blocks): the program's
+// quit then waits for the step. Elsewhere it is modal.
 class ProgressDialog : public QDialog {
   Q_OBJECT
  public:
-  ProgressDialog(const QString& objectName, QWidget* parent);
+  enum class Blocks { window, content };
+  ProgressDialog(const QString& objectName, QWidget* parent, Blocks blocks = Blocks::window);
+  ~ProgressDialog() override;
   void setText(const QString& text);
   void reject() override {}
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
  private:
   QLabel* _label;
+  QPointer<QWidget> _content;  // disabled while shown
 };
 
 // A label showing `glyph` centred in a square of `size` + 8.

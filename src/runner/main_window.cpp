@@ -2,6 +2,7 @@
 
 #include "program.h"
 
+#include <QCoreApplication>
 #include <QWindow>
 
 #ifdef _WIN32
@@ -28,6 +29,14 @@ bool MainWindow::createNative() {
   win32::applySystemTheme(reinterpret_cast<HWND>(winId()));
 #endif
   return true;
+}
+
+void MainWindow::quit() {
+  if (!isVisible()) {
+    QCoreApplication::quit();
+    return;
+  }
+  close();
 }
 
 bool MainWindow::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {

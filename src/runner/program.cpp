@@ -3,6 +3,7 @@
 #include "already_open_notice.h"
 #include "instance_lock.h"
 #include "main_window.h"
+#include "quit_signals.h"
 #include "runner/printers/backend_choice.h"
 #include "runner/printers/printers_channel.h"
 
@@ -137,6 +138,8 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   if (!window->createNative()) return 1;
   registerProgramChannels();
   MainWindow* shown = window.get();
+  // The end signals are a quit like a close of the window.
+  const QuitSignals quitSignals([shown] { shown->quit(); });
   if (!entry || !entry(shown, arguments, [shown] { shown->show(); })) return 1;
   const int code = QApplication::exec();
   // Calls still waiting for the print system are answered now, while the

@@ -54,7 +54,8 @@ void registerProgramChannels();
 // one exists already), the one-copy check (a second copy shows that the
 // program is open and ends with 0 before the module runs; a start that cannot
 // tell says what it found in the way and ends with 1), the main window,
-// the program's channels, the module's entry point and the event loop.
+// the program's channels, the module's entry point and the event loop. The
+// end signals are routed into the window's quit (QuitSignals, MainWindow::quit).
 // Returns the exit code: 0 after a normal run, 1 when the window or the
 // module cannot start.
 int runProgram(int argc, char** argv, const EntryPoint& entry);

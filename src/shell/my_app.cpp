@@ -10,6 +10,7 @@
 #include "shell/homes_screen.h"
 #include "shell/launcher_tiles.h"
 #include "shell/page_frame.h"
+#include "shell/quit_guard.h"
 #include "ui/app_localizations_delegate.h"
 #include "ui/app_notifier.h"
 #include "ui/app_theme.h"
@@ -52,13 +53,16 @@ MyApp::MyApp(ui::AppNotifier* notifier, SyncAccess syncAccess, bool dragScrollin
   if (_notifier) connect(_notifier, &ui::AppNotifier::changed, this, &MyApp::applyNotifierState);
   applyNotifierState();
 
+  // A close of the window is the program's quit: it lets a send on its way
+  // reach its answer first.
+  new QuitGuard(window(), this);
   // Qt's application states, and its quit as the detached state. At quit,
   // what the back end accepted while the disk was full is written while the
   // database is still open.
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &MyApp::onApplicationState);
   connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
     _controller.handleLifecycleState(AppLifecycleState::detached);
-    db::KeptStates::storeEverywhere(QStringLiteral("al cerrar el programa"));
+    db::KeptStates::storeAtQuit();
   });
 }
 

@@ -6,6 +6,7 @@
 #include "backend/connectivity_service.h"
 #include "backend/http_client_provider.h"
 #include "backend/login_state.h"
+#include "db/order_claim.h"
 #include "platform/service_locator.h"
 #include "support/run_task.h"
 
@@ -88,6 +89,21 @@ void SyncFixture::setOnline(bool online) {
 // The net is wide: a cycle of a sanitizer build on a machine running eight
 // test programs at once can take far longer than on a quiet one.
 void SyncFixture::runCycle() { testsupport::runTask(service->syncAll(ref()), 120000); }
+
+void SyncFixture::restart() {
+  const QString file = database->connection().path();
+  service->dispose();
+  service.reset();
+  db::OrderClaims::forgetRunForTests();
+  database = std::make_shared<db::AppDatabase>(db::Connection::file(file));
+  service = backend::SyncService::create(database, http);
+}
+
+void SyncFixture::startAndWait() {
+  testsupport::runTask(service->startBackgroundSync(ref()));
+  ASSERT_TRUE(testsupport::waitUntil([&] { return !service->isSyncing(); }, 20000));
+  service->stopBackgroundSync();
+}
 
 void SyncFixture::addCompany(const QString& company, const std::optional<QDateTime>& updatedSync,
                              qint64 intervalMinutes) {
@@ -196,6 +212,41 @@ std::vector<fakebackend::LoggedRequest> SyncFixture::catalogueRequests() const {
     if (request.path.rfind(fakebackend::kCataloguePrefix, 0) == 0) found.push_back(request);
   }
   return found;
+}
+
+namespace {
+
+std::string shown(const QString& letter, const QString& value) { return (letter + u' ' + value).toStdString(); }
+
+}  // namespace
+
+std::vector<SyncFixture::Record> SyncFixture::acceptedRecords() {
+  return {
+      {"a customer created here", fakebackend::kCustomerUploadPath, Json{{"success", true}, {"codigo", "C0042"}},
+       [&] { addLocalCustomer("001", "0922222222", "", "P"); },
+       [&] {
+         const db::Cliente c = customer("001", "0922222222");
+         return shown(c.estado, c.cliente);
+       },
+       "P ", "A C0042"},
+      {"an order", fakebackend::kOrderUploadPath, Json{{"success", true}, {"documento", "4711"}},
+       [&] { addOrder("001", 7); },
+       [&] {
+         const db::Ordene o = order("001", 7);
+         return shown(o.estado, o.noorden);
+       },
+       "E 7", "X 4711"},
+      {"a closed sale", fakebackend::kSaleUploadPath, Json{{"success", true}, {"mensaje", "Venta registrada"}},
+       [&] { addClosedSale("001", 5); },
+       [&] {
+         const db::VentaspData v = sale("001", 5);
+         return shown(v.estado, v.errormsg.value_or(QString()));
+       },
+       "P ", "E Venta registrada",
+       "Venta 5 enviada exitosamente, pero no se pudo guardar su estado en este equipo. Libere espacio en el disco "
+       "antes de cerrar el programa: su estado se guardará en cuanto haya espacio; si el programa se cierra antes, "
+       "la venta se enviará de nuevo."},
+  };
 }
 
 }  // namespace synctest

@@ -13,6 +13,10 @@
 
 #include <QDateTime>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <memory>
 #include <optional>
 
@@ -32,6 +36,11 @@ class SyncFixture : public testsupport::HomeTest {
   void setOnline(bool online);
   // One full cycle, awaited.
   void runCycle();
+  // A new run of the program over the same file: a new connection and
+  // service, nothing of the last run in memory.
+  void restart();
+  // The start after a login: its first cycle, awaited.
+  void startAndWait();
 
   // The company's parameter row, with the last synchronisation time.
   void addCompany(const QString& company, const std::optional<QDateTime>& updatedSync = std::nullopt,
@@ -54,6 +63,22 @@ class SyncFixture : public testsupport::HomeTest {
   db::Cliente customer(const QString& company, const QString& idt);
 
   std::vector<fakebackend::LoggedRequest> catalogueRequests() const;
+
+  // A record the back end accepts, with its stored state ("letter value")
+  // before and after the back end's answer, and the notice the person at the
+  // program reads when that answer cannot be stored, if any: a customer
+  // created here, an order and a closed sale of "001".
+  struct Record {
+    const char* name;
+    const char* path;
+    Json accepted;
+    std::function<void()> add;
+    std::function<std::string()> stored;
+    std::string before;
+    std::string answered;
+    std::string told;
+  };
+  std::vector<Record> acceptedRecords();
 
   fakebackend::FakeBackend fake;
   std::unique_ptr<fakebackend::SyncRoutes> routes;

@@ -34,73 +34,19 @@ using fakebackend::Reply;
 using testsupport::runTask;
 using testsupport::waitUntil;
 
-std::string shown(const QString& letter, const QString& value) { return (letter + u' ' + value).toStdString(); }
-
 class SyncFullDisk : public SyncFixture {
  protected:
   // The kept states are tried again only where a case asks for it.
   testsupport::KeptStatesScope kept;
-  // A new run of the program over the same file: a new connection and
-  // service, nothing of the last run in memory.
-  void restart() {
-    const QString file = database->connection().path();
-    service->dispose();
-    service.reset();
-    db::OrderClaims::forgetRunForTests();
-    database = std::make_shared<db::AppDatabase>(db::Connection::file(file));
-    service = backend::SyncService::create(database, http);
-  }
-  // The start after a login: its first cycle, awaited.
-  void startAndWait() {
-    runTask(service->startBackgroundSync(ref()));
-    ASSERT_TRUE(waitUntil([&] { return !service->isSyncing(); }, 20000));
-    service->stopBackgroundSync();
-  }
-
-  // A record the back end accepts, with its stored state and what the back
-  // end gave it ("letter value").
-  struct Record {
-    const char* name;
-    const char* path;
-    Json accepted;
-    std::function<void()> add;
-    std::function<std::string()> stored;
-    std::string before;
-    std::string answered;
-  };
-  std::vector<Record> records() {
-    return {
-        {"a customer created here", fakebackend::kCustomerUploadPath, Json{{"success", true}, {"codigo", "C0042"}},
-         [&] { addLocalCustomer("001", "0922222222", "", "P"); },
-         [&] {
-           const db::Cliente c = customer("001", "0922222222");
-           return shown(c.estado, c.cliente);
-         },
-         "P ", "A C0042"},
-        {"an order", fakebackend::kOrderUploadPath, Json{{"success", true}, {"documento", "4711"}},
-         [&] { addOrder("001", 7); },
-         [&] {
-           const db::Ordene o = order("001", 7);
-           return shown(o.estado, o.noorden);
-         },
-         "E 7", "X 4711"},
-        {"a closed sale", fakebackend::kSaleUploadPath, Json{{"success", true}, {"mensaje", "Venta registrada"}},
-         [&] { addClosedSale("001", 5); },
-         [&] {
-           const db::VentaspData v = sale("001", 5);
-           return shown(v.estado, v.errormsg.value_or(QString()));
-         },
-         "P ", "E Venta registrada"},
-    };
-  }
 };
 
 TEST_F(SyncFullDisk, ARecordAcceptedWhileTheDiskIsFullIsStoredWhenThereIsRoomAndNeverPostedAgain) {
   VX_NEEDS_FULL_DISK();
   addLocalCatalogue("001");
-  for (const Record& c : records()) {
+  for (const Record& c : acceptedRecords()) {
     SCOPED_TRACE(c.name);
     home.clearLog();
+    notices->shown.clear();
     c.add();
     backendtest::HeldAnswer answer(Reply::json(c.accepted));
     fake.on("POST", c.path, answer.handler());
@@ -116,6 +62,10 @@ TEST_F(SyncFullDisk, ARecordAcceptedWhileTheDiskIsFullIsStoredWhenThereIsRoomAnd
     }
     EXPECT_TRUE(home.logged("por el servidor, pero no se pudo guardar su estado"));
     EXPECT_EQ(c.stored(), c.before);
+    // Said once, in the words of the area that made the record.
+    std::vector<std::string> told;
+    for (const platform::Notice& notice : notices->shown) told.push_back(notice.message.toStdString());
+    EXPECT_EQ(told, c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
 
     // Room again: the next cycle stores what the back end answered first
     // thing, even one that cannot reach the back end.
@@ -203,7 +153,7 @@ TEST_F(SyncFullDisk, AnAcceptedRecordIsStoredOnceTheDiskHasRoomWithNoCycleBetwee
        }},
   };
   for (const Moment& moment : moments) {
-    for (const Record& record : records()) {
+    for (const Record& record : acceptedRecords()) {
       SCOPED_TRACE(std::string(moment.name) + ", " + record.name);
       restart();
       setSession("001");

@@ -11,7 +11,8 @@ vx_add_test(backend.sync backend_sync_tests
     ${CMAKE_CURRENT_LIST_DIR}/sync_download_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sync_session_change_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/sync_full_disk_test.cpp
-  LIBS vx_backend vx_fake_backend
+    ${CMAKE_CURRENT_LIST_DIR}/sync_quit_test.cpp
+  LIBS vx_backend vx_shell vx_fake_backend
 )
 # Rows are written with designated initializers that leave the other columns at their defaults.
 target_compile_options(backend_sync_tests PRIVATE -Wno-missing-field-initializers)

@@ -8,7 +8,9 @@
 #include "orders/order_summary.h"
 #include "orders/status_colors.h"
 #include "platform/service_locator.h"
+#include "support/full_disk.h"
 #include "support/kept_states_scope.h"
+#include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +256,35 @@ TEST_F(DashboardTest, EnviarFromTheListPostsUnderTheOrdersCompanyAndReloadsAfter
   EXPECT_TRUE(dashboard->listaOrdenes().empty());
   EXPECT_TRUE(dashboard->resumen().has_value());
   EXPECT_EQ(notices->shown.back().message, "Orden 000123 enviada exitosamente\nDocumento: 9001");
+}
+
+// "Enviar" of an order the back end accepts while the disk has no room for
+// its state: the list is read again at once, as after a send with room, and
+// the order leaves the local pending rows (its state kept, the order sent).
+TEST_F(DashboardTest, EnviarWhoseStateWaitsForRoomReloadsTheListAtOnce) {
+  testsupport::KeptStatesScope kept;
+  setSession(QStringLiteral("001"));
+  addOrder(1, "123", "P");
+  addLine(1, 1, 100, 0, 0);
+  backendtest::HeldAnswer answer(Reply::json(Json{{"success", true}, {"documento", "9001"}}));
+  fake.on("POST", ordersPath("/saveRegistro"), answer.handler());
+  fake.answer("GET", ordersPath("/getResumen"), Reply::json(Json{{"success", true}, {"registros", Json::array()}}));
+  auto dashboard = started();
+  runTask(dashboard->init(api));
+  ASSERT_EQ(numbers(*dashboard), (QStringList{"000123:PENDIENTE"}));
+  const auto match = dashboard->verificarOrdenLocal(dashboard->listaOrdenes().at(0).colnoorden);
+  ASSERT_TRUE(match.has_value());
+  const std::size_t listsBefore = listRequests().size();
+  auto sending = dashboard->enviarOrden(match->localId, match->empresaId, "000123");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return fake.requestsTo(ordersPath("/saveRegistro")).size() == 1; }));
+  {
+    testsupport::FullDisk full(1);
+    answer.release();
+    runTask(std::move(sending));
+  }
+  EXPECT_EQ(notices->shown.back().background, orders::statusColors::orange());
+  EXPECT_TRUE(dashboard->listaOrdenes().empty()) << numbers(*dashboard).join(',').toStdString();
+  EXPECT_GT(listRequests().size(), listsBefore) << "the back end's list was not read again";
 }
 
 TEST(DashboardValues, MoneyTextAndBackEndRows) {

@@ -22,12 +22,15 @@
 #include "orders/screen_parts.h"
 #include "platform/frame_hints.h"
 #include "platform/service_locator.h"
+#include "shell/quit_guard.h"
 
 #include <QAccessible>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -194,11 +197,8 @@ TEST_F(OrderScreensTest, TextPutInThroughTheAccessibilityInterfaceIsWhatTheAreaU
   }
 }
 
-TEST_F(OrderScreensTest, EnviarShowsTheProgressDialogAndLeavesTheOrderSent) {
-  useConnectivity(true);
-  fake.answer("POST", ordersPath("/getListOrdenes"), Reply::json(Json::array()));
-  fake.answer("POST", ordersPath("/saveRegistro"), Reply::json(Json{{"success", true}, {"documento", 123}}));
-  auto dbHandle = appDb();
+// The program's database with the pending order 7 of "0911", for "Enviar".
+std::shared_ptr<db::AppDatabase> withAnOrderToSend(std::shared_ptr<db::AppDatabase> dbHandle) {
   dbHandle->upsert(dbHandle->clientes(), db::Cliente{.empresaId = "001", .idt = "0911", .nombreRazonsocial = "Ana", .updatedAt = QDateTime::currentDateTime()}
                                              .toCompanion());
   const QDateTime now = QDateTime::currentDateTime();
@@ -210,6 +210,14 @@ TEST_F(OrderScreensTest, EnviarShowsTheProgressDialogAndLeavesTheOrderSent) {
                    db::Ordenes1Data{.empresaId = "001", .id = 7, .linea = 1, .producto = "P1", .cantidad = 1,
                                     .precio = 10, .subtotal = 10, .updatedAt = now}
                        .toCompanion());
+  return dbHandle;
+}
+
+TEST_F(OrderScreensTest, EnviarShowsTheProgressDialogAndLeavesTheOrderSent) {
+  useConnectivity(true);
+  fake.answer("POST", ordersPath("/getListOrdenes"), Reply::json(Json::array()));
+  fake.answer("POST", ordersPath("/saveRegistro"), Reply::json(Json{{"success", true}, {"documento", 123}}));
+  auto dbHandle = withAnOrderToSend(appDb());
 
   orders::DashboardScreen screen;
   screen.show();
@@ -231,6 +239,53 @@ TEST_F(OrderScreensTest, EnviarShowsTheProgressDialogAndLeavesTheOrderSent) {
   EXPECT_EQ(shownWhileSending, "Enviando orden 000007...");
   ASSERT_TRUE(waitUntil([&] { return screen.findChild<QPushButton*>("ordersEnviarButton") == nullptr; }));
   for (QDialog* dialog : screen.window()->findChildren<QDialog*>("ordersSendingDialog")) EXPECT_FALSE(dialog->isVisible());
+}
+
+// A close of the window asked for while "Enviar" waits for the back end
+// reaches the window, is kept, and is carried out once the answer has come
+// and is stored.
+TEST_F(OrderScreensTest, ACloseAskedWhileEnviarWaitsIsCarriedOutOnceTheAnswerIsStored) {
+  useConnectivity(true);
+  fake.answer("POST", ordersPath("/getListOrdenes"), Reply::json(Json::array()));
+  backendtest::HeldAnswer answer(Reply::json(Json{{"success", true}, {"documento", 123}}));
+  fake.on("POST", ordersPath("/saveRegistro"), answer.handler());
+  auto dbHandle = withAnOrderToSend(appDb());
+  auto& t = dbHandle->ordenes();
+  const auto estado = [&] { return dbHandle->select(t).where(t.empresaId.eq("001") && t.id.eq(7)).get().at(0).estado; };
+
+  QMainWindow window;
+  window.resize(900, 700);
+  auto* screen = new orders::DashboardScreen();
+  window.setCentralWidget(screen);
+  new shell::QuitGuard(&window, &window);
+  std::optional<QString> atClose;
+  struct HideWatch : QObject {
+    std::function<void()> atHide;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Hide) atHide();
+      return false;
+    }
+  } watch;
+  watch.atHide = [&] { atClose = estado(); };
+  window.installEventFilter(&watch);
+  window.show();
+  QPushButton* enviar = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (enviar = screen->findChild<QPushButton*>("ordersEnviarButton")) != nullptr; }));
+  enviar->click();
+  ASSERT_TRUE(waitUntil([&] { return fake.requestsTo(ordersPath("/saveRegistro")).size() == 1; }));
+  QDialog* dialog = window.findChild<QDialog*>("ordersSendingDialog");
+  ASSERT_TRUE(dialog && dialog->isVisible());
+
+  // Qt drops the window system's closes of a window that a modal window
+  // blocks: the dialog blocks none.
+  EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
+  EXPECT_FALSE(screen->isEnabled()) << "the window's content is not blocked while the order is sent";
+  EXPECT_FALSE(window.close()) << "the window closed while the order's post was on its way";
+  EXPECT_TRUE(window.isVisible());
+  answer.release();
+  ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
+  EXPECT_EQ(atClose, QStringLiteral("X"));
+  window.removeEventFilter(&watch);
 }
 
 TEST_F(OrderScreensTest, TheSaveIsInViewWithoutScrollingAtEveryWindowSize) {

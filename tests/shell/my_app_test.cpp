@@ -16,6 +16,7 @@
 #include "shell/page_frame.h"
 #include "shell/startup_sequence.h"
 #include "support/aged_file.h"
+#include "support/full_disk.h"
 #include "support/kept_states_scope.h"
 #include "support/run_task.h"
 
@@ -112,30 +113,49 @@ TEST_F(StartupTest, NormalStartShowsTheLauncherAndStartsNoSynchronisation) {
 // A sale the back end accepted while the disk had no room for its new state:
 // the program's quit stores it while the database is still open, so that the
 // next start does not post the sale again.
+// The sale 5 of "001", closed and pending, whose "E" the back end gave while
+// the disk had no room for it.
+db::AppDatabase& keepASaleAcceptedWhileTheDiskWasFull() {
+  auto& database = platform::ServiceLocator::instance().find<db::AppDatabase>();
+  testsupport::keepASaleAcceptedWhileTheDiskWasFull(database, QStringLiteral("001"), 5);
+  return database;
+}
+
+db::VentaspData sale5(db::AppDatabase& database) {
+  auto& t = database.ventasp();
+  return database.select(t).where(t.empresaId.eq("001") && t.id.eq(5)).get().at(0);
+}
+
 TEST_F(StartupTest, AQuitStoresWhatTheBackEndAcceptedWhileTheDiskWasFull) {
   testsupport::KeptStatesScope kept;
   ASSERT_NE(start(), nullptr);
-  auto& database = platform::ServiceLocator::instance().find<db::AppDatabase>();
-  const QDateTime now = QDateTime::currentDateTime();
-  database.insert(database.ventasp(),
-                  db::VentaspData{.empresaId = "001", .id = 5, .fecha = now, .caja = "001", .tipotrx = "01",
-                                  .idLogin = "ana", .status = "C", .estado = "P", .updatedAt = now}
-                      .toCompanion());
-  db::VentaspCompanion accepted;
-  accepted.estado = QStringLiteral("E");
-  accepted.errormsg = std::optional<QString>(QStringLiteral("Venta registrada"));
-  accepted.updatedAt = now;
-  db::KeptStates::keepSale(database, QStringLiteral("001"), 5, accepted);
+  db::AppDatabase& database = keepASaleAcceptedWhileTheDiskWasFull();
 
   QTimer::singleShot(0, qApp, &QCoreApplication::quit);
   QCoreApplication::exec();
 
-  auto& t = database.ventasp();
-  const auto row = database.select(t).where(t.empresaId.eq("001") && t.id.eq(5)).getSingleOrNull();
-  ASSERT_TRUE(row.has_value());
-  EXPECT_EQ(row->estado, "E");
-  EXPECT_EQ(row->errormsg.value_or(QString()), "Venta registrada");
+  const db::VentaspData row = sale5(database);
+  EXPECT_EQ(row.estado, "E");
+  EXPECT_EQ(row.errormsg.value_or(QString()), "Venta registrada");
   EXPECT_FALSE(db::KeptStates::any(database));
+}
+
+// With the disk still full at quit, the log says what happens now: the
+// program ends, and its next start posts the sale again.
+TEST_F(StartupTest, AQuitWithTheDiskStillFullSaysThatTheNextStartPostsAgain) {
+  testsupport::KeptStatesScope kept;
+  ASSERT_NE(start(), nullptr);
+  db::AppDatabase& database = keepASaleAcceptedWhileTheDiskWasFull();
+  home.clearLog();
+  {
+    testsupport::FullDisk full(1);
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+  }
+  EXPECT_EQ(sale5(database).estado, "P");
+  EXPECT_TRUE(home.logged("(al cerrar el programa)"));
+  EXPECT_TRUE(home.logged("El programa se cierra: el próximo inicio los enviará de nuevo."));
+  EXPECT_FALSE(home.logged("Si el programa se cierra antes"));
 }
 
 TEST_F(StartupTest, FirstFrameShowsTheLauncherInItsFinalLanguageAndDefersTheNetworkInformation) {

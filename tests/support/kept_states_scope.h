@@ -4,6 +4,8 @@
 // tries nothing on its own (no retry); it forgets everything at the end.
 #include "db/kept_states.h"
 
+#include <QDateTime>
+
 #include <chrono>
 
 namespace testsupport {
@@ -18,5 +20,20 @@ class KeptStatesScope {
   KeptStatesScope(const KeptStatesScope&) = delete;
   KeptStatesScope& operator=(const KeptStatesScope&) = delete;
 };
+
+// A closed sale `id` of `company`, pending ("P") in `database`, whose "E"
+// ("Venta registrada") the back end gave while the disk had no room for it.
+inline void keepASaleAcceptedWhileTheDiskWasFull(db::AppDatabase& database, const QString& company, qint64 id) {
+  const QDateTime now = QDateTime::currentDateTime();
+  database.insert(database.ventasp(),
+                  db::VentaspData{.empresaId = company, .id = id, .fecha = now, .caja = "001", .tipotrx = "01",
+                                  .idLogin = "ana", .status = "C", .estado = "P", .updatedAt = now}
+                      .toCompanion());
+  db::VentaspCompanion accepted;
+  accepted.estado = QStringLiteral("E");
+  accepted.errormsg = std::optional<QString>(QStringLiteral("Venta registrada"));
+  accepted.updatedAt = now;
+  db::KeptStates::keepSale(database, company, id, accepted);
+}
 
 }  // namespace testsupport

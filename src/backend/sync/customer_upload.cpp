@@ -5,6 +5,7 @@
 #include "backend/sync/sync_payloads.h"
 #include "backend/sync/sync_store.h"
 #include "backend/sync/upload_answer.h"
+#include "platform/program_quit.h"
 
 namespace backend {
 
@@ -20,6 +21,8 @@ QCoro::Task<void> CustomerUpload::run() {
       syncLog(QStringLiteral("La sesión o la empresa del ciclo cambió: no se envían más clientes."));
       co_return;
     }
+    // The program's quit waits for this record's answer, once posted, to be stored.
+    const platform::ProgramQuit::Hold sending = platform::ProgramQuit::hold();
     std::exception_ptr failure;
     bool accepted = false;
     try {

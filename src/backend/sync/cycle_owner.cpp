@@ -36,6 +36,8 @@ void CycleOwner::check() const {
   if (!holds()) throw CycleStopped();
 }
 
+void CycleOwner::stop() const { _stop->cancel(); }
+
 void CycleOwner::claim(RequestOptions& request) const {
   setRequestIdentity(request, _user, _company);
   if (request.cancelToken) {

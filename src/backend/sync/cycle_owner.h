@@ -38,6 +38,10 @@ class CycleOwner {
   bool holds() const;
   // Throws CycleStopped when the owner no longer holds.
   void check() const;
+  // Stops the owner for good, as a change of the session would (the
+  // program's quit): nothing more is sent, a GET on its way ends at once,
+  // and a post on its way runs to its answer, which is stored.
+  void stop() const;
   // Sends `request` as this user of this company, whatever the session
   // holds by then (also when it is repeated), and ends it with the owner: a
   // stop cancels it (its own cancel token follows), so it is not repeated,

@@ -7,6 +7,8 @@
 #include "backend/sync/sync_payloads.h"
 #include "backend/sync/sync_store.h"
 #include "backend/sync/upload_answer.h"
+#include "platform/program_quit.h"
+#include "platform/service_locator.h"
 
 namespace backend {
 
@@ -24,6 +26,8 @@ QCoro::Task<void> SaleUpload::run() {
       syncLog(QStringLiteral("La sesión o la empresa del ciclo cambió: no se envían más ventas."));
       co_return;
     }
+    // The program's quit waits for this record's answer, once posted, to be stored.
+    const platform::ProgramQuit::Hold sending = platform::ProgramQuit::hold();
     const QString id = QString::number(sale.id);
     std::exception_ptr failure;
     bool accepted = false;
@@ -64,6 +68,10 @@ QCoro::Task<void> SaleUpload::run() {
     if (failure && accepted) {
       // The back end has the sale: posting it again would book it twice.
       syncLogAcceptedUnstored(QStringLiteral("Venta %1 aceptada").arg(id), failure);
+      // The cashier hears of it once, in the words of the order area's send.
+      if (auto* notices = platform::ServiceLocator::instance().tryFind<platform::Notices>()) {
+        notices->show(acceptedNotStoredNotice(QStringLiteral("Venta ") + id, QStringLiteral("la venta"), failure));
+      }
       _context.progress();
     } else if (failure) {
       try {

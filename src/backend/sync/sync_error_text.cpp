@@ -3,6 +3,7 @@
 #include "backend/http_types.h"
 #include "backend/json_text.h"
 #include "backend/sync/format_exception.h"
+#include "backend/sync/sync_log.h"
 #include "db/disk_full.h"
 
 #include <nlohmann/json.hpp>
@@ -80,6 +81,22 @@ QString friendlySyncError(std::exception_ptr failure) {
 std::optional<QString> downloadNotStoredText(std::exception_ptr failure) {
   if (!db::isDiskFull(failure)) return std::nullopt;
   return db::diskFullMessage(QStringLiteral("No se pudieron guardar los datos descargados del servidor"));
+}
+
+platform::Notice acceptedNotStoredNotice(const QString& record, const QString& again, std::exception_ptr failure) {
+  const QString text =
+      record + QStringLiteral(" enviada exitosamente, pero no se pudo guardar su estado en este equipo") +
+      (db::isDiskFull(failure) ? QStringLiteral(". Libere espacio en el disco antes de cerrar el programa: su estado se "
+                                                "guardará en cuanto haya espacio")
+                               : QStringLiteral(": ") + failureText(failure) +
+                                     QStringLiteral(". Su estado se guardará en cuanto sea posible")) +
+      QStringLiteral("; si el programa se cierra antes, ") + again + QStringLiteral(" se enviará de nuevo.");
+  return platform::Notice{.title = QString(),
+                          .message = text,
+                          .position = platform::Notice::Position::Bottom,
+                          .durationMs = 5000,
+                          .background = QColor(0xFF, 0x98, 0x00),
+                          .foreground = Qt::white};
 }
 
 }  // namespace backend

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/notices.h"
+
 #include <QString>
 
 #include <exception>
@@ -26,5 +28,13 @@ QString friendlySyncError(std::exception_ptr failure);
 // A download whose rows the disk had no room for, in the words of a full
 // disk (db::diskFullMessage); none for any other failure.
 std::optional<QString> downloadNotStoredText(std::exception_ptr failure);
+
+// What the person at the program reads when the back end accepted a record
+// whose new state could not be stored here (it is kept, db::KeptStates, and
+// never posted again while the program runs): an orange notice at the
+// bottom that stays as long as a notice may. `record` names the record
+// ("Orden 000007", "Venta 5"), `again` the same in the closing words ("la
+// orden").
+platform::Notice acceptedNotStoredNotice(const QString& record, const QString& again, std::exception_ptr failure);
 
 }  // namespace backend

@@ -18,6 +18,7 @@
 #include "db/sync_schedule.h"
 #include "platform/log.h"
 #include "platform/notices.h"
+#include "platform/program_quit.h"
 #include "platform/service_locator.h"
 
 #include <QTimer>
@@ -81,6 +82,7 @@ SyncService::SyncService(std::shared_ptr<db::AppDatabase> database, std::shared_
   // Queued: the session is written on, and the write's caller goes on first.
   connect(&SessionEvents::instance(), &SessionEvents::sessionChanged, this, &SyncService::resumeInterrupted,
           Qt::QueuedConnection);
+  connect(&platform::ProgramQuit::instance(), &platform::ProgramQuit::quitting, this, &SyncService::stopForQuit);
 }
 
 SyncService::~SyncService() = default;
@@ -96,6 +98,7 @@ bool SyncService::hasTimer() const { return _timer != nullptr; }
 QCoro::Task<void> SyncService::startBackgroundSync(platform::Ref ref) {
   auto self = shared_from_this();
   syncLog(QStringLiteral("startBackgroundSync llamado"));
+  if (_quitting) co_return;
   _isPaused = false;
   readCompany();
   co_await initInterval();
@@ -181,7 +184,7 @@ void SyncService::pause() {
 
 void SyncService::resume() {
   syncLog(QStringLiteral("Reanudando sincronización"));
-  if (_isPaused) {
+  if (_isPaused && !_quitting) {
     _isPaused = false;
     addProgress();
   }
@@ -196,6 +199,17 @@ void SyncService::stopBackgroundSync() {
   }
   _timerRef.reset();
   syncLog(QStringLiteral("Timer detenido"));
+}
+
+void SyncService::stopForQuit() {
+  if (_quitting) return;
+  _quitting = true;
+  _isPaused = true;
+  stopBackgroundSync();
+  if (_running) {
+    syncLog(QStringLiteral("El programa se cierra: el ciclo no envía nada más"));
+    _running->stop();
+  }
 }
 
 void SyncService::dispose() {
@@ -303,7 +317,7 @@ QCoro::Task<void> SyncService::syncAll(platform::Ref ref) {
 }
 
 void SyncService::resumeInterrupted() {
-  if (_disposed || !_interrupted || AuthStorage::userId().value_or(QString()) != _interrupted->user ||
+  if (_disposed || _quitting || !_interrupted || AuthStorage::userId().value_or(QString()) != _interrupted->user ||
       sessionCompany() != _interrupted->company) {
     return;
   }

@@ -56,6 +56,10 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   void resume();
   void stopBackgroundSync();
   void dispose();
+  // The program ends (platform::ProgramQuit::quitting): no cycle starts or
+  // resumes from now on, and the running one sends nothing more; a post on
+  // its way runs to its answer, which is stored, and the cycle then ends.
+  void stopForQuit();
 
   // One cycle; returns at once when logged out, paused or already running.
   // A cycle belongs to the session and company stored when it starts: once
@@ -115,6 +119,7 @@ class SyncService : public QObject, public std::enable_shared_from_this<SyncServ
   bool _customersStored = false;  // the running cycle stored customer rows
   bool _catalogueStored = false;  // ... and rows the till's product screens show
   bool _disposed = false;
+  bool _quitting = false;  // stopped for the program's end
   QString _ciadefault = QStringLiteral("000");
   std::optional<platform::Ref> _timerRef;
   const CycleOwner* _running = nullptr;       // the owner of the running cycle
