@@ -11,8 +11,9 @@ namespace testsupport {
 // Sets the process's local time zone (TZ) for a test and restores it after.
 // Qt and SQLite both read TZ, so local-time rules are tested in a zone where
 // local time and UTC differ. Windows's C runtime reads only the POSIX form
-// without rules ("IST-5:30", "ECT5"; a zone's name such as "Asia/Kolkata" is
-// not understood there), which Linux reads the same way.
+// without rules and with a name of three letters ("IST-5:30", "ECT5"; neither
+// "Asia/Kolkata" nor "CEST-2" is understood there), which Linux reads the
+// same way.
 class ScopedTimeZone {
  public:
   explicit ScopedTimeZone(const char* zone) {

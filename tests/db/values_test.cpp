@@ -35,7 +35,7 @@ TEST_F(ValuesTest, DateTimeDropsMillisecondsAndKeepsTheInstantAcrossTimeZones) {
     writtenMs = written.toMSecsSinceEpoch();
     database.insert(database.ventasp1(), line(1, written));
   }
-  dbtest::TimeZoneScope tz("CEST-2");  // Madrid in summer
+  dbtest::TimeZoneScope tz("CES-2");  // Madrid in summer
   const Ventasp1Data row = database.select(database.ventasp1()).getSingle();
   EXPECT_EQ(row.updatedAt.toMSecsSinceEpoch(), writtenMs - 750);
   EXPECT_EQ(row.updatedAt.timeSpec(), Qt::LocalTime);
