@@ -267,6 +267,7 @@ TEST_F(AuthServiceTest, AFailedSessionWritePutsThePreviousSessionBack) {
 }
 
 TEST_F(AuthServiceTest, ASessionTheDiskCannotTakeIsNotBegunAndLeftToTheCallerToTell) {
+  VX_NEEDS_FULL_DISK();
   storePreviousSession();
   {
     testsupport::FullDisk full(1);
@@ -283,6 +284,7 @@ TEST_F(AuthServiceTest, ASessionTheDiskCannotTakeIsNotBegunAndLeftToTheCallerToT
 }
 
 TEST_F(AuthServiceTest, ALogoutTheDiskCannotTakeLeavesTheSessionOnUntilOneIsWritten) {
+  VX_NEEDS_FULL_DISK();
   storePreviousSession();
   auto client = std::make_shared<backend::ApiClient>();
   platform::ServiceLocator::instance().put<backend::ApiClient>(client);
@@ -363,7 +365,9 @@ TEST_F(AuthServiceTest, ALogoutDuringTheCompanyStepStopsItsRequestsAndWrites) {
     EXPECT_EQ(fake.requests().size(), requestsBefore);
     EXPECT_EQ(store->inserts, 0);
     EXPECT_EQ(store->rows.size(), c.companyHasRow ? 1u : 0u);
-    if (c.companyHasRow) EXPECT_EQ(store->rows.at(QStringLiteral("001")).logo, QByteArray("OLD"));
+    if (c.companyHasRow) {
+      EXPECT_EQ(store->rows.at(QStringLiteral("001")).logo, QByteArray("OLD"));
+    }
     EXPECT_FALSE(AuthStorage::getToken().has_value());
     EXPECT_TRUE(home.logged(QStringLiteral("sesión cerrada durante el login")));
     fake.answer(c.method, c.path, c.answer);

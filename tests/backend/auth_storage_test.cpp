@@ -99,6 +99,7 @@ TEST_F(AuthStorageTest, TheTokenAndKeyAreNeverWrittenInClear) {
 }
 
 TEST_F(AuthStorageTest, AValueTheDiskCannotTakeIsRefusedAndTheOldOneStays) {
+  VX_NEEDS_FULL_DISK();
   AuthStorage::setToken(QStringLiteral("tok-old"));
   AuthStorage::setPkey(QStringLiteral("pk-old"));
   const Json before{{"usr_id", "ana"}, {"ciadefault", "001"}};
@@ -130,6 +131,7 @@ TEST_F(AuthStorageTest, AValueTheDiskCannotTakeIsRefusedAndTheOldOneStays) {
 }
 
 TEST_F(AuthStorageTest, ARemovalTheDiskCannotTakeKeepsTheSessionUntilOneIsWritten) {
+  VX_NEEDS_FULL_DISK();
   const Json data{{"usr_id", "ana"}, {"ciadefault", "001"}};
   const auto expectSession = [&](bool kept) {
     // What this run sees is what a restart finds.

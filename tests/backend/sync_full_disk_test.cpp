@@ -41,6 +41,7 @@ class SyncFullDisk : public SyncFixture {
 };
 
 TEST_F(SyncFullDisk, ARecordAcceptedWhileTheDiskIsFullIsStoredWhenThereIsRoomAndNeverPostedAgain) {
+  VX_NEEDS_FULL_DISK();
   addLocalCatalogue("001");
   for (const Record& c : acceptedRecords()) {
     SCOPED_TRACE(c.name);
@@ -82,6 +83,7 @@ TEST_F(SyncFullDisk, ARecordAcceptedWhileTheDiskIsFullIsStoredWhenThereIsRoomAnd
 }
 
 TEST_F(SyncFullDisk, ADownloadTheDiskHasNoRoomForIsToldInTheDisksWords) {
+  VX_NEEDS_FULL_DISK();
   const QString said = QStringLiteral(
       "No se pudieron guardar los datos descargados del servidor en este equipo. Revise el espacio libre del disco e "
       "intente de nuevo.");
@@ -122,6 +124,7 @@ TEST_F(SyncFullDisk, ADownloadTheDiskHasNoRoomForIsToldInTheDisksWords) {
 // freed and no cycle after: the state is stored at the first of these
 // moments, and a restart then posts nothing again.
 TEST_F(SyncFullDisk, AnAcceptedRecordIsStoredOnceTheDiskHasRoomWithNoCycleBetween) {
+  VX_NEEDS_FULL_DISK();
   addLocalCatalogue("001");
   struct Moment {
     const char* name;
@@ -194,6 +197,7 @@ TEST_F(SyncFullDisk, AnAcceptedRecordIsStoredOnceTheDiskHasRoomWithNoCycleBetwee
 // While the back end's answer waits for room on the disk, the program goes by
 // it: a customer's sales and orders carry the code the back end gave.
 TEST_F(SyncFullDisk, ACustomersCodeNotYetStoredIsTheOneItsSalesAndOrdersCarry) {
+  VX_NEEDS_FULL_DISK();
   addLocalCatalogue("001");
   addLocalCustomer("001", "0922222222", "", "P");
   addClosedSale("001", 5, "P", "C", "0922222222");

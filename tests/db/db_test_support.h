@@ -3,6 +3,7 @@
 #include "db/app_database.h"
 #include "db/table_macros.h"
 
+#include "scoped_time_zone.h"
 #include "support/temp_home.h"
 
 #include <QDateTime>
@@ -22,22 +23,7 @@ class MemoryDbTest : public testsupport::HomeTest {
 inline QDateTime at(const char* iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs); }
 
 // Sets the process time zone for the life of the object.
-class TimeZoneScope {
- public:
-  explicit TimeZoneScope(const char* tz) {
-    if (const char* old = std::getenv("TZ")) _old = old;
-    ::setenv("TZ", tz, 1);
-    ::tzset();
-  }
-  ~TimeZoneScope() {
-    if (_old.isEmpty()) ::unsetenv("TZ");
-    else ::setenv("TZ", _old.constData(), 1);
-    ::tzset();
-  }
-
- private:
-  QByteArray _old;
-};
+using TimeZoneScope = testsupport::ScopedTimeZone;
 
 }  // namespace dbtest
 

@@ -13,6 +13,7 @@ namespace {
 class DiskFullTest : public testsupport::HomeTest {};
 
 TEST_F(DiskFullTest, OnlyAWriteTheDiskHadNoRoomForIsAFullDisk) {
+  VX_NEEDS_FULL_DISK();
   struct Case {
     const char* what;
     std::function<void(db::AppDatabase&)> write;

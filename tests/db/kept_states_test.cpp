@@ -87,6 +87,7 @@ TEST_F(KeptStatesTest, AWriteThatSucceedsOnAnyConnectionWritesWhatIsKept) {
 }
 
 TEST_F(KeptStatesTest, AWriteThatFailsWritesNothingAndTheRetryThen) {
+  VX_NEEDS_FULL_DISK();
   db::AppDatabase database(db::Connection::file(file()));
   database.rawExecute(QStringLiteral("CREATE TABLE notas(texto BLOB)"));
   addSale(database, 1);

@@ -59,7 +59,7 @@ TEST(SyncSchedule, IntervalMinutes) {
 
 class LocalZone : public ::testing::Test {
  protected:
-  testsupport::ScopedTimeZone zone{"Asia/Kolkata"};  // east of UTC
+  testsupport::ScopedTimeZone zone{"IST-5:30"};  // Kolkata, east of UTC
   void SetUp() override { ASSERT_EQ(testsupport::ScopedTimeZone::offsetNow(), 19800); }
 };
 

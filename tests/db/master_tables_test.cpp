@@ -210,7 +210,7 @@ TEST_F(MasterTables, DefaultCompanyRowWithoutLogo) {
 
 class LocalZoneTables : public MasterTables {
  protected:
-  testsupport::ScopedTimeZone zone{"Asia/Kolkata"};  // east of UTC
+  testsupport::ScopedTimeZone zone{"IST-5:30"};  // Kolkata, east of UTC
 
   void SetUp() override {
     // Both Qt and SQLite must see the zone, or the test proves nothing.
@@ -244,7 +244,9 @@ TEST_F(LocalZoneTables, LastSyncReaderAndRepair) {
     store(QStringLiteral("updated_sync"), c.stored);
     const auto got = db::SyncSchedule::readLastSync(database, co);
     ASSERT_EQ(got.has_value(), c.ms.has_value());
-    if (got) EXPECT_EQ(got->toMSecsSinceEpoch(), *c.ms);
+    if (got) {
+      EXPECT_EQ(got->toMSecsSinceEpoch(), *c.ms);
+    }
   }
   // The legacy text was rewritten in place as milliseconds.
   store(QStringLiteral("updated_sync"), QStringLiteral("2024-05-01 10:00:00"));

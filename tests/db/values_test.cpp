@@ -1,5 +1,6 @@
 // Storage, read-back, JSON and text forms of the six column types.
 #include "db_test_support.h"
+#include "support/windows_skip.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,12 @@ class ValuesTest : public testsupport::HomeTest {
 TEST_F(ValuesTest, DateTimeDropsMillisecondsAndKeepsTheInstantAcrossTimeZones) {
   qint64 writtenMs = 0;
   {
-    dbtest::TimeZoneScope tz("America/Guayaquil");
+    dbtest::TimeZoneScope tz("ECT5");  // Guayaquil
     const QDateTime written = at("2024-05-01T10:15:30.750");
     writtenMs = written.toMSecsSinceEpoch();
     database.insert(database.ventasp1(), line(1, written));
   }
-  dbtest::TimeZoneScope tz("Europe/Madrid");
+  dbtest::TimeZoneScope tz("CES-2");  // Madrid in summer
   const Ventasp1Data row = database.select(database.ventasp1()).getSingle();
   EXPECT_EQ(row.updatedAt.toMSecsSinceEpoch(), writtenMs - 750);
   EXPECT_EQ(row.updatedAt.timeSpec(), Qt::LocalTime);
@@ -45,6 +46,8 @@ TEST_F(ValuesTest, DateTimeDropsMillisecondsAndKeepsTheInstantAcrossTimeZones) {
 }
 
 TEST_F(ValuesTest, ABatchStoresEachInstantOfTheRepeatedHourAsItself) {
+  VX_SKIP_ON_WINDOWS("Windows's C runtime takes no daylight-saving rules from TZ: a zone with a repeated hour is "
+                     "the system's own there");
   dbtest::TimeZoneScope tz("Europe/Madrid");
   // 02:30 summer time, then 02:30 winter time an hour later (27 October 2024).
   const QDateTime summer = QDateTime::fromSecsSinceEpoch(1729989000, Qt::LocalTime);

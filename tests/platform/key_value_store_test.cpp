@@ -3,6 +3,7 @@
 
 #include "store_files.h"
 #include "support/temp_home.h"
+#include "support/windows_skip.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,7 @@ TEST_F(HomeTest, StoreFilesNestedTooDeeplyAreMovedAsideAndTheFirstWriteWorks) {
 }
 
 TEST_F(HomeTest, SecretsSealedUnderAnotherKeyReadAsAbsentAndAreLoggedOnce) {
+  VX_SKIP_ON_WINDOWS(testsupport::kNoSecretKeyFile);
   const QString secret = QStringLiteral("tok-SECRET-77");
   auto& kv = platform::KeyValueStore::instance();
   ASSERT_TRUE(kv.writeSecret("auth_token", secret));

@@ -39,6 +39,7 @@ TEST_F(HomeTest, UnwritableDocumentsFolderNeverStopsTheProgram) {
 }
 
 TEST_F(HomeTest, SecretKeyFileIsPrivateAndEachProtectionIsFresh) {
+  VX_SKIP_ON_WINDOWS(testsupport::kNoSecretKeyFile);
   auto& secrets = platform::secretStore();
   const auto a = secrets.protect("1234");
   const auto b = secrets.protect("1234");
@@ -61,6 +62,7 @@ TEST_F(HomeTest, SecretKeyFileIsPrivateAndEachProtectionIsFresh) {
 }
 
 TEST_F(HomeTest, AWriteOntoAFullDiskKeepsThePreviousStoreFileAndSaysItFailed) {
+  VX_NEEDS_FULL_DISK();
   for (const platformtest::StoreFile& s : platformtest::kStoreFiles) {
     SCOPED_TRACE(s.label);
     home.clearLog();
@@ -88,6 +90,7 @@ TEST_F(HomeTest, AWriteOntoAFullDiskKeepsThePreviousStoreFileAndSaysItFailed) {
 }
 
 TEST_F(HomeTest, ARemovalTheDiskDidNotTakeIsWrittenByTheNextOne) {
+  VX_NEEDS_FULL_DISK();
   for (const platformtest::StoreFile& s : platformtest::kStoreFiles) {
     SCOPED_TRACE(s.label);
     ASSERT_TRUE(s.instance().write("email_shopping", "cajero1"));
@@ -104,6 +107,7 @@ TEST_F(HomeTest, ARemovalTheDiskDidNotTakeIsWrittenByTheNextOne) {
 }
 
 TEST_F(HomeTest, ASecretKeyThatCannotBeWrittenWholeProtectsNothing) {
+  VX_NEEDS_FULL_DISK();
   const QString keyFile = QDir(home.config()).filePath("secret.key");
   {
     testsupport::FullDisk full(8);
@@ -120,10 +124,12 @@ TEST_F(HomeTest, ASecretKeyThatCannotBeWrittenWholeProtectsNothing) {
 TEST_F(HomeTest, WhatAWriteCutShortLeftIsGoneAtTheNextStartAndTheFileReadsAsBefore) {
   // Each file the program writes whole: its value before the cut-short
   // write, and the restart that reads it again.
-  platformtest::StoreFile key{"SecretStore", [] { return QDir(platform::Paths::configDir()).filePath("secret.key"); },
-                              [] { platform::setSecretStore(nullptr); }, nullptr};
   std::vector<platformtest::StoreFile> files(std::begin(platformtest::kStoreFiles), std::end(platformtest::kStoreFiles));
-  files.push_back(key);
+#ifndef _WIN32
+  // The secret store's key file (DPAPI's store on Windows keeps none).
+  files.push_back({"SecretStore", [] { return QDir(platform::Paths::configDir()).filePath("secret.key"); },
+                   [] { platform::setSecretStore(nullptr); }, nullptr});
+#endif
   using std::chrono::hours;
   const auto old = hours(25);
 
@@ -153,10 +159,14 @@ TEST_F(HomeTest, WhatAWriteCutShortLeftIsGoneAtTheNextStartAndTheFileReadsAsBefo
                                 name + ".BACKUP",
                                 name + ".AbCdEf",
                                 name + ".corrupt-20261216-010203",
-                                name + ".vx-write-0123456789ABCDEF",
+#ifndef _WIN32
+                                name + ".vx-write-0123456789ABCDEF",  // on Windows, the stray's own name
+#endif
                                 name + ".vx-write-0123456789abcde",
                                 name + ".vx-write-0123456789abcdef0",
-                                name + ".vx-write-0123456789abcdef\n",
+#ifndef _WIN32
+                                name + ".vx-write-0123456789abcdef\n",  // no name on Windows holds a line end
+#endif
                                 name + ".vx-write-0123456789abcdeg",
                                 name + "x.vx-write-0123456789abcdef",
                                 "other.vx-write-0123456789abcdef",

@@ -1,5 +1,6 @@
 // A whole-file write: what it replaces and what it leaves beside it.
 #include "platform/whole_file.h"
+#include "support/windows_skip.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@ QByteArray bytesOf(const QString& path) {
 }
 
 TEST(WholeFile, AReplacedFileKeepsItsPermissionsAndItsLinkAndNothingIsLeftBeside) {
+  VX_SKIP_ON_WINDOWS(std::string(testsupport::kNoFileModes) + "; " + testsupport::kNoLinks);
   QTemporaryDir dir;
   QTemporaryDir elsewhere;
   // A store kept elsewhere through a link, readable by others but not by the
@@ -40,6 +42,37 @@ TEST(WholeFile, AReplacedFileKeepsItsPermissionsAndItsLinkAndNothingIsLeftBeside
             QStringList{"GetStorage.gs"});
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
             QStringList{"GetStorage.gs"});
+}
+
+// Another handle holds the file open, as a reader does (Qt's own, for one,
+// shares reading and writing but not deletion). Linux replaces the name and
+// leaves the reader the old bytes; Windows refuses to replace a file open
+// without deletion shared, and the write then fails whole.
+TEST(WholeFile, AFileAnotherHandleHoldsOpenIsReplacedWholeOrNotAtAll) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("GetStorage.gs");
+  ASSERT_FALSE(platform::writeWholeFile(path, "{}"));
+  QFile reader(path);
+  ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+
+  const std::optional<QString> failure = platform::writeWholeFile(path, R"({"a":1})");
+#ifdef _WIN32
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_FALSE(failure->isEmpty());
+  EXPECT_EQ(reader.readAll(), QByteArray("{}"));
+  reader.close();
+  EXPECT_EQ(bytesOf(path), QByteArray("{}"));
+#else
+  EXPECT_FALSE(failure) << failure->toStdString();
+  EXPECT_EQ(reader.readAll(), QByteArray("{}"));
+  reader.close();
+  EXPECT_EQ(bytesOf(path), QByteArray(R"({"a":1})"));
+#endif
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+            QStringList{"GetStorage.gs"});
+  // Once let go, the file takes the next write.
+  EXPECT_FALSE(platform::writeWholeFile(path, R"({"b":2})"));
+  EXPECT_EQ(bytesOf(path), QByteArray(R"({"b":2})"));
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ TEST_F(PrintJobs, ACopyThatCannotBeWrittenIsLoggedAndTheTicketStillPrints) {
 }
 
 TEST_F(PrintJobs, CopiesAreOpenToTheirOwnerAlone) {
+  VX_SKIP_ON_WINDOWS(testsupport::kNoFileModes);
   // The default folder is made 0700; a configured one that is missing too.
   QTemporaryDir dir;
   const QString configured = dir.filePath("own/copias");
@@ -247,6 +248,7 @@ TEST_F(PrintJobs, RawTextJob) {
 }
 
 TEST_F(PrintJobs, CopyReplacesAPlantedLinkInsteadOfWritingThroughIt) {
+  VX_SKIP_ON_WINDOWS(testsupport::kNoLinks);
   QTemporaryDir elsewhere;
   const QString victim = elsewhere.filePath("victim.txt");
   writeFile(victim, "keep me");
@@ -264,6 +266,7 @@ TEST_F(PrintJobs, CopyReplacesAPlantedLinkInsteadOfWritingThroughIt) {
 }
 
 TEST_F(PrintJobs, ACopyThatDoesNotFitOnTheDiskFailsAndLeavesThePreviousCopy) {
+  VX_NEEDS_FULL_DISK();
   const QString copy = RenderedCopy::pathFor("ticket_15.txt");
   ASSERT_EQ(RenderedCopy::save("copia anterior", copy), copy);
   {

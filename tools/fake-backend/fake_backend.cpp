@@ -2,18 +2,36 @@
 
 #include <httplib.h>
 
+#ifdef _WIN32
+// httplib.h brings Winsock in (and starts it).
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
 
 namespace fakebackend {
 namespace {
+
+#ifdef _WIN32
+using SocketLength = int;
+constexpr int kShutBoth = SD_BOTH;
+// A socket is a kernel handle: a multiple of four, far below this in a test
+// process.
+constexpr socket_t kFirstSocket = 4, kLastSocket = 1 << 16, kSocketStep = 4;
+void closeSocket(socket_t socket) { ::closesocket(socket); }
+#else
+using SocketLength = socklen_t;
+constexpr int kShutBoth = SHUT_RDWR;
+constexpr socket_t kFirstSocket = 0, kLastSocket = 4096, kSocketStep = 1;
+void closeSocket(socket_t socket) { ::close(socket); }
+#endif
 
 bool equalsNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -25,16 +43,16 @@ bool equalsNoCase(const std::string& a, const std::string& b) {
 // writes any answer to it: the socket is the one whose two ends are the
 // request's local and remote ports.
 void dropConnection(const httplib::Request& request) {
-  for (int fd = 0; fd < 4096; ++fd) {
+  for (socket_t fd = kFirstSocket; fd < kLastSocket; fd += kSocketStep) {
     sockaddr_storage local{}, remote{};
-    socklen_t localLength = sizeof local, remoteLength = sizeof remote;
+    SocketLength localLength = sizeof local, remoteLength = sizeof remote;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) != 0) continue;
     if (::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &remoteLength) != 0) continue;
     if (local.ss_family != AF_INET || remote.ss_family != AF_INET) continue;
     const auto* l = reinterpret_cast<const sockaddr_in*>(&local);
     const auto* r = reinterpret_cast<const sockaddr_in*>(&remote);
     if (ntohs(l->sin_port) == request.local_port && ntohs(r->sin_port) == request.remote_port) {
-      ::shutdown(fd, SHUT_RDWR);
+      ::shutdown(fd, kShutBoth);
       return;
     }
   }
@@ -181,6 +199,7 @@ bool FakeBackend::start(const std::string& host, int port) {
   }
   _host = host;
   _thread = std::thread([server = _server.get()] {
+#ifndef _WIN32
     // A write to a connection the client (or a fault mode) has closed must
     // fail, not raise SIGPIPE: the server's worker threads, started from
     // here, inherit this mask.
@@ -188,6 +207,7 @@ bool FakeBackend::start(const std::string& host, int port) {
     sigemptyset(&pipe);
     sigaddset(&pipe, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+#endif
     server->listen_after_bind();
   });
   while (!_server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -272,17 +292,18 @@ void FakeBackend::clearLog() {
 }
 
 std::string FakeBackend::closedOrigin(const std::string& host) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const socket_t fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const bool opened = fd != INVALID_SOCKET;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = 0;
   ::inet_pton(AF_INET, host.c_str(), &addr.sin_addr);
   int port = 1;
-  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-    socklen_t len = sizeof addr;
+  if (opened && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    SocketLength len = sizeof addr;
     if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0) port = ntohs(addr.sin_port);
   }
-  if (fd >= 0) ::close(fd);
+  if (opened) closeSocket(fd);
   return "http://" + host + ":" + std::to_string(port);
 }
 

@@ -340,6 +340,7 @@ class CheckoutCommitOnDisk : public CheckoutCommit {
 // A disk with no room left: the cashier is told so in words, the sale stays
 // open, and with room again the same sale commits.
 TEST_F(CheckoutCommitOnDisk, AFullDiskIsToldInWordsAndTheSaleStaysOpen) {
+  VX_NEEDS_FULL_DISK();
   const qint64 venta = sale(10);
   state().setCash(10);
   {

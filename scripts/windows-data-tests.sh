@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Builds the test programs of the areas that hold data (platform, db, backend
+# and its synchronisation, printing, pos) for Windows, against the libraries
+# of scripts/windows-deps.sh, in build/windows-tests (Release, the toolchain
+# cmake/mingw-w64-x86_64.cmake; ccache shares the program's objects), and runs
+# each under Wine, headless: the private prefix build/wine-prefix (as
+# scripts/windows-test.sh), WINEDEBUG=-all, a virtual display of its own, the
+# temporary folders (every test's home) in a folder named beyond Latin-1 and
+# reached through a drive letter and backslashes. Each program is bounded by
+# VX_WINE_TEST_TIMEOUT seconds (default 300); VX_WINE_JOBS programs run at
+# once (default 4). Prints "N passed, N failed, N skipped" and exits non-zero
+# when a test fails or a program does not finish.
+#
+# Options: --build-only, --run-only; a regular expression as last argument
+# picks the programs (e.g. 'db_|printing').
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_only=0 run_only=0 pick=.
+for arg in "$@"; do
+  case $arg in
+    --build-only) build_only=1 ;;
+    --run-only) run_only=1 ;;
+    -*) echo "usage: $0 [--build-only|--run-only] [program regex]" >&2; exit 2 ;;
+    *) pick=$arg ;;
+  esac
+done
+
+out=build/windows-tests
+bin=$PWD/$out/bin
+jobs=${VX_WIN_JOBS:-$(nproc)}
+started=$(date +%s)
+
+# The libraries (built once per machine; at once when the cache is whole).
+bash scripts/windows-deps.sh >/dev/null
+# shellcheck disable=SC1091
+source build/windows-deps.env
+prefix=$VX_WIN_PREFIX
+
+# The fake back end needs the whole cpp-httplib header: Debian's package has
+# it split for a Linux library, its source package has it whole. Taken from
+# the libraries' prefix when it holds it, else fetched once beside it.
+httplib_version=0.11.4
+httplib_dir=$prefix
+if [ ! -f "$prefix/include/httplib.h" ]; then
+  httplib_dir=$(dirname "$prefix")/cpp-httplib-$httplib_version
+fi
+if [ ! -f "$httplib_dir/include/httplib.h" ]; then
+  echo "windows-data-tests: fetching cpp-httplib $httplib_version's source"
+  scratch=$(mktemp -d)
+  (cd "$scratch" && apt-get source --download-only -q "cpp-httplib/bookworm" >"$scratch/apt.log" 2>&1 \
+    && dpkg-source --no-check -x cpp-httplib_"$httplib_version"*.dsc src >>"$scratch/apt.log" 2>&1) || {
+    echo "windows-data-tests: cpp-httplib's source cannot be had (log: $scratch/apt.log)" >&2
+    exit 1
+  }
+  grep -q '^#define CPPHTTPLIB_VERSION "'"$httplib_version"'"' "$scratch/src/httplib.h"
+  mkdir -p "$httplib_dir/include.new"
+  cp "$scratch/src/httplib.h" "$scratch/src/LICENSE" "$httplib_dir/include.new/"
+  rm -rf "$httplib_dir/include" && mv "$httplib_dir/include.new" "$httplib_dir/include"
+  rm -rf "$scratch"
+fi
+
+if [ "$run_only" = 0 ]; then
+  echo "windows-data-tests: building the Windows test programs in $out"
+  VX_WIN_PREFIX=$prefix PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH= \
+    cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_PREFIX_PATH="$prefix" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DHTTPLIB_INCLUDE_DIR="$httplib_dir/include" \
+    -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$bin" \
+    -DVX_BUILD_TESTS=ON >"$out.configure.log" 2>&1 || { cat "$out.configure.log" >&2; exit 1; }
+  VX_WIN_PREFIX=$prefix cmake --build "$out" -j "$jobs" --target vx_test_programs
+  echo "windows-data-tests: built in $(( $(date +%s) - started )) s"
+fi
+[ "$build_only" = 1 ] && exit 0
+
+# Beside the programs: the libraries they load and Qt's plugins.
+mingw_runtime=(
+  "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)"
+  "$(x86_64-w64-mingw32-g++-posix -print-file-name=libgcc_s_seh-1.dll)"
+  /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll
+)
+for dll in "$prefix"/bin/*.dll "${mingw_runtime[@]}"; do
+  [ -f "$dll" ] || { echo "windows-data-tests: $dll missing" >&2; exit 1; }
+  ln -sfn "$dll" "$bin/$(basename "$dll")"
+done
+for plugins in "$prefix"/plugins/*/; do ln -sfn "${plugins%/}" "$bin/$(basename "$plugins")"; done
+
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
+export WINEPREFIX="$PWD/build/wine-prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installers
+export LC_ALL=C.UTF-8                       # the environment reaches Windows as UTF-16
+unset DISPLAY WAYLAND_DISPLAY TZ             # Windows's C runtime reads no zone names
+stop_wine() { "$wineserver" -k >/dev/null 2>&1 || true; }
+trap stop_wine EXIT
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "windows-data-tests: making the Wine prefix"
+  timeout 300 "$wine" wineboot -i </dev/null >/dev/null 2>&1
+fi
+
+# Every test's home below a folder named beyond Latin-1, reached as Windows
+# names it: a drive letter and backslashes.
+temp_unix="$PWD/$out/temp/Usuario Ñandú 日本"
+rm -rf "$PWD/$out/temp"
+mkdir -p "$PWD/$out/temp"
+export VX_TEST_TEMP="Z:${temp_unix//\//\\}"
+
+logs=$PWD/$out/logs
+rm -rf "$logs"
+mkdir -p "$logs"
+limit=${VX_WINE_TEST_TIMEOUT:-300}
+mapfile -t programs < <(awk '{print $2}' "$out/test-programs.txt" | grep -E -- "$pick")
+[ "${#programs[@]}" -gt 0 ] || { echo "windows-data-tests: no test program matches '$pick'" >&2; exit 1; }
+
+# One program under Wine; its output in logs/<program>.log, its exit status
+# (124 when it did not finish in time) in logs/<program>.status. A script of
+# its own, not a function: xvfb-run's shell passes no functions on.
+run_one='
+  program=$1 t0=$SECONDS status=0
+  (cd "$bin" && timeout -k 10 "$limit" "$wine" "$program" --gtest_color=no) </dev/null >"$logs/$program.log" 2>&1 || status=$?
+  echo "$status" >"$logs/$program.status"
+  echo "windows-data-tests: $program: exit $status, $((SECONDS - t0)) s"'
+export bin logs limit wine run_one
+
+echo "windows-data-tests: running ${#programs[@]} test programs under Wine (${VX_WINE_JOBS:-4} at once)"
+wine_started=$(date +%s)
+display=()
+if command -v xvfb-run >/dev/null; then display=(xvfb-run -a); fi
+printf '%s\n' "${programs[@]}" >"$logs/programs.txt"
+"${display[@]}" xargs -a "$logs/programs.txt" -P "${VX_WINE_JOBS:-4}" -I{} bash -c "$run_one" _ {}
+wine_seconds=$(( $(date +%s) - wine_started ))
+
+passed=0 failed=0 skipped=0 unfinished=0
+for program in "${programs[@]}"; do
+  log=$logs/$program.log
+  status=$(cat "$logs/$program.status" 2>/dev/null || echo 1)
+  p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
+  s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tail -1)
+  f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tail -1)
+  passed=$((passed + ${p:-0})) skipped=$((skipped + ${s:-0})) failed=$((failed + ${f:-0}))
+  # What does not run on Windows, each with its reason in the log.
+  grep -E '^\[  SKIPPED \] [A-Za-z][^ ]*$' "$log" | sort -u | sed "s|^\[  SKIPPED \] |windows-data-tests: $program: skipped |" || true
+  if [ "$status" != 0 ] && [ -z "$f" ]; then
+    # Ended before its summary: a crash or the time-out.
+    unfinished=$((unfinished + 1))
+    echo "windows-data-tests: $program did not finish (exit $status); the end of $log:" >&2
+    tail -n 30 "$log" >&2
+  elif [ -n "$f" ]; then
+    echo "windows-data-tests: $program: failures (whole output: $log):" >&2
+    grep -E '^\[  FAILED  \] [A-Za-z][^ ]*$' "$log" | sort -u >&2
+  fi
+done
+temp_used=1
+[ -d "$temp_unix" ] || { echo "windows-data-tests: the programs did not use the temporary folder $VX_TEST_TEMP" >&2; temp_used=0; }
+
+echo "windows-data-tests: $passed passed, $failed failed, $skipped skipped; $unfinished programs unfinished" \
+     "(${#programs[@]} programs, $wine_seconds s under Wine, $(( $(date +%s) - started )) s in all)"
+[ "$failed" = 0 ] && [ "$unfinished" = 0 ] && [ "$temp_used" = 1 ]
