@@ -7,6 +7,7 @@
 
 #include "backend/auth_storage.h"
 #include "orders/customer_search_selection.h"
+#include "orders/dashboard_screen.h"
 #include "orders/full_app_screen.h"
 #include "orders/order_controller.h"
 #include "orders/order_line_card.h"
@@ -241,6 +242,12 @@ TEST_F(OrderWidgetsTest, WithTheCustomerListOpenTheProductsPlaceholderShowsWhole
         << size.width() << "x" << size.height() << ": the list ends at " << resultsInWindow.bottom()
         << ", the text begins at " << inWindow.top();
     EXPECT_LT(message->height(), 2 * message->fontMetrics().lineSpacing()) << "one line";
+    // The shell's dashboard fetched its orders when it was made; the frame
+    // goes only once that fetch (and any retry a busy machine causes) ended,
+    // so that no request outlives the test.
+    if (auto* dashboard = tabs->findChild<orders::DashboardScreen*>(); dashboard && dashboard->controller()) {
+      ASSERT_TRUE(waitUntil([&] { return !dashboard->controller()->isLoading(); }, 120000));
+    }
   }
 }
 
