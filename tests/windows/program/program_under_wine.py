@@ -237,7 +237,7 @@ class Screens:
         start = self.run.lines()
         self.step("into the cart", lambda: self.click(668, 493), None, None)
         self.run.said("[Aviso] Producto agregado al carrito", 30, start)
-        self.step("the cart", lambda: self.click(1257, 22), "\"Pagar\"", [(300, 546, TEAL), (640, 546, TEAL)])
+        self.step("the cart", lambda: self.click(1257, 22), "\"Pagar\"", [(300, 546, TEAL), (1000, 546, TEAL)])
         self.step("Pagar", lambda: self.click(640, 546), "\"Proceder al pago\"", [(400, 681, TEAL)])
         self.step("to the payment", lambda: self.click(706, 681), "the payment", [(400, 676, PALE_TEAL)])
         self.test.step("cash typed")
@@ -245,7 +245,7 @@ class Screens:
         self.desktop.type("10")
         self.wait_looks("\"Total a pagar\" on", [(400, 676, TEAL)], 30)
         self.start_of_sale = self.run.lines()
-        self.step("paid", lambda: self.click(640, 676), "the confirmation", [(639, 567, TEAL)], 60)
+        self.step("paid", lambda: self.click(640, 676), "the confirmation", [(572, 567, TEAL), (705, 567, TEAL)], 60)
         self.step("a new sale", lambda: self.click(639, 567), "the empty cart's tabs", [(769, 658, TEAL)])
 
 
