@@ -218,7 +218,10 @@ class Screens:
             raise SessionError(f"the program ended with {exit_text(code)} after its window was closed")
 
     def reprint_first_sale(self):
-        """The print button of the first sale in the till's sales list."""
+        """The print button of the first sale in the till's sales list, the
+        list read again first ("Actualizar": it is read when the till opens)."""
+        self.click(1202, 36)
+        time.sleep(2)
         self.click(1236, 162)
 
     def focus_content(self, x, y):
