@@ -490,10 +490,12 @@ class ProgramTest:
                 ui.log_in()
             ui.close_window()
             if round == "install":
-                data = self.desktop.user_files(self.USER_DATA)
-                kept = {path: os.path.getsize(path) for path in data if os.path.isfile(path)}
+                # The files themselves, also those inside the stores' folders.
+                data = [os.path.join(root, name) for top in self.desktop.user_files(self.USER_DATA)
+                        for root, _, names in (os.walk(top) if os.path.isdir(top) else [("", [], [top])])
+                        for name in names]
                 for needed in ("app_database.db", "GetStorage.gs"):
-                    if not any(path.endswith(needed) for path in kept):
+                    if not any(os.path.basename(path) == needed for path in data):
                         self.fail(f"the program kept no {needed} of the user's: {data}")
             else:
                 self.check_kept(data, "the installer again")
