@@ -16,10 +16,10 @@
 # Usage: windows-program-test.sh [--only NAME[,NAME]] [--keep]
 #   NAME: one of the scenarios the driver lists with --list
 #
-# Without --only it runs the scenarios that pass under Wine: sale and
-# installer. backend_down, session_end and startup are NOT in the default run:
-# they have not yet passed under Wine (screen places and waits taken from the
-# Linux build); run them with --only while they are being mended.
+# Without --only it runs the scenarios that pass under Wine: sale,
+# backend_down and installer. session_end and startup are NOT in the default
+# run: they have not yet passed under Wine; run them with --only while they
+# are being mended.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

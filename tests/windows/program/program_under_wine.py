@@ -58,7 +58,9 @@ class Run:
         self.name = name
         self.log = os.path.join(test.out, name + ".log")
         self.process, self.output = test.desktop.start_windows_program(
-            name, [program or test.program], dict(test.program_env(), **(env or {})), self.log)
+            # Settings of their own (another back end) are not written over by the default ones.
+            name, [program or test.program], env if env and "VEXTORA_CONFIG_FILE" in env else
+            dict(test.program_env(), **(env or {})), self.log)
         self.window = None
         self.place = None
         self.began = time.monotonic()
@@ -608,10 +610,9 @@ class ProgramTest:
     # -- the run ---------------------------------------------------------------
 
     SCENARIOS = ("sale", "backend_down", "session_end", "installer", "startup")
-    # What a run without --only does. backend_down, session_end and startup
-    # have not yet passed under Wine (their screens and waits still follow the
-    # Linux build); they run only when named with --only.
-    DEFAULT = ("sale", "installer")
+    # What a run without --only does. session_end and startup have not yet
+    # passed under Wine; they run only when named with --only.
+    DEFAULT = ("sale", "backend_down", "installer")
 
     def run(self, only):
         self.began = time.monotonic()
