@@ -17,9 +17,8 @@
 #   NAME: one of the scenarios the driver lists with --list
 #
 # Without --only it runs the scenarios that pass under Wine: sale,
-# backend_down and installer. session_end and startup are NOT in the default
-# run: they have not yet passed under Wine; run them with --only while they
-# are being mended.
+# backend_down, session_end and installer. startup (a printed ratio) is NOT in
+# the default run: it has not yet been tried under Wine; run it with --only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -444,7 +444,7 @@ class ProgramTest:
                     "[MyApp] Cierre del programa: se espera la respuesta del servidor a un envío en camino",
                     "[Runner] the Windows session ends",
                     "[MyApp] Cierre del programa: el envío en camino recibió su respuesta y quedó guardado",
-                    "[MyApp] detached -> sync paused/stopped")
+                    "[MyApp] AppLifecycleState.detached -> sync paused/stopped")
         missing = [text for text in expected if not any(line.startswith(text) for line in lines)]
         if missing:
             self.fail(f"before Windows ended it, the program never said {missing}:\n" + "\n".join(lines[-25:]))
@@ -610,9 +610,9 @@ class ProgramTest:
     # -- the run ---------------------------------------------------------------
 
     SCENARIOS = ("sale", "backend_down", "session_end", "installer", "startup")
-    # What a run without --only does. session_end and startup have not yet
-    # passed under Wine; they run only when named with --only.
-    DEFAULT = ("sale", "backend_down", "installer")
+    # What a run without --only does. startup has not yet been tried under
+    # Wine; it runs only when named with --only.
+    DEFAULT = ("sale", "backend_down", "session_end", "installer")
 
     def run(self, only):
         self.began = time.monotonic()
