@@ -58,7 +58,9 @@ class Run:
         self.name = name
         self.log = os.path.join(test.out, name + ".log")
         self.process, self.output = test.desktop.start_windows_program(
-            name, [program or test.program], dict(test.program_env(), **(env or {})), self.log)
+            # Settings of their own (another back end) are not written over by the default ones.
+            name, [program or test.program], env if env and "VEXTORA_CONFIG_FILE" in env else
+            dict(test.program_env(), **(env or {})), self.log)
         self.window = None
         self.place = None
         self.began = time.monotonic()
@@ -218,7 +220,10 @@ class Screens:
             raise SessionError(f"the program ended with {exit_text(code)} after its window was closed")
 
     def reprint_first_sale(self):
-        """The print button of the first sale in the till's sales list."""
+        """The print button of the first sale in the till's sales list, the
+        list read again first ("Actualizar": it is read when the till opens)."""
+        self.click(1202, 36)
+        time.sleep(2)
         self.click(1236, 162)
 
     def focus_content(self, x, y):
@@ -237,7 +242,7 @@ class Screens:
         start = self.run.lines()
         self.step("into the cart", lambda: self.click(668, 493), None, None)
         self.run.said("[Aviso] Producto agregado al carrito", 30, start)
-        self.step("the cart", lambda: self.click(1257, 22), "\"Pagar\"", [(300, 546, TEAL), (640, 546, TEAL)])
+        self.step("the cart", lambda: self.click(1257, 22), "\"Pagar\"", [(300, 546, TEAL), (1000, 546, TEAL)])
         self.step("Pagar", lambda: self.click(640, 546), "\"Proceder al pago\"", [(400, 681, TEAL)])
         self.step("to the payment", lambda: self.click(706, 681), "the payment", [(400, 676, PALE_TEAL)])
         self.test.step("cash typed")
@@ -245,7 +250,7 @@ class Screens:
         self.desktop.type("10")
         self.wait_looks("\"Total a pagar\" on", [(400, 676, TEAL)], 30)
         self.start_of_sale = self.run.lines()
-        self.step("paid", lambda: self.click(640, 676), "the confirmation", [(639, 567, TEAL)], 60)
+        self.step("paid", lambda: self.click(640, 676), "the confirmation", [(572, 567, TEAL), (705, 567, TEAL)], 60)
         self.step("a new sale", lambda: self.click(639, 567), "the empty cart's tabs", [(769, 658, TEAL)])
 
 
@@ -439,7 +444,7 @@ class ProgramTest:
                     "[MyApp] Cierre del programa: se espera la respuesta del servidor a un envío en camino",
                     "[Runner] the Windows session ends",
                     "[MyApp] Cierre del programa: el envío en camino recibió su respuesta y quedó guardado",
-                    "[MyApp] detached -> sync paused/stopped")
+                    "[MyApp] AppLifecycleState.detached -> sync paused/stopped")
         missing = [text for text in expected if not any(line.startswith(text) for line in lines)]
         if missing:
             self.fail(f"before Windows ended it, the program never said {missing}:\n" + "\n".join(lines[-25:]))
@@ -487,10 +492,12 @@ class ProgramTest:
                 ui.log_in()
             ui.close_window()
             if round == "install":
-                data = self.desktop.user_files(self.USER_DATA)
-                kept = {path: os.path.getsize(path) for path in data if os.path.isfile(path)}
+                # The files themselves, also those inside the stores' folders.
+                data = [os.path.join(root, name) for top in self.desktop.user_files(self.USER_DATA)
+                        for root, _, names in (os.walk(top) if os.path.isdir(top) else [("", [], [top])])
+                        for name in names]
                 for needed in ("app_database.db", "GetStorage.gs"):
-                    if not any(path.endswith(needed) for path in kept):
+                    if not any(os.path.basename(path) == needed for path in data):
                         self.fail(f"the program kept no {needed} of the user's: {data}")
             else:
                 self.check_kept(data, "the installer again")
@@ -603,6 +610,9 @@ class ProgramTest:
     # -- the run ---------------------------------------------------------------
 
     SCENARIOS = ("sale", "backend_down", "session_end", "installer", "startup")
+    # What a run without --only does. startup has not yet been tried under
+    # Wine; it runs only when named with --only.
+    DEFAULT = ("sale", "backend_down", "session_end", "installer")
 
     def run(self, only):
         self.began = time.monotonic()
@@ -611,7 +621,7 @@ class ProgramTest:
         try:
             self.backend = self.desktop.start_fake_backend(self.args.fake_backend, BACKEND_HOST, self.request_log)
             for name in self.SCENARIOS:
-                if only and name not in only:
+                if name not in (only or self.DEFAULT):
                     continue
                 self.scenario = name
                 self.step_name = "start"
