@@ -1,6 +1,7 @@
 // The program runs once per user: the lock file of the one-copy check, and a
 // second start beside a running copy.
 #include "no_lock_service.h"
+#include "fresh_home_environment.h"
 #include "runner/already_open_notice.h"
 #include "runner/instance_lock.h"
 
@@ -315,12 +316,7 @@ bool runsAsRoot() { return ::geteuid() == 0; }
 class OneCopy : public ::testing::Test {
  protected:
   void start(QProcess& copy, const QString& mode) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR", "XDG_RUNTIME_DIR"}) {
-      env.remove(QString::fromLatin1(name));
-    }
+    QProcessEnvironment env = runnertest::freshHomeEnvironment(home.path());
     if (!noticeButton.isEmpty()) env.insert(QStringLiteral("VX_PROBE_NOTICE_BUTTON"), noticeButton);
     copy.setProcessEnvironment(env);
     copy.setChildProcessModifier([asRoot = runsAsRoot(), refuseLocks = refuseLocks] {

@@ -1,6 +1,7 @@
 // The end signals are the program's quit, the same as a close of its window:
 // the quit's stores run and the program ends normally.
 #include "db/app_database.h"
+#include "fresh_home_environment.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,12 +23,7 @@ TEST(QuitSignals, EachEndSignalIsAQuitThatStoresWhatIsKept) {
     SCOPED_TRACE(c.name);
     QTemporaryDir home;
     QProcess copy;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_DOCUMENTS_DIR"}) {
-      env.remove(QString::fromLatin1(name));
-    }
+    QProcessEnvironment env = runnertest::freshHomeEnvironment(home.path());
     // No back end: nothing of this run may leave the machine.
     env.insert(QStringLiteral("VEXTORA_DEFAULT_BACKEND_HOST"), QStringLiteral("http://127.0.0.1:9"));
     env.insert(QStringLiteral("VEXTORA_COMPANY_FALLBACK_HOST"), QStringLiteral("http://127.0.0.1:9"));
