@@ -118,19 +118,16 @@ mapfile -t programs < <(awk '{print $2}' "$out/test-programs.txt" | grep -E -- "
 # One program under Wine; its output in logs/<program>.log, its exit status
 # (124 when it did not finish in time) in logs/<program>.status. A script of
 # its own, not a function: xvfb-run's shell passes no functions on.
-# Faults that Windows shows and the program does not mend yet: these tests
-# are left out of the run, each named with its fault below and in the summary,
-# never silently. Remove a line when its fault is mended.
+# Tests whose case Wine does not behave in as Windows does: left out of the
+# run, each named with its reason below and in the summary, never silently;
+# they stay a check by hand on Windows (docs/WINDOWS.md).
 open_faults=(
-  "HttpClientTest.CancelAndCertificateFailuresAreNotRepeated|over Schannel a TLS handshake with a plain HTTP port ends as a closed connection, which the client repeats"
-  "HttpClientTest.ARequestSlowerThanTheSlowestRateEndsAsASilentOneDoes|an answer that trickles is not ended at the slowest rate under Wine"
-  "SyncCycle.ACatalogueThatTricklesEndsLikeASilentOneAndTheSalesStillGoUp|the same trickling answer, in a cycle"
-  "PrintJobs.ACopyThatCannotBeWrittenIsLoggedAndTheTicketStillPrints|the test's unwritable copy folder can be written on Windows"
+  "HttpClientTest.CancelAndCertificateFailuresAreNotRepeated|Wine's Schannel (over GnuTLS) takes a plain-text answer to the TLS greeting for a closed connection, where Windows's reports a failed handshake"
 )
 left_out=
 for entry in "${open_faults[@]}"; do
   left_out+="${left_out:+:}${entry%%|*}"
-  echo "windows-data-tests: left out, open on Windows: ${entry%%|*} (${entry#*|})"
+  echo "windows-data-tests: left out under Wine: ${entry%%|*} (${entry#*|})"
 done
 export left_out
 run_one='
@@ -172,5 +169,5 @@ temp_used=1
 [ -d "$temp_unix" ] || { echo "windows-data-tests: the programs did not use the temporary folder $VX_TEST_TEMP" >&2; temp_used=0; }
 
 echo "windows-data-tests: $passed passed, $failed failed, $skipped skipped; $unfinished programs unfinished;" \
-     "${#open_faults[@]} tests left out as open on Windows (${#programs[@]} programs, $wine_seconds s under Wine, $(( $(date +%s) - started )) s in all)"
+     "${#open_faults[@]} tests left out under Wine (${#programs[@]} programs, $wine_seconds s under Wine, $(( $(date +%s) - started )) s in all)"
 [ "$failed" = 0 ] && [ "$unfinished" = 0 ] && [ "$temp_used" = 1 ]

@@ -279,8 +279,11 @@ QCoro::Task<Response> HttpClient::send(RequestOptions request) {
     }
   };
   // The wait for the answer's first byte is the receive time-out's alone:
-  // the back end may think long before it answers.
+  // the back end may think long before it answers. Once only: Qt's word that
+  // the request went out may come after the answer's first bytes (seen on
+  // Windows), and must not stop the rate's window they began.
   auto startReceiving = [&] {
+    if (sent) return;
     connectedNow();
     sent = true;
     sendTimer.stop();

@@ -1,5 +1,6 @@
 #include "backend/app_config.h"
 
+#include "support/environment_text.h"
 #include "support/run_task.h"
 #include "support/temp_home.h"
 
@@ -99,7 +100,7 @@ TEST_F(AppConfigTest, GetLoadReadsTheFileTheSettingNames) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   file.write("BASE_URL_DESKTOP=http://127.0.0.2:4711/RestVextoraServices/rest/\n");
   file.close();
-  qputenv("VEXTORA_CONFIG_FILE", path.toUtf8());
+  testsupport::setEnvironmentText("VEXTORA_CONFIG_FILE", path);
   testsupport::runTask(AppConfig::getLoad());
   qunsetenv("VEXTORA_CONFIG_FILE");
   EXPECT_EQ(AppConfig::baseUrlApi(), QStringLiteral("http://127.0.0.2:4711/RestVextoraServices/rest/"));

@@ -7,6 +7,7 @@
 #include "printing/rendered_copy.h"
 #include "printing/ticket_service.h"
 
+#include "support/environment_text.h"
 #include "support/fake_printer.h"
 #include "support/full_disk.h"
 #include "support/run_task.h"
@@ -109,7 +110,7 @@ TEST_F(PrintJobs, ACopyThatCannotBeWrittenIsLoggedAndTheTicketStillPrints) {
   int printed = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (!c.folderSetting.isEmpty()) qputenv("VEXTORA_TICKET_COPY_DIR", c.folderSetting.toUtf8());
+    if (!c.folderSetting.isEmpty()) testsupport::setEnvironmentText("VEXTORA_TICKET_COPY_DIR", c.folderSetting);
     home.clearLog();
     const PrintResult result = printSale(15, printer.destination(), true);
     qunsetenv("VEXTORA_TICKET_COPY_DIR");
@@ -129,7 +130,7 @@ TEST_F(PrintJobs, CopiesAreOpenToTheirOwnerAlone) {
   const QString configured = dir.filePath("own/copias");
   for (const QString& setting : {QString(), configured}) {
     SCOPED_TRACE(setting.toStdString());
-    if (!setting.isEmpty()) qputenv("VEXTORA_TICKET_COPY_DIR", setting.toUtf8());
+    if (!setting.isEmpty()) testsupport::setEnvironmentText("VEXTORA_TICKET_COPY_DIR", setting);
     const QString copy = RenderedCopy::pathFor("ticket_15.txt");
     // A copy left earlier with wider rights is replaced by an owner-only one.
     if (!setting.isEmpty()) {
@@ -152,7 +153,7 @@ TEST_F(PrintJobs, CopiesAreOpenToTheirOwnerAlone) {
   }
   // A folder that the copies make: 0700, its missing parents made too.
   const QString fresh = dir.filePath("new/deep/copias");
-  qputenv("VEXTORA_TICKET_COPY_DIR", fresh.toUtf8());
+  testsupport::setEnvironmentText("VEXTORA_TICKET_COPY_DIR", fresh);
   const PrintResult result = printSale(15, printer.destination(), true);
   qunsetenv("VEXTORA_TICKET_COPY_DIR");
   ASSERT_EQ(result.renderedPath, fresh + "/ticket_15.txt");

@@ -11,6 +11,7 @@
 #include "till/splash_screen2.h"
 #include "till/splash_screen2_controller.h"
 #include "backend/start_data.h"
+#include "support/environment_text.h"
 #include "support/full_disk.h"
 
 #include <QDir>
@@ -302,7 +303,7 @@ class StartWithoutDatabaseTest : public LogInTest {
 TEST_F(StartWithoutDatabaseTest, LoginAndPinSaySoCountNothingAndARetryLetsTheNextLoginReachTheHome) {
   // The real data-loading page follows a login, as in the till.
   till::SplashScreen2Controller::setPauseMs(10);
-  qputenv("VEXTORA_DEBUG_LOG_DIR", home.root().toUtf8());
+  testsupport::setEnvironmentText("VEXTORA_DEBUG_LOG_DIR", home.root());
   navigator->registerPage(till::routes::dataLoading, [] { return new till::SplashScreen2(); });
   navigator->registerPage(till::routes::fullApp, [] { return new QWidget(); });
 

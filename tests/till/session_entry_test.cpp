@@ -16,6 +16,8 @@
 #include "backend/sync/sync_providers.h"
 #include "ui/my_text.h"
 
+#include "support/environment_text.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
@@ -54,7 +56,7 @@ class DataLoadingTest : public TillTest {
   void SetUp() override {
     TillTest::SetUp();
     SplashScreen2Controller::setPauseMs(10);
-    qputenv("VEXTORA_DEBUG_LOG_DIR", home.root().toUtf8());
+    testsupport::setEnvironmentText("VEXTORA_DEBUG_LOG_DIR", home.root());
     navigator->registerPage(till::routes::fullApp, [] { return new QWidget(); });
   }
   void TearDown() override {
