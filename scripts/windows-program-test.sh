@@ -16,9 +16,8 @@
 # Usage: windows-program-test.sh [--only NAME[,NAME]] [--keep]
 #   NAME: one of the scenarios the driver lists with --list
 #
-# Without --only it runs the scenarios that pass under Wine: sale,
-# backend_down, session_end and installer. startup (a printed ratio) is NOT in
-# the default run: it has not yet been tried under Wine; run it with --only.
+# Without --only it runs every scenario: sale, backend_down, session_end,
+# installer and startup (a printed ratio, not asserted).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -22,6 +22,7 @@ the start). Exit status 0 when every scenario passed.
 import argparse
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -519,8 +520,16 @@ class ProgramTest:
         if not self.args.bare_window:
             self.fail("no bare window program (--bare-window)")
         self.forget_program_data()
-        dist = windows_path(self.args.dist)
-        bare_env = {"WINEPATH": dist, "QT_PLUGIN_PATH": dist}
+        # The bare window laid out as the program is: beside the same Qt
+        # libraries, plugins and qt.conf (links to the program's folder).
+        bare_folder = os.path.join(self.args.out, "bare-window")
+        shutil.rmtree(bare_folder, ignore_errors=True)
+        os.makedirs(bare_folder)
+        for name in os.listdir(self.args.dist):
+            if not name.endswith(".exe"):
+                os.symlink(os.path.abspath(os.path.join(self.args.dist, name)), os.path.join(bare_folder, name))
+        bare_program = os.path.join(bare_folder, os.path.basename(self.args.bare_window))
+        shutil.copy(self.args.bare_window, bare_program)
         times = {"program": [], "bare": []}
         for round in range(1 + STARTUP_RUNS):
             for name in ("program", "bare"):
@@ -530,7 +539,7 @@ class ProgramTest:
                     run = Run(self, "startup-program")
                     run.said("[MyApp] SyncService not started", 60)
                 else:
-                    run = Run(self, "startup-bare", bare_env, program=os.path.abspath(self.args.bare_window))
+                    run = Run(self, "startup-bare", program=os.path.abspath(bare_program))
                     run.said("first-frame", 60)
                 elapsed = time.monotonic() - began
                 run.process.kill()
@@ -610,9 +619,8 @@ class ProgramTest:
     # -- the run ---------------------------------------------------------------
 
     SCENARIOS = ("sale", "backend_down", "session_end", "installer", "startup")
-    # What a run without --only does. startup has not yet been tried under
-    # Wine; it runs only when named with --only.
-    DEFAULT = ("sale", "backend_down", "session_end", "installer")
+    # What a run without --only does: all of them.
+    DEFAULT = SCENARIOS
 
     def run(self, only):
         self.began = time.monotonic()
