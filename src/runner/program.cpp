@@ -7,6 +7,8 @@
 #include "runner/printers/backend_choice.h"
 #include "runner/printers/printers_channel.h"
 
+#include "platform/regular_expression_jit.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDir>
@@ -160,6 +162,7 @@ QStringList argumentsAfterProgramName(int argc, char** argv) {
 void registerProgramChannels() { printers::registerPrintersChannel(printers::configuredPrinterBackend()); }
 
 int runProgram(int argc, char** argv, const EntryPoint& entry) {
+  platform::keepRegularExpressionsOffTheJit();
 #ifdef _WIN32
   win32::attachConsole();
   win32::ComApartment com;

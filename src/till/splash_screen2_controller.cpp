@@ -48,7 +48,8 @@ void SplashScreen2Controller::_log(const QString& text) {
   }
   // A missing folder is not created: the trace is only written where it is wanted.
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) return;
+  // Lines end in "\n" on every system, as the program's other logs do.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
   file.write(line.toUtf8());
   file.flush();
 }

@@ -262,6 +262,7 @@ TEST_F(DashboardTest, EnviarFromTheListPostsUnderTheOrdersCompanyAndReloadsAfter
 // its state: the list is read again at once, as after a send with room, and
 // the order leaves the local pending rows (its state kept, the order sent).
 TEST_F(DashboardTest, EnviarWhoseStateWaitsForRoomReloadsTheListAtOnce) {
+  VX_NEEDS_FULL_DISK();
   testsupport::KeptStatesScope kept;
   setSession(QStringLiteral("001"));
   addOrder(1, "123", "P");

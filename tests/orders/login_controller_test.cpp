@@ -191,6 +191,7 @@ TEST_F(LoginControllerTest, ARefusedLoginShowsTheNoticeAndStays) {
 }
 
 TEST_F(LoginControllerTest, ASessionTheDiskCannotTakeIsSaidOnceAsTheDisks) {
+  VX_NEEDS_FULL_DISK();
   {
     testsupport::FullDisk full(1);
     EXPECT_FALSE(login("carla", "secret1"));

@@ -168,6 +168,7 @@ TEST_F(ManualOrderSendTest, AnOrderWithoutLinesGoesBackToPending) {
 }
 
 TEST_F(ManualOrderSendTest, AFullDiskIsSaidInItsWordsAndAnAcceptedOrderIsNeverSentAgain) {
+  VX_NEEDS_FULL_DISK();
   const QString notStored = QStringLiteral(
       "Orden 000007 enviada exitosamente, pero no se pudo guardar su estado en este equipo. Libere espacio en el "
       "disco antes de cerrar el programa: su estado se guardará en cuanto haya espacio; si el programa se cierra "

@@ -135,6 +135,7 @@ TEST_F(ProfileControllerTest, ALogoutThatCannotReachTheLauncherSaysSo) {
 }
 
 TEST_F(ProfileControllerTest, ALogoutTheDiskCannotTakeSaysSoAndKeepsTheSession) {
+  VX_NEEDS_FULL_DISK();
   navigator->registerPage("homes", [] { return new QWidget; });
   backend::AuthStorage::setToken("tok");
   backend::AuthStorage::setUserData(Json{{"usr_id", "ana"}, {"ciadefault", "001"}, {"cianomcomp", "Demo"}});

@@ -60,6 +60,10 @@ class StartupTest : public testsupport::HomeTest {
     shell::first_frame::resetForTests();
   }
   ~StartupTest() override {
+    // What the start left queued (the work that waits for the first frame,
+    // queued behind a quit) runs now, in this test's home, not in the next
+    // test's start.
+    QCoreApplication::sendPostedEvents();
     window.reset();
     shell::first_frame::resetForTests();
     db::resetDbInstanceForTests();
@@ -143,6 +147,7 @@ TEST_F(StartupTest, AQuitStoresWhatTheBackEndAcceptedWhileTheDiskWasFull) {
 // With the disk still full at quit, the log says what happens now: the
 // program ends, and its next start posts the sale again.
 TEST_F(StartupTest, AQuitWithTheDiskStillFullSaysThatTheNextStartPostsAgain) {
+  VX_NEEDS_FULL_DISK();
   testsupport::KeptStatesScope kept;
   ASSERT_NE(start(), nullptr);
   db::AppDatabase& database = keepASaleAcceptedWhileTheDiskWasFull();

@@ -1,4 +1,6 @@
 // GoogleTest main with a QApplication on the offscreen platform.
+#include "platform/regular_expression_jit.h"
+
 #include <QApplication>
 #include <QDir>
 
@@ -10,6 +12,7 @@
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  platform::keepRegularExpressionsOffTheJit();
 #ifdef _WIN32
   // The temporary folders (every test's home) below VX_TEST_TEMP when it is
   // set: scripts/windows-data-tests.sh names it beyond Latin-1, as a user's

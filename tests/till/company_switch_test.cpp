@@ -471,6 +471,7 @@ TEST_F(CompanySwitchTest, ALogoutConfirmedAfterTheSwitchReplacedThePageStillLogs
 }
 
 TEST_F(CompanySwitchTest, ASessionTheDiskCannotTakeRefusesTheSwitchAndSaysSo) {
+  VX_NEEDS_FULL_DISK();
   auto& client = platform::ServiceLocator::instance().find<backend::ApiClient>();
   const struct {
     const char* name;

@@ -263,6 +263,7 @@ TEST_F(ConfigTest, LogoutAsksThenClearsTheSessionAndReturnsToTheEntry) {
 }
 
 TEST_F(ConfigTest, ALogoutTheDiskCannotTakeSaysSoAndTheNextOneIsWritten) {
+  VX_NEEDS_FULL_DISK();
   navigator->registerPage(till::routes::welcome, [] { return new QWidget(); });
   backend::AuthStorage::setToken(QStringLiteral("tok"));
   platform::ProviderContainer::root().setState(backend::isLoggedInProvider, true);

@@ -21,10 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <memory>
 #include <vector>
@@ -215,34 +219,60 @@ TEST_F(HomeTest, TillDescriptionAndReprint) {
 
 // A network printer that never answers: a listening socket whose one-place
 // queue is already taken, so a new connection waits for the sender's time-out.
+// (Where the system refuses a connection to a full queue instead, the sender
+// still waits for the refusal and fails the same way.)
 class UnreachablePrinter {
  public:
   UnreachablePrinter() {
+#ifdef _WIN32
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+#endif
     _listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::listen(_listener, 0);
+#ifdef _WIN32
+    int length = sizeof address;
+#else
     socklen_t length = sizeof address;
+#endif
     ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
     _port = ntohs(address.sin_port);
     for (int i = 0; i < 2; ++i) {
-      const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+#ifdef _WIN32
+      const Socket filler = ::socket(AF_INET, SOCK_STREAM, 0);
+      u_long nonBlocking = 1;
+      ::ioctlsocket(filler, FIONBIO, &nonBlocking);
+#else
+      const Socket filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+#endif
       ::connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
       _fillers.push_back(filler);
     }
   }
   ~UnreachablePrinter() {
-    for (int filler : _fillers) ::close(filler);
-    ::close(_listener);
+    for (Socket filler : _fillers) closeSocket(filler);
+    closeSocket(_listener);
+#ifdef _WIN32
+    WSACleanup();
+#endif
   }
   QString destination() const { return QStringLiteral("tcp://127.0.0.1:%1").arg(_port); }
 
  private:
-  int _listener = -1;
+#ifdef _WIN32
+  using Socket = SOCKET;
+  static void closeSocket(Socket socket) { ::closesocket(socket); }
+#else
+  using Socket = int;
+  static void closeSocket(Socket socket) { ::close(socket); }
+#endif
+  Socket _listener;
   quint16 _port = 0;
-  std::vector<int> _fillers;
+  std::vector<Socket> _fillers;
 };
 
 TEST_F(HomeTest, AReprintWaitingForItsPrinterOutlivesTheList) {

@@ -192,6 +192,7 @@ TEST_F(LogInTest, InvalidFormAndRefusedCredentialsStopEarly) {
 }
 
 TEST_F(LogInTest, ASessionTheDiskCannotTakeIsSaidOnceAsTheDisks) {
+  VX_NEEDS_FULL_DISK();
   LogInController controller;
   controller.emailText = QStringLiteral("ana");
   controller.passwordText = QStringLiteral("secreto1");

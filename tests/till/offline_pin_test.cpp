@@ -196,6 +196,7 @@ TEST_F(OfflinePinTest, FiveWrongPinsLockThePinLoginAcrossARestart) {
 }
 
 TEST_F(OfflinePinTest, ALockTheDiskCannotTakeHoldsForTheRunAndIsWrittenAtTheNextAttempt) {
+  VX_NEEDS_FULL_DISK();
   QDateTime wall = QDateTime::currentDateTime();
   qint64 elapsed = 0;
   auto clock = [&] { return PinLock::Clock{[&] { return wall; }, [&] { return elapsed; }}; };
@@ -221,6 +222,7 @@ TEST_F(OfflinePinTest, ALockTheDiskCannotTakeHoldsForTheRunAndIsWrittenAtTheNext
 }
 
 TEST_F(OfflinePinTest, ASessionTheDiskCannotTakeIsNotOpenedAndIsSaidSo) {
+  VX_NEEDS_FULL_DISK();
   const Json before = session();
   {
     testsupport::FullDisk full(1);

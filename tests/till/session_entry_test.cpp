@@ -114,7 +114,7 @@ TEST_F(DataLoadingTest, CountsOfTheReadersAndAFailedRead) {
 }
 
 TEST_F(DataLoadingTest, MissingLogFolderAndAShellAlreadyShown) {
-  qputenv("VEXTORA_DEBUG_LOG_DIR", QDir(home.root()).filePath(QStringLiteral("no/such/folder")).toUtf8());
+  testsupport::setEnvironmentText("VEXTORA_DEBUG_LOG_DIR", QDir(home.root()).filePath(QStringLiteral("no/such/folder")));
   EXPECT_TRUE(run());
   EXPECT_TRUE(openedShell());
   EXPECT_FALSE(QDir(home.root()).exists(QStringLiteral("no")));
