@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the test programs of the areas that hold data (platform, db, backend
-# and its synchronisation, printing, pos) for Windows, against the libraries
-# of scripts/windows-deps.sh, in build/windows-tests (Release, the toolchain
+# and its synchronisation, printing, pos) and of the screens (ui, shell, till,
+# orders) for Windows, against the libraries of scripts/windows-deps.sh, in
+# build/windows-tests (Release, the toolchain
 # cmake/mingw-w64-x86_64.cmake; ccache shares the program's objects), and runs
 # each under Wine, headless: the private prefix build/wine-prefix (as
 # scripts/windows-test.sh), WINEDEBUG=-all, a virtual display of its own, the
@@ -100,6 +101,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "windows-data-tests: making the Wine prefix"
   timeout 300 "$wine" wineboot -i </dev/null >/dev/null 2>&1
 fi
+# A program that crashes ends at once with its backtrace in its log, instead
+# of waiting for Wine's crash dialog (on a display nobody sees) until its bound.
+timeout 60 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
 
 # Every test's home below a folder named beyond Latin-1, reached as Windows
 # names it: a drive letter and backslashes.
