@@ -106,6 +106,7 @@ LIGHT_GREEN = (76, 175, 80)  # "Enviar", the round button to the order
 BLUE = (33, 150, 243)  # "Ver", the badge of an order not sent ("PEND!")
 FIELD = (250, 253, 246)  # an empty text field
 CHOSEN = (242, 252, 234)  # the chosen customer's card
+SCROLL_BAR = (186, 187, 185)  # a list's scroll bar
 # The till's settings scrolled by 30 turns of the wheel from their top.
 PRINTER_LIST = (612, 75)
 SAVE_PRINTER = (550, 436)
@@ -218,8 +219,10 @@ class Screens:
         """A customer chosen, one product into the order, the order saved."""
         self.step("the products tab", lambda: self.click(640, 690), "the customer's search",
                   [(640, 657, GREEN), (640, 128, FIELD), (1232, 590, LIGHT_GREEN)], again=True)
+        # The field's focus lists every customer (a long scroll bar) until the
+        # typed name leaves only its one (a short list, a short bar).
         self.step("a customer searched", lambda: (self.click(640, 128), self.desktop.type(CUSTOMER)),
-                  "the list of customers found (its scroll bar)", [(1259, 180, (186, 187, 185))], 30)
+                  "the one customer found", [(1259, 180, SCROLL_BAR), (1259, 240, (255, 255, 255))], 30)
         self.step("the customer chosen", lambda: self.click(100, 180), "the customer's card and the products",
                   [(172, 170, GREEN), (400, 250, CHOSEN), (1238, 178, GREEN)], 30)
         start = self.run.lines()
