@@ -224,7 +224,8 @@ class Screens:
         self.step("a customer searched", lambda: (self.click(640, 128), self.desktop.type(CUSTOMER)),
                   "the one customer found", [(1259, 180, SCROLL_BAR), (1259, 240, (255, 255, 255))], 30)
         self.step("the customer chosen", lambda: self.click(100, 180), "the customer's card and the products",
-                  [(172, 170, GREEN), (400, 250, CHOSEN), (1238, 178, GREEN)], 30)
+                  [(172, 170, GREEN), (400, 250, CHOSEN), (1238, 178, GREEN), (30, 390, (238, 238, 238)),
+                   (1259, 390, SCROLL_BAR)], 30)
         start = self.run.lines()
         self.step("a product into the order", lambda: self.click(1238, 418), None, None)
         self.run.said(f"[Aviso] Orden: '{ORDER_PRODUCT}' agregado.", 30, start)
