@@ -129,7 +129,7 @@ class Screens:
     def focus(self):
         """The pointer over the window's content, where the keys go."""
         x, y = self.at(640, 5)
-        self.desktop.xdotool("mousemove", "--sync", str(x), str(y))
+        self.desktop.move_pointer(x, y)
 
     def click(self, x, y):
         self.desktop.click(*self.at(x, y))
@@ -289,7 +289,7 @@ class Screens:
 
     def focus_content(self, x, y):
         x, y = self.at(x, y)
-        self.desktop.xdotool("mousemove", "--sync", str(x), str(y))
+        self.desktop.move_pointer(x, y)
 
     def sell_in_cash(self):
         self.step("the search", lambda: self.click(508, 693), "the search field", [(600, 36, (240, 240, 240))],
@@ -401,7 +401,7 @@ class ProgramTest:
         _, (nx, ny, nw, nh) = self.desktop.wait_window(NOTICE_TITLE, second.alive, 60)
         self.desktop.screenshot("second-start-notice")
         self.step("the notice closed (Enter on its \"Aceptar\")")
-        self.desktop.xdotool("mousemove", "--sync", str(nx + nw // 2), str(ny + nh // 2))
+        self.desktop.move_pointer(nx + nw // 2, ny + nh // 2)
         self.desktop.key("Return")
         try:
             code = second.wait_end(10)
