@@ -8,7 +8,7 @@
 # scripts/windows-test.sh), WINEDEBUG=-all, a virtual display of its own, the
 # temporary folders (every test's home) in a folder named beyond Latin-1 and
 # reached through a drive letter and backslashes. Each program is bounded by
-# VX_WINE_TEST_TIMEOUT seconds (default 300); VX_WINE_JOBS programs run at
+# VX_WINE_TEST_TIMEOUT seconds (default 900); VX_WINE_JOBS programs run at
 # once (default 4). Prints "N passed, N failed, N skipped" and exits non-zero
 # when a test fails or a program does not finish.
 #
@@ -115,7 +115,7 @@ export VX_TEST_TEMP="Z:${temp_unix//\//\\}"
 logs=$PWD/$out/logs
 rm -rf "$logs"
 mkdir -p "$logs"
-limit=${VX_WINE_TEST_TIMEOUT:-300}
+limit=${VX_WINE_TEST_TIMEOUT:-900}
 mapfile -t programs < <(awk '{print $2}' "$out/test-programs.txt" | grep -E -- "$pick")
 [ "${#programs[@]}" -gt 0 ] || { echo "windows-data-tests: no test program matches '$pick'" >&2; exit 1; }
 

@@ -16,8 +16,8 @@
 # Usage: windows-program-test.sh [--only NAME[,NAME]] [--keep]
 #   NAME: one of the scenarios the driver lists with --list
 #
-# Without --only it runs every scenario: sale, backend_down, session_end,
-# installer and startup (a printed ratio, not asserted).
+# Without --only it runs every scenario: sale, order, backend_down,
+# session_end, installer and startup (a printed ratio, not asserted).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -44,6 +44,10 @@ STARTUP_RUNS = 3
 PRINTER = "vx_receipt"
 OTHER_PRINTER = "vx_office"
 SALE_POST = "POST /Cxcp25/saveRegistro"
+ORDER_POST = "POST /Cxcp30/saveRegistro"
+SELLER = ("vendedor", "123456")  # the fake back end's seller
+CUSTOMER = "Juan"  # finds one customer of the demo company, "Juan Pérez"
+ORDER_PRODUCT = "Agua mineral pequeño"  # the first product of the order area's list
 TICKET_TITLE = "Vextora Ticket POS"
 
 
@@ -96,6 +100,13 @@ class Run:
 
 TEAL = (0, 106, 106)  # the kit's primary buttons
 PALE_TEAL = (180, 203, 202)  # a primary button that is off
+# The order area's colours.
+GREEN = (58, 106, 23)  # its primary buttons, the mark under the chosen tab
+LIGHT_GREEN = (76, 175, 80)  # "Enviar", the round button to the order
+BLUE = (33, 150, 243)  # "Ver", the badge of an order not sent ("PEND!")
+FIELD = (250, 253, 246)  # an empty text field
+CHOSEN = (242, 252, 234)  # the chosen customer's card
+SCROLL_BAR = (186, 187, 185)  # a list's scroll bar
 # The till's settings scrolled by 30 turns of the wheel from their top.
 PRINTER_LIST = (612, 75)
 SAVE_PRINTER = (550, 436)
@@ -118,7 +129,7 @@ class Screens:
     def focus(self):
         """The pointer over the window's content, where the keys go."""
         x, y = self.at(640, 5)
-        self.desktop.xdotool("mousemove", "--sync", str(x), str(y))
+        self.desktop.move_pointer(x, y)
 
     def click(self, x, y):
         self.desktop.click(*self.at(x, y))
@@ -178,13 +189,62 @@ class Screens:
             return
         self.step("login and the first synchronisation", lambda: self.click(640, 385), "the till's home",
                   [(560, 600, TEAL)], 120)
-        if not wait_sync:
-            return
+        if wait_sync:
+            self.wait_first_sync(start)
+
+    def wait_first_sync(self, start):
+        """The synchronisation that a login starts has stored the catalogue."""
         _, line = self.run.said(lambda l: "[SYNC SERVICE] Sincronización COMPLETA" in l
                                 or "[SYNC SERVICE] Sincronización INCOMPLETA" in l, 120, start,
                                 "that the synchronisation after the login has ended")
         if "INCOMPLETA" in line:
             raise SessionError("the synchronisation after the login stored no catalogue")
+
+    def log_in_seller(self):
+        """The order area's tile, its login with the seller's credentials, to
+        its dashboard with the catalogue (customers, products) stored."""
+        self.step("the order area's login", lambda: self.click(330, 318), "\"INGRESAR\"",
+                  [(450, 507, GREEN), (830, 507, GREEN), (640, 343, FIELD), (640, 403, FIELD)])
+        self.test.step("the seller's credentials")
+        self.click(640, 343)
+        self.desktop.type(SELLER[0])
+        self.click(640, 403)
+        self.desktop.type(SELLER[1])
+        start = self.run.lines()
+        self.step("login and the first synchronisation", lambda: self.click(640, 507), "the dashboard",
+                  [(218, 657, GREEN), (640, 144, (240, 240, 240))], 120)
+        self.wait_first_sync(start)
+
+    def save_order(self):
+        """A customer chosen, one product into the order, the order saved."""
+        self.step("the products tab", lambda: self.click(640, 690), "the customer's search",
+                  [(640, 657, GREEN), (640, 128, FIELD), (1232, 590, LIGHT_GREEN)], again=True)
+        # The field's focus lists every customer (a long scroll bar) until the
+        # typed name leaves only its one (a short list, a short bar).
+        self.step("a customer searched", lambda: (self.click(640, 128), self.desktop.type(CUSTOMER)),
+                  "the one customer found", [(1259, 180, SCROLL_BAR), (1259, 240, (255, 255, 255))], 30)
+        self.step("the customer chosen", lambda: self.click(100, 180), "the customer's card and the products",
+                  [(172, 170, GREEN), (400, 250, CHOSEN), (1238, 178, GREEN), (30, 390, (238, 238, 238)),
+                   (1259, 390, SCROLL_BAR)], 30)
+        start = self.run.lines()
+        self.step("a product into the order", lambda: self.click(1238, 418), None, None)
+        self.run.said(f"[Aviso] Orden: '{ORDER_PRODUCT}' agregado.", 30, start)
+        self.step("the order", lambda: self.click(1232, 590), "\"Guardar Orden\"",
+                  [(100, 679, GREEN), (330, 679, GREEN), (300, 310, GREEN)])
+        start = self.run.lines()
+        self.step("the order saved", lambda: self.click(213, 679), None, None)
+        self.run.said("[Aviso] ✅ Orden guardada exitosamente!", 30, start)
+        # The order's screen closes once the dashboard has read its list again.
+        self.step("back at the products", None, "the customer's search",
+                  [(640, 128, FIELD), (1232, 590, LIGHT_GREEN)], 30)
+
+    def send_first_order(self):
+        """The dashboard's first order, not sent yet: its "Enviar"."""
+        self.step("the dashboard with the order", lambda: self.click(213, 690), "the order with \"Enviar\"",
+                  [(218, 657, GREEN), (160, 253, BLUE), (1250, 297, LIGHT_GREEN)], again=True)
+        start = self.run.lines()
+        self.step("the order sent", lambda: self.click(1232, 297), None, None)
+        return self.run.said(lambda l: l.startswith("[Aviso] "), 60, start, "a notice after \"Enviar\"")[1]
 
     def choose_printer(self, name):
         """The till's settings: the Windows printer `name`, saved."""
@@ -229,7 +289,7 @@ class Screens:
 
     def focus_content(self, x, y):
         x, y = self.at(x, y)
-        self.desktop.xdotool("mousemove", "--sync", str(x), str(y))
+        self.desktop.move_pointer(x, y)
 
     def sell_in_cash(self):
         self.step("the search", lambda: self.click(508, 693), "the search field", [(600, 36, (240, 240, 240))],
@@ -341,7 +401,7 @@ class ProgramTest:
         _, (nx, ny, nw, nh) = self.desktop.wait_window(NOTICE_TITLE, second.alive, 60)
         self.desktop.screenshot("second-start-notice")
         self.step("the notice closed (Enter on its \"Aceptar\")")
-        self.desktop.xdotool("mousemove", "--sync", str(nx + nw // 2), str(ny + nh // 2))
+        self.desktop.move_pointer(nx + nw // 2, ny + nh // 2)
         self.desktop.key("Return")
         try:
             code = second.wait_end(10)
@@ -550,6 +610,28 @@ class ProgramTest:
         self.figures.append(f"start to the first frame under Wine (median of {STARTUP_RUNS}): the program "
                             f"{program:.0f} ms, a bare Qt window {bare:.0f} ms, ratio {program / bare:.2f}")
 
+    def scenario_order(self):
+        """The order area: a seller logs in, chooses a customer, puts one
+        product into an order, saves it and sends it from the dashboard; the
+        back end has the order's post once; the window's close ends the
+        program with 0."""
+        self.forget_program_data()
+        posts_before = self.posts(request=ORDER_POST)
+        self.step("start, to the launcher")
+        _, ui = self.start_at_launcher("order")
+        ui.log_in_seller()
+        ui.save_order()
+        notice = ui.send_first_order()
+        if not notice.startswith("[Aviso] Orden 000001 enviada exitosamente"):
+            self.fail(f"the send said {notice!r}")
+        self.step("the order at the back end")
+        self.wait_for(lambda: self.posts(request=ORDER_POST) > posts_before,
+                      f"\"{ORDER_POST}\" in the back end's log", 60)
+        ui.close_window()
+        posted = self.posts(request=ORDER_POST) - posts_before
+        if posted != 1:
+            self.fail(f"the order was posted {posted} times")
+
     def check_kept(self, data, after):
         gone = [path for path in data if not os.path.exists(path)]
         if gone:
@@ -598,10 +680,10 @@ class ProgramTest:
                 raise bound.failure()
             time.sleep(0.2)
 
-    def posts(self, request_log=None):
+    def posts(self, request_log=None, request=SALE_POST):
         try:
             with open(request_log or self.request_log) as f:
-                return sum(1 for line in f if line.strip() == SALE_POST)
+                return sum(1 for line in f if line.strip() == request)
         except FileNotFoundError:
             return 0
 
@@ -618,7 +700,7 @@ class ProgramTest:
 
     # -- the run ---------------------------------------------------------------
 
-    SCENARIOS = ("sale", "backend_down", "session_end", "installer", "startup")
+    SCENARIOS = ("sale", "order", "backend_down", "session_end", "installer", "startup")
     # What a run without --only does: all of them.
     DEFAULT = SCENARIOS
 

@@ -163,9 +163,25 @@ class WineDesktop(Children):
                 raise bound.failure()
             time.sleep(0.2)
 
+    def pointer(self):
+        """Where the pointer is on the screen: (x, y), or None."""
+        status, out = self.xdotool("getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line) if status == 0 else {}
+        try:
+            return int(values["X"]), int(values["Y"])
+        except (KeyError, ValueError):
+            return None
+
+    def move_pointer(self, x, y):
+        """The pointer to (x, y) of the screen. Over Wine's windows xdotool's
+        --sync waits about 15 s for a move when the pointer is there already
+        (a tap done again), so that move is left out."""
+        if self.pointer() != (x, y):
+            self.xdotool("mousemove", "--sync", str(x), str(y))
+
     def click(self, x, y):
         """A left click at (x, y) of the screen."""
-        self.xdotool("mousemove", "--sync", str(x), str(y))
+        self.move_pointer(x, y)
         time.sleep(0.05)
         self.xdotool("click", "1")
 
