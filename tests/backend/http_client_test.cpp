@@ -268,11 +268,14 @@ TEST_F(HttpClientTest, ARequestSlowerThanTheSlowestRateEndsAsASilentOneDoes) {
     expectSame(trickling, silent, FailureKind::ReceiveTimeout);
   }
   // While a body goes out: a peer that stops taking it, and one that takes
-  // 256 KiB every 100 ms, against a rate of 16 MiB every 2 s.
+  // 32 KiB every 100 ms, against a rate of 16 MiB every 2 s. The socket
+  // buffers of the loopback may hold megabytes of the body; the rest takes
+  // the slow peer far longer than a window, however late a busy machine
+  // runs the window's end.
   const std::string blob(16 * 1024 * 1024, 'x');
   StallingPeer stall;
   const Outcome silent = outcome(stall.origin(), "POST", blob, {Millis(300), farOff, backend::kDefaultMinimumRate});
-  ChunkedServer slowReader("{}", {}, ChunkedServer::Intake{Millis(0), 256 * 1024, Millis(100)});
+  ChunkedServer slowReader("{}", {}, ChunkedServer::Intake{Millis(0), 32 * 1024, Millis(100)});
   const Outcome trickling =
       outcome(slowReader.origin(), "POST", blob, {Millis(0), farOff, {16 * 1024 * 1024, Millis(2000)}});
   expectSame(trickling, silent, FailureKind::SendTimeout);
