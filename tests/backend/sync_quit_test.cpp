@@ -6,6 +6,7 @@
 #include "backend_fixture.h"
 #include "platform/prompt_dialog.h"
 #include "shell/quit_guard.h"
+#include "support/hide_watch.h"
 #include "support/run_task.h"
 
 #include <gtest/gtest.h>
@@ -23,25 +24,8 @@ namespace synctest {
 namespace {
 
 using fakebackend::Reply;
+using testsupport::HideWatch;
 using testsupport::waitUntil;
-
-// Calls `atHide` when the watched window is hidden: the moment the program
-// would end.
-class HideWatch : public QObject {
- public:
-  HideWatch(QWidget& window, std::function<void()> atHide) : QObject(&window), _atHide(std::move(atHide)) {
-    window.installEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Hide && _atHide) _atHide();
-    return false;
-  }
-
- private:
-  std::function<void()> _atHide;
-};
 
 class SyncQuit : public SyncFixture {
  protected:

@@ -10,6 +10,7 @@
 #include "pos/cash_close/cierre_controller.h"
 #include "pos/cash_close/desglose_dialog.h"
 #include "ui/app_theme.h"
+#include "ui/field_error.h"
 #include "ui/my_button.h"
 #include "ui/my_card.h"
 #include "ui/my_text.h"
@@ -97,6 +98,7 @@ CierreScreen::CierreScreen(QWidget* parent) : QWidget(parent) {
 
   auto* column = new QVBoxLayout(this);
   column->addWidget(ui::MyText::titleMedium(QStringLiteral("Cierre de caja"), 600));
+  column->addWidget(buildUnansweredNotice());
   _pages = new QStackedWidget(this);
   column->addWidget(_pages, 1);
 
@@ -219,6 +221,22 @@ QWidget* CierreScreen::buildForm() {
   return form;
 }
 
+QWidget* CierreScreen::buildUnansweredNotice() {
+  const ui::ThemeData& theme = ui::AppTheme::shoppingTheme();
+  QVBoxLayout* column = nullptr;
+  _unanswered = ui::makeWarningPanel(QStringLiteral("cierreSinConfirmar"), theme, this, 4, column);
+  const QColor color = theme.colorScheme.onErrorContainer;
+  _unansweredTitle = ui::MyText::titleSmall(QString(), 700, {.color = color});
+  _unansweredTitle->setObjectName(QStringLiteral("cierreSinConfirmarTitulo"));
+  _unansweredText = ui::MyText::bodyMedium(QString(), {.color = color});
+  _unansweredText->setObjectName(QStringLiteral("cierreSinConfirmarTexto"));
+  _unansweredText->setWordWrap(true);
+  _unansweredText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  column->addWidget(_unansweredTitle);
+  column->addWidget(_unansweredText);
+  return _unanswered;
+}
+
 void CierreScreen::syncLocalFieldsWithController() {
   if (_fieldsSynced || !_controller) return;
   _fieldsSynced = true;
@@ -231,6 +249,13 @@ void CierreScreen::syncLocalFieldsWithController() {
 void CierreScreen::rebuild() {
   if (!_controller) return;
   const CierreController& c = *_controller;
+  // Shown whatever else the screen shows, until a close of the till succeeds.
+  const std::vector<UnansweredClose> unanswered = c.unansweredCloses();
+  _unanswered->setVisible(!unanswered.empty());
+  _unansweredTitle->setText(UnansweredCloses::noticeTitle(unanswered));
+  _unansweredText->setText(UnansweredCloses::noticeText(unanswered));
+  _unanswered->setAccessibleName(_unansweredTitle->text());
+  _unanswered->setAccessibleDescription(_unansweredText->text());
   if (c.errorMessage() && !c.errorMessage()->isEmpty()) {
     _error->setText(QStringLiteral("Error: ") + *c.errorMessage());
     _pages->setCurrentIndex(kErrorPage);

@@ -38,6 +38,7 @@ class CierreScreen : public QWidget {
 
  private:
   QWidget* buildForm();
+  QWidget* buildUnansweredNotice();
   void rebuild();
   void rebuildFormasPago();
   void syncLocalFieldsWithController();
@@ -47,6 +48,10 @@ class CierreScreen : public QWidget {
   QPointer<CierreController> _controller;
   bool _fieldsSynced = false;
   QStackedWidget* _pages = nullptr;
+  // Says that earlier closes of the till got no answer that settled them.
+  QWidget* _unanswered = nullptr;
+  QLabel* _unansweredTitle = nullptr;
+  QLabel* _unansweredText = nullptr;
   QLabel* _error = nullptr;
   QLabel* _total = nullptr;
   QLabel* _desde = nullptr;
