@@ -131,6 +131,7 @@ CierreScreen::CierreScreen(QWidget* parent) : QWidget(parent) {
                                  [this] { reload(); }));
   errorBox->addStretch(1);
   _pages->insertWidget(kErrorPage, errorPage);
+  column->addWidget(buildActions());
 
   connect(_controller, &CierreController::changed, this, &CierreScreen::rebuild);
   syncLocalFieldsWithController();
@@ -193,7 +194,32 @@ QWidget* CierreScreen::buildForm() {
                               textButton(QStringLiteral("Desglose"), QStringLiteral("cierreDesglose"),
                                          [this] { openBreakdown(); })));
 
-  auto* actions = new QHBoxLayout();
+  column->addStretch(1);
+  return form;
+}
+
+QWidget* CierreScreen::buildUnansweredNotice() {
+  const ui::ThemeData& theme = ui::AppTheme::shoppingTheme();
+  QVBoxLayout* column = nullptr;
+  _unanswered = ui::makeWarningPanel(QStringLiteral("cierreSinConfirmar"), theme, this, 4, column);
+  const QColor color = theme.colorScheme.onErrorContainer;
+  _unansweredTitle = ui::MyText::titleSmall(QString(), 700, {.color = color});
+  _unansweredTitle->setObjectName(QStringLiteral("cierreSinConfirmarTitulo"));
+  _unansweredText = ui::MyText::bodyMedium(QString(), {.color = color});
+  _unansweredText->setObjectName(QStringLiteral("cierreSinConfirmarTexto"));
+  _unansweredText->setWordWrap(true);
+  _unansweredText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  column->addWidget(_unansweredTitle);
+  column->addWidget(_unansweredText);
+  return _unanswered;
+}
+
+// "Procesar" and "Cancelar", below the scrolling form: always in sight.
+QWidget* CierreScreen::buildActions() {
+  _actions = new QWidget(this);
+  _actions->setObjectName(QStringLiteral("cierreAcciones"));
+  auto* actions = new QHBoxLayout(_actions);
+  actions->setContentsMargins(0, 0, 0, 0);
   _procesarCaption = ui::MyText::bodyMedium(QStringLiteral("Procesar"),
                                             {.color = ui::AppTheme::shoppingTheme().colorScheme.onPrimary, .fontWeight = 600});
   _procesarCaption->setAlignment(Qt::AlignCenter);
@@ -216,25 +242,7 @@ QWidget* CierreScreen::buildForm() {
   _procesar = procesarButton;
   actions->addWidget(procesarButton, 1);
   actions->addWidget(textButton(QStringLiteral("Cancelar"), QStringLiteral("cierreCancelar"), [this] { cancelar(); }), 1);
-  column->addLayout(actions);
-  column->addStretch(1);
-  return form;
-}
-
-QWidget* CierreScreen::buildUnansweredNotice() {
-  const ui::ThemeData& theme = ui::AppTheme::shoppingTheme();
-  QVBoxLayout* column = nullptr;
-  _unanswered = ui::makeWarningPanel(QStringLiteral("cierreSinConfirmar"), theme, this, 4, column);
-  const QColor color = theme.colorScheme.onErrorContainer;
-  _unansweredTitle = ui::MyText::titleSmall(QString(), 700, {.color = color});
-  _unansweredTitle->setObjectName(QStringLiteral("cierreSinConfirmarTitulo"));
-  _unansweredText = ui::MyText::bodyMedium(QString(), {.color = color});
-  _unansweredText->setObjectName(QStringLiteral("cierreSinConfirmarTexto"));
-  _unansweredText->setWordWrap(true);
-  _unansweredText->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  column->addWidget(_unansweredTitle);
-  column->addWidget(_unansweredText);
-  return _unanswered;
+  return _actions;
 }
 
 void CierreScreen::syncLocalFieldsWithController() {
@@ -259,9 +267,11 @@ void CierreScreen::rebuild() {
   if (c.errorMessage() && !c.errorMessage()->isEmpty()) {
     _error->setText(QStringLiteral("Error: ") + *c.errorMessage());
     _pages->setCurrentIndex(kErrorPage);
+    _actions->hide();
     return;
   }
   _pages->setCurrentIndex(c.isLoading() ? kLoadingPage : kFormPage);
+  _actions->setVisible(!c.isLoading());
   _total->setText(QStringLiteral("Total comprobantes: ") + c.totalCmptes());
   _desde->setText(QStringLiteral("Desde: ") + c.desde());
   _hasta->setText(QStringLiteral("Hasta: ") + c.hasta());

@@ -39,6 +39,7 @@ class CierreScreen : public QWidget {
  private:
   QWidget* buildForm();
   QWidget* buildUnansweredNotice();
+  QWidget* buildActions();
   void rebuild();
   void rebuildFormasPago();
   void syncLocalFieldsWithController();
@@ -63,6 +64,7 @@ class CierreScreen : public QWidget {
   QLineEdit* _cajaChica = nullptr;
   QLineEdit* _cobros = nullptr;
   QLineEdit* _efectivo = nullptr;
+  QWidget* _actions = nullptr;
   QWidget* _procesar = nullptr;
   QLabel* _procesarCaption = nullptr;
   QWidget* _procesarBusy = nullptr;
