@@ -221,7 +221,9 @@ QCoro::Task<Json> CierreController::procesarCierre() {
   // close twice.
   if (_isProcessing) co_return Json{{"ok", false}, {"message", "El cierre ya se está procesando."}};
   // The program is ending: the close is not sent, as no upload is.
-  if (_quitting) co_return Json{{"ok", false}, {"message", "El programa se está cerrando: el cierre de caja no se envió."}};
+  if (_quitting) {
+    co_return Json{{"ok", false}, {"message", "El programa se está cerrando: el cierre de caja no se envió."}};
+  }
   QPointer<CierreController> self(this);
   _isProcessing = true;
   notify();
@@ -291,15 +293,17 @@ QCoro::Task<Json> CierreController::procesarCierre() {
   onItsWay.reset();
   if (failure) {
     if (refusedByTheBackEnd(failure)) {
+      // The back end booked nothing: the answer is all there was to store.
       UnansweredCloses::remove(close);
+      holding.reset();
     } else {
+      // No answer that settles the close: it stays unanswered.
       platform::logLine(kLogPrefix + QStringLiteral("El cierre de caja quedó sin confirmar (") + close.describe() +
                         QStringLiteral("): ") + failureText(failure) +
                         QStringLiteral(". El servidor pudo haberlo registrado; la pantalla de cierre lo dice hasta "
                                        "el próximo cierre procesado."));
+      holding.reset();
     }
-    // Refused, or left unknown: nothing is left to store.
-    holding.reset();
     if (!self) co_return Json{{"ok", false}, {"message", ""}};
     try {
       std::rethrow_exception(failure);
@@ -312,10 +316,11 @@ QCoro::Task<Json> CierreController::procesarCierre() {
 
   const qint64 number = _marcarVentasCerradas(database, close.empresa, close.caja, report);
   UnansweredCloses::clear(close.empresa, close.caja);
-  platform::logLine(kLogPrefix +
-                    (number > 0 ? QStringLiteral("Cierre de caja %1 procesado (%2).").arg(number).arg(close.describe())
-                                : QStringLiteral("Cierre de caja procesado (%1), sin número de cierre para sus ventas.")
-                                      .arg(close.describe())));
+  platform::logLine(
+      kLogPrefix + (number > 0 ? QStringLiteral("Cierre de caja %1 procesado (%2).").arg(number).arg(close.describe())
+                               : QStringLiteral("Cierre de caja procesado (%1); sus ventas quedaron sin número de "
+                                                "cierre.")
+                                     .arg(close.describe())));
   // The answer is stored: the quit need not wait for the ticket.
   holding.reset();
   if (!self) co_return Json{{"ok", true}, {"message", "Cierre procesado correctamente"}, {"data", report}};

@@ -278,6 +278,9 @@ TEST_F(CashCloseScreen, AnUnansweredCloseIsToldAtEveryStartUntilACloseOfTheTillS
   EXPECT_EQ(told(screen), QStringList());
   QTest::keyClicks(child<QLineEdit>(screen, "cierreEfectivo"), "1,250.50");
   backendtest::HeldAnswer never(Reply::json(report));
+  // The close's own client; its time-out is shortened for the ending that waits for it.
+  backend::BaseOptions& options = platform::ProviderContainer::root().read(backend::apiHttpClientProvider)->options();
+  const backend::Millis timeout = options.receiveTimeout;
   const struct {
     const char* name;
     std::function<void()> answer;
@@ -286,19 +289,18 @@ TEST_F(CashCloseScreen, AnUnansweredCloseIsToldAtEveryStartUntilACloseOfTheTillS
   } endings[] = {
       {"a gateway's time-out", [&] { fake.answer("POST", "/Cxcp25/Cierre", Reply::empty(504)); },
        "Atención: HTTP 504 - empty response", 1},
-      {"turned down by the back end", [&] { fake.answer("POST", "/Cxcp25/Cierre", Reply::json({{"message", "Periodo cerrado"}}, 409)); },
+      {"turned down by the back end",
+       [&] { fake.answer("POST", "/Cxcp25/Cierre", Reply::json({{"message", "Periodo cerrado"}}, 409)); },
        "Atención: Periodo cerrado", 1},
       {"the line dropped after the post", [&] { fake.answer("POST", "/Cxcp25/Cierre", Reply::dropped()); },
        "Atención: Error inesperado: NetworkException(code: connectionError, message: Error de conexión)", 2},
       {"no answer within the post's time-out",
        [&] {
          fake.on("POST", "/Cxcp25/Cierre", never.handler());
-         platform::ProviderContainer::root().read(backend::apiHttpClientProvider)->options().receiveTimeout =
-             std::chrono::milliseconds(300);
+         options.receiveTimeout = std::chrono::milliseconds(300);
        },
        "Atención: Error inesperado: NetworkException(code: receiveTimeout, message: Error de conexión)", 3},
   };
-  const backend::Millis timeout = platform::ProviderContainer::root().read(backend::apiHttpClientProvider)->options().receiveTimeout;
   for (const auto& ending : endings) {
     SCOPED_TRACE(ending.name);
     ending.answer();
@@ -310,7 +312,7 @@ TEST_F(CashCloseScreen, AnUnansweredCloseIsToldAtEveryStartUntilACloseOfTheTillS
     EXPECT_EQ(now[0], ending.unanswered == 1 ? "Cierre sin confirmar" : "Cierres sin confirmar");
     EXPECT_EQ(now[1].count(once), qsizetype(ending.unanswered)) << now[1].toStdString();
   }
-  platform::ProviderContainer::root().read(backend::apiHttpClientProvider)->options().receiveTimeout = timeout;
+  options.receiveTimeout = timeout;
   EXPECT_TRUE(home.logged(QStringLiteral("[CIERRE] El cierre de caja quedó sin confirmar (caja 002, fecha ") +
                           QDate::currentDate().toString("yyyy-MM-dd") + QStringLiteral(", efectivo $1250.50)")));
 
