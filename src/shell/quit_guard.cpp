@@ -1,7 +1,7 @@
 #include "shell/quit_guard.h"
 
+#include "db/kept_states.h"
 #include "platform/log.h"
-#include "platform/program_quit.h"
 #include "platform/prompt_dialog.h"
 #include "ui/my_text.h"
 
@@ -11,11 +11,40 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace shell {
 
 namespace {
 
+using Ending = platform::ProgramQuit::Ending;
+
 const QString kLogPrefix = QStringLiteral("[MyApp] Cierre del programa: ");
+const QString kPostsTitle = QStringLiteral("Terminando un envío al servidor...");
+const QString kRoomTitle = QStringLiteral("Libere espacio en el disco antes de cerrar el programa");
+const QString kRoomDetail = QStringLiteral(
+    "El servidor aceptó un envío, pero no hay espacio para guardar su estado en este equipo. El programa se cerrará "
+    "en cuanto se guarde.");
+
+// How a send on its way ended, in the quit's log.
+QString endingText(Ending ending) {
+  switch (ending) {
+    case Ending::answerStored:
+      return QStringLiteral("el envío en camino recibió su respuesta y quedó guardado");
+    case Ending::answerKept:
+      return QStringLiteral("el servidor aceptó el envío en camino, pero su estado aún no se puede guardar en este "
+                            "equipo");
+    case Ending::answerNotStored:
+      return QStringLiteral("el envío en camino recibió su respuesta, pero no se pudo guardar; el próximo inicio "
+                            "enviará de nuevo ese registro");
+    case Ending::noAnswer:
+      return QStringLiteral("el envío en camino no recibió respuesta del servidor (sin conexión o fuera de tiempo); "
+                            "el próximo inicio enviará de nuevo ese registro");
+    case Ending::untold:
+      break;
+  }
+  return QStringLiteral("el envío en camino terminó sin decir si su respuesta quedó guardada");
+}
 
 }  // namespace
 
@@ -24,17 +53,30 @@ QuitGuard::QuitGuard(QWidget* window, QObject* owner, std::chrono::milliseconds 
   _deadline->setSingleShot(true);
   _deadline->setTimerType(Qt::PreciseTimer);
   connect(_deadline, &QTimer::timeout, this, [this] {
-    end(kLogPrefix + QStringLiteral("el servidor no respondió en %1 s a un envío en camino; el programa se cierra y "
-                                    "el próximo inicio enviará de nuevo ese registro")
-                         .arg(std::chrono::duration_cast<std::chrono::seconds>(_bound).count()));
+    const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(_bound).count();
+    if (_wait == Wait::room) {
+      end(kLogPrefix + QStringLiteral("no hubo espacio en el disco en %1 s para guardar lo que el servidor aceptó; el "
+                                      "programa se cierra y el próximo inicio lo enviará de nuevo")
+                           .arg(seconds));
+    } else {
+      end(kLogPrefix + QStringLiteral("el servidor no respondió en %1 s a un envío en camino; el programa se cierra y "
+                                      "el próximo inicio enviará de nuevo ese registro")
+                           .arg(seconds));
+    }
   });
-  connect(&platform::ProgramQuit::instance(), &platform::ProgramQuit::released, this, [this] {
-    if (_waiting) end(kLogPrefix + QStringLiteral("el envío en camino recibió su respuesta y quedó guardado"));
+  platform::ProgramQuit& quit = platform::ProgramQuit::instance();
+  connect(&quit, &platform::ProgramQuit::holdEnded, this, &QuitGuard::tellEnding);
+  connect(&quit, &platform::ProgramQuit::released, this, [this] {
+    if (_wait == Wait::posts) afterThePosts();
   });
   if (_window) _window->installEventFilter(this);
 }
 
 bool QuitGuard::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::EnabledChange) {
+    keepBlocked(watched);
+    return false;
+  }
   if (watched != _window) return false;
   if (event->type() == QEvent::Resize) {
     placeNotice();
@@ -44,48 +86,122 @@ bool QuitGuard::eventFilter(QObject* watched, QEvent* event) {
   // Nothing is sent from now on; what is on its way goes on to its answer.
   platform::ProgramQuit& quit = platform::ProgramQuit::instance();
   quit.begin();
-  if (quit.holds() == 0) return false;
-  event->ignore();
-  if (_waiting) {
+  if (_wait != Wait::nothing) {
+    event->ignore();
     askToEndNow();
-  } else {
-    startWaiting();
+    return true;
   }
+  if (quit.holds() > 0) {
+    event->ignore();
+    startWaiting(Wait::posts);
+    return true;
+  }
+  // What the back end accepted earlier is written now if it can be.
+  if (db::KeptStates::anyToWrite()) db::KeptStates::storeEverywhere(QStringLiteral("al cerrar la ventana"));
+  if (!db::KeptStates::anyToWrite()) return false;
+  event->ignore();
+  startWaiting(Wait::room);
   return true;
 }
 
-void QuitGuard::startWaiting() {
-  _waiting = true;
+void QuitGuard::startWaiting(Wait wait) {
+  _deadline->start(_bound);
+  if (wait == Wait::room) {
+    waitForRoom();
+    return;
+  }
+  _wait = wait;
   platform::logLine(kLogPrefix + QStringLiteral("se espera la respuesta del servidor a un envío en camino (%1 s a lo "
                                                 "sumo)")
                                      .arg(std::chrono::duration_cast<std::chrono::seconds>(_bound).count()));
-  _deadline->start(_bound);
-  // Over the whole window: nothing under it is used any more.
-  auto* notice = new QWidget(_window);
-  notice->setObjectName(QStringLiteral("quitWaiting"));
-  notice->setAutoFillBackground(true);
-  notice->setFocusPolicy(Qt::StrongFocus);
-  auto* column = new QVBoxLayout(notice);
-  column->setContentsMargins(32, 32, 32, 32);
-  column->setSpacing(16);
-  column->addStretch(1);
-  ui::MyText* text = ui::MyText::titleMedium(QStringLiteral("Terminando un envío al servidor..."), 600,
-                                             {.textAlign = Qt::AlignCenter});
-  text->setObjectName(QStringLiteral("quitWaitingText"));
-  text->setWordWrap(true);
-  column->addWidget(text);
-  auto* busy = new QProgressBar(notice);
-  busy->setRange(0, 0);
-  busy->setTextVisible(false);
-  busy->setFixedWidth(240);
-  busy->setAccessibleName(QStringLiteral("Terminando un envío al servidor..."));
-  column->addWidget(busy, 0, Qt::AlignHCenter);
-  column->addStretch(2);
-  _notice = notice;
-  placeNotice();
-  notice->show();
-  notice->raise();
-  notice->setFocus();
+  showCover();
+}
+
+void QuitGuard::tellEnding(Ending ending) {
+  if (_wait != Wait::nothing && !_ending) platform::logLine(kLogPrefix + endingText(ending));
+}
+
+void QuitGuard::afterThePosts() {
+  if (db::KeptStates::anyToWrite()) {
+    waitForRoom();
+    return;
+  }
+  end(kLogPrefix + QStringLiteral("no queda ningún envío en camino; el programa se cierra"));
+}
+
+void QuitGuard::waitForRoom() {
+  _wait = Wait::room;
+  platform::logLine(kLogPrefix + QStringLiteral("lo que el servidor aceptó aún no se puede guardar en este equipo; se "
+                                                "espera a que haya espacio en el disco (hasta %1 s desde que se pidió "
+                                                "el cierre)")
+                                     .arg(std::chrono::duration_cast<std::chrono::seconds>(_bound).count()));
+  showCover();
+  db::KeptStates::whenAllWritten(this, [this] {
+    if (_wait == Wait::room) end(kLogPrefix + QStringLiteral("lo que el servidor aceptó quedó guardado; el programa se cierra"));
+  });
+}
+
+void QuitGuard::showCover() {
+  const bool room = _wait == Wait::room;
+  if (!_notice) {
+    // Over the whole window: nothing under it is used any more.
+    auto* notice = new QWidget(_window);
+    notice->setObjectName(QStringLiteral("quitWaiting"));
+    notice->setAutoFillBackground(true);
+    notice->setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(notice);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->setSpacing(16);
+    column->addStretch(1);
+    ui::MyText* title = ui::MyText::titleMedium(QString(), 600, {.textAlign = Qt::AlignCenter});
+    title->setObjectName(QStringLiteral("quitWaitingText"));
+    title->setWordWrap(true);
+    column->addWidget(title);
+    ui::MyText* detail = ui::MyText::bodyMedium(QString(), {.textAlign = Qt::AlignCenter});
+    detail->setObjectName(QStringLiteral("quitWaitingDetail"));
+    detail->setWordWrap(true);
+    column->addWidget(detail);
+    auto* busy = new QProgressBar(notice);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedWidth(240);
+    column->addWidget(busy, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    _notice = notice;
+    _title = title;
+    _detail = detail;
+    _busy = busy;
+    blockUnderCover();
+    placeNotice();
+    notice->show();
+    notice->raise();
+    notice->setFocus();
+  }
+  const QString& said = room ? kRoomTitle : kPostsTitle;
+  _title->setText(said);
+  _detail->setText(room ? kRoomDetail : QString());
+  _detail->setVisible(room);
+  _busy->setAccessibleName(said);
+  _notice->setAccessibleName(said);
+}
+
+void QuitGuard::blockUnderCover() {
+  if (!_window) return;
+  for (QObject* child : _window->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget || widget == _notice || widget == _question) continue;
+    widget->installEventFilter(this);
+    _blocked.emplace_back(widget);
+    widget->setEnabled(false);
+  }
+}
+
+void QuitGuard::keepBlocked(QObject* watched) {
+  if (_wait == Wait::nothing || _ending) return;
+  // A step that ends while the quit waits gives back what it blocked (a
+  // progress dialog over the window's content): it stays blocked.
+  const auto blocked = std::find(_blocked.begin(), _blocked.end(), watched);
+  if (blocked != _blocked.end() && *blocked && (*blocked)->isEnabled()) (*blocked)->setEnabled(false);
 }
 
 void QuitGuard::placeNotice() {
@@ -96,9 +212,13 @@ void QuitGuard::askToEndNow() {
   if (_question) return;
   platform::Dialog dialog;
   dialog.title = QStringLiteral("Cerrar el programa");
-  dialog.message = QStringLiteral(
-      "Se está terminando un envío al servidor. Si cierra ahora, ese registro se enviará de nuevo la próxima vez que "
-      "se inicie el programa. ¿Desea cerrar ahora?");
+  dialog.message =
+      _wait == Wait::room
+          ? QStringLiteral("El servidor aceptó un envío, pero no hay espacio en el disco para guardar su estado en este "
+                           "equipo. Si cierra ahora, ese registro se enviará de nuevo la próxima vez que se inicie el "
+                           "programa. ¿Desea cerrar ahora?")
+          : QStringLiteral("Se está terminando un envío al servidor. Si cierra ahora, ese registro se enviará de nuevo "
+                           "la próxima vez que se inicie el programa. ¿Desea cerrar ahora?");
   dialog.buttons = {QStringLiteral("Esperar"), QStringLiteral("Cerrar ahora")};
   auto* question = new platform::PromptDialog(dialog, _window);
   question->setObjectName(QStringLiteral("quitQuestion"));
@@ -106,8 +226,11 @@ void QuitGuard::askToEndNow() {
   connect(question, &QDialog::finished, this, [this](int choice) {
     _question.clear();
     if (choice != 1 || _ending) return;
-    end(kLogPrefix + QStringLiteral("se cierra sin esperar la respuesta del servidor a un envío en camino; el próximo "
-                                    "inicio enviará de nuevo ese registro"));
+    end(kLogPrefix + (_wait == Wait::room
+                          ? QStringLiteral("se cierra sin esperar a que haya espacio en el disco; el próximo inicio "
+                                           "enviará de nuevo lo que el servidor aceptó")
+                          : QStringLiteral("se cierra sin esperar la respuesta del servidor a un envío en camino; el "
+                                           "próximo inicio enviará de nuevo ese registro")));
   });
   _question = question;
   question->open();
@@ -116,7 +239,6 @@ void QuitGuard::askToEndNow() {
 void QuitGuard::end(const QString& logLine) {
   if (_ending) return;
   _ending = true;
-  _waiting = false;
   _deadline->stop();
   platform::logLine(logLine);
   if (_question) _question->done(-1);

@@ -1,14 +1,17 @@
 #pragma once
 
 #include "backend/api_client.h"
+#include "platform/program_quit.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <chrono>
+#include <vector>
 
 class QDialog;
+class QLabel;
 class QTimer;
 class QWidget;
 
@@ -21,8 +24,14 @@ namespace shell {
 // end took it, the window stays and says that it finishes a send to the
 // back end, and closes once that answer is stored, or once `bound` has
 // passed without it: the record then stays as it is, the next start posts
-// it again, and the log says so. A close asked for again meanwhile asks
-// whether to end now, which leaves the record the same way.
+// it again, and the log says so. The log says how each send ended
+// (platform::ProgramQuit::Ending). What the back end accepted and the disk
+// had no room for (db::KeptStates, an answer of the quit's own sends or of
+// earlier ones) holds the quit the same way, within the same bound: the
+// window asks for room on the disk and closes once it is written. A close
+// asked for again meanwhile asks whether to end now, which leaves the
+// record the same way. While the quit waits, what is under its cover takes
+// nothing: no key, no scanned code, no screen reader's action.
 class QuitGuard : public QObject {
   Q_OBJECT
  public:
@@ -36,7 +45,19 @@ class QuitGuard : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void startWaiting();
+  // What the quit waits for.
+  enum class Wait { nothing, posts, room };
+
+  void startWaiting(Wait wait);
+  // The last send on its way ended.
+  void afterThePosts();
+  void waitForRoom();
+  void tellEnding(platform::ProgramQuit::Ending ending);
+  void showCover();
+  // Everything of the window but the cover and the question takes nothing
+  // from now on.
+  void blockUnderCover();
+  void keepBlocked(QObject* watched);
   void askToEndNow();
   // Closes the window for good, after `logLine`.
   void end(const QString& logLine);
@@ -46,8 +67,12 @@ class QuitGuard : public QObject {
   std::chrono::milliseconds _bound;
   QTimer* _deadline;
   QPointer<QWidget> _notice;
+  QPointer<QLabel> _title;
+  QPointer<QLabel> _detail;
+  QPointer<QWidget> _busy;
   QPointer<QDialog> _question;
-  bool _waiting = false;
+  std::vector<QPointer<QWidget>> _blocked;
+  Wait _wait = Wait::nothing;
   bool _ending = false;
 };
 
