@@ -7,6 +7,7 @@
 
 #include <QCloseEvent>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -20,6 +21,8 @@ namespace {
 using Ending = platform::ProgramQuit::Ending;
 
 const QString kLogPrefix = QStringLiteral("[MyApp] Cierre del programa: ");
+constexpr int kSideMargin = 32;
+constexpr int kTextWidth = 600;
 const QString kPostsTitle = QStringLiteral("Terminando un envío al servidor...");
 const QString kRoomTitle = QStringLiteral("Libere espacio en el disco antes de cerrar el programa");
 const QString kRoomDetail = QStringLiteral(
@@ -47,6 +50,58 @@ QString endingText(Ending ending) {
 }
 
 }  // namespace
+
+QuitCover::QuitCover(QWidget* window) : QWidget(window) {
+  setObjectName(QStringLiteral("quitWaiting"));
+  setAutoFillBackground(true);
+  setFocusPolicy(Qt::StrongFocus);
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(kSideMargin, kSideMargin, kSideMargin, kSideMargin);
+  column->setSpacing(16);
+  column->addStretch(1);
+  _title = ui::MyText::titleMedium(QString(), 600, {.textAlign = Qt::AlignCenter});
+  _title->setObjectName(QStringLiteral("quitWaitingText"));
+  _title->setWordWrap(true);
+  column->addWidget(_title);
+  _detail = ui::MyText::bodyMedium(QString(), {.textAlign = Qt::AlignCenter});
+  _detail->setObjectName(QStringLiteral("quitWaitingDetail"));
+  _detail->setWordWrap(true);
+  column->addWidget(_detail);
+  auto* busy = new QProgressBar(this);
+  busy->setRange(0, 0);
+  busy->setTextVisible(false);
+  busy->setFixedWidth(240);
+  column->addWidget(busy, 0, Qt::AlignHCenter);
+  column->addStretch(2);
+  _busy = busy;
+  if (window) {
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+  }
+  say(Reason::posts);
+}
+
+void QuitCover::say(Reason reason) {
+  const bool room = reason == Reason::room;
+  const QString& title = room ? kRoomTitle : kPostsTitle;
+  _title->setText(title);
+  _detail->setText(room ? kRoomDetail : QString());
+  _detail->setVisible(room);
+  _busy->setAccessibleName(title);
+  setAccessibleName(title);
+}
+
+void QuitCover::resizeEvent(QResizeEvent* event) {
+  // The words in lines short enough to read at a glance on a wide window.
+  const int side = std::max(kSideMargin, (width() - kTextWidth) / 2);
+  layout()->setContentsMargins(side, kSideMargin, side, kSideMargin);
+  QWidget::resizeEvent(event);
+}
+
+bool QuitCover::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  return QWidget::eventFilter(watched, event);
+}
 
 QuitGuard::QuitGuard(QWidget* window, QObject* owner, std::chrono::milliseconds bound)
     : QObject(owner), _window(window), _bound(bound), _deadline(new QTimer(this)) {
@@ -77,12 +132,7 @@ bool QuitGuard::eventFilter(QObject* watched, QEvent* event) {
     keepBlocked(watched);
     return false;
   }
-  if (watched != _window) return false;
-  if (event->type() == QEvent::Resize) {
-    placeNotice();
-    return false;
-  }
-  if (event->type() != QEvent::Close || _ending) return false;
+  if (watched != _window || event->type() != QEvent::Close || _ending) return false;
   // Nothing is sent from now on; what is on its way goes on to its answer.
   platform::ProgramQuit& quit = platform::ProgramQuit::instance();
   quit.begin();
@@ -142,54 +192,21 @@ void QuitGuard::waitForRoom() {
 }
 
 void QuitGuard::showCover() {
-  const bool room = _wait == Wait::room;
-  if (!_notice) {
-    // Over the whole window: nothing under it is used any more.
-    auto* notice = new QWidget(_window);
-    notice->setObjectName(QStringLiteral("quitWaiting"));
-    notice->setAutoFillBackground(true);
-    notice->setFocusPolicy(Qt::StrongFocus);
-    auto* column = new QVBoxLayout(notice);
-    column->setContentsMargins(32, 32, 32, 32);
-    column->setSpacing(16);
-    column->addStretch(1);
-    ui::MyText* title = ui::MyText::titleMedium(QString(), 600, {.textAlign = Qt::AlignCenter});
-    title->setObjectName(QStringLiteral("quitWaitingText"));
-    title->setWordWrap(true);
-    column->addWidget(title);
-    ui::MyText* detail = ui::MyText::bodyMedium(QString(), {.textAlign = Qt::AlignCenter});
-    detail->setObjectName(QStringLiteral("quitWaitingDetail"));
-    detail->setWordWrap(true);
-    column->addWidget(detail);
-    auto* busy = new QProgressBar(notice);
-    busy->setRange(0, 0);
-    busy->setTextVisible(false);
-    busy->setFixedWidth(240);
-    column->addWidget(busy, 0, Qt::AlignHCenter);
-    column->addStretch(2);
-    _notice = notice;
-    _title = title;
-    _detail = detail;
-    _busy = busy;
+  if (!_cover) {
+    _cover = new QuitCover(_window);
     blockUnderCover();
-    placeNotice();
-    notice->show();
-    notice->raise();
-    notice->setFocus();
+    _cover->show();
+    _cover->raise();
+    _cover->setFocus();
   }
-  const QString& said = room ? kRoomTitle : kPostsTitle;
-  _title->setText(said);
-  _detail->setText(room ? kRoomDetail : QString());
-  _detail->setVisible(room);
-  _busy->setAccessibleName(said);
-  _notice->setAccessibleName(said);
+  _cover->say(_wait == Wait::room ? QuitCover::Reason::room : QuitCover::Reason::posts);
 }
 
 void QuitGuard::blockUnderCover() {
   if (!_window) return;
   for (QObject* child : _window->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
-    if (!widget || widget == _notice || widget == _question) continue;
+    if (!widget || widget == _cover || widget == _question) continue;
     widget->installEventFilter(this);
     _blocked.emplace_back(widget);
     widget->setEnabled(false);
@@ -202,10 +219,6 @@ void QuitGuard::keepBlocked(QObject* watched) {
   // progress dialog over the window's content): it stays blocked.
   const auto blocked = std::find(_blocked.begin(), _blocked.end(), watched);
   if (blocked != _blocked.end() && *blocked && (*blocked)->isEnabled()) (*blocked)->setEnabled(false);
-}
-
-void QuitGuard::placeNotice() {
-  if (_notice && _window) _notice->setGeometry(_window->rect());
 }
 
 void QuitGuard::askToEndNow() {

@@ -10,12 +10,35 @@
 #include <chrono>
 #include <vector>
 
+#include <QWidget>
+
 class QDialog;
 class QLabel;
 class QTimer;
-class QWidget;
 
 namespace shell {
+
+// What the quit shows over the whole of its window while it waits: what it
+// waits for, in words, and a busy bar. It keeps the window's size.
+class QuitCover : public QWidget {
+  Q_OBJECT
+ public:
+  // A send on its way to the back end; room on the disk for what the back
+  // end accepted.
+  enum class Reason { posts, room };
+
+  explicit QuitCover(QWidget* window);
+  void say(Reason reason);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QLabel* _title;
+  QLabel* _detail;
+  QWidget* _busy;
+};
 
 // The program's quit, as a close of its window asks for it (the window's
 // close box, or the runner's quit on a signal or at the end of a session).
@@ -61,15 +84,11 @@ class QuitGuard : public QObject {
   void askToEndNow();
   // Closes the window for good, after `logLine`.
   void end(const QString& logLine);
-  void placeNotice();
 
   QPointer<QWidget> _window;
   std::chrono::milliseconds _bound;
   QTimer* _deadline;
-  QPointer<QWidget> _notice;
-  QPointer<QLabel> _title;
-  QPointer<QLabel> _detail;
-  QPointer<QWidget> _busy;
+  QPointer<QuitCover> _cover;
   QPointer<QDialog> _question;
   std::vector<QPointer<QWidget>> _blocked;
   Wait _wait = Wait::nothing;
