@@ -7,6 +7,7 @@
 #include "backend/api_service.h"
 #include "backend/auth_storage.h"
 #include "backend/json_text.h"
+#include "backend/sync/upload_answer.h"
 #include "db/app_database.h"
 #include "db/kept_states.h"
 #include "platform/log.h"
@@ -295,6 +296,7 @@ QCoro::Task<Json> CierreController::procesarCierre() {
     if (refusedByTheBackEnd(failure)) {
       // The back end booked nothing: the answer is all there was to store.
       UnansweredCloses::remove(close);
+      holding->ended(platform::ProgramQuit::Ending::answerStored);
       holding.reset();
     } else {
       // No answer that settles the close: it stays unanswered.
@@ -302,6 +304,8 @@ QCoro::Task<Json> CierreController::procesarCierre() {
                         QStringLiteral("): ") + failureText(failure) +
                         QStringLiteral(". El servidor pudo haberlo registrado; la pantalla de cierre lo dice hasta "
                                        "el próximo cierre procesado."));
+      // What is stored of it is the mark that it stays unconfirmed.
+      holding->ended(backend::failedPostEnding(failure, true));
       holding.reset();
     }
     if (!self) co_return Json{{"ok", false}, {"message", ""}};
@@ -322,6 +326,8 @@ QCoro::Task<Json> CierreController::procesarCierre() {
                                                 "cierre.")
                                      .arg(close.describe())));
   // The answer is stored: the quit need not wait for the ticket.
+  holding->ended(number > 0 || closeNumber(report) < 1 ? platform::ProgramQuit::Ending::answerStored
+                                                        : platform::ProgramQuit::Ending::answerNotStored);
   holding.reset();
   if (!self) co_return Json{{"ok", true}, {"message", "Cierre procesado correctamente"}, {"data", report}};
   co_await _printTicket(report);
