@@ -3,6 +3,7 @@
 #include <QByteArrayView>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -11,14 +12,15 @@ namespace {
 
 using Kind = PictureHeader::Kind;
 
-// The bytes, read with every offset checked against their end.
+// The bytes, read with every offset checked against their end: a byte past
+// it reads as 0.
 class Bytes {
  public:
   explicit Bytes(const QByteArray& bytes)
       : _data(reinterpret_cast<const std::uint8_t*>(bytes.constData())), _size(bytes.size()) {}
   qsizetype size() const { return _size; }
   bool has(qsizetype at, qsizetype count) const { return at >= 0 && count >= 0 && at <= _size && count <= _size - at; }
-  std::uint32_t u8(qsizetype at) const { return _data[at]; }
+  std::uint32_t u8(qsizetype at) const { return has(at, 1) ? _data[at] : 0; }
   std::uint32_t be16(qsizetype at) const { return u8(at) << 8 | u8(at + 1); }
   std::uint32_t be32(qsizetype at) const { return be16(at) << 16 | be16(at + 2); }
   std::uint32_t le16(qsizetype at) const { return u8(at) | u8(at + 1) << 8; }
@@ -42,11 +44,10 @@ PictureHeader readJpeg(const Bytes& b) {
     int h = 1;
     int v = 1;
   };
-  Component components[4];
+  std::array<Component, 256> components;
   int count = 0;
   int width = 0;
   int height = 0;
-  bool frame = false;
   bool progressive = false;
   int scanComponents = 0;
   qsizetype at = 2;  // after the start marker
@@ -68,21 +69,18 @@ PictureHeader readJpeg(const Bytes& b) {
       // Huffman-coded frames only (baseline, extended, progressive): the
       // ones cameras and editors write, and the ones whose data needs a bit
       // for each block. Lossless, hierarchical and arithmetic-coded frames
-      // are refused, as is a second frame.
-      if (frame || marker > 0xc2 || length < 8) return {};
+      // are refused.
+      if (marker > 0xc2) return {};
       height = int(b.be16(field + 1));
       width = int(b.be16(field + 3));
       count = int(b.u8(field + 5));
-      if (count < 1 || count > 4 || length < 8 + 3 * count) return {};  // a picture has 1, 3 or 4 colours
       for (int c = 0; c < count; ++c) {
         const std::uint32_t sampling = b.u8(field + 6 + 3 * c + 1);
         components[c] = {int(sampling >> 4), int(sampling & 0x0f)};
-        if (components[c].h < 1 || components[c].h > 4 || components[c].v < 1 || components[c].v > 4) return {};
+        if (components[c].h == 0 || components[c].v == 0) return {};
       }
       progressive = marker == 0xc2;
-      frame = true;
     } else if (marker == 0xda) {
-      if (!frame || length < 3) return {};
       scanComponents = int(b.u8(field));
       at += length;
       break;

@@ -81,6 +81,10 @@ QString tooLarge(qint64 bytes) {
       .arg(ProductPictures::kDecodeBytes / (1024 * 1024));
 }
 
+QString tooManyPixels(qint64 pixels, qint64 bound) {
+  return QStringLiteral(": demasiado grande (%1 megapíxeles; se admiten %2)").arg(pixels / 1000000).arg(bound / 1000000);
+}
+
 // The formats the scaler takes as they are (ARGB32 and RGBA64 are
 // premultiplied in place first).
 bool scalesAsItIs(QImage::Format format) {
@@ -187,12 +191,13 @@ ScaledPicture ProductPictures::scaled(const QByteArray& bytes, QSize pixels, Pic
       fit == PictureFit::Cover ? pixels : full.scaled(pixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
   QSize rowsTo;  // a PNG's rows scaled to this as they are read, when that holds less than the picture whole
 
-  // What decoding it would hold, from its header alone.
-  if (jpeg && !header.jpegScans) {
-    if (header.pixels() > kScanPixels) {
-      return refused(PictureFault::TooLarge, what + QStringLiteral(": demasiado grande (%1 megapíxeles; se admiten %2)")
-                                                        .arg(header.pixels() / 1000000)
-                                                        .arg(kScanPixels / 1000000));
+  // What decoding it would hold, and the pixels it would read, from its header alone.
+  if (jpeg) {
+    if (header.jpegScans && header.decoderBytes > kDecodeBytes) {
+      return refused(PictureFault::TooLarge, what + tooLarge(header.decoderBytes));
+    }
+    if (!header.jpegScans && header.pixels() > kScanPixels) {
+      return refused(PictureFault::TooLarge, what + tooManyPixels(header.pixels(), kScanPixels));
     }
   } else {
     QImage::Format format = reader.imageFormat();
@@ -201,17 +206,11 @@ ScaledPicture ProductPictures::scaled(const QByteArray& bytes, QSize pixels, Pic
     rowsTo = header.pngRows ? rowsSize(full, target, fit) : QSize();
     const qint64 rows = rowsTo.isValid() ? 4 * qint64(rowsTo.width()) * rowsTo.height() + 24 * qint64(full.width())
                                          : whole;
-    if (rows < whole) {
-      if (header.pixels() > kRowPixels) {
-        return refused(PictureFault::TooLarge, what + QStringLiteral(": demasiado grande (%1 megapíxeles; se admiten %2)")
-                                                          .arg(header.pixels() / 1000000)
-                                                          .arg(kRowPixels / 1000000));
-      }
-    } else {
-      rowsTo = QSize();
+    if (rows >= whole) rowsTo = QSize();
+    if (rowsTo.isValid() && header.pixels() > kRowPixels) {
+      return refused(PictureFault::TooLarge, what + tooManyPixels(header.pixels(), kRowPixels));
     }
-    const qint64 cost = std::min(whole, rows);
-    if (cost > kDecodeBytes) return refused(PictureFault::TooLarge, what + tooLarge(cost));
+    if (std::min(whole, rows) > kDecodeBytes) return refused(PictureFault::TooLarge, what + tooLarge(std::min(whole, rows)));
   }
   if (!header.whole) {
     return refused(PictureFault::Incomplete,

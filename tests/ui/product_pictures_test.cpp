@@ -118,7 +118,8 @@ TEST_F(ProductPicturesTest, EachShapeCostsAboutItsBoxAndShowsOrEndsInThePlacehol
   const QSize box(160, 160);
   for (const testsupport::PictureShape& shape : testsupport::pictureShapes()) {
     SCOPED_TRACE(shape.name);
-    ASSERT_EQ(expected.count(shape.name), 1u);
+    EXPECT_EQ(expected.count(shape.name), 1u);
+    if (expected.count(shape.name) != 1) continue;
     const Expected& e = expected.at(shape.name);
     for (const PictureFit fit : {PictureFit::Cover, PictureFit::Contain}) {
       SCOPED_TRACE(fit == PictureFit::Cover ? "covered" : "contained");
@@ -132,7 +133,8 @@ TEST_F(ProductPicturesTest, EachShapeCostsAboutItsBoxAndShowsOrEndsInThePlacehol
       const QImage& image = d.picture.image;
       if (fit == PictureFit::Cover) {
         // The middle of the picture, whatever its shape: green.
-        ASSERT_EQ(image.size(), box);
+        EXPECT_EQ(image.size(), box);
+        if (image.size() != box) continue;
         EXPECT_TRUE(near(image.pixel(box.width() / 2, box.height() / 2), Qt::green));
       } else {
         EXPECT_TRUE(image.width() == box.width() || image.height() == box.height());
