@@ -71,26 +71,19 @@ struct HalfWay {
     SetLastError(ERROR_NOT_READY);
     return 0;
   }
-  static BOOL WINAPI endDocPrinter(HANDLE printer) {
-    ends.push_back("EndDocPrinter");
-    return EndDocPrinter(printer);
+  // The system's call `end`, recorded by its name.
+  template <auto end, const char* name, typename Handle>
+  static auto WINAPI ending(Handle handle) {
+    ends.push_back(name);
+    return end(handle);
   }
-  static BOOL WINAPI abortPrinter(HANDLE printer) {
-    ends.push_back("AbortPrinter");
-    return AbortPrinter(printer);
-  }
-  static int WINAPI endDoc(HDC dc) {
-    ends.push_back("EndDoc");
-    return EndDoc(dc);
-  }
-  static int WINAPI abortDoc(HDC dc) {
-    ends.push_back("AbortDoc");
-    return AbortDoc(dc);
-  }
+  static constexpr char kEndDocPrinter[] = "EndDocPrinter", kAbortPrinter[] = "AbortPrinter", kEndDoc[] = "EndDoc",
+                        kAbortDoc[] = "AbortDoc";
   static runner::printers::SpoolerCalls calls(int good) {
     goodCalls = good;
     ends.clear();
-    return {writePrinter, endDocPrinter, abortPrinter, startPage, endDoc, abortDoc};
+    return {writePrinter, ending<EndDocPrinter, kEndDocPrinter, HANDLE>, ending<AbortPrinter, kAbortPrinter, HANDLE>,
+            startPage, ending<EndDoc, kEndDoc, HDC>, ending<AbortDoc, kAbortDoc, HDC>};
   }
 };
 
