@@ -40,7 +40,8 @@ run() {
   echo "$status" >"$work/$1.status"
 }
 
-for mode in pass fail crash exit crash-at-end; do run "$mode"; done
+for mode in pass fail crash exit crash-at-end; do run "$mode" & done
+wait
 status() { cat "$work/$1.status"; }
 
 expect pass "$(status pass)" passed
