@@ -10,12 +10,17 @@
 # reached through a drive letter and backslashes. Each program is bounded by
 # VX_WINE_TEST_TIMEOUT seconds (default 900); VX_WINE_JOBS programs run at
 # once (default 4). Prints "N passed, N failed, N skipped" and exits non-zero
-# when a test fails or a program does not finish.
+# when a test fails or a program does not finish: a program has finished only
+# when its output ends with GoogleTest's whole summary and it ended with 0
+# (gtest_verdict, scripts/wine-common.sh), for under Wine a crash can end with
+# status 0.
 #
 # Options: --build-only, --run-only; a regular expression as last argument
 # picks the programs (e.g. 'db_|printing').
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=wine-common.sh
+source scripts/wine-common.sh
 
 build_only=0 run_only=0 pick=.
 for arg in "$@"; do
@@ -90,20 +95,16 @@ for plugins in "$prefix"/plugins/*/; do ln -sfn "${plugins%/}" "$bin/$(basename 
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-export WINEPREFIX="$PWD/build/wine-prefix"
+export WINEPREFIX="$PWD/build/wine-prefix" WINESERVER=$wineserver
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installers
 export LC_ALL=C.UTF-8                       # the environment reaches Windows as UTF-16
 unset DISPLAY WAYLAND_DISPLAY TZ             # Windows's C runtime reads no zone names
 stop_wine() { "$wineserver" -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "windows-data-tests: making the Wine prefix"
-  timeout 300 "$wine" wineboot -i </dev/null >/dev/null 2>&1
-fi
-# A program that crashes ends at once with its backtrace in its log, instead
-# of waiting for Wine's crash dialog (on a display nobody sees) until its bound.
-timeout 60 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
+# The prefix made once, without a crash dialog (a crash ends the program at
+# once, Wine's backtrace in its log), and its server ended before the programs.
+wine_prefix_ready windows-data-tests 300
 
 # Every test's home below a folder named beyond Latin-1, reached as Windows
 # names it: a drive letter and backslashes.
@@ -146,27 +147,25 @@ wine_started=$(date +%s)
 display=()
 if command -v xvfb-run >/dev/null; then display=(xvfb-run -a); fi
 printf '%s\n' "${programs[@]}" >"$logs/programs.txt"
-"${display[@]}" xargs -a "$logs/programs.txt" -P "${VX_WINE_JOBS:-4}" -I{} bash -c "$run_one" _ {}
+"${display[@]}" bash scripts/wine-on-display.sh xargs -a "$logs/programs.txt" -P "${VX_WINE_JOBS:-4}" -I{} bash -c "$run_one" _ {}
 wine_seconds=$(( $(date +%s) - wine_started ))
 
 passed=0 failed=0 skipped=0 unfinished=0
 for program in "${programs[@]}"; do
   log=$logs/$program.log
   status=$(cat "$logs/$program.status" 2>/dev/null || echo 1)
-  p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
-  s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tail -1)
-  f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tail -1)
-  passed=$((passed + ${p:-0})) skipped=$((skipped + ${s:-0})) failed=$((failed + ${f:-0}))
+  gtest_verdict "$log" "$status" || true
+  passed=$((passed + verdict_passed)) skipped=$((skipped + verdict_skipped)) failed=$((failed + verdict_failed))
   # What does not run on Windows, each with its reason in the log.
-  grep -E '^\[  SKIPPED \] [A-Za-z][^ ]*$' "$log" | sort -u | sed "s|^\[  SKIPPED \] |windows-data-tests: $program: skipped |" || true
-  if [ "$status" != 0 ] && [ -z "$f" ]; then
-    # Ended before its summary: a crash or the time-out.
+  sed -n "s|^SKIPPED |windows-data-tests: $program: skipped |p" <<<"$verdict_named"
+  if [ "$verdict" = unfinished ]; then
+    # A crash, the time-out, or an end before its summary.
     unfinished=$((unfinished + 1))
-    echo "windows-data-tests: $program did not finish (exit $status); the end of $log:" >&2
+    echo "windows-data-tests: $program did not finish (exit $status): $verdict_why; the end of $log:" >&2
     tail -n 30 "$log" >&2
-  elif [ -n "$f" ]; then
+  elif [ "$verdict" = failed ]; then
     echo "windows-data-tests: $program: failures (whole output: $log):" >&2
-    grep -E '^\[  FAILED  \] [A-Za-z][^ ]*$' "$log" | sort -u >&2
+    sed -n 's/^FAILED /[  FAILED  ] /p' <<<"$verdict_named" >&2
   fi
 done
 temp_used=1
