@@ -274,14 +274,25 @@ unpack() {
   touch "$dir.unpacked"
 }
 
-# Qt's configure test of the Network List Manager uses IConnectionPoint,
-# which MinGW's <netlistmgr.h> does not bring in (MSVC's does): without
-# <ocidl.h> first, the test fails and Qt has no network-state backend.
+# Qt's Network List Manager backend (the network's state on Windows) as
+# MinGW's headers let it build:
+# - its configure test uses IConnectionPoint, which MinGW's <netlistmgr.h>
+#   does not bring in (the Windows SDK's does): without <ocidl.h> first, the
+#   test fails and Qt has no network-state backend;
+# - the backend reads the networks' properties "NA_InternetConnectivityV4"
+#   and "...V6" by the names the Windows SDK gives as macros, which MinGW's
+#   header lacks: the names are given where they are missing.
 mend_qt_sources() {
   local configure=$work/src/qt6-base/src/network/configure.cmake
-  grep -q '#include <ocidl.h>' "$configure" && return 0
-  sed -i 's|^"#include <netlistmgr.h>$|"#include <ocidl.h>\n#include <netlistmgr.h>|' "$configure"
-  grep -q '#include <ocidl.h>' "$configure" || { echo "the Network List Manager's configure test was not found in $configure"; return 1; }
+  local events=$work/src/qt6-base/src/plugins/networkinformation/networklistmanager/qnetworklistmanagerevents.cpp
+  if ! grep -q '#include <ocidl.h>' "$configure"; then
+    sed -i 's|^"#include <netlistmgr.h>$|"#include <ocidl.h>\n#include <netlistmgr.h>|' "$configure"
+    grep -q '#include <ocidl.h>' "$configure" || { echo "the Network List Manager's configure test was not found in $configure"; return 1; }
+  fi
+  if ! grep -q 'define NA_InternetConnectivityV4' "$events"; then
+    sed -i 's|^#include "qnetworklistmanagerevents.h"$|&\n\n#ifndef NA_InternetConnectivityV4\n#define NA_InternetConnectivityV4 L"NA_InternetConnectivityV4"\n#endif\n#ifndef NA_InternetConnectivityV6\n#define NA_InternetConnectivityV6 L"NA_InternetConnectivityV6"\n#endif|' "$events"
+    grep -q 'define NA_InternetConnectivityV4' "$events" || { echo "the include of $events was not found"; return 1; }
+  fi
 }
 
 step_qtbase() {
