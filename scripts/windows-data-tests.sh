@@ -44,27 +44,13 @@ source build/windows-deps.env
 prefix=$VX_WIN_PREFIX
 
 # The fake back end needs the whole cpp-httplib header: Debian's package has
-# it split for a Linux library, its source package has it whole. Taken from
-# the libraries' prefix when it holds it, else fetched once beside it.
-httplib_version=0.11.4
+# it split for a Linux library, its source package has it whole; the
+# libraries' build puts it in the prefix.
 httplib_dir=$prefix
-if [ ! -f "$prefix/include/httplib.h" ]; then
-  httplib_dir=$(dirname "$prefix")/cpp-httplib-$httplib_version
-fi
-if [ ! -f "$httplib_dir/include/httplib.h" ]; then
-  echo "windows-data-tests: fetching cpp-httplib $httplib_version's source"
-  scratch=$(mktemp -d)
-  (cd "$scratch" && apt-get source --download-only -q "cpp-httplib/bookworm" >"$scratch/apt.log" 2>&1 \
-    && dpkg-source --no-check -x cpp-httplib_"$httplib_version"*.dsc src >>"$scratch/apt.log" 2>&1) || {
-    echo "windows-data-tests: cpp-httplib's source cannot be had (log: $scratch/apt.log)" >&2
-    exit 1
-  }
-  grep -q '^#define CPPHTTPLIB_VERSION "'"$httplib_version"'"' "$scratch/src/httplib.h"
-  mkdir -p "$httplib_dir/include.new"
-  cp "$scratch/src/httplib.h" "$scratch/src/LICENSE" "$httplib_dir/include.new/"
-  rm -rf "$httplib_dir/include" && mv "$httplib_dir/include.new" "$httplib_dir/include"
-  rm -rf "$scratch"
-fi
+[ -f "$httplib_dir/include/httplib.h" ] || {
+  echo "windows-data-tests: $prefix has no include/httplib.h: build the libraries again" >&2
+  exit 1
+}
 
 if [ "$run_only" = 0 ]; then
   echo "windows-data-tests: building the Windows test programs in $out"
