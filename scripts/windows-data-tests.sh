@@ -7,7 +7,8 @@
 # each under Wine, headless: the private prefix build/wine-prefix (as
 # scripts/windows-test.sh), WINEDEBUG=-all, a virtual display of its own, the
 # temporary folders (every test's home) in a folder named beyond Latin-1 and
-# reached through a drive letter and backslashes. Each program is bounded by
+# reached through a drive letter and backslashes, on a small file system of
+# each program's own (below). Each program is bounded by
 # VX_WINE_TEST_TIMEOUT seconds (default 900); VX_WINE_JOBS programs run at
 # once (default 4). Prints "N passed, N failed, N skipped" and exits non-zero
 # when a test fails or a program does not finish.
