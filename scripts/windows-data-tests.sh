@@ -7,7 +7,8 @@
 # each under Wine, headless: the private prefix build/wine-prefix (as
 # scripts/windows-test.sh), WINEDEBUG=-all, a virtual display of its own, the
 # temporary folders (every test's home) in a folder named beyond Latin-1 and
-# reached through a drive letter and backslashes. Each program is bounded by
+# reached through a drive letter and backslashes, on a small file system of
+# each program's own (below). Each program is bounded by
 # VX_WINE_TEST_TIMEOUT seconds (default 900); VX_WINE_JOBS programs run at
 # once (default 4). Prints "N passed, N failed, N skipped" and exits non-zero
 # when a test fails or a program does not finish: a program has finished only
@@ -35,7 +36,7 @@ done
 out=build/windows-tests
 bin=$PWD/$out/bin
 jobs=${VX_WIN_JOBS:-$(nproc)}
-started=$(date +%s)
+started=${VX_DATA_TESTS_STARTED:-$(date +%s)}
 
 # The libraries (built once per machine; at once when the cache is whole).
 bash scripts/windows-deps.sh >/dev/null
@@ -67,6 +68,20 @@ if [ "$run_only" = 0 ]; then
 fi
 [ "$build_only" = 1 ] && exit 0
 
+# The full-disk tests fill a file system (tests/support/full_disk.h): each
+# program's temporary folder is a small one of its own, a tmpfs of
+# VX_WINE_TEST_DISK (default 64m), mounted in a user and mount namespace that
+# the whole Wine run lives in, its wineserver too (it opens the files).
+# Where the system allows no such namespace, the run goes on without it and
+# those tests skip, saying so.
+if [ -z "${VX_DISK_NAMESPACE:-}" ]; then
+  if unshare --user --map-root-user --mount sh -c 'mount -t tmpfs -o size=1m tmpfs "$1"' _ "$PWD/$out" 2>/dev/null; then
+    export VX_DISK_NAMESPACE=1 VX_DATA_TESTS_STARTED=$started
+    exec unshare --user --map-root-user --mount bash scripts/windows-data-tests.sh --run-only "$pick"
+  fi
+  echo "windows-data-tests: no user and mount namespace here (unshare -Urm): the full-disk tests skip" >&2
+fi
+
 # Beside the programs: the libraries they load and Qt's plugins.
 mingw_runtime=(
   "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)"
@@ -88,16 +103,20 @@ export LC_ALL=C.UTF-8                       # the environment reaches Windows as
 unset DISPLAY WAYLAND_DISPLAY TZ             # Windows's C runtime reads no zone names
 stop_wine() { "$wineserver" -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
+# A wineserver of this prefix started outside the namespace (an earlier
+# step's) would open the tests' files outside it: ended first.
+stop_wine
 # The prefix made once, without a crash dialog (a crash ends the program at
 # once, Wine's backtrace in its log), and its server ended before the programs.
 wine_prefix_ready windows-data-tests 300
 
 # Every test's home below a folder named beyond Latin-1, reached as Windows
-# names it: a drive letter and backslashes.
-temp_unix="$PWD/$out/temp/Usuario Ñandú 日本"
-rm -rf "$PWD/$out/temp"
-mkdir -p "$PWD/$out/temp"
-export VX_TEST_TEMP="Z:${temp_unix//\//\\}"
+# names it: a drive letter and backslashes; one for each program, on its own
+# file system (above).
+temp_root=$PWD/$out/temp
+user_folder="Usuario Ñandú 日本"
+rm -rf "$temp_root"
+mkdir -p "$temp_root"
 
 logs=$PWD/$out/logs
 rm -rf "$logs"
@@ -123,10 +142,16 @@ done
 export left_out
 run_one='
   program=$1 t0=$SECONDS status=0
+  temp=$temp_root/$program
+  mkdir -p "$temp"
+  if [ -n "${VX_DISK_NAMESPACE:-}" ]; then mount -t tmpfs -o "size=${VX_WINE_TEST_DISK:-64m}" tmpfs "$temp"; fi
+  export VX_TEST_TEMP="Z:${temp//\//\\}\\$user_folder"
   (cd "$bin" && timeout -k 10 "$limit" "$wine" "$program" --gtest_color=no "--gtest_filter=-$left_out") </dev/null >"$logs/$program.log" 2>&1 || status=$?
   echo "$status" >"$logs/$program.status"
+  [ -d "$temp/$user_folder" ] || echo "$VX_TEST_TEMP" >"$logs/$program.temp-unused"
+  if [ -n "${VX_DISK_NAMESPACE:-}" ]; then umount "$temp"; fi
   echo "windows-data-tests: $program: exit $status, $((SECONDS - t0)) s"'
-export bin logs limit wine run_one
+export bin logs limit wine run_one temp_root user_folder
 
 echo "windows-data-tests: running ${#programs[@]} test programs under Wine (${VX_WINE_JOBS:-4} at once)"
 wine_started=$(date +%s)
@@ -155,7 +180,11 @@ for program in "${programs[@]}"; do
   fi
 done
 temp_used=1
-[ -d "$temp_unix" ] || { echo "windows-data-tests: the programs did not use the temporary folder $VX_TEST_TEMP" >&2; temp_used=0; }
+for unused in "$logs"/*.temp-unused; do
+  [ -f "$unused" ] || continue
+  echo "windows-data-tests: $(basename "$unused" .temp-unused) did not use the temporary folder $(cat "$unused")" >&2
+  temp_used=0
+done
 
 echo "windows-data-tests: $passed passed, $failed failed, $skipped skipped; $unfinished programs unfinished;" \
      "${#open_faults[@]} tests left out under Wine (${#programs[@]} programs, $wine_seconds s under Wine, $(( $(date +%s) - started )) s in all)"
