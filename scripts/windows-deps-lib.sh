@@ -45,7 +45,7 @@ apt_retry() {
 served_version() {
   local pkg=$1 dsc
   dsc=$(apt-get "${APT_SOURCE_OPTIONS[@]}" source --print-uris -qq "$pkg" 2>/dev/null \
-    | awk '{print $2}' | grep -E "^${pkg}_.*\.dsc$" | head -n 1) || true
+    | awk '{print $2}' | grep -E "^${pkg}_.*\.dsc$" | sed -n 1p) || true
   dsc=${dsc#"${pkg}_"}
   printf '%s' "${dsc%.dsc}"
 }

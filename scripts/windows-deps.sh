@@ -179,7 +179,7 @@ inputs=$(
   echo "source qcoro $QCORO_VERSION (upstream tarball)"
   for pkg in "${TOOL_PACKAGES[@]}"; do echo "package $pkg $(installed_version "$pkg")"; done
   echo "toolchain $(sha256sum <"$toolchain" | cut -c1-16)"
-  echo "compiler $("$CROSS-g++-posix" --version | head -n 1)"
+  echo "compiler $("$CROSS-g++-posix" --version | sed -n 1p)"
   echo "qt options ${QT_OPTIONS[*]}"
   echo "sqlite flags $SQLITE_CFLAGS"
   echo "sodium options ${SODIUM_OPTIONS[*]}"

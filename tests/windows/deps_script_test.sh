@@ -61,7 +61,7 @@ qt6-base-dev-tools 6.4.2+dfsg-10
 googletest 1.12.1-0.2
 EOF
 key() {
-  PATH="$work/bin:$PATH" VX_WINDOWS_CACHE="$work/cache" bash "$copy/scripts/windows-deps.sh" --print-key | head -n 1
+  PATH="$work/bin:$PATH" VX_WINDOWS_CACHE="$work/cache" bash "$copy/scripts/windows-deps.sh" --print-key | sed -n 1p
 }
 base=$(key)
 [[ "$base" == qt6.4.2+dfsg-10-sqlite3.40.1-2+deb12u2-* ]] || fail "the key names the revisions served: $base"
@@ -97,7 +97,7 @@ changed "libsodium's configure options" sed -i 's/^SODIUM_OPTIONS=(--disable-sta
 # Every apt call read the cache's own lists and configuration, never the
 # machine's (whose sources list must not gain trixie or any other suite).
 if grep -v -- "Dir::Etc::SourceList=$work/cache/apt/" "$work/apt-calls.txt" | grep -q .; then
-  fail "an apt call used the machine's configuration: $(grep -v -- "Dir::Etc::SourceList=$work/cache/apt/" "$work/apt-calls.txt" | head -n 1)"
+  fail "an apt call used the machine's configuration: $(grep -v -- "Dir::Etc::SourceList=$work/cache/apt/" "$work/apt-calls.txt" | sed -n 1p)"
 fi
 grep -q 'bookworm-security' "$work/cache/apt/bookworm/sources.list" || fail "the security suite's sources are read"
 
