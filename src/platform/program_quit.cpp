@@ -13,7 +13,7 @@ ProgramQuit::Hold::~Hold() {
   if (!_held) return;
   ProgramQuit& quit = instance();
   --quit._holds;
-  emit quit.holdEnded(_ending);
+  emit quit.holdEnded(_ending, _words);
   if (quit._holds > 0) return;
   QMetaObject::invokeMethod(
       &quit,

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include <utility>
 
 namespace platform {
 
@@ -40,17 +43,25 @@ class ProgramQuit : public QObject {
    public:
     Hold();
     ~Hold();
-    Hold(Hold&& other) noexcept : _held(other._held), _ending(other._ending) { other._held = false; }
+    Hold(Hold&& other) noexcept : _held(other._held), _ending(other._ending), _words(std::move(other._words)) {
+      other._held = false;
+    }
     Hold& operator=(Hold&&) = delete;
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
 
-    // How the post ended; the last word counts.
-    void ended(Ending ending) { _ending = ending; }
+    // How the post ended; the last word counts. `words`, when given, say it
+    // in the quit's log in place of the ending's own (a post whose record is
+    // not posted again at the next start says what becomes of it instead).
+    void ended(Ending ending, QString words = {}) {
+      _ending = ending;
+      _words = std::move(words);
+    }
 
    private:
     bool _held = true;
     Ending _ending = Ending::untold;
+    QString _words;
   };
 
   static ProgramQuit& instance();
@@ -65,8 +76,9 @@ class ProgramQuit : public QObject {
   // Nothing is to be sent from now on; a send already on its way goes on to
   // its answer.
   void quitting();
-  // A hold went, its post ended as `ending` says. Told at once.
-  void holdEnded(platform::ProgramQuit::Ending ending);
+  // A hold went, its post ended as `ending` says (in `words`, when its
+  // holder gave them). Told at once.
+  void holdEnded(platform::ProgramQuit::Ending ending, const QString& words);
   // The last hold went. Told from the event loop, once the work that held it
   // has gone on to its next wait.
   void released();

@@ -167,8 +167,8 @@ void QuitGuard::startWaiting(Wait wait) {
   showCover();
 }
 
-void QuitGuard::tellEnding(Ending ending) {
-  if (_wait != Wait::nothing && !_ending) platform::logLine(kLogPrefix + endingText(ending));
+void QuitGuard::tellEnding(Ending ending, const QString& words) {
+  if (_wait != Wait::nothing && !_ending) platform::logLine(kLogPrefix + (words.isEmpty() ? endingText(ending) : words));
 }
 
 void QuitGuard::afterThePosts() {

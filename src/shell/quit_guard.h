@@ -75,7 +75,7 @@ class QuitGuard : public QObject {
   // The last send on its way ended.
   void afterThePosts();
   void waitForRoom();
-  void tellEnding(platform::ProgramQuit::Ending ending);
+  void tellEnding(platform::ProgramQuit::Ending ending, const QString& words);
   void showCover();
   // Everything of the window but the cover and the question takes nothing
   // from now on.

@@ -304,8 +304,11 @@ QCoro::Task<Json> CierreController::procesarCierre() {
                         QStringLiteral("): ") + failureText(failure) +
                         QStringLiteral(". El servidor pudo haberlo registrado; la pantalla de cierre lo dice hasta "
                                        "el próximo cierre procesado."));
-      // What is stored of it is the mark that it stays unconfirmed.
-      holding->ended(backend::failedPostEnding(failure, true));
+      // What is stored of it is the mark that it stays unconfirmed; the next
+      // start does not post it again.
+      holding->ended(backend::failedPostEnding(failure, true),
+                     QStringLiteral("el cierre de caja en camino quedó sin confirmar (") + close.describe() +
+                         QStringLiteral("); la pantalla de cierre lo indica hasta el próximo cierre procesado"));
       holding.reset();
     }
     if (!self) co_return Json{{"ok", false}, {"message", ""}};
@@ -326,8 +329,13 @@ QCoro::Task<Json> CierreController::procesarCierre() {
                                                 "cierre.")
                                      .arg(close.describe())));
   // The answer is stored: the quit need not wait for the ticket.
-  holding->ended(number > 0 || closeNumber(report) < 1 ? platform::ProgramQuit::Ending::answerStored
-                                                        : platform::ProgramQuit::Ending::answerNotStored);
+  if (number > 0 || closeNumber(report) < 1) {
+    holding->ended(platform::ProgramQuit::Ending::answerStored);
+  } else {
+    holding->ended(platform::ProgramQuit::Ending::answerNotStored,
+                   QStringLiteral("el cierre de caja en camino recibió su respuesta, pero sus ventas quedaron sin su "
+                                  "número de cierre"));
+  }
   holding.reset();
   if (!self) co_return Json{{"ok", true}, {"message", "Cierre procesado correctamente"}, {"data", report}};
   co_await _printTicket(report);

@@ -91,16 +91,22 @@ class CashCloseQuit : public CashCloseTest {
 // The close of the window while "Procesar" waits: the cover shows, the
 // close's answer is stored (the sales stamped, nothing left unanswered), then
 // the window closes; a second close asks, as for an upload, and ending now
-// leaves the close unanswered, with the log naming it. Once the quit began,
-// no close is posted.
+// leaves the close unanswered, with the log naming it; a post that gets no
+// answer leaves it unconfirmed, and the quit's log says so in the close's
+// words (it is not posted again). Once the quit began, no close is posted.
 TEST_F(CashCloseQuit, TheQuitWaitsForTheClosesAnswerToBeStored) {
   const struct {
     const char* name;
     bool endNow;
+    Reply reply;
     AtEnd atEnd;
+    const char* quitLog;
   } cases[] = {
-      {"the answer comes", false, {57, 0}},
-      {"a second close ends now", true, {0, 1}},
+      {"the answer comes", false, Reply::json(report), {57, 0}, "el envío en camino recibió su respuesta y quedó guardado"},
+      {"a second close ends now", true, Reply::json(report), {0, 1}, nullptr},
+      {"no answer comes", false, Reply::dropped(), {0, 1},
+       "el cierre de caja en camino quedó sin confirmar (caja 002, fecha %1, efectivo $1250.50); la pantalla de "
+       "cierre lo indica hasta el próximo cierre procesado"},
   };
   const QString onItsWay = QStringLiteral("[CIERRE] El programa se cierra con un cierre de caja en camino (caja 002, "
                                           "fecha %1, efectivo $1250.50): se espera su respuesta.")
@@ -114,7 +120,7 @@ TEST_F(CashCloseQuit, TheQuitWaitsForTheClosesAnswerToBeStored) {
     pos::UnansweredCloses::clear("001", "002");
     atEnd.reset();
     openWindow();
-    HeldAnswer answer(Reply::json(report));
+    HeldAnswer answer(c.reply);
     closeOnItsWay(answer);
 
     EXPECT_FALSE(window->close()) << "the window closed while the close's post was on its way";
@@ -132,6 +138,10 @@ TEST_F(CashCloseQuit, TheQuitWaitsForTheClosesAnswerToBeStored) {
     }
     ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
     EXPECT_EQ(atEnd, c.atEnd);
+    if (c.quitLog) {
+      EXPECT_TRUE(home.logged(QStringLiteral("[MyApp] Cierre del programa: ") +
+                              QString::fromUtf8(c.quitLog).arg(QDate::currentDate().toString("yyyy-MM-dd"))));
+    }
 
     if (c.endNow) {
       // The program ends without the answer: the log names the close left unanswered.
@@ -142,7 +152,7 @@ TEST_F(CashCloseQuit, TheQuitWaitsForTheClosesAnswerToBeStored) {
                                   .arg(QDate::currentDate().toString("yyyy-MM-dd"))));
       answer.release();
     }
-    EXPECT_EQ(runTask(std::move(*closing))["ok"], true);
+    EXPECT_EQ(runTask(std::move(*closing))["ok"], !c.reply.dropUnanswered);
     closing.reset();
     // The quit began: the screen's "Procesar" posts nothing more.
     EXPECT_EQ(runTask(closer->procesarCierre()),
