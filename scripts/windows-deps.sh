@@ -98,7 +98,7 @@ TOOL_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64 qt6-base-dev-tools googletest
 )
-RECIPE=2 # raise when a step below changes what it builds in a way not named above
+RECIPE=3 # raise when a step below changes what it builds in a way not named above
 
 [ "$print_key" -eq 1 ] || bash scripts/setup.sh
 CROSS=x86_64-w64-mingw32
@@ -292,6 +292,15 @@ mend_qt_sources() {
   if ! grep -q 'define NA_InternetConnectivityV4' "$events"; then
     sed -i 's|^#include "qnetworklistmanagerevents.h"$|&\n\n#ifndef NA_InternetConnectivityV4\n#define NA_InternetConnectivityV4 L"NA_InternetConnectivityV4"\n#endif\n#ifndef NA_InternetConnectivityV6\n#define NA_InternetConnectivityV6 L"NA_InternetConnectivityV6"\n#endif|' "$events"
     grep -q 'define NA_InternetConnectivityV4' "$events" || { echo "the include of $events was not found"; return 1; }
+  fi
+  # The walk over the connected networks goes on while the enumerator's Next
+  # succeeds, and S_FALSE (nothing more) is a success: it ends only when Next
+  # also empties the element, which Windows does and Wine does not (its
+  # enumerator leaves the last one there: the walk never ends, at the
+  # backend's start). It ends at the first answer other than S_OK.
+  if ! grep -q 'while (hr == S_OK && network != nullptr)' "$events"; then
+    sed -i 's|^    while (SUCCEEDED(hr) \&\& network != nullptr) {$|    while (hr == S_OK \&\& network != nullptr) {|' "$events"
+    grep -q 'while (hr == S_OK && network != nullptr)' "$events" || { echo "the walk over the networks was not found in $events"; return 1; }
   fi
 }
 
