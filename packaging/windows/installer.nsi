@@ -337,14 +337,15 @@ Section "${PRODUCT}"
   RMDir /r "$INSTDIR\${OLD_FOLDER}"
 
   ; 1. The new version, whole, beside the installed one.
-  SetOverwrite try
-  !include "${FILES_DIR}\install_files.nsh"
   ClearErrors
+  CreateDirectory "$INSTDIR\${NEW_FOLDER}"
   WriteUninstaller "$INSTDIR\${NEW_FOLDER}\${UNINSTALLER}"
   ${If} ${Errors}
     StrCpy $R9 "No se pudo escribir «$INSTDIR\${NEW_FOLDER}\${UNINSTALLER}». Revise el espacio libre del disco y vuelva a instalar. La versión instalada sigue como estaba."
     Goto failed
   ${EndIf}
+  SetOverwrite try
+  !include "${FILES_DIR}\install_files.nsh"
   ; Out of the folders that are to move or go (the run's current folder
   ; cannot be removed).
   SetOutPath $PLUGINSDIR
