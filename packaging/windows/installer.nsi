@@ -168,6 +168,7 @@ FunctionEnd
 Function ${UN}EnsureClosed
   Push $0
   Push $1
+  DetailPrint "Comprobando que ${PRODUCT} esté cerrado..."
   again:
     System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${RUNNING_MARK}") p .r0 ?e'
     Pop $1
