@@ -42,6 +42,7 @@ namespace pictures = orders;
 #include <QApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QPointer>
 
 #include <cstdio>
 #include <functional>
@@ -212,14 +213,17 @@ int main(int argc, char** argv) {
       clearPictures();
       // A cycle stored new prices of the 20 products.
       database->rawExecute(QStringLiteral("UPDATE precios SET precio = precio + 1 WHERE codigo = ?"), {kTillList});
-      const std::set<QObject*> before = cards();
+      // The cards shown before, followed until they are deleted: a new card
+      // may be made where an old one was (the same address).
+      std::vector<QPointer<QObject>> before;
+      for (QObject* card : cards()) before.emplace_back(card);
       measure(app, till, run == 0,
               [] { backend::SyncEvents::instance().announceCycleEnded(kEmpresa, false, true); },
               [&] {
                 const std::set<QObject*> now = cards();
                 if (now.size() != size_t(kCards)) return false;
-                for (QObject* card : now) {
-                  if (before.count(card)) return false;
+                for (const QPointer<QObject>& old : before) {
+                  if (old && now.count(old.data())) return false;
                 }
                 return picturesIn(screen, kCards);
               });

@@ -40,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 0: {  // the checkout: total, cash typed, payment entries, one a line
       const QStringList lines = rest.text().split(QLatin1Char('\n'));
       const double total = pos::PaymentCheck::parseAmount(lines.value(0));
-      const QString cashText = pos::PaymentCheck::filterCashText(lines.value(1));
-      const double cash = pos::PaymentCheck::parseAmount(cashText);
+      const pos::PaymentCheck::CashText cashText = pos::PaymentCheck::readCashText(lines.value(1));
+      const double cash = cashText.refusal.isEmpty() ? cashText.amount : 0.0;
       std::vector<pos::PaymentEntry> pagos;
       for (qsizetype i = 2; i < lines.size(); ++i) {
         pagos.push_back({QStringLiteral("T%1").arg(i), QString(), pos::PaymentCheck::parseAmount(lines[i])});

@@ -43,3 +43,6 @@ done
 
 # The import check that scripts/windows-program.sh runs on the shipped folder.
 bash tests/windows/imports_check_test.sh
+# The libraries' build script where it decides without building: its cache
+# key, its lock and its apt retries.
+bash tests/windows/deps_script_test.sh

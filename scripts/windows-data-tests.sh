@@ -7,15 +7,21 @@
 # each under Wine, headless: the private prefix build/wine-prefix (as
 # scripts/windows-test.sh), WINEDEBUG=-all, a virtual display of its own, the
 # temporary folders (every test's home) in a folder named beyond Latin-1 and
-# reached through a drive letter and backslashes. Each program is bounded by
+# reached through a drive letter and backslashes, on a small file system of
+# each program's own (below). Each program is bounded by
 # VX_WINE_TEST_TIMEOUT seconds (default 900); VX_WINE_JOBS programs run at
 # once (default 4). Prints "N passed, N failed, N skipped" and exits non-zero
-# when a test fails or a program does not finish.
+# when a test fails or a program does not finish: a program has finished only
+# when its output ends with GoogleTest's whole summary and it ended with 0
+# (gtest_verdict, scripts/wine-common.sh), for under Wine a crash can end with
+# status 0.
 #
 # Options: --build-only, --run-only; a regular expression as last argument
 # picks the programs (e.g. 'db_|printing').
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=wine-common.sh
+source scripts/wine-common.sh
 
 build_only=0 run_only=0 pick=.
 for arg in "$@"; do
@@ -30,7 +36,7 @@ done
 out=build/windows-tests
 bin=$PWD/$out/bin
 jobs=${VX_WIN_JOBS:-$(nproc)}
-started=$(date +%s)
+started=${VX_DATA_TESTS_STARTED:-$(date +%s)}
 
 # The libraries (built once per machine; at once when the cache is whole).
 bash scripts/windows-deps.sh >/dev/null
@@ -39,27 +45,13 @@ source build/windows-deps.env
 prefix=$VX_WIN_PREFIX
 
 # The fake back end needs the whole cpp-httplib header: Debian's package has
-# it split for a Linux library, its source package has it whole. Taken from
-# the libraries' prefix when it holds it, else fetched once beside it.
-httplib_version=0.11.4
+# it split for a Linux library, its source package has it whole; the
+# libraries' build puts it in the prefix.
 httplib_dir=$prefix
-if [ ! -f "$prefix/include/httplib.h" ]; then
-  httplib_dir=$(dirname "$prefix")/cpp-httplib-$httplib_version
-fi
-if [ ! -f "$httplib_dir/include/httplib.h" ]; then
-  echo "windows-data-tests: fetching cpp-httplib $httplib_version's source"
-  scratch=$(mktemp -d)
-  (cd "$scratch" && apt-get source --download-only -q "cpp-httplib/bookworm" >"$scratch/apt.log" 2>&1 \
-    && dpkg-source --no-check -x cpp-httplib_"$httplib_version"*.dsc src >>"$scratch/apt.log" 2>&1) || {
-    echo "windows-data-tests: cpp-httplib's source cannot be had (log: $scratch/apt.log)" >&2
-    exit 1
-  }
-  grep -q '^#define CPPHTTPLIB_VERSION "'"$httplib_version"'"' "$scratch/src/httplib.h"
-  mkdir -p "$httplib_dir/include.new"
-  cp "$scratch/src/httplib.h" "$scratch/src/LICENSE" "$httplib_dir/include.new/"
-  rm -rf "$httplib_dir/include" && mv "$httplib_dir/include.new" "$httplib_dir/include"
-  rm -rf "$scratch"
-fi
+[ -f "$httplib_dir/include/httplib.h" ] || {
+  echo "windows-data-tests: $prefix has no include/httplib.h: build the libraries again" >&2
+  exit 1
+}
 
 if [ "$run_only" = 0 ]; then
   echo "windows-data-tests: building the Windows test programs in $out"
@@ -76,6 +68,20 @@ if [ "$run_only" = 0 ]; then
 fi
 [ "$build_only" = 1 ] && exit 0
 
+# The full-disk tests fill a file system (tests/support/full_disk.h): each
+# program's temporary folder is a small one of its own, a tmpfs of
+# VX_WINE_TEST_DISK (default 64m), mounted in a user and mount namespace that
+# the whole Wine run lives in, its wineserver too (it opens the files).
+# Where the system allows no such namespace, the run goes on without it and
+# those tests skip, saying so.
+if [ -z "${VX_DISK_NAMESPACE:-}" ]; then
+  if unshare --user --map-root-user --mount sh -c 'mount -t tmpfs -o size=1m tmpfs "$1"' _ "$PWD/$out" 2>/dev/null; then
+    export VX_DISK_NAMESPACE=1 VX_DATA_TESTS_STARTED=$started
+    exec unshare --user --map-root-user --mount bash scripts/windows-data-tests.sh --run-only "$pick"
+  fi
+  echo "windows-data-tests: no user and mount namespace here (unshare -Urm): the full-disk tests skip" >&2
+fi
+
 # Beside the programs: the libraries they load and Qt's plugins.
 mingw_runtime=(
   "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)"
@@ -90,27 +96,27 @@ for plugins in "$prefix"/plugins/*/; do ln -sfn "${plugins%/}" "$bin/$(basename 
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-export WINEPREFIX="$PWD/build/wine-prefix"
+export WINEPREFIX="$PWD/build/wine-prefix" WINESERVER=$wineserver
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installers
 export LC_ALL=C.UTF-8                       # the environment reaches Windows as UTF-16
 unset DISPLAY WAYLAND_DISPLAY TZ             # Windows's C runtime reads no zone names
 stop_wine() { "$wineserver" -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "windows-data-tests: making the Wine prefix"
-  timeout 300 "$wine" wineboot -i </dev/null >/dev/null 2>&1
-fi
-# A program that crashes ends at once with its backtrace in its log, instead
-# of waiting for Wine's crash dialog (on a display nobody sees) until its bound.
-timeout 60 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
+# A wineserver of this prefix started outside the namespace (an earlier
+# step's) would open the tests' files outside it: ended first.
+stop_wine
+# The prefix made once, without a crash dialog (a crash ends the program at
+# once, Wine's backtrace in its log), and its server ended before the programs.
+wine_prefix_ready windows-data-tests 300
 
 # Every test's home below a folder named beyond Latin-1, reached as Windows
-# names it: a drive letter and backslashes.
-temp_unix="$PWD/$out/temp/Usuario Ñandú 日本"
-rm -rf "$PWD/$out/temp"
-mkdir -p "$PWD/$out/temp"
-export VX_TEST_TEMP="Z:${temp_unix//\//\\}"
+# names it: a drive letter and backslashes; one for each program, on its own
+# file system (above).
+temp_root=$PWD/$out/temp
+user_folder="Usuario Ñandú 日本"
+rm -rf "$temp_root"
+mkdir -p "$temp_root"
 
 logs=$PWD/$out/logs
 rm -rf "$logs"
@@ -136,41 +142,49 @@ done
 export left_out
 run_one='
   program=$1 t0=$SECONDS status=0
+  temp=$temp_root/$program
+  mkdir -p "$temp"
+  if [ -n "${VX_DISK_NAMESPACE:-}" ]; then mount -t tmpfs -o "size=${VX_WINE_TEST_DISK:-64m}" tmpfs "$temp"; fi
+  export VX_TEST_TEMP="Z:${temp//\//\\}\\$user_folder"
   (cd "$bin" && timeout -k 10 "$limit" "$wine" "$program" --gtest_color=no "--gtest_filter=-$left_out") </dev/null >"$logs/$program.log" 2>&1 || status=$?
   echo "$status" >"$logs/$program.status"
+  [ -d "$temp/$user_folder" ] || echo "$VX_TEST_TEMP" >"$logs/$program.temp-unused"
+  if [ -n "${VX_DISK_NAMESPACE:-}" ]; then umount "$temp"; fi
   echo "windows-data-tests: $program: exit $status, $((SECONDS - t0)) s"'
-export bin logs limit wine run_one
+export bin logs limit wine run_one temp_root user_folder
 
 echo "windows-data-tests: running ${#programs[@]} test programs under Wine (${VX_WINE_JOBS:-4} at once)"
 wine_started=$(date +%s)
 display=()
 if command -v xvfb-run >/dev/null; then display=(xvfb-run -a); fi
 printf '%s\n' "${programs[@]}" >"$logs/programs.txt"
-"${display[@]}" xargs -a "$logs/programs.txt" -P "${VX_WINE_JOBS:-4}" -I{} bash -c "$run_one" _ {}
+"${display[@]}" bash scripts/wine-on-display.sh xargs -a "$logs/programs.txt" -P "${VX_WINE_JOBS:-4}" -I{} bash -c "$run_one" _ {}
 wine_seconds=$(( $(date +%s) - wine_started ))
 
 passed=0 failed=0 skipped=0 unfinished=0
 for program in "${programs[@]}"; do
   log=$logs/$program.log
   status=$(cat "$logs/$program.status" 2>/dev/null || echo 1)
-  p=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tail -1)
-  s=$(sed -n 's/^\[  SKIPPED \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tail -1)
-  f=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tail -1)
-  passed=$((passed + ${p:-0})) skipped=$((skipped + ${s:-0})) failed=$((failed + ${f:-0}))
+  gtest_verdict "$log" "$status" || true
+  passed=$((passed + verdict_passed)) skipped=$((skipped + verdict_skipped)) failed=$((failed + verdict_failed))
   # What does not run on Windows, each with its reason in the log.
-  grep -E '^\[  SKIPPED \] [A-Za-z][^ ]*$' "$log" | sort -u | sed "s|^\[  SKIPPED \] |windows-data-tests: $program: skipped |" || true
-  if [ "$status" != 0 ] && [ -z "$f" ]; then
-    # Ended before its summary: a crash or the time-out.
+  sed -n "s|^SKIPPED |windows-data-tests: $program: skipped |p" <<<"$verdict_named"
+  if [ "$verdict" = unfinished ]; then
+    # A crash, the time-out, or an end before its summary.
     unfinished=$((unfinished + 1))
-    echo "windows-data-tests: $program did not finish (exit $status); the end of $log:" >&2
+    echo "windows-data-tests: $program did not finish (exit $status): $verdict_why; the end of $log:" >&2
     tail -n 30 "$log" >&2
-  elif [ -n "$f" ]; then
+  elif [ "$verdict" = failed ]; then
     echo "windows-data-tests: $program: failures (whole output: $log):" >&2
-    grep -E '^\[  FAILED  \] [A-Za-z][^ ]*$' "$log" | sort -u >&2
+    sed -n 's/^FAILED /[  FAILED  ] /p' <<<"$verdict_named" >&2
   fi
 done
 temp_used=1
-[ -d "$temp_unix" ] || { echo "windows-data-tests: the programs did not use the temporary folder $VX_TEST_TEMP" >&2; temp_used=0; }
+for unused in "$logs"/*.temp-unused; do
+  [ -f "$unused" ] || continue
+  echo "windows-data-tests: $(basename "$unused" .temp-unused) did not use the temporary folder $(cat "$unused")" >&2
+  temp_used=0
+done
 
 echo "windows-data-tests: $passed passed, $failed failed, $skipped skipped; $unfinished programs unfinished;" \
      "${#open_faults[@]} tests left out under Wine (${#programs[@]} programs, $wine_seconds s under Wine, $(( $(date +%s) - started )) s in all)"

@@ -84,14 +84,14 @@ rm -rf "$dist"
 mkdir -p "$dist"
 cp "$out/vextoradesktop.exe" "$dist/"
 # Qt's plugins the program loads: the platform, the style, TLS over Schannel,
-# the picture formats beyond PNG (product pictures from the back end). Qt
-# built with MinGW has no network-state backend (Network List Manager): the
-# connectivity service then takes the network as up, and a request that
-# fails says so.
+# the network's state (the Network List Manager: the connectivity service
+# learns when the line goes down), the picture formats beyond PNG (product
+# pictures from the back end).
 plugins=(
   platforms/qwindows.dll
   styles/qwindowsvistastyle.dll
   tls/qschannelbackend.dll
+  networkinformation/qnetworklistmanager.dll
   imageformats/qjpeg.dll imageformats/qgif.dll imageformats/qico.dll
 )
 for plugin in "${plugins[@]}"; do

@@ -5,6 +5,7 @@
 #include "platform/log.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
@@ -38,6 +39,8 @@ struct Registry {
   QTimer* retry = nullptr;
   std::chrono::milliseconds interval = KeptStates::kRetryInterval;
   bool queued = false;  // a try after a write is on its way
+  // Told once nothing waits to be written (whenAllWritten).
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> whenWritten;
 };
 
 // True on a thread while it writes what is kept: those writes are no news.
@@ -72,15 +75,30 @@ int keptCount(const Place& place) {
   return static_cast<int>(place.customers.size() + place.sales.size() + place.orders.size());
 }
 
+bool anyToWriteLocked(const Registry& r) {
+  for (const auto& [where, place] : r.places) {
+    if (place.owner) return true;
+  }
+  return false;
+}
+
+// Queues the calls waiting for nothing to wait to be written; the lock is
+// held by the caller.
+void tellAllWrittenLocked(Registry& r) {
+  for (auto& [receiver, then] : r.whenWritten) {
+    if (receiver) QMetaObject::invokeMethod(receiver.data(), std::move(then), Qt::QueuedConnection);
+  }
+  r.whenWritten.clear();
+}
+
 // Runs on the keeping thread; the lock is held by the caller.
 void updateRetryLocked(Registry& r) {
   r.anyKept.store(!r.places.empty(), std::memory_order_release);
   // The timer is the keeping thread's; elsewhere the next try there sees to it.
   if (!r.retry || QThread::currentThread() != r.context->thread()) return;
-  bool pending = false;
-  for (const auto& [where, place] : r.places) pending = pending || place.owner;
-  if (!pending) {
+  if (!anyToWriteLocked(r)) {
     r.retry->stop();
+    tellAllWrittenLocked(r);
   } else if (!r.retry->isActive()) {
     r.retry->start(r.interval);
   }
@@ -287,6 +305,20 @@ bool KeptStates::any(const Database& database) {
   if (!r.anyKept.load(std::memory_order_acquire)) return false;
   std::lock_guard lock(r.mutex);
   return r.places.count(database.place()) > 0;
+}
+
+bool KeptStates::anyToWrite() {
+  Registry& r = registry();
+  if (!r.anyKept.load(std::memory_order_acquire)) return false;
+  std::lock_guard lock(r.mutex);
+  return anyToWriteLocked(r);
+}
+
+void KeptStates::whenAllWritten(QObject* receiver, std::function<void()> then) {
+  Registry& r = registry();
+  std::lock_guard lock(r.mutex);
+  r.whenWritten.emplace_back(receiver, std::move(then));
+  if (!anyToWriteLocked(r)) tellAllWrittenLocked(r);
 }
 
 int KeptStates::store(AppDatabase& database) {

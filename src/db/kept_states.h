@@ -4,7 +4,10 @@
 
 #include <QString>
 
+class QObject;
+
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -55,6 +58,13 @@ class KeptStates {
 
   // Whether anything is kept for the database.
   static bool any(const Database& database);
+  // Whether anything kept, for any database, waits to be written through a
+  // database object that is still open (the program's quit waits for it).
+  static bool anyToWrite();
+  // Calls `then` on the keeping thread, queued, once nothing waits to be
+  // written any more (anyToWrite() false), through `receiver`: nothing is
+  // called once `receiver` is gone. Called at most once a call.
+  static void whenAllWritten(QObject* receiver, std::function<void()> then);
   // Writes what is kept for the database through `database`; gives the number
   // written. The first write that fails is raised; it and the rest stay kept.
   static int store(AppDatabase& database);

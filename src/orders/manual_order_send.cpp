@@ -130,11 +130,13 @@ QCoro::Task<void> ManualOrderSend::enviarOrdenIndividual(qint64 localId, QString
       accepted = true;
       const QString documento = backend::answerText(answer, "documento").value_or(QString());
       store.acceptOrder(*order, documento);
+      sending->ended(platform::ProgramQuit::Ending::answerStored);
       QString text = QStringLiteral("Orden ") + colnoorden + QStringLiteral(" enviada exitosamente");
       if (!documento.isEmpty()) text += QStringLiteral("\nDocumento: ") + documento;
       mostrarMensaje(text, kGreen);
     } else {
       store.restoreOrder(key);
+      sending->ended(platform::ProgramQuit::Ending::answerStored);
       mostrarMensaje(QStringLiteral("Error al enviar orden: ") +
                          backend::answerText(answer, "mensaje").value_or(QStringLiteral("Error desconocido")),
                      kRed);
@@ -145,9 +147,12 @@ QCoro::Task<void> ManualOrderSend::enviarOrdenIndividual(qint64 localId, QString
     if (self) setSending(false);
     // Only the claim taken here is given back, and never after the back end
     // accepted the order: a second post would store it twice.
+    if (sending) sending->ended(accepted ? platform::ProgramQuit::Ending::answerKept
+                                         : backend::failedPostEnding(failure, false));
     if (claimed && !accepted) {
       try {
         store.restoreOrder(key);
+        sending->ended(backend::failedPostEnding(failure, true));
       } catch (...) {
         platform::logLine(QStringLiteral("[ORDENES] No se pudo devolver la orden a pendiente: ") +
                           backend::failureText(std::current_exception()));

@@ -116,7 +116,7 @@ OrderLineCard::OrderLineCard(OrderController::LinePtr line, OrderController& ord
   row->setSpacing(12);
 
   const int side = layout == OrderLayout::narrow ? 48 : layout == OrderLayout::widePortrait ? 64 : 60;
-  row->addWidget(ui::productPicture(_line->product().imagenBlob, side, side, 6, plainPictureLook(0.6)), 0,
+  row->addWidget(ui::productPicture(_line->product().imagenBlob, _line->product().producto, side, side, 6, plainPictureLook(0.6)), 0,
                  Qt::AlignTop);
 
   auto* info = new QVBoxLayout();

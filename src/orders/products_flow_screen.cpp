@@ -338,7 +338,7 @@ QWidget* ProductsFlowScreen::productRow(const Product& product, int index) {
   auto* row = new QHBoxLayout(content);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(12);
-  row->addWidget(ui::productPicture(product.imagenBlob, kPictureSide, kPictureSide, 8, listPictureLook()), 0,
+  row->addWidget(ui::productPicture(product.imagenBlob, product.producto, kPictureSide, kPictureSide, 8, listPictureLook()), 0,
                  Qt::AlignTop);
 
   auto* texts = new QVBoxLayout();

@@ -71,7 +71,7 @@ SingleProductScreen::SingleProductScreen(Product product, QWidget* parent)
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(16, 0, 16, 16);
   column->setSpacing(12);
-  auto* picture = new ui::PictureView(p.imagenBlob, 8, detailLook());
+  auto* picture = new ui::PictureView(p.imagenBlob, p.producto, 8, detailLook());
   picture->setObjectName(QStringLiteral("product_image_") + p.descripcion);
   picture->setFixedHeight(250);
   column->addWidget(picture);
@@ -171,7 +171,7 @@ QWidget* SingleProductScreen::similarCard(const Product& product, int index) {
   auto* column = new QVBoxLayout(content);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(6);
-  column->addWidget(ui::productPicture(product.imagenBlob, 184, 140, 6, plainPictureLook(0.4)));
+  column->addWidget(ui::productPicture(product.imagenBlob, product.producto, 184, 140, 6, plainPictureLook(0.4)));
   auto* name = ui::MyText::bodyMedium(product.descripcion, {.fontWeight = 700, .maxLines = 2,
                                                             .overflow = ui::TextOverflow::ellipsis});
   name->setWordWrap(true);

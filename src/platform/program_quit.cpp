@@ -12,7 +12,9 @@ ProgramQuit::Hold::Hold() { ++instance()._holds; }
 ProgramQuit::Hold::~Hold() {
   if (!_held) return;
   ProgramQuit& quit = instance();
-  if (--quit._holds > 0) return;
+  --quit._holds;
+  emit quit.holdEnded(_ending, _words);
+  if (quit._holds > 0) return;
   QMetaObject::invokeMethod(
       &quit,
       [&quit] {

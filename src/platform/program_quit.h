@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include <utility>
 
 namespace platform {
 
@@ -12,18 +15,53 @@ namespace platform {
 class ProgramQuit : public QObject {
   Q_OBJECT
  public:
-  // Held while it lives; moved, the new one holds.
+  // How a held post ended, as the quit tells it in its log.
+  enum class Ending {
+    // Its holder said nothing: the post ended, and whether its answer is
+    // stored is not known here.
+    untold,
+    // The back end answered (took the record or refused it) and that answer
+    // is stored: the next start knows what the back end did.
+    answerStored,
+    // The back end took the record and its new state could not be written: it
+    // is kept in memory until it can be (db::KeptStates), the quit waits for
+    // that too.
+    answerKept,
+    // The back end answered and the answer could not be stored: the record is
+    // as it was, and the next start posts it again.
+    answerNotStored,
+    // No answer came (the post's time-out, a connection lost): the next start
+    // posts the record again.
+    noAnswer,
+  };
+  Q_ENUM(Ending)
+
+  // Held while it lives; moved, the new one holds. Its holder says how its
+  // post ended before it goes (`ended`); a hold that goes without a word
+  // ends `untold`.
   class Hold {
    public:
     Hold();
     ~Hold();
-    Hold(Hold&& other) noexcept : _held(other._held) { other._held = false; }
+    Hold(Hold&& other) noexcept : _held(other._held), _ending(other._ending), _words(std::move(other._words)) {
+      other._held = false;
+    }
     Hold& operator=(Hold&&) = delete;
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
 
+    // How the post ended; the last word counts. `words`, when given, say it
+    // in the quit's log in place of the ending's own (a post whose record is
+    // not posted again at the next start says what becomes of it instead).
+    void ended(Ending ending, QString words = {}) {
+      _ending = ending;
+      _words = std::move(words);
+    }
+
    private:
     bool _held = true;
+    Ending _ending = Ending::untold;
+    QString _words;
   };
 
   static ProgramQuit& instance();
@@ -38,6 +76,9 @@ class ProgramQuit : public QObject {
   // Nothing is to be sent from now on; a send already on its way goes on to
   // its answer.
   void quitting();
+  // A hold went, its post ended as `ending` says (in `words`, when its
+  // holder gave them). Told at once.
+  void holdEnded(platform::ProgramQuit::Ending ending, const QString& words);
   // The last hold went. Told from the event loop, once the work that held it
   // has gone on to its next wait.
   void released();

@@ -56,7 +56,7 @@ CartLineCard::CartLineCard(const Cart& line, const Look& look, QWidget* parent) 
   layout->setSpacing(12);
 
   // The picture fills an 80-pixel square, decoded at that size off the UI thread.
-  layout->addWidget(ui::productPicture(p.imageBlob(), kPictureSize, kPictureSize, 8,
+  layout->addWidget(ui::productPicture(p.imageBlob(), code, kPictureSize, kPictureSize, 8,
                                        ui::PictureLook::single(platform::Icons::ImageMissing, QColor(0xe0, 0xe0, 0xe0),
                                                                QColor(0x75, 0x75, 0x75), 32)));
 

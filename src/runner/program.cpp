@@ -222,7 +222,7 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   registerProgramChannels();
   MainWindow* shown = window.get();
   // The end signals are a quit like a close of the window.
-  const QuitSignals quitSignals([shown] { shown->quit(); });
+  QuitSignals quitSignals([shown] { shown->quit(); });
   if (!entry || !entry(shown, arguments, [shown] { shown->show(); })) return 1;
   // After the module's own steps at quit, which it connected in its start.
   const QMetaObject::Connection atQuit = QObject::connect(qApp, &QCoreApplication::aboutToQuit, &finishPrintJobs);
@@ -231,6 +231,9 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   qApp->installNativeEventFilter(&sessionEnd);
 #endif
   const int code = QApplication::exec();
+  // The quit's stores ran; the window, the module and the application still
+  // go: a further end signal does not cut that short.
+  quitSignals.ignoreToTheEnd();
   QObject::disconnect(atQuit);
   return code;
 }

@@ -57,9 +57,22 @@ QuitSignals::QuitSignals(std::function<void()> quit, QObject* parent) : QObject(
   }
 }
 
+void QuitSignals::ignoreToTheEnd() {
+  if (!_notifier) return;
+  _ignoring = true;
+  for (const int signal : kSignals) {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal, &action, nullptr);
+  }
+}
+
 QuitSignals::~QuitSignals() {
   if (!_notifier) return;
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &gBefore[i], nullptr);
+  if (!_ignoring) {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &gBefore[i], nullptr);
+  }
   delete _notifier;
   _notifier = nullptr;
   ::close(gPair[0]);
@@ -72,6 +85,8 @@ QuitSignals::~QuitSignals() {
 QuitSignals::QuitSignals(std::function<void()> quit, QObject* parent) : QObject(parent), _quit(std::move(quit)) {}
 
 QuitSignals::~QuitSignals() = default;
+
+void QuitSignals::ignoreToTheEnd() { _ignoring = true; }
 
 #endif
 

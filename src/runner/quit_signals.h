@@ -14,7 +14,8 @@ namespace runner {
 // lives, each of them calls `quit` on the thread that made it. The handler
 // only writes a byte to a socket pair (nothing else may run there); the
 // thread's event loop reads it. The handling before comes back when the
-// object goes. Nothing is caught where the platform has no such signals.
+// object goes, unless the program is ending (ignoreToTheEnd). Nothing is
+// caught where the platform has no such signals.
 class QuitSignals : public QObject {
   Q_OBJECT
  public:
@@ -26,9 +27,16 @@ class QuitSignals : public QObject {
   // Whether the signals are caught (the socket pair and handlers are in place).
   bool active() const { return _notifier != nullptr; }
 
+  // The event loop ended: the program goes on to its end (the module's
+  // tear-down, the stores closing), and no end signal may cut that short.
+  // From now on the end signals are ignored, to the end of the process: the
+  // handling before does not come back when the object goes.
+  void ignoreToTheEnd();
+
  private:
   std::function<void()> _quit;
   QSocketNotifier* _notifier = nullptr;
+  bool _ignoring = false;
 };
 
 }  // namespace runner

@@ -87,14 +87,8 @@ LogInScreen::LogInScreen(QWidget* parent) : QWidget(parent), _controller(std::ma
 
   QPointer<LogInScreen> self(this);
   // Shown while the local database cannot be opened.
-  _databasePanel = new QWidget(content);
-  _databasePanel->setObjectName(QStringLiteral("logInDatabaseNotice"));
-  _databasePanel->setAttribute(Qt::WA_StyledBackground, true);
-  _databasePanel->setStyleSheet(QStringLiteral("#logInDatabaseNotice { background: %1; border-radius: 8px; }")
-                                    .arg(theme.colorScheme.errorContainer.name()));
-  auto* databaseColumn = new QVBoxLayout(_databasePanel);
-  databaseColumn->setContentsMargins(16, 12, 16, 12);
-  databaseColumn->setSpacing(12);
+  QVBoxLayout* databaseColumn = nullptr;
+  _databasePanel = ui::makeWarningPanel(QStringLiteral("logInDatabaseNotice"), theme, content, 12, databaseColumn);
   _databaseMessage = new QLabel(_databasePanel);
   _databaseMessage->setObjectName(QStringLiteral("logInDatabaseMessage"));
   _databaseMessage->setWordWrap(true);
@@ -109,7 +103,6 @@ LogInScreen::LogInScreen(QWidget* parent) : QWidget(parent), _controller(std::ma
       },
       theme.colorScheme.primary, theme);
   databaseColumn->addWidget(_databaseRetry, 0, Qt::AlignRight);
-  _databasePanel->hide();
   column->addWidget(_databasePanel);
 
   _loginId = makeField(QStringLiteral("loginIdField"), QStringLiteral("Id o Correo electrónico"), platform::Icons::Mail,

@@ -8,9 +8,14 @@
 
 namespace ui {
 
-PictureView::PictureView(const std::optional<QByteArray>& bytes, int radius, PictureLook look, PictureFit fit,
-                         QWidget* parent)
-    : QWidget(parent), _hasBytes(bytes && !bytes->isEmpty()), _fit(fit), _radius(radius), _look(std::move(look)) {
+PictureView::PictureView(const std::optional<QByteArray>& bytes, const QString& product, int radius, PictureLook look,
+                         PictureFit fit, QWidget* parent)
+    : QWidget(parent),
+      _product(product),
+      _hasBytes(bytes && !bytes->isEmpty()),
+      _fit(fit),
+      _radius(radius),
+      _look(std::move(look)) {
   if (_hasBytes) _bytes = *bytes;
   setAccessibleName(_hasBytes ? QStringLiteral("Imagen del producto") : QStringLiteral("Sin imagen"));
 }
@@ -60,8 +65,11 @@ void PictureView::load(QSize pixels) {
 
 void PictureView::adopt(const ScaledPicture& picture) {
   _picture = picture.image;
-  _broken = picture.broken;
-  if (_broken) setAccessibleName(QStringLiteral("Sin imagen"));
+  _broken = picture.broken();
+  if (_broken) {
+    setAccessibleName(QStringLiteral("Sin imagen"));
+    ProductPictures::reportFault(_product, picture);
+  }
   _shown = QPixmap();
   update();
 }
@@ -120,9 +128,9 @@ void PictureView::paintEvent(QPaintEvent*) {
   QPainter(this).drawPixmap(0, 0, _shown);
 }
 
-PictureView* productPicture(const std::optional<QByteArray>& bytes, int width, int height, int radius,
-                            const PictureLook& look, PictureFit fit) {
-  auto* view = new PictureView(bytes, radius, look, fit);
+PictureView* productPicture(const std::optional<QByteArray>& bytes, const QString& product, int width, int height,
+                            int radius, const PictureLook& look, PictureFit fit) {
+  auto* view = new PictureView(bytes, product, radius, look, fit);
   view->setFixedSize(width, height);
   return view;
 }

@@ -39,12 +39,15 @@ struct PictureLook {
 // its bytes are short enough to be looked up on the UI thread), else the box
 // shows the background until its decode ends. A box that goes before its
 // decode's turn came cancels the decode, so that a list built again never
-// decodes for the boxes it dropped.
+// decodes for the boxes it dropped. A picture that is not shown (no
+// picture, cut short, too large) is logged with its product's code, once for
+// each product in the run.
 class PictureView : public QWidget {
   Q_OBJECT
  public:
-  PictureView(const std::optional<QByteArray>& bytes, int radius, PictureLook look, PictureFit fit = PictureFit::Cover,
-              QWidget* parent = nullptr);
+  // `product`: the code of the product whose picture this is.
+  PictureView(const std::optional<QByteArray>& bytes, const QString& product, int radius, PictureLook look,
+              PictureFit fit = PictureFit::Cover, QWidget* parent = nullptr);
   ~PictureView() override;
   // The picture, decoded at the box's size, is shown.
   bool hasPicture() const { return !_picture.isNull(); }
@@ -69,6 +72,7 @@ class PictureView : public QWidget {
   void adopt(const ScaledPicture& picture);
 
   QByteArray _bytes;  // shared with the product, not copied
+  QString _product;
   bool _hasBytes = false;
   PictureFit _fit;
   QSize _asked;     // the box's pixels the picture kept was asked for
@@ -82,7 +86,7 @@ class PictureView : public QWidget {
 };
 
 // A PictureView of a fixed size.
-PictureView* productPicture(const std::optional<QByteArray>& bytes, int width, int height, int radius,
-                            const PictureLook& look, PictureFit fit = PictureFit::Cover);
+PictureView* productPicture(const std::optional<QByteArray>& bytes, const QString& product, int width, int height,
+                            int radius, const PictureLook& look, PictureFit fit = PictureFit::Cover);
 
 }  // namespace ui

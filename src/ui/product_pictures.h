@@ -4,6 +4,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QSize>
+#include <QString>
 
 #include <functional>
 #include <optional>
@@ -13,14 +14,25 @@ namespace ui {
 // How a picture takes its box: cut to cover it whole, or whole inside it.
 enum class PictureFit { Cover, Contain };
 
+// Why a picture's box shows its placeholder in place of the picture.
+enum class PictureFault {
+  None,
+  Unreadable,  // the bytes are no picture of the kinds read here, or their decoder failed
+  Incomplete,  // the file is cut short, or its header claims more pixels than its data carries
+  TooLarge,    // decoding it would cost more than any one picture may
+};
+
 // A product's picture as a box shows it, decoded and scaled: to cover the
 // box's pixels and cut to them, or to fit inside them (aspect ratio kept).
 // Only this is kept, never the picture at its full size (a camera's photo of
 // 12 megapixels takes 46 MB decoded).
 struct ScaledPicture {
-  QImage image;         // the box's pixels (covered), or those inside it (contained); null when the bytes are no picture
-  bool broken = false;  // the bytes could not be read as a picture
+  QImage image;  // the box's pixels (covered), or those inside it (contained); null when not shown
+  PictureFault fault = PictureFault::None;
+  QString detail;  // for the log: the picture and why it is not shown
 
+  // The placeholder shows in its place.
+  bool broken() const { return fault != PictureFault::None; }
   bool operator==(const ScaledPicture&) const = default;
 };
 
@@ -31,8 +43,50 @@ struct ScaledPicture {
 // the fit, so that a page built again (a list read again, the order screen's
 // lines after a line is added or removed) decodes nothing again, and two
 // pictures that differ anywhere are never taken for each other.
+//
+// Pictures come from the back end, so what one may cost is bounded before
+// it is decoded, from what its own bytes say (PictureHeader), and only the
+// part of it that covers its box is decoded: a JPEG's part straight at up to
+// an eighth of its size (its decoder makes at most twice the box each way,
+// or an eighth of the part); a PNG of 8-bit colour scaled row by row as it
+// is read, to cover the box; any other picture decoded whole and cut before
+// it is scaled. Nothing is ever scaled up to cover the box before it is cut
+// (a thin picture's middle pixel becomes the box). A picture beyond the
+// bounds, cut short, claiming more pixels than its bytes hold, or no picture
+// at all shows the placeholder, most of them without a pixel decoded.
 class ProductPictures {
  public:
+  // What one picture may hold while it is decoded, in bytes: for a format
+  // that is decoded whole (GIF, BMP, and a PNG of a palette, of grey, of
+  // 16-bit colour or interlaced: their decoders cannot read a part or a
+  // fraction of a picture), the picture decoded and, for a format the
+  // scaler does not take as it is (a palette, grey), the picture converted
+  // to 32 bits; for a JPEG stored in several scans (progressive), the
+  // coefficients of the whole picture that its decoder keeps. A camera's
+  // photo of 24 megapixels (6000x4000) saved as a PNG decodes to 96 MB; a
+  // progressive JPEG of that size keeps 72 MB (colour sampled 4:2:0) or
+  // 96 MB (4:2:2). The pictures' two threads may each hold this at once.
+  // QImageReader's allocation limit (static, one for every reader of the
+  // program; 128 MB in this Qt, 256 MB from Qt 6.5) bounds only the image a
+  // decoder allocates: not libjpeg's coefficients nor its rows, nor what is
+  // made of the image after it is read, which is where a thin picture's
+  // gigabytes were made. Every bound here is checked before it applies.
+  static constexpr qint64 kDecodeBytes = 128LL * 1024 * 1024;
+  // The pixels of a JPEG read in one scan, as cameras and phones write
+  // them: its decoder holds a few rows at a time and decodes the part shown
+  // straight at up to an eighth of its size each way, so its memory hardly
+  // grows with the picture (a 24-megapixel photo in a card adds about a
+  // megabyte), but its time does, as every byte down to the part's last row
+  // is decoded. Phones' largest photos have 200 megapixels (16320x12240).
+  static constexpr qint64 kScanPixels = 16384LL * 16384;
+  // The pixels of a PNG whose decoder scales its rows down as it reads them
+  // (8-bit colour, not interlaced: what cameras' and editors' photos are
+  // saved as): it holds a few rows and the scaled picture, but inflates and
+  // sums every pixel, several times slower than a JPEG's scaled decode (a
+  // PNG of 24 megapixels takes a second or so). 64 megapixels (8000x8000)
+  // keep it to a few seconds on the pictures' own threads.
+  static constexpr qint64 kRowPixels = 8192LL * 8192;
+
   // Bytes up to this length are looked up in the cache on the UI thread (their
   // digest takes a tenth of a millisecond or less); longer ones where they are
   // decoded (a list of 20 camera photos of a megabyte or two each, looked up
@@ -61,6 +115,10 @@ class ProductPictures {
   static void waitForDecodes();
   // Empties the cache (tests, benchmarks).
   static void clearCache();
+
+  // Logs, once for each product in the run, why the picture of `product`
+  // (its code) is not shown. Nothing for a picture shown.
+  static void reportFault(const QString& product, const ScaledPicture& picture);
 };
 
 }  // namespace ui

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <QNetworkInformation>
+#endif
+
 namespace {
 
 using backend::ConnectionKind;
@@ -60,3 +64,15 @@ TEST_F(ConnectivityTest, ConnectedUntilToldOtherwiseAndOneNoticePerLoss) {
 }
 
 }  // namespace
+
+#ifdef _WIN32
+// Windows tells the network's state through the Network List Manager: Qt's
+// backend for it is shipped and loads, so that the program learns when the
+// line goes down instead of taking the network as up.
+TEST(PlatformConnectivity, WindowsNetworkListManagerBackendLoads) {
+  ASSERT_TRUE(QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+      << "available backends: " << QNetworkInformation::availableBackends().join(QStringLiteral(", ")).toStdString();
+  ASSERT_NE(QNetworkInformation::instance(), nullptr);
+  EXPECT_EQ(QNetworkInformation::instance()->backendName().toStdString(), "networklistmanager");
+}
+#endif

@@ -133,17 +133,6 @@ TEST_F(SyncCycle, AFailedEntityStopsTheDownloadsButNotTheUploads) {
   EXPECT_TRUE(home.logged("Error status en precios: 203"));
 }
 
-// The receive time-out of one endpoint's requests, repeats included; the
-// cycle's other requests keep theirs.
-struct ReceiveTimeoutOf : backend::Interceptor {
-  ReceiveTimeoutOf(QString endpoint, backend::Millis timeout) : endpoint(std::move(endpoint)), timeout(timeout) {}
-  void onRequest(backend::RequestOptions& request) override {
-    if (request.path.endsWith(QLatin1Char('/') + endpoint)) request.receiveTimeout = timeout;
-  }
-  QString endpoint;
-  backend::Millis timeout;
-};
-
 // A back end that sends a catalogue a byte at a time, each well within the
 // receive time-out, holds the cycle no longer than the slowest rate allows:
 // the entity fails as a silent one does (repeated, then logged the same),

@@ -24,6 +24,18 @@ namespace synctest {
 
 using fakebackend::Json;
 
+// The receive time-out of the requests to one path ("bodegas",
+// "Cxcp25/saveRegistro"), repeats included; the cycle's other requests keep
+// theirs.
+struct ReceiveTimeoutOf : backend::Interceptor {
+  ReceiveTimeoutOf(QString endpoint, backend::Millis timeout) : endpoint(std::move(endpoint)), timeout(timeout) {}
+  void onRequest(backend::RequestOptions& request) override {
+    if (request.path.endsWith(QLatin1Char('/') + endpoint)) request.receiveTimeout = timeout;
+  }
+  QString endpoint;
+  backend::Millis timeout;
+};
+
 class SyncFixture : public testsupport::HomeTest {
  protected:
   void SetUp() override;

@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -243,7 +244,8 @@ TEST_F(OrderScreensTest, EnviarShowsTheProgressDialogAndLeavesTheOrderSent) {
 
 // A close of the window asked for while "Enviar" waits for the back end
 // reaches the window, is kept, and is carried out once the answer has come
-// and is stored.
+// and is stored. While another post is on its way (a cycle's), the end of
+// the send leaves the window's content blocked under the quit's cover.
 TEST_F(OrderScreensTest, ACloseAskedWhileEnviarWaitsIsCarriedOutOnceTheAnswerIsStored) {
   useConnectivity(true);
   fake.answer("POST", ordersPath("/getListOrdenes"), Reply::json(Json::array()));
@@ -280,9 +282,16 @@ TEST_F(OrderScreensTest, ACloseAskedWhileEnviarWaitsIsCarriedOutOnceTheAnswerIsS
   // blocks: the dialog blocks none.
   EXPECT_EQ(QGuiApplication::modalWindow(), nullptr);
   EXPECT_FALSE(screen->isEnabled()) << "the window's content is not blocked while the order is sent";
+  std::optional<platform::ProgramQuit::Hold> cyclesPost(platform::ProgramQuit::hold());
   EXPECT_FALSE(window.close()) << "the window closed while the order's post was on its way";
   EXPECT_TRUE(window.isVisible());
   answer.release();
+  const QPointer<QDialog> sending(dialog);
+  ASSERT_TRUE(waitUntil([&] { return (!sending || !sending->isVisible()) && estado() == QStringLiteral("X"); }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(screen->isEnabled()) << "the content under the quit's cover came back when the send ended";
+  cyclesPost.reset();
   ASSERT_TRUE(waitUntil([&] { return !window.isVisible(); }));
   EXPECT_EQ(atClose, QStringLiteral("X"));
   window.removeEventFilter(&watch);

@@ -233,7 +233,7 @@ TEST_F(ProductPictureTest, TwoPicturesOfOneLengthAlikeAtBothEndsAreNeverTakenFor
 TEST_F(ProductPictureTest, ABoxDecodesOffTheUiThreadAtItsSizeOnceForEveryBoxOfThatSize) {
   const QByteArray large = photo(2400, 1600);
   const auto box = [](const QByteArray& bytes, int side) {
-    auto* view = ui::productPicture(bytes, side, side, 6, orders::plainPictureLook(0.6));
+    auto* view = ui::productPicture(bytes, QStringLiteral("P-%1").arg(side), side, side, 6, orders::plainPictureLook(0.6));
     view->show();
     return std::unique_ptr<PictureView>(view);
   };

@@ -107,6 +107,7 @@ TEST_F(HomeTest, ARemovalTheDiskDidNotTakeIsWrittenByTheNextOne) {
 }
 
 TEST_F(HomeTest, ASecretKeyThatCannotBeWrittenWholeProtectsNothing) {
+  VX_SKIP_ON_WINDOWS(testsupport::kNoSecretKeyFile);
   VX_NEEDS_FULL_DISK();
   const QString keyFile = QDir(home.config()).filePath("secret.key");
   {

@@ -144,23 +144,43 @@ TEST_F(StartupTest, AQuitStoresWhatTheBackEndAcceptedWhileTheDiskWasFull) {
   EXPECT_FALSE(db::KeptStates::any(database));
 }
 
-// With the disk still full at quit, the log says what happens now: the
-// program ends, and its next start posts the sale again.
-TEST_F(StartupTest, AQuitWithTheDiskStillFullSaysThatTheNextStartPostsAgain) {
+// With the disk still full at quit, the window stays under the quit's cover,
+// which asks for room; ended now (a second close), the log says what happens
+// then: the program ends, and its next start posts the sale again.
+TEST_F(StartupTest, AQuitWithTheDiskStillFullWaitsForRoomAndOnceEndedSaysThatTheNextStartPostsAgain) {
   VX_NEEDS_FULL_DISK();
   testsupport::KeptStatesScope kept;
   ASSERT_NE(start(), nullptr);
   db::AppDatabase& database = keepASaleAcceptedWhileTheDiskWasFull();
   home.clearLog();
+  QString covered;
   {
     testsupport::FullDisk full(1);
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // Once the cover asks for room, a second close, and "Cerrar ahora".
+    QTimer user;
+    user.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+      const auto* text = window->findChild<QLabel*>(QStringLiteral("quitWaitingText"));
+      if (covered.isEmpty() && text && text->isVisible()) {
+        covered = text->text();
+        window->close();
+      }
+      for (QDialog* question : window->findChildren<QDialog*>(QStringLiteral("quitQuestion"))) {
+        if (question->isVisible()) question->findChild<QPushButton*>(QStringLiteral("dialogButton1"))->click();
+      }
+    });
+    user.start(10);
     QCoreApplication::exec();
   }
+  EXPECT_EQ(covered, QStringLiteral("Libere espacio en el disco antes de cerrar el programa"));
   EXPECT_EQ(sale5(database).estado, "P");
-  EXPECT_TRUE(home.logged("(al cerrar el programa)"));
-  EXPECT_TRUE(home.logged("El programa se cierra: el próximo inicio los enviará de nuevo."));
-  EXPECT_FALSE(home.logged("Si el programa se cierra antes"));
+  EXPECT_TRUE(home.logged("se cierra sin esperar a que haya espacio en el disco"));
+  // The quit's last try says that the next start posts it again.
+  const QStringList tries = home.logLines().filter(QStringLiteral("aún no se pueden guardar con su estado"));
+  ASSERT_FALSE(tries.isEmpty());
+  EXPECT_TRUE(tries.last().contains(QStringLiteral("(al cerrar el programa)"))) << tries.last().toStdString();
+  EXPECT_TRUE(tries.last().contains(QStringLiteral("El programa se cierra: el próximo inicio los enviará de nuevo.")));
 }
 
 TEST_F(StartupTest, FirstFrameShowsTheLauncherInItsFinalLanguageAndDefersTheNetworkInformation) {

@@ -1,6 +1,7 @@
 // The shell's screens for the screenshot program: the launcher (both tabs, and
 // with the in-memory database warning), the open drawer, the preferences and
-// the maintenance page, each left-to-right and right-to-left.
+// the maintenance page, each left-to-right and right-to-left; the quit's
+// cover over the launcher, for a send on its way and asking for room.
 #include "platform/paths.h"
 #include "platform/service_locator.h"
 #include "platform/stack_navigator.h"
@@ -8,6 +9,7 @@
 #include "shell/homes_screen.h"
 #include "shell/maintenance_screen.h"
 #include "shell/my_app.h"
+#include "shell/quit_guard.h"
 #include "shell/startup_status.h"
 #include "support/screenshot_registry.h"
 #include "ui/app_notifier.h"
@@ -80,6 +82,15 @@ void registerBothDirections(const char* name, Scene scene) {
   registerBothDirections("launcher-database-warning", Scene::databaseWarning);
   registerBothDirections("preferences", Scene::preferences);
   registerBothDirections("maintenance", Scene::maintenance);
+  for (const auto& [name, reason] : {std::pair{"quit-cover-send", shell::QuitCover::Reason::posts},
+                                     std::pair{"quit-cover-room", shell::QuitCover::Reason::room}}) {
+    testsupport::ScreenshotRegistry::instance().add(QString::fromLatin1(name), [reason = reason](bool dark) {
+      QWidget* root = rootIn(Scene::apps, dark, Qt::LeftToRight);
+      auto* cover = new shell::QuitCover(root);
+      cover->say(reason);
+      return root;
+    });
+  }
   return true;
 }();
 

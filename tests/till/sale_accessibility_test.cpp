@@ -3,26 +3,33 @@
 // in the program's window, and after each press, and again once the screen has
 // settled, the reader walks the whole accessibility tree while it reads every
 // update Qt sends. Under the sanitizers a read of a deleted widget ends the test.
+// While the program's quit waits under its cover, neither the keyboard, nor a
+// scanner, nor the reader's actions reach the till under it.
 #include "pos/checkout/checkout_fixture.h"
 
 #include "platform/stack_navigator.h"
 #include "pos/checkout/check_out_screen.h"
 #include "pos/checkout/pos_pages.h"
+#include "shell/quit_guard.h"
 #include "support/accessibility_client.h"
 #include "support/run_task.h"
 #include "till/full_app.h"
 #include "till/till_pages.h"
 #include "till/till_routes.h"
 
+#include <QAccessible>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -113,6 +120,72 @@ TEST_F(SaleAccessibilityTest, AReaderWalksTheWholeTreeAtEveryStepOfASale) {
   EXPECT_TRUE(tree.hasName(QStringLiteral("No hay productos en el carrito")));
   EXPECT_FALSE(tree.hasName(QStringLiteral("Regresar al carrito")));
   EXPECT_GT(reader.updates(), 0);
+}
+
+// The program's window with the till, its quit waiting for a post on its
+// way: under the cover nothing takes a key (the keys come through the window,
+// as the window system gives them), a scanner's code (its keys and Return,
+// into the cart's field, which the cart gives the keyboard again after each
+// scan) or a screen reader's action ("Cerrar caja" on the tab not shown,
+// "Pagar", "+").
+TEST_F(SaleAccessibilityTest, UnderTheQuitsCoverNoKeyNoScanAndNoReadersActionReachesTheTill) {
+  sale(25);
+  stack->replaceAll(new till::FullApp(), till::routes::fullApp);
+  new shell::QuitGuard(window.get(), window.get());
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  pressAndLook("navItem2", "cart tab");
+  QLineEdit* field = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (field = visible<QLineEdit>("barcodeField")) != nullptr; }));
+  QWindow* keys = window->windowHandle();
+  const auto scan = [&] {
+    QTest::keyClick(keys, 'P');
+    QTest::keyClick(keys, '1');
+    QTest::keyClick(keys, Qt::Key_Return);
+  };
+  const auto quantity = [&] {
+    auto* shown = visible<QLabel>("cartQuantity_P1");
+    return shown ? shown->text() : QString();
+  };
+  // Before the quit the scanner adds one more.
+  field->setFocus();
+  scan();
+  ASSERT_EQ(quantity(), QStringLiteral("2.0"));
+
+  std::optional<platform::ProgramQuit::Hold> onItsWay(platform::ProgramQuit::hold());
+  EXPECT_FALSE(window->close());
+  QWidget* cover = window->findChild<QWidget*>(QStringLiteral("quitWaiting"));
+  ASSERT_TRUE(cover && cover->isVisible());
+  const auto keyboardUnderTheCover = [&] {
+    QWidget* focus = window->focusWidget();
+    return focus && focus != cover && !cover->isAncestorOf(focus);
+  };
+  EXPECT_FALSE(keyboardUnderTheCover());
+  for (int i = 1; i <= 30; ++i) {
+    QTest::keyClick(keys, Qt::Key_Tab);
+    ASSERT_FALSE(keyboardUnderTheCover()) << "Tab " << i << " gave the keyboard to "
+                                          << window->focusWidget()->objectName().toStdString();
+    QTest::keyClick(keys, Qt::Key_Space);
+    scan();
+  }
+  field->setFocus();
+  EXPECT_FALSE(keyboardUnderTheCover()) << "the cart's field took the keyboard under the cover";
+  scan();
+  for (const char* name : {"homeCerrarCaja", "payButton", "cartIncrease_P1"}) {
+    auto* target = window->findChild<QWidget*>(QString::fromLatin1(name));
+    ASSERT_NE(target, nullptr) << name;
+    QAccessibleInterface* readerSees = QAccessible::queryAccessibleInterface(target);
+    ASSERT_TRUE(readerSees && readerSees->actionInterface()) << name;
+    readerSees->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(quantity(), QStringLiteral("2.0"));
+  EXPECT_EQ(stack->currentRouteName(), till::routes::fullApp);
+  look("under the quit's cover");
+
+  onItsWay.reset();
+  ASSERT_TRUE(waitUntil([&] { return !window->isVisible(); }));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -278,6 +279,7 @@ TEST(OneCopy, TheRunningCopysWindowIsRestoredAndBroughtForward) {
   EXPECT_FALSE(runner::win32::bringWindowForward(title));
   HWND window = CreateWindowExW(0, L"STATIC", title.c_str(), WS_OVERLAPPEDWINDOW, 10, 10, 320, 200, nullptr, nullptr,
                                 GetModuleHandleW(nullptr), nullptr);
+  if (!window && std::getenv("VX_WINDOWS_DISPLAY")) FAIL() << "no window can be made, though the run has a display";
   if (!window) GTEST_SKIP() << "no window can be made here";
   ShowWindow(window, SW_MINIMIZE);
   ASSERT_TRUE(IsIconic(window));

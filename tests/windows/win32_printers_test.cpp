@@ -54,6 +54,39 @@ std::string waitForContent(const std::string& path, std::size_t size, const std:
   return content;
 }
 
+// Spooler calls that take the first part of a job and then fail, as a printer
+// unplugged half way does, and record how the job was ended.
+struct HalfWay {
+  static inline int goodCalls = 0;  // writes or pages that succeed before the failure
+  static inline std::vector<std::string> ends;
+
+  static BOOL WINAPI writePrinter(HANDLE printer, LPVOID bytes, DWORD size, LPDWORD written) {
+    if (goodCalls-- > 0) return WritePrinter(printer, bytes, (size + 1) / 2, written);  // half of what is left
+    *written = 0;
+    SetLastError(ERROR_NOT_READY);
+    return FALSE;
+  }
+  static int WINAPI startPage(HDC dc) {
+    if (goodCalls-- > 0) return StartPage(dc);
+    SetLastError(ERROR_NOT_READY);
+    return 0;
+  }
+  // The system's call `end`, recorded by its name.
+  template <auto end, const char* name, typename Handle>
+  static auto WINAPI ending(Handle handle) {
+    ends.push_back(name);
+    return end(handle);
+  }
+  static constexpr char kEndDocPrinter[] = "EndDocPrinter", kAbortPrinter[] = "AbortPrinter", kEndDoc[] = "EndDoc",
+                        kAbortDoc[] = "AbortDoc";
+  static runner::printers::SpoolerCalls calls(int good) {
+    goodCalls = good;
+    ends.clear();
+    return {writePrinter, ending<EndDocPrinter, kEndDocPrinter, HANDLE>, ending<AbortPrinter, kAbortPrinter, HANDLE>,
+            startPage, ending<EndDoc, kEndDoc, HDC>, ending<AbortDoc, kAbortDoc, HDC>};
+  }
+};
+
 class Win32Printers : public ::testing::Test {
  protected:
   MethodReply call(const std::string& method, ChannelValue arguments = nullptr) {
@@ -135,6 +168,44 @@ TEST_F(Win32Printers, ATextJobIsDrawnOnThePrintersPage) {
   const std::string job = waitForContent(capturePath("vx_office"), 100, "%%EOF\n");
   EXPECT_NE(job.find("%%Title: Vextora Ticket POS"), std::string::npos) << job.substr(0, 300);
   EXPECT_NE(job.find("%%Pages: 1"), std::string::npos);
+}
+
+// A job the spooler stops taking half way is aborted, not ended (which would
+// print the part it has: a ticket cut short), and the program's log says so.
+// Wine's AbortPrinter does nothing, so its queue still prints the part: what
+// is shown here is how the program ends the job.
+TEST_F(Win32Printers, AJobThatFailsHalfWayIsAbortedNotEnded) {
+  requirePrinters();
+  const std::vector<std::uint8_t> ticket(256, 'x');
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "Line " + std::to_string(i) + "\n";
+  const struct {
+    const char* job;
+    int goodCalls;
+    std::vector<std::string> ends;
+    const char* said;
+  } cases[] = {
+      {"raw, whole", 100, {"EndDocPrinter"}, ""},
+      {"raw, half", 1, {"AbortPrinter"}, "failed after 128 of 256 bytes (error 21): it was aborted, not printed"},
+      {"raw, nothing", 0, {"AbortPrinter"}, "failed after 0 of 256 bytes (error 21)"},
+      {"text, whole", 100, {"EndDoc"}, ""},
+      {"text, half", 1, {"AbortDoc"}, "failed on page 2 (error 21): it was aborted, not printed"},
+  };
+  for (const auto& c : cases) {
+    Win32PrinterBackend halfWay(HalfWay::calls(c.goodCalls));
+    const bool raw = std::string(c.job).starts_with("raw");
+    testing::internal::CaptureStderr();
+    const bool done = raw ? halfWay.runRawPrintJob("vx_receipt", ticket) : halfWay.runTextPrintJob("vx_office", text);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(done, *c.said == 0) << c.job;
+    EXPECT_EQ(HalfWay::ends, c.ends) << c.job;
+    if (*c.said) {
+      EXPECT_NE(said.find("[Runner] the print job for \"vx_"), std::string::npos) << c.job << ": " << said;
+      EXPECT_NE(said.find(c.said), std::string::npos) << c.job << ": " << said;
+    } else {
+      EXPECT_EQ(said, "") << c.job;
+    }
+  }
 }
 
 TEST_F(Win32Printers, TheTicketsColumnsFitInsideThePrintableArea) {

@@ -22,7 +22,7 @@ QCoro::Task<void> CustomerUpload::run() {
       co_return;
     }
     // The program's quit waits for this record's answer, once posted, to be stored.
-    const platform::ProgramQuit::Hold sending = platform::ProgramQuit::hold();
+    platform::ProgramQuit::Hold sending = platform::ProgramQuit::hold();
     std::exception_ptr failure;
     bool accepted = false;
     try {
@@ -31,6 +31,7 @@ QCoro::Task<void> CustomerUpload::run() {
       const Response response = co_await std::move(posting);
       if (!answeredWithBody(response)) {
         _context.store.writeCustomerState(customer, QStringLiteral("#"), std::nullopt);
+        sending.ended(platform::ProgramQuit::Ending::answerStored);
         syncLog(QStringLiteral("Error HTTP al enviar cliente %1: status %2").arg(customer.idt).arg(response.statusCode));
         continue;
       }
@@ -48,19 +49,24 @@ QCoro::Task<void> CustomerUpload::run() {
         _context.store.writeCustomerState(customer, QStringLiteral("P"), std::nullopt);
         syncLog(QStringLiteral("Error al enviar cliente %1. Mensaje servidor: %2").arg(customer.idt, message));
       }
+      sending.ended(platform::ProgramQuit::Ending::answerStored);
       _context.progress();
     } catch (...) {
       failure = std::current_exception();
     }
     if (failure && accepted) {
       // The back end has the customer: posting it again would create it twice.
+      sending.ended(platform::ProgramQuit::Ending::answerKept);
       syncLogAcceptedUnstored(QStringLiteral("Cliente %1 aceptado").arg(customer.idt), failure);
       _context.progress();
     } else if (failure) {
+      bool stored = false;
       try {
         _context.store.writeCustomerState(customer, QStringLiteral("#"), std::nullopt);
+        stored = true;
       } catch (...) {
       }
+      sending.ended(failedPostEnding(failure, stored));
       syncLog(QStringLiteral("Excepción enviando cliente %1: %2").arg(customer.idt, failureWithTrace(failure)));
       _context.progress();
     }

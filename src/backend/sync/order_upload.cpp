@@ -22,7 +22,7 @@ QCoro::Task<void> OrderUpload::run() {
       co_return;
     }
     // The program's quit waits for this record's answer, once posted, to be stored.
-    const platform::ProgramQuit::Hold sending = platform::ProgramQuit::hold();
+    platform::ProgramQuit::Hold sending = platform::ProgramQuit::hold();
     const QString id = QString::number(order.id);
     std::exception_ptr failure;
     bool accepted = false;
@@ -43,6 +43,7 @@ QCoro::Task<void> OrderUpload::run() {
       const Response response = co_await std::move(posting);
       if (!answeredWithBody(response)) {
         _context.store.restoreOrder(order);
+        sending.ended(platform::ProgramQuit::Ending::answerStored);
         syncLog(QStringLiteral("Error HTTP al enviar orden %1: %2").arg(id).arg(response.statusCode));
         continue;
       }
@@ -58,17 +59,21 @@ QCoro::Task<void> OrderUpload::run() {
         syncLog(QStringLiteral("Error al enviar orden %1: %2")
                     .arg(id, answerText(answer, "mensaje").value_or(QStringLiteral("Error desconocido"))));
       }
+      sending.ended(platform::ProgramQuit::Ending::answerStored);
       _context.progress();
     } catch (...) {
       failure = std::current_exception();
     }
     if (failure && accepted) {
       // The back end has the order; it stays held, so nothing posts it again, until its "X" is stored.
+      sending.ended(platform::ProgramQuit::Ending::answerKept);
       syncLogAcceptedUnstored(QStringLiteral("Orden %1 aceptada").arg(id), failure);
       _context.progress();
     } else if (failure) {
       // A failing restore leaves the upload: the remaining orders wait for the next cycle.
+      sending.ended(failedPostEnding(failure, false));
       _context.store.restoreOrder(order);
+      sending.ended(failedPostEnding(failure, true));
       syncLog(QStringLiteral("Excepción enviando orden %1: %2").arg(id, failureWithTrace(failure)));
       _context.progress();
     }

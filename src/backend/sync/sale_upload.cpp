@@ -27,7 +27,7 @@ QCoro::Task<void> SaleUpload::run() {
       co_return;
     }
     // The program's quit waits for this record's answer, once posted, to be stored.
-    const platform::ProgramQuit::Hold sending = platform::ProgramQuit::hold();
+    platform::ProgramQuit::Hold sending = platform::ProgramQuit::hold();
     const QString id = QString::number(sale.id);
     std::exception_ptr failure;
     bool accepted = false;
@@ -46,6 +46,7 @@ QCoro::Task<void> SaleUpload::run() {
       const Response response = co_await std::move(posting);
       if (!answeredWithBody(response)) {
         store.writeSaleState(sale, QStringLiteral("#"), QString::fromUtf8(kSyncNoConnectionText));
+        sending.ended(platform::ProgramQuit::Ending::answerStored);
         syncLog(QStringLiteral("Error HTTP al enviar venta %1: status %2").arg(id).arg(response.statusCode));
         continue;
       }
@@ -61,12 +62,14 @@ QCoro::Task<void> SaleUpload::run() {
         store.writeSaleState(sale, QStringLiteral("#"), message);
         syncLog(QStringLiteral("Error al enviar venta %1: %2").arg(id, message));
       }
+      sending.ended(platform::ProgramQuit::Ending::answerStored);
       _context.progress();
     } catch (...) {
       failure = std::current_exception();
     }
     if (failure && accepted) {
       // The back end has the sale: posting it again would book it twice.
+      sending.ended(platform::ProgramQuit::Ending::answerKept);
       syncLogAcceptedUnstored(QStringLiteral("Venta %1 aceptada").arg(id), failure);
       // The cashier hears of it once, in the words of the order area's send.
       if (auto* notices = platform::ServiceLocator::instance().tryFind<platform::Notices>()) {
@@ -74,10 +77,13 @@ QCoro::Task<void> SaleUpload::run() {
       }
       _context.progress();
     } else if (failure) {
+      bool stored = false;
       try {
         store.writeSaleState(sale, QStringLiteral("#"), friendlySyncError(failure));
+        stored = true;
       } catch (...) {
       }
+      sending.ended(failedPostEnding(failure, stored));
       syncLog(QStringLiteral("Excepción enviando venta %1: %2").arg(id, failureWithTrace(failure)));
       _context.progress();
     }

@@ -1,5 +1,6 @@
 #include "backend/sync/upload_answer.h"
 
+#include "backend/api_exception.h"
 #include "backend/json_text.h"
 #include "backend/sync/format_exception.h"
 #include "platform/json_nesting.h"
@@ -32,5 +33,18 @@ bool answerAccepted(const Json& object, bool acceptText) {
 }
 
 bool answeredWithBody(const Response& response) { return response.statusCode == 200 && response.hasBody(); }
+
+platform::ProgramQuit::Ending failedPostEnding(const std::exception_ptr& failure, bool stored) {
+  using Ending = platform::ProgramQuit::Ending;
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const HttpFailure& e) {
+    if (!e.response()) return Ending::noAnswer;
+  } catch (const NetworkException&) {
+    return Ending::noAnswer;
+  } catch (...) {
+  }
+  return stored ? Ending::answerStored : Ending::answerNotStored;
+}
 
 }  // namespace backend

@@ -6,4 +6,5 @@ target_sources(vx_pos PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/close_ticket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cierre_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desglose_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unanswered_closes.cpp
 )

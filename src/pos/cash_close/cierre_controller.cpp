@@ -7,13 +7,20 @@
 #include "backend/api_service.h"
 #include "backend/auth_storage.h"
 #include "backend/json_text.h"
+#include "backend/sync/upload_answer.h"
 #include "db/app_database.h"
 #include "db/kept_states.h"
+#include "platform/log.h"
+#include "platform/program_quit.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QPointer>
+#include <QUuid>
 
 #include <exception>
+#include <memory>
+#include <utility>
 
 namespace pos {
 
@@ -44,11 +51,62 @@ QString sessionCompany() { return backend::AuthStorage::companyId().value_or(QSt
 
 const QString kPendingOrFailed[] = {QStringLiteral("P"), QStringLiteral("#")};
 
+const QString kLogPrefix = QStringLiteral("[CIERRE] ");
+
+// Whether the back end turned the close down: it answered with a status of
+// 4xx. No answer, a time-out, a 5xx (a gateway's among them) or any other
+// answer leave it open whether the close was booked.
+bool refusedByTheBackEnd(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const backend::ApiException& e) {
+    return e.statusCode() >= 400 && e.statusCode() < 500;
+  } catch (...) {
+    return false;
+  }
+}
+
+// While a close's post waits for its answer: the log names the close when the
+// program's quit begins, and again when the program ends before the answer.
+class CloseOnItsWay {
+ public:
+  explicit CloseOnItsWay(const UnansweredClose& close) {
+    const QString what = close.describe();
+    _quitting = QObject::connect(&platform::ProgramQuit::instance(), &platform::ProgramQuit::quitting,
+                                 [what, said = std::make_shared<bool>(false)] {
+      if (std::exchange(*said, true)) return;  // told again at every close of the window
+      platform::logLine(kLogPrefix + QStringLiteral("El programa se cierra con un cierre de caja en camino (") + what +
+                        QStringLiteral("): se espera su respuesta."));
+    });
+    if (QCoreApplication::instance()) {
+      _ending = QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [what] {
+        platform::logLine(kLogPrefix + QStringLiteral("El programa terminó sin la respuesta del cierre de caja (") +
+                          what +
+                          QStringLiteral("). El servidor pudo haberlo registrado; la pantalla de cierre lo dirá "
+                                         "al próximo inicio."));
+      });
+    }
+  }
+  ~CloseOnItsWay() {
+    QObject::disconnect(_quitting);
+    QObject::disconnect(_ending);
+  }
+  CloseOnItsWay(const CloseOnItsWay&) = delete;
+  CloseOnItsWay& operator=(const CloseOnItsWay&) = delete;
+
+ private:
+  QMetaObject::Connection _quitting;
+  QMetaObject::Connection _ending;
+};
+
 }  // namespace
 
 CierreController::CierreController(std::shared_ptr<backend::ApiService> api, db::AppDatabase& database,
                                    QObject* parent)
-    : QObject(parent), _api(std::move(api)), _db(database), _ticketPrinter(defaultTicketPrinter()) {}
+    : QObject(parent), _api(std::move(api)), _db(database), _ticketPrinter(defaultTicketPrinter()) {
+  // As the uploads do: nothing more is sent once the program's quit began.
+  connect(&platform::ProgramQuit::instance(), &platform::ProgramQuit::quitting, this, [this] { _quitting = true; });
+}
 
 void CierreController::setDefaultTicketPrinter(TicketPrinter printer) { defaultTicketPrinter() = std::move(printer); }
 
@@ -163,6 +221,10 @@ QCoro::Task<Json> CierreController::procesarCierre() {
   // One close at a time: a second request while one runs would post the
   // close twice.
   if (_isProcessing) co_return Json{{"ok", false}, {"message", "El cierre ya se está procesando."}};
+  // The program is ending: the close is not sent, as no upload is.
+  if (_quitting) {
+    co_return Json{{"ok", false}, {"message", "El programa se está cerrando: el cierre de caja no se envió."}};
+  }
   QPointer<CierreController> self(this);
   _isProcessing = true;
   notify();
@@ -202,7 +264,25 @@ QCoro::Task<Json> CierreController::procesarCierre() {
   }
 
   const CloseAmounts amounts{*efectivo.value, _txtProveedor, _txtCajaChica, _vlrCxc};
-  const Json request = closeRequest(_cajaId, QDate::currentDate(), _data, amounts);
+  const QDate fecha = QDate::currentDate();
+  const Json request = closeRequest(_cajaId, fecha, _data, amounts);
+  // What storing the answer needs, kept here: the screen may be left, and
+  // this controller go, while the answer is on its way.
+  db::AppDatabase& database = _db;
+  const UnansweredClose close{.id = QUuid::createUuid().toString(QUuid::WithoutBraces),
+                              .empresa = sessionCompany(),
+                              .caja = _cajaId,
+                              .fecha = fecha.toString(QStringLiteral("yyyy-MM-dd")),
+                              .valor = amounts.valor,
+                              .sentAt = QDateTime::currentDateTime()};
+  // Until its answer settles it, the close counts as unanswered, across a
+  // restart too. A store that cannot write keeps it for this run (and logs it).
+  UnansweredCloses::add(close);
+  platform::logLine(kLogPrefix + QStringLiteral("Se envía el cierre de caja (") + close.describe() +
+                    QStringLiteral(")."));
+  // The program's quit waits from before the post until its answer is stored.
+  std::optional<platform::ProgramQuit::Hold> holding(std::in_place);
+  std::optional<CloseOnItsWay> onItsWay(std::in_place, close);
   Json report;
   std::exception_ptr failure;
   try {
@@ -211,8 +291,27 @@ QCoro::Task<Json> CierreController::procesarCierre() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (!self) co_return Json{{"ok", !failure}, {"message", ""}};
+  onItsWay.reset();
   if (failure) {
+    if (refusedByTheBackEnd(failure)) {
+      // The back end booked nothing: the answer is all there was to store.
+      UnansweredCloses::remove(close);
+      holding->ended(platform::ProgramQuit::Ending::answerStored);
+      holding.reset();
+    } else {
+      // No answer that settles the close: it stays unanswered.
+      platform::logLine(kLogPrefix + QStringLiteral("El cierre de caja quedó sin confirmar (") + close.describe() +
+                        QStringLiteral("): ") + failureText(failure) +
+                        QStringLiteral(". El servidor pudo haberlo registrado; la pantalla de cierre lo dice hasta "
+                                       "el próximo cierre procesado."));
+      // What is stored of it is the mark that it stays unconfirmed; the next
+      // start does not post it again.
+      holding->ended(backend::failedPostEnding(failure, true),
+                     QStringLiteral("el cierre de caja en camino quedó sin confirmar (") + close.describe() +
+                         QStringLiteral("); la pantalla de cierre lo indica hasta el próximo cierre procesado"));
+      holding.reset();
+    }
+    if (!self) co_return Json{{"ok", false}, {"message", ""}};
     try {
       std::rethrow_exception(failure);
     } catch (const backend::ApiException& e) {
@@ -222,10 +321,31 @@ QCoro::Task<Json> CierreController::procesarCierre() {
     }
   }
 
-  _marcarVentasCerradas(report);
+  const qint64 number = _marcarVentasCerradas(database, close.empresa, close.caja, report);
+  UnansweredCloses::clear(close.empresa, close.caja);
+  platform::logLine(
+      kLogPrefix + (number > 0 ? QStringLiteral("Cierre de caja %1 procesado (%2).").arg(number).arg(close.describe())
+                               : QStringLiteral("Cierre de caja procesado (%1); sus ventas quedaron sin número de "
+                                                "cierre.")
+                                     .arg(close.describe())));
+  // The answer is stored: the quit need not wait for the ticket.
+  if (number > 0 || closeNumber(report) < 1) {
+    holding->ended(platform::ProgramQuit::Ending::answerStored);
+  } else {
+    holding->ended(platform::ProgramQuit::Ending::answerNotStored,
+                   QStringLiteral("el cierre de caja en camino recibió su respuesta, pero sus ventas quedaron sin su "
+                                  "número de cierre"));
+  }
+  holding.reset();
+  if (!self) co_return Json{{"ok", true}, {"message", "Cierre procesado correctamente"}, {"data", report}};
   co_await _printTicket(report);
   if (!self) co_return Json{{"ok", true}, {"message", "Cierre procesado correctamente"}, {"data", report}};
   co_return _finish(true, QStringLiteral("Cierre procesado correctamente"), report);
+}
+
+std::vector<UnansweredClose> CierreController::unansweredCloses() const {
+  if (!_cajaInitialized) return {};
+  return UnansweredCloses::of(sessionCompany(), _cajaId);
 }
 
 QCoro::Task<void> CierreController::_printTicket(Json report) {
@@ -300,23 +420,27 @@ int CierreController::_descartarVentasSinValor(const QString& empresa) {
   return discarded;
 }
 
-void CierreController::_marcarVentasCerradas(const Json& report) {
+qint64 CierreController::_marcarVentasCerradas(db::AppDatabase& database, const QString& empresa,
+                                               const QString& caja, const Json& report) {
   try {
-    const QString empresa = sessionCompany();
-    if (empresa.isEmpty()) return;
+    if (empresa.isEmpty()) return 0;
     const qint64 number = closeNumber(report);
-    if (number < 1) return;
-    const db::VentaspTable& t = _db.ventasp();
+    if (number < 1) return 0;
+    const db::VentaspTable& t = database.ventasp();
     db::VentaspCompanion stamp;
     stamp.nocierre = number;
     // The sales sent, those whose acceptance is not stored yet included.
-    _db.update(t,
-               t.empresaId.eq(empresa) && t.caja.eq(_cajaId) && t.status.eq(QStringLiteral("C")) &&
-                   (t.estado.eq(QStringLiteral("E")) || t.id.isIn(db::KeptStates::saleIds(_db, empresa))) &&
-                   t.nocierre.eq(0),
-               stamp);
-  } catch (const std::exception&) {
+    database.update(t,
+                    t.empresaId.eq(empresa) && t.caja.eq(caja) && t.status.eq(QStringLiteral("C")) &&
+                        (t.estado.eq(QStringLiteral("E")) || t.id.isIn(db::KeptStates::saleIds(database, empresa))) &&
+                        t.nocierre.eq(0),
+                    stamp);
+    return number;
+  } catch (const std::exception& e) {
     // The back end has closed the till: the close stays a success.
+    platform::logLine(kLogPrefix + QStringLiteral("No se pudieron marcar las ventas con el número del cierre: ") +
+                      QString::fromUtf8(e.what()));
+    return 0;
   }
 }
 

@@ -6,7 +6,13 @@
 // closed sales without any value, refuses while closed sales wait to be
 // uploaded, posts the close, stamps the till's uploaded sales with the close
 // number and prints the close ticket.
+//
+// The close's post holds the program's quit (platform::ProgramQuit::Hold)
+// from before it goes out until its answer is stored, as the uploads do, and
+// no close starts once the quit began. A close whose answer does not settle
+// it is kept as unanswered (UnansweredCloses) and the screen says so.
 #include "pos/cash_close/close_data.h"
+#include "pos/cash_close/unanswered_closes.h"
 
 #include <QObject>
 #include <QString>
@@ -81,8 +87,12 @@ class CierreController : public QObject {
   // payment forms. Never throws; a failure ends in `errorMessage`.
   QCoro::Task<void> loadAll();
   // Runs the close. The result: "ok", "message" and, on success, "data" (the
-  // close report as received). Never throws.
+  // close report as received). Never throws. Once the close is posted, its
+  // answer is stored even when this controller goes before it comes.
   QCoro::Task<Json> procesarCierre();
+  // The closes of this till posted without an answer that settled them,
+  // oldest first; none until the till is known.
+  std::vector<UnansweredClose> unansweredCloses() const;
 
   // The service locator's release hook.
   void onClose() {}
@@ -102,7 +112,10 @@ class CierreController : public QObject {
   // Throws when the sales cannot be read: the close must not go on unchecked.
   bool _hasClosedSalesNotSent();
   int _descartarVentasSinValor(const QString& empresa);
-  void _marcarVentasCerradas(const Json& report);
+  // Stamps the till's sent sales with the close number of `report`; the
+  // number, or 0 when the report has none or the sales could not be written.
+  static qint64 _marcarVentasCerradas(db::AppDatabase& database, const QString& empresa, const QString& caja,
+                                      const Json& report);
   QCoro::Task<void> _printTicket(Json report);
   Json _finish(bool ok, const QString& message, std::optional<Json> data = std::nullopt);
 
@@ -114,6 +127,7 @@ class CierreController : public QObject {
   bool _cajaInitialized = false;
   bool _isLoading = false;
   bool _isProcessing = false;
+  bool _quitting = false;  // the program's quit began: no close starts
   std::optional<QString> _errorMessage;
   CloseData _data;
   Json _formasPago = Json::array();

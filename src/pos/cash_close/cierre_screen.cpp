@@ -10,6 +10,7 @@
 #include "pos/cash_close/cierre_controller.h"
 #include "pos/cash_close/desglose_dialog.h"
 #include "ui/app_theme.h"
+#include "ui/field_error.h"
 #include "ui/my_button.h"
 #include "ui/my_card.h"
 #include "ui/my_text.h"
@@ -97,6 +98,7 @@ CierreScreen::CierreScreen(QWidget* parent) : QWidget(parent) {
 
   auto* column = new QVBoxLayout(this);
   column->addWidget(ui::MyText::titleMedium(QStringLiteral("Cierre de caja"), 600));
+  column->addWidget(buildUnansweredNotice());
   _pages = new QStackedWidget(this);
   column->addWidget(_pages, 1);
 
@@ -129,6 +131,7 @@ CierreScreen::CierreScreen(QWidget* parent) : QWidget(parent) {
                                  [this] { reload(); }));
   errorBox->addStretch(1);
   _pages->insertWidget(kErrorPage, errorPage);
+  column->addWidget(buildActions());
 
   connect(_controller, &CierreController::changed, this, &CierreScreen::rebuild);
   syncLocalFieldsWithController();
@@ -191,7 +194,32 @@ QWidget* CierreScreen::buildForm() {
                               textButton(QStringLiteral("Desglose"), QStringLiteral("cierreDesglose"),
                                          [this] { openBreakdown(); })));
 
-  auto* actions = new QHBoxLayout();
+  column->addStretch(1);
+  return form;
+}
+
+QWidget* CierreScreen::buildUnansweredNotice() {
+  const ui::ThemeData& theme = ui::AppTheme::shoppingTheme();
+  QVBoxLayout* column = nullptr;
+  _unanswered = ui::makeWarningPanel(QStringLiteral("cierreSinConfirmar"), theme, this, 4, column);
+  const QColor color = theme.colorScheme.onErrorContainer;
+  _unansweredTitle = ui::MyText::titleSmall(QString(), 700, {.color = color});
+  _unansweredTitle->setObjectName(QStringLiteral("cierreSinConfirmarTitulo"));
+  _unansweredText = ui::MyText::bodyMedium(QString(), {.color = color});
+  _unansweredText->setObjectName(QStringLiteral("cierreSinConfirmarTexto"));
+  _unansweredText->setWordWrap(true);
+  _unansweredText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  column->addWidget(_unansweredTitle);
+  column->addWidget(_unansweredText);
+  return _unanswered;
+}
+
+// "Procesar" and "Cancelar", below the scrolling form: always in sight.
+QWidget* CierreScreen::buildActions() {
+  _actions = new QWidget(this);
+  _actions->setObjectName(QStringLiteral("cierreAcciones"));
+  auto* actions = new QHBoxLayout(_actions);
+  actions->setContentsMargins(0, 0, 0, 0);
   _procesarCaption = ui::MyText::bodyMedium(QStringLiteral("Procesar"),
                                             {.color = ui::AppTheme::shoppingTheme().colorScheme.onPrimary, .fontWeight = 600});
   _procesarCaption->setAlignment(Qt::AlignCenter);
@@ -214,9 +242,7 @@ QWidget* CierreScreen::buildForm() {
   _procesar = procesarButton;
   actions->addWidget(procesarButton, 1);
   actions->addWidget(textButton(QStringLiteral("Cancelar"), QStringLiteral("cierreCancelar"), [this] { cancelar(); }), 1);
-  column->addLayout(actions);
-  column->addStretch(1);
-  return form;
+  return _actions;
 }
 
 void CierreScreen::syncLocalFieldsWithController() {
@@ -231,12 +257,21 @@ void CierreScreen::syncLocalFieldsWithController() {
 void CierreScreen::rebuild() {
   if (!_controller) return;
   const CierreController& c = *_controller;
+  // Shown whatever else the screen shows, until a close of the till succeeds.
+  const std::vector<UnansweredClose> unanswered = c.unansweredCloses();
+  _unanswered->setVisible(!unanswered.empty());
+  _unansweredTitle->setText(UnansweredCloses::noticeTitle(unanswered));
+  _unansweredText->setText(UnansweredCloses::noticeText(unanswered));
+  _unanswered->setAccessibleName(_unansweredTitle->text());
+  _unanswered->setAccessibleDescription(_unansweredText->text());
   if (c.errorMessage() && !c.errorMessage()->isEmpty()) {
     _error->setText(QStringLiteral("Error: ") + *c.errorMessage());
     _pages->setCurrentIndex(kErrorPage);
+    _actions->hide();
     return;
   }
   _pages->setCurrentIndex(c.isLoading() ? kLoadingPage : kFormPage);
+  _actions->setVisible(!c.isLoading());
   _total->setText(QStringLiteral("Total comprobantes: ") + c.totalCmptes());
   _desde->setText(QStringLiteral("Desde: ") + c.desde());
   _hasta->setText(QStringLiteral("Hasta: ") + c.hasta());

@@ -38,6 +38,8 @@ class CierreScreen : public QWidget {
 
  private:
   QWidget* buildForm();
+  QWidget* buildUnansweredNotice();
+  QWidget* buildActions();
   void rebuild();
   void rebuildFormasPago();
   void syncLocalFieldsWithController();
@@ -47,6 +49,10 @@ class CierreScreen : public QWidget {
   QPointer<CierreController> _controller;
   bool _fieldsSynced = false;
   QStackedWidget* _pages = nullptr;
+  // Says that earlier closes of the till got no answer that settled them.
+  QWidget* _unanswered = nullptr;
+  QLabel* _unansweredTitle = nullptr;
+  QLabel* _unansweredText = nullptr;
   QLabel* _error = nullptr;
   QLabel* _total = nullptr;
   QLabel* _desde = nullptr;
@@ -58,6 +64,7 @@ class CierreScreen : public QWidget {
   QLineEdit* _cajaChica = nullptr;
   QLineEdit* _cobros = nullptr;
   QLineEdit* _efectivo = nullptr;
+  QWidget* _actions = nullptr;
   QWidget* _procesar = nullptr;
   QLabel* _procesarCaption = nullptr;
   QWidget* _procesarBusy = nullptr;

@@ -380,33 +380,27 @@ QWidget* CheckOutScreen::paymentInfo() {
   // textChanged, not textEdited: text set through the accessibility interface counts as typed.
   connect(_cashField, &QLineEdit::textChanged, this, [this](const QString& t) {
     // A comma is the decimal point: "12,5" is 12.5 and shows so; the rule
-    // is said once. A second separator ("1,000.5") is refused in words and
-    // the field keeps the amount it took.
-    const PaymentCheck::CashText typed = PaymentCheck::readCashText(t);
-    if (typed.secondSeparator) {
-      showNotice(QString(), PaymentCheck::oneSeparatorRule());
+    // is said once. A pasted " $12,50" shows 12.50. A second separator
+    // ("1,000.5"), a third decimal ("1,000", "12.345") or an amount beyond
+    // the bound is refused in words, the field keeping the amount it took:
+    // what the field shows is always the cash taken.
+    const PaymentCheck::CashText cash = PaymentCheck::readCashText(t);
+    if (!cash.refusal.isEmpty()) {
+      showNotice(QString(), cash.refusal);
       _cashField->setText(_cashText);
       return;
     }
-    if (typed.commaTaken && !_commaRuleSaid) {
+    if (cash.commaTaken && !_commaRuleSaid) {
       _commaRuleSaid = true;
       showNotice(QString(), TypedAmount::commaRule());
     }
-    const QString kept = PaymentCheck::filterCashText(typed.text);
-    const double amount = PaymentCheck::parseAmount(kept);
-    if (!TypedAmount::fits(amount)) {
-      // Beyond the bound: the field keeps the last amount it took.
-      showNotice(QString(), TypedAmount::refusal());
-      _cashField->setText(_cashText);
-      return;
-    }
-    _cashText = kept;
-    if (kept != t) {
+    _cashText = cash.text;
+    if (cash.text != t) {
       const int at = _cashField->cursorPosition();
-      _cashField->setText(kept);
-      _cashField->setCursorPosition(qMin(at, int(kept.size())));
+      _cashField->setText(cash.text);
+      _cashField->setCursorPosition(qMin(at, int(cash.text.size())));
     }
-    _state->setCash(amount);
+    _state->setCash(cash.amount);
   });
   _changeField = field(QStringLiteral("cambio"), QStringLiteral("Cambio"));
   _changeField->setReadOnly(true);

@@ -1,6 +1,7 @@
 #include "pos/checkout/payment_check.h"
 
 #include "pos/money.h"
+#include "pos/typed_amount.h"
 
 #include <QRegularExpression>
 
@@ -47,21 +48,29 @@ double PaymentCheck::change(double total, const std::vector<PaymentEntry>& pagos
 }
 
 PaymentCheck::CashText PaymentCheck::readCashText(const QString& typed) {
-  const qsizetype commas = typed.count(QLatin1Char(','));
-  if (commas + typed.count(QLatin1Char('.')) > 1) return {.text = typed, .secondSeparator = true};
-  QString text = typed;
+  QString text;
+  text.reserve(typed.size());
+  for (const QChar ch : typed) {
+    if (!ch.isSpace() && ch != QLatin1Char('$')) text += ch;
+  }
+  const qsizetype commas = text.count(QLatin1Char(','));
+  if (commas + text.count(QLatin1Char('.')) > 1) return {.refusal = oneSeparatorRule()};
   text.replace(QLatin1Char(','), QLatin1Char('.'));
-  return {.text = text, .commaTaken = commas > 0};
+  static const QRegularExpression leading(QStringLiteral("^\\d*(\\.\\d*)?"));
+  const QString kept = leading.match(text).captured(0);
+  const qsizetype point = kept.indexOf(QLatin1Char('.'));
+  if (point >= 0 && kept.size() - point - 1 > 2) return {.refusal = twoDecimalsRule()};
+  const TypedAmount::Reading reading = TypedAmount::read(kept);
+  if (reading.fault == TypedAmount::Fault::beyondBound) return {.refusal = TypedAmount::refusal()};
+  return {.text = kept, .amount = reading.value, .commaTaken = commas > 0};
 }
 
 QString PaymentCheck::oneSeparatorRule() {
   return QStringLiteral("Escriba los decimales con un solo punto, sin separar los miles (1000.5).");
 }
 
-QString PaymentCheck::filterCashText(const QString& text) {
-  static const QRegularExpression pattern(QStringLiteral("^\\d*\\.?\\d{0,2}"));
-  const auto match = pattern.match(text);
-  return match.hasMatch() ? match.captured(0) : QString();
+QString PaymentCheck::twoDecimalsRule() {
+  return QStringLiteral("Escriba a lo sumo dos decimales, sin separar los miles (1000.50).");
 }
 
 double PaymentCheck::parseAmount(const QString& text) {

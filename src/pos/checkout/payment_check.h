@@ -44,18 +44,23 @@ struct PaymentCheck {
   static bool shortOf(double amountCents, double targetCents) { return amountCents + kToleranceCents < targetCents; }
   static bool beyond(double amountCents, double limitCents) { return amountCents > limitCents + kToleranceCents; }
   // A text of "Valor efectivo" as typed or pasted, read as the field takes
-  // it: a comma is the decimal point ("12,5" is 12.5), and a second
-  // separator, a point or a comma ("1,000.5", "12.5."), is refused.
+  // it: blanks and the currency sign are dropped (" $12,50" is 12,50); a
+  // comma is the decimal point ("12,5" is 12.5); the field keeps the leading
+  // digits with their point ("12a" keeps 12). A second separator, a point or
+  // a comma ("1,000.5", "12.5."), or a third decimal ("12.345", "1,000") is
+  // refused, as an amount beyond the typed-amount bound is: the field keeps
+  // what it had. The amount is read by the typed-amount rules (TypedAmount).
   struct CashText {
-    QString text;                  // the comma, if any, written as a point
-    bool commaTaken = false;       // a comma was taken for the point
-    bool secondSeparator = false;  // refused: the text is not to be taken
+    QString text;             // what the field shows: digits, at most one point and two decimals
+    double amount = 0.0;      // the cash it is; 0 for no number
+    bool commaTaken = false;  // a comma was taken for the point
+    QString refusal;          // not empty: refused, in these words
   };
   static CashText readCashText(const QString& typed);
   // The rule a text with a second separator broke.
   static QString oneSeparatorRule();
-  // The leading part of a cash text that is digits with at most one point and two decimals.
-  static QString filterCashText(const QString& text);
+  // The rule a text with a third decimal broke.
+  static QString twoDecimalsRule();
   // A typed amount: 0 when it is not a number; a number beyond a double's
   // range reads as an infinity (see TypedAmount for the bound).
   static double parseAmount(const QString& text);

@@ -8,9 +8,10 @@
 
 namespace till::productui {
 
-ui::PictureView* picture(const std::optional<QByteArray>& bytes, int width, int height, ui::PictureFit fit) {
+ui::PictureView* picture(const std::optional<QByteArray>& bytes, const QString& product, int width, int height,
+                         ui::PictureFit fit) {
   auto* view = new ui::PictureView(
-      bytes, 8,
+      bytes, product, 8,
       ui::PictureLook::single(platform::Icons::ImageMissing, QColor(0xe0, 0xe0, 0xe0), QColor(0x9e, 0x9e, 0x9e), 40),
       fit);
   view->setFixedHeight(height);

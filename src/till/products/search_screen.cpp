@@ -355,7 +355,7 @@ QWidget* SearchScreen::buildCard(const pos::Product& product, int width) {
   auto* column = new QVBoxLayout(card);
   column->setContentsMargins(10, 10, 10, 10);
   column->setSpacing(6);
-  QWidget* picture = productui::picture(product.imageBlob(), std::max(60, width - 20), 120);
+  QWidget* picture = productui::picture(product.imageBlob(), product.producto(), std::max(60, width - 20), 120);
   column->addWidget(picture);
   auto* description = ui::MyText::bodyMedium(product.descripcion(), {.fontWeight = 600, .maxLines = 2});
   column->addWidget(description);

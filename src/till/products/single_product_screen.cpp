@@ -118,7 +118,7 @@ QWidget* SingleProductScreen::buildBody() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(10);
 
-  auto* picture = productui::picture(product.imageBlob(), 600, 250, ui::PictureFit::Contain);
+  auto* picture = productui::picture(product.imageBlob(), product.producto(), 600, 250, ui::PictureFit::Contain);
   picture->setObjectName(QStringLiteral("singleProductPicture"));
   column->addWidget(picture);
 
@@ -253,7 +253,7 @@ QWidget* SingleProductScreen::buildSimilar() {
                             .arg(card->objectName(), theme.cardColor.name()));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(8, 8, 8, 8);
-    column->addWidget(productui::picture(product.imageBlob(), 134, pictureHeight, ui::PictureFit::Contain));
+    column->addWidget(productui::picture(product.imageBlob(), product.producto(), 134, pictureHeight, ui::PictureFit::Contain));
     column->addWidget(ui::MyText::bodySmall(product.descripcion(), {.fontWeight = 700, .maxLines = 1}));
     auto* priceRow = new QHBoxLayout;
     priceRow->addWidget(ui::MyText::bodySmall(QStringLiteral("$") + QString::number(product.precio(), 'f', 2)));

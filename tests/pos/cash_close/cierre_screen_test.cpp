@@ -3,8 +3,12 @@
 
 #include "pos/cash_close/close_ticket.h"
 
+#include "backend/http_client_provider.h"
+#include "platform/key_value_store.h"
+#include "platform/program_quit.h"
 #include "platform/service_locator.h"
 #include "pos/cash_close/cierre_screen.h"
+#include "pos/cash_close/unanswered_closes.h"
 #include "pos/cash_close/desglose_dialog.h"
 #include "support/recording_fakes.h"
 
@@ -251,6 +255,87 @@ TEST_F(CashCloseScreen, ALoadFailureShowsTheErrorWithARetry) {
   ASSERT_TRUE(testsupport::waitUntil([&] { return !screen->controller().errorMessage() && !screen->controller().isLoading(); }));
   EXPECT_FALSE(error->isVisibleTo(screen));
   EXPECT_EQ(text(screen, "cierreTotalCmptes"), "Total comprobantes: 3");
+}
+
+// A close whose answer does not settle it is told on the screen, in this run
+// and at every start after it, until a close of the till succeeds; the back
+// end's refusal settles a close, and no ending leaves the quit held.
+TEST_F(CashCloseScreen, AnUnansweredCloseIsToldAtEveryStartUntilACloseOfTheTillSucceeds) {
+  const auto procesar = [&](CierreScreen* screen) {
+    const std::size_t before = notices->shown.size();
+    QTest::mouseClick(child<QAbstractButton>(screen, "cierreProcesar"), Qt::LeftButton);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return notices->shown.size() > before; }));
+    return notices->shown.back().message;
+  };
+  const auto told = [&](CierreScreen* screen) -> QStringList {
+    QWidget* notice = child<QWidget>(screen, "cierreSinConfirmar");
+    if (!notice->isVisibleTo(screen)) return {};
+    return {text(screen, "cierreSinConfirmarTitulo"), text(screen, "cierreSinConfirmarTexto")};
+  };
+  const QString once = QStringLiteral("(efectivo en caja $1250.50)");
+
+  CierreScreen* screen = open();
+  EXPECT_EQ(told(screen), QStringList());
+  QTest::keyClicks(child<QLineEdit>(screen, "cierreEfectivo"), "1,250.50");
+  backendtest::HeldAnswer never(Reply::json(report));
+  // The close's own client; its time-out is shortened for the ending that waits for it.
+  backend::BaseOptions& options = platform::ProviderContainer::root().read(backend::apiHttpClientProvider)->options();
+  const backend::Millis timeout = options.receiveTimeout;
+  const struct {
+    const char* name;
+    std::function<void()> answer;
+    const char* message;
+    std::size_t unanswered;  // the till's closes told afterwards
+  } endings[] = {
+      {"a gateway's time-out", [&] { fake.answer("POST", "/Cxcp25/Cierre", Reply::empty(504)); },
+       "Atención: HTTP 504 - empty response", 1},
+      {"turned down by the back end",
+       [&] { fake.answer("POST", "/Cxcp25/Cierre", Reply::json({{"message", "Periodo cerrado"}}, 409)); },
+       "Atención: Periodo cerrado", 1},
+      {"the line dropped after the post", [&] { fake.answer("POST", "/Cxcp25/Cierre", Reply::dropped()); },
+       "Atención: Error inesperado: NetworkException(code: connectionError, message: Error de conexión)", 2},
+      {"no answer within the post's time-out",
+       [&] {
+         fake.on("POST", "/Cxcp25/Cierre", never.handler());
+         options.receiveTimeout = std::chrono::milliseconds(300);
+       },
+       "Atención: Error inesperado: NetworkException(code: receiveTimeout, message: Error de conexión)", 3},
+  };
+  for (const auto& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    ending.answer();
+    EXPECT_EQ(procesar(screen), ending.message);
+    EXPECT_EQ(platform::ProgramQuit::instance().holds(), 0);
+    EXPECT_EQ(navigator->currentRouteName(), "cierre");
+    const QStringList now = told(screen);
+    ASSERT_EQ(now.size(), 2);
+    EXPECT_EQ(now[0], ending.unanswered == 1 ? "Cierre sin confirmar" : "Cierres sin confirmar");
+    EXPECT_EQ(now[1].count(once), qsizetype(ending.unanswered)) << now[1].toStdString();
+  }
+  options.receiveTimeout = timeout;
+  EXPECT_TRUE(home.logged(QStringLiteral("[CIERRE] El cierre de caja quedó sin confirmar (caja 002, fecha ") +
+                          QDate::currentDate().toString("yyyy-MM-dd") + QStringLiteral(", efectivo $1250.50)")));
+
+  // The next start: a new screen and controller over the store's file as written.
+  navigator->popUntil("home");
+  ASSERT_TRUE(testsupport::waitUntil([] { return !platform::ServiceLocator::instance().isRegistered<CierreController>(); }));
+  platform::KeyValueStore::start();
+  screen = open();
+  const QStringList atStart = told(screen);
+  ASSERT_EQ(atStart.size(), 2);
+  EXPECT_EQ(atStart[0], "Cierres sin confirmar");
+  EXPECT_TRUE(atStart[1].startsWith(QStringLiteral("Los cierres de la caja 002 enviados el "))) << atStart[1].toStdString();
+  EXPECT_EQ(atStart[1].count(once), 3) << atStart[1].toStdString();
+  EXPECT_TRUE(atStart[1].contains(QStringLiteral("no recibieron respuesta del servidor, que pudo haberlos registrado")));
+
+  // A close of the till that succeeds settles them.
+  goodAnswers();
+  EXPECT_EQ(procesar(screen), "Cierre procesado correctamente");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return navigator->currentRouteName() == "home"; }));
+  platform::KeyValueStore::start();
+  EXPECT_FALSE(platform::KeyValueStore::instance().hasData(pos::UnansweredCloses::storeKey("001", "002")));
+  screen = open();
+  EXPECT_EQ(told(screen), QStringList());
 }
 
 }  // namespace

@@ -151,13 +151,16 @@ TEST_F(CheckoutScreen, NoTypedCashStoresASaleOutOfBalance) {
   }
 }
 
-// A comma in the cash is the decimal point, typed, pasted or given by the
-// keypad's decimal key, and the field shows it as a point; the rule is said
-// once. Only a second separator is refused, in words, the field keeping the
-// amount it took. What the field shows is the cash the sale takes.
-TEST_F(CheckoutScreen, ACommaInTheCashIsTheDecimalPointAndASecondSeparatorIsRefused) {
+// "Valor efectivo" shows the cash the sale takes, or refuses a text in
+// words and keeps the amount it took. A comma, typed, pasted or given by the
+// keypad's decimal key, is the decimal point and shows as one; the rule is
+// said once. Blanks and the currency sign of a pasted amount are dropped. A
+// second separator and a third decimal are refused: "1,000" never pays 1.00
+// without a word. Letters after the digits are dropped.
+TEST_F(CheckoutScreen, WhatTheCashFieldShowsIsTheCashTakenOrItsTextIsRefusedInWords) {
   const QString commaRule = QStringLiteral("Escriba los decimales con punto, sin comas (10.5).");
   const QString oneSeparator = QStringLiteral("Escriba los decimales con un solo punto, sin separar los miles (1000.5).");
+  const QString twoDecimals = QStringLiteral("Escriba a lo sumo dos decimales, sin separar los miles (1000.50).");
   enum class How { keys, paste, keypad, clear };
   struct Step {
     How how;
@@ -172,13 +175,24 @@ TEST_F(CheckoutScreen, ACommaInTheCashIsTheDecimalPointAndASecondSeparatorIsRefu
   } cases[] = {
       {"12,5 typed", {{How::keys, "12,5"}}, "12.5", "8.97", {commaRule}},
       {"12,50 typed", {{How::keys, "12,50"}}, "12.50", "8.97", {commaRule}},
-      {"1,000.5 typed", {{How::keys, "1,000.5"}}, "1.00", "", {commaRule, oneSeparator}},
+      {"1,000.5 typed", {{How::keys, "1,000.5"}}, "1.00", "", {commaRule, twoDecimals, oneSeparator, twoDecimals}},
+      {"1,000 typed", {{How::keys, "1,000"}}, "1.00", "", {commaRule, twoDecimals}},
+      {"1,000 pasted", {{How::paste, "1,000"}}, "", "", {twoDecimals}},
+      {"1,000 pasted after 20", {{How::keys, "20"}, {How::paste, "1,000"}}, "20", "16.47", {twoDecimals}},
+      {"12.345 typed", {{How::keys, "12.345"}}, "12.34", "8.81", {twoDecimals}},
       {"12,50 pasted", {{How::paste, "12,50"}}, "12.50", "8.97", {commaRule}},
+      {" 12,50 pasted", {{How::paste, " 12,50"}}, "12.50", "8.97", {commaRule}},
+      {"$12,50 pasted", {{How::paste, "$12,50"}}, "12.50", "8.97", {commaRule}},
+      {"$ 1 250.50 pasted", {{How::paste, "$ 1 250.50 "}}, "1250.50", "1246.97", {}},
       {"1,000.5 pasted after 20", {{How::keys, "20"}, {How::paste, "1,000.5"}}, "20", "16.47", {oneSeparator}},
+      {"1.2.3 typed", {{How::keys, "1.2.3"}}, "1.23", "", {oneSeparator}},
       {"keypad point", {{How::keys, "12"}, {How::keypad, "."}, {How::keys, "5"}}, "12.5", "8.97", {}},
       {"keypad comma", {{How::keys, "12"}, {How::keypad, ","}, {How::keys, "5"}}, "12.5", "8.97", {commaRule}},
       {"12.50 typed", {{How::keys, "12.50"}}, "12.50", "8.97", {}},
       {"1000 typed", {{How::keys, "1000"}}, "1000", "996.47", {}},
+      {"a letter after 12", {{How::keys, "12a"}}, "12", "8.47", {}},
+      {"letters alone", {{How::keys, "abc"}}, "", "", {}},
+      {".5 typed", {{How::keys, ".5"}}, ".5", "", {}},
       {"emptied", {{How::keys, "20"}, {How::clear}}, "", "", {}},
       {"a comma again", {{How::keys, "12,5"}, {How::clear}, {How::keys, "20,25"}}, "20.25", "16.72", {commaRule}},
   };

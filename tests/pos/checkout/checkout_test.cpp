@@ -158,10 +158,6 @@ TEST_F(Checkout, PaymentValidity) {
     EXPECT_EQ(check.valid, c.valid) << c.message;
     EXPECT_EQ(check.message, QString::fromUtf8(c.message));
   }
-  for (const auto& [typed, kept] : std::vector<std::pair<const char*, const char*>>{
-           {"12.345", "12.34"}, {"12a", "12"}, {"1.2.3", "1.2"}, {"abc", ""}, {".5", ".5"}}) {
-    EXPECT_EQ(PaymentCheck::filterCashText(QString::fromLatin1(typed)), QString::fromLatin1(kept)) << typed;
-  }
 }
 
 // One cent of difference is allowed the same way whatever the total: cash a

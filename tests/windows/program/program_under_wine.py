@@ -29,6 +29,7 @@ import socket
 import subprocess
 import sys
 import time
+import unicodedata
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -61,10 +62,66 @@ UNINSTALL_IN_PLACE = f'"{INSTALLED_UNINSTALLER}" /S _?={INSTALLED}'
 NEW_VERSION_NAME = ".nueva-version"  # where the installer writes the new version
 NEW_VERSION_FOLDER = INSTALLED + "\\" + NEW_VERSION_NAME
 SHORTCUT = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Vextora Desktop.lnk"
+# The sale's ticket, line by line (ticket_lines), each line a regular
+# expression: the demo company's store, the product the sale takes (the first
+# found for "Leche descremada": 0.95, no tax), its total, the 10 paid in cash,
+# the change and the cashier.
+SALE_TICKET = (
+    r"Tienda Demo",
+    r"Comercial Demo S\.A\.",
+    r"Leche descremada pequeño",
+    r"1\.0 X \$0\.95 +\$0\.95",
+    r"TOTAL: +\$0\.95",
+    r"Efectivo : 10\.00",
+    r"Su pago: +\$10\.00",
+    r"Cambio: +\$9\.05",
+    r"Atendido por: cajero",
+)
 
 
 class Failure(Exception):
     pass
+
+
+# What Wine's printer driver writes for a text job's characters: PostScript
+# glyph names. A letter is its own name, an accented one the letter and its
+# accent's name ("ntilde"); the others by name.
+GLYPHS = {"space": " ", "hyphen": "-", "period": ".", "comma": ",", "colon": ":", "semicolon": ";", "dollar": "$",
+          "slash": "/", "percent": "%", "parenleft": "(", "parenright": ")", "numbersign": "#", "ampersand": "&",
+          "at": "@", "plus": "+", "equal": "=", "underscore": "_", "asterisk": "*", "quotesingle": "'",
+          "quotedbl": '"', "exclam": "!", "question": "?", "exclamdown": "¡", "questiondown": "¿", "degree": "°",
+          "zero": "0", "one": "1", "two": "2", "three": "3", "four": "4", "five": "5", "six": "6", "seven": "7",
+          "eight": "8", "nine": "9"}
+ACCENTS = {"acute": "\u0301", "grave": "\u0300", "tilde": "\u0303", "dieresis": "\u0308", "circumflex": "\u0302",
+           "cedilla": "\u0327"}
+
+
+def glyph_text(name):
+    if name in GLYPHS:
+        return GLYPHS[name]
+    if len(name) == 1 and name.isascii() and name.isalpha():
+        return name
+    if name[:1].isascii() and name[:1].isalpha() and name[1:] in ACCENTS:
+        return unicodedata.normalize("NFC", name[0] + ACCENTS[name[1:]])
+    if re.fullmatch(r"uni[0-9A-F]{4}", name):
+        return chr(int(name[3:], 16))
+    raise Failure(f"the ticket draws a glyph the test cannot read: /{name}")
+
+
+def ticket_lines(job):
+    """The lines of text a ticket's print job draws, in order, empty ones left
+    out. A text job reaches the queue as Wine's driver writes it, PostScript:
+    each line starts with a move to its place ("X Y moveto") and draws its
+    characters one by one ("/name glyphshow")."""
+    lines, line = [], ""
+    for command in job.decode("latin-1").splitlines():
+        if re.fullmatch(r"-?\d+ -?\d+ moveto", command):
+            lines.append(line)
+            line = ""
+        elif command.endswith(" glyphshow"):
+            line += glyph_text(command[1:-len(" glyphshow")])
+    lines.append(line)
+    return [line.strip() for line in lines if line.strip()]
 
 
 class Run:
@@ -401,12 +458,15 @@ class ProgramTest:
         ui.log_in()
         ui.choose_printer(PRINTER)
         tickets_before = self.tickets(PRINTER)
+        bytes_before = len(self.queue_bytes(PRINTER))
         posts_before = self.posts()
         ui.sell_in_cash()
         self.step("the ticket sent")
         run.said(f"[Aviso] Impresión enviada a printer://{PRINTER}", 60, ui.start_of_sale)
         self.step("the ticket at the default Windows printer")
         self.wait_for(lambda: self.tickets(PRINTER) > tickets_before, "a ticket in the queue's file", 60)
+        self.step("the ticket's lines")
+        self.check_ticket(lambda: self.queue_bytes(PRINTER)[bytes_before:], SALE_TICKET)
 
         self.step("a second start")
         second = Run(self, "second-start")
@@ -933,6 +993,40 @@ class ProgramTest:
                 return sum(1 for line in f if line.strip() == request)
         except FileNotFoundError:
             return 0
+
+    def queue_bytes(self, queue):
+        """All that reached the queue's file (the jobs' bytes one after the other)."""
+        if not self.capture_dir:
+            self.fail("no private CUPS scheduler (with_private_cupsd gave no VX_CUPS_CAPTURE_DIR)")
+        try:
+            with open(os.path.join(self.capture_dir, queue), "rb") as f:
+                return f.read()
+        except FileNotFoundError:
+            return b""
+
+    def check_ticket(self, read, expected):
+        """Every expected line (a regular expression for the whole line) is
+        among the lines of the ticket that `read()` gives, in the order given,
+        once it has come whole (the end of its PostScript). The job is kept
+        in the output folder."""
+        path = os.path.join(self.out, f"{self.scenario}-ticket.ps")
+        bound = Bound("the whole ticket in the queue's file", 30)
+        while not read().endswith(b"%%EOF\n") and bound.left() > 0:
+            time.sleep(0.2)
+        job = read()
+        with open(path, "wb") as f:
+            f.write(job)
+        if not job.endswith(b"%%EOF\n"):
+            raise bound.failure(f"{len(job)} bytes, without the end of a PostScript job ({path})")
+        lines = ticket_lines(job)
+        at = 0
+        for pattern in expected:
+            found = next((n for n in range(at, len(lines)) if re.fullmatch(pattern, lines[n])), None)
+            if found is None:
+                self.fail(f"the ticket ({path}) has no line {pattern!r} after line {at}; its lines:\n  "
+                          + "\n  ".join(lines))
+            at = found + 1
+        self.notes.append("the ticket: " + " / ".join(re.sub(" {2,}", " ", line) for line in lines))
 
     def tickets(self, queue):
         """The jobs titled as a ticket that reached the queue's file."""

@@ -53,6 +53,10 @@ class WineDesktop(Children):
                                         timeout=max(bound.left(), 1))
                 if result.returncode != 0:
                     raise SessionError(f"wineboot -i ended with {exit_text(result.returncode)}")
+                # The programs start a server of their own, once the one wineboot
+                # started (with what it runs on after it returns) has ended.
+                subprocess.run([self.wineserver, "-w"], env=self.env(), stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=max(bound.left(), 1))
             self.keep_user_folders_inside()
         except BaseException:
             self.stop()

@@ -7,6 +7,8 @@
 #include <winspool.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace runner::printers {
 
@@ -105,17 +107,27 @@ TextJobLayout layoutTextJob(HDC dc, int columns) {
 
 namespace {
 
-// Draws the lines onto pages of the open document; false when a page cannot
-// be started or drawn.
-bool drawPages(HDC dc, const std::vector<std::wstring>& lines) {
+// A job that failed half way was aborted: the program's log says so.
+void sayAborted(const std::string& printer, const std::string& where, DWORD error) {
+  std::fprintf(stderr, "[Runner] the print job for \"%s\" failed %s (error %lu): it was aborted, not printed\n",
+               printer.c_str(), where.c_str(), static_cast<unsigned long>(error));
+}
+
+// Draws the lines onto pages of the open document. 0 when every page was
+// drawn; else the number of the page that could not be started or drawn, and
+// the system's error then in `error`.
+int drawPages(HDC dc, const std::vector<std::wstring>& lines, const SpoolerCalls& calls, DWORD& error) {
   const TextJobLayout layout = layoutTextJob(dc, textColumns(lines));
   const RECT area{layout.area.left, layout.area.top, layout.area.right, layout.area.bottom};
 
-  bool ok = true;
+  int failed = 0;
+  int number = 0;
   std::size_t next = 0;
   do {
-    if (StartPage(dc) <= 0) {
-      ok = false;
+    ++number;
+    if (calls.startPage(dc) <= 0) {
+      failed = number;
+      error = GetLastError();
       break;
     }
     HGDIOBJ previous = layout.font ? SelectObject(dc, layout.font) : nullptr;
@@ -131,12 +143,15 @@ bool drawPages(HDC dc, const std::vector<std::wstring>& lines) {
     }
     next = end;
     RECT box = area;
-    if (DrawTextW(dc, page.c_str(), static_cast<int>(page.size()), &box, DT_NOPREFIX | DT_EXPANDTABS) <= 0) ok = false;
+    if (DrawTextW(dc, page.c_str(), static_cast<int>(page.size()), &box, DT_NOPREFIX | DT_EXPANDTABS) <= 0) {
+      failed = number;
+      error = GetLastError();
+    }
     if (previous) SelectObject(dc, previous);
     EndPage(dc);
-  } while (ok && next < lines.size());
+  } while (failed == 0 && next < lines.size());
   if (layout.font) DeleteObject(layout.font);
-  return ok;
+  return failed;
 }
 
 }  // namespace
@@ -198,13 +213,20 @@ bool Win32PrinterBackend::runRawPrintJob(const std::string& name, const std::vec
   while (ok && offset < bytes.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - offset, 1u << 30));
     DWORD written = 0;
-    ok = WritePrinter(printer.handle(), const_cast<std::uint8_t*>(bytes.data() + offset), chunk, &written) &&
+    ok = _calls.writePrinter(printer.handle(), const_cast<std::uint8_t*>(bytes.data() + offset), chunk, &written) &&
          written > 0;
     offset += written;
   }
+  if (!ok) {
+    // Ended, the part written would print: a ticket cut short.
+    const DWORD error = GetLastError();
+    sayAborted(name, "after " + std::to_string(offset) + " of " + std::to_string(bytes.size()) + " bytes", error);
+    _calls.abortPrinter(printer.handle());
+    return false;
+  }
   EndPagePrinter(printer.handle());
-  EndDocPrinter(printer.handle());
-  return ok;
+  _calls.endDocPrinter(printer.handle());
+  return true;
 }
 
 bool Win32PrinterBackend::runTextPrintJob(const std::string& name, const std::string& text) {
@@ -221,10 +243,17 @@ bool Win32PrinterBackend::runTextPrintJob(const std::string& name, const std::st
     DeleteDC(dc);
     return false;
   }
-  const bool ok = drawPages(dc, textLines(body));
-  EndDoc(dc);
+  DWORD error = 0;
+  const int failed = drawPages(dc, textLines(body), _calls, error);
+  if (failed == 0) {
+    _calls.endDoc(dc);
+  } else {
+    // Ended, the pages before would print: a ticket cut short.
+    sayAborted(name, "on page " + std::to_string(failed), error);
+    _calls.abortDoc(dc);
+  }
   DeleteDC(dc);
-  return ok;
+  return failed == 0;
 }
 
 }  // namespace runner::printers

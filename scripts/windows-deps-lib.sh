@@ -1,0 +1,56 @@
+# Functions of scripts/windows-deps.sh, sourced by it and by its test
+# (tests/windows/deps_script_test.sh).
+
+# Holds the lock of the libraries' cache for the rest of the calling shell
+# (file descriptor 9). A second build waits for the first, saying so, and
+# then goes on with the cache as the first left it.
+hold_cache_lock() {
+  local file=$1
+  mkdir -p "$(dirname "$file")"
+  exec 9>>"$file"
+  if ! flock -n 9; then
+    echo "windows-deps: another build of the Windows libraries is running; waiting for it to end" >&2
+    flock 9
+    echo "windows-deps: the other build has ended; going on with the cache as it left it" >&2
+  fi
+}
+
+# Runs an apt command and prints what it said. It is tried again only while
+# another apt holds its lock (every VX_APT_LOCK_PAUSE seconds, 10, for at
+# most VX_APT_LOCK_WAIT seconds, 300); any other failure ends it at once with
+# apt's status.
+apt_retry() {
+  local pause=${VX_APT_LOCK_PAUSE:-10} limit=${VX_APT_LOCK_WAIT:-300} waited=0 out status
+  while :; do
+    status=0
+    out=$("$@" 2>&1) || status=$?
+    printf '%s\n' "$out"
+    [ "$status" -eq 0 ] && return 0
+    if ! grep -qE 'Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock|is held by process' <<<"$out"; then
+      return "$status"
+    fi
+    if [ "$waited" -ge "$limit" ]; then
+      echo "apt: its lock was still held after ${waited} s" >&2
+      return "$status"
+    fi
+    echo "apt: another process holds apt's lock; trying again in ${pause} s"
+    sleep "$pause"
+    waited=$((waited + pause))
+  done
+}
+
+# The Debian version of the source package that apt would fetch with the
+# options in the array APT_SOURCE_OPTIONS (the .dsc's name, without asking
+# for any file); empty when apt knows no such package.
+served_version() {
+  local pkg=$1 dsc
+  dsc=$(apt-get "${APT_SOURCE_OPTIONS[@]}" source --print-uris -qq "$pkg" 2>/dev/null \
+    | awk '{print $2}' | grep -E "^${pkg}_.*\.dsc$" | sed -n 1p) || true
+  dsc=${dsc#"${pkg}_"}
+  printf '%s' "${dsc%.dsc}"
+}
+
+# The installed version of a Debian package, or "none".
+installed_version() {
+  dpkg-query -W -f='${Version}' "$1" 2>/dev/null || printf 'none'
+}
