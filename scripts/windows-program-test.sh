@@ -8,7 +8,9 @@
 # (build/test/tests/runner/with_private_cupsd, built by ./test.sh), and the
 # fake back end (build/test/tools/fake-backend/fake-backend) on a loopback
 # address of its own. Then the installer
-# (build/windows-program/VextoraDesktop-Setup-1.0.2.exe) is tried the same way.
+# (build/windows-program/VextoraDesktop-Setup-1.0.2.exe) is tried the same way,
+# over an earlier version's (build/windows-program-1.0.1/, built by
+# `scripts/windows-program.sh --as-version 1.0.1+10`).
 # A failure names its step and keeps a screenshot; everything the run wrote is
 # in build/windows-program-test/. The whole step is bounded by
 # VX_WINE_PROGRAM_TIMEOUT seconds (default 600).
@@ -23,6 +25,7 @@ cd "$(dirname "$0")/.."
 
 dist=build/windows-program/dist
 installer=build/windows-program/VextoraDesktop-Setup-1.0.2.exe
+old_installer=build/windows-program-1.0.1/VextoraDesktop-Setup-1.0.1.exe
 fake=build/test/tools/fake-backend/fake-backend
 helper=build/test/tests/runner/with_private_cupsd
 out=build/windows-program-test
@@ -31,8 +34,8 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 limit=${VX_WINE_PROGRAM_TIMEOUT:-600}
 started=$(date +%s)
 
-for need in "$dist/vextoradesktop.exe" "$installer" build/windows-deps.env "$fake" "$helper" "$wine" "$wineserver"; do
-  [ -e "$need" ] || { echo "windows-program-test: $need missing (scripts/windows-program.sh builds the program and the installer, ./test.sh the rest)" >&2; exit 1; }
+for need in "$dist/vextoradesktop.exe" "$installer" "$old_installer" build/windows-deps.env "$fake" "$helper" "$wine" "$wineserver"; do
+  [ -e "$need" ] || { echo "windows-program-test: $need missing (scripts/windows-program.sh builds the program and the installer, with --as-version 1.0.1+10 the earlier version's; ./test.sh the rest)" >&2; exit 1; }
 done
 for tool in Xvfb xdotool x86_64-w64-mingw32-g++-posix; do
   command -v "$tool" >/dev/null || { echo "windows-program-test: $tool missing (run scripts/setup.sh)" >&2; exit 1; }
@@ -41,10 +44,11 @@ done
 rm -rf "$out"
 mkdir -p "$out"
 # The helpers that do what Windows does: end the session for the program;
-# set a printer offline or remove it as its settings do.
-for helper_source in end_session printer_state; do
+# set a printer offline or remove it as its settings do; read a file's
+# version, hold a file open as another program does, run an uninstaller.
+for helper_source in end_session printer_state installer_probe; do
   x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -Wall -Wextra -Werror -static -municode -DUNICODE -D_UNICODE \
-    "tests/windows/program/$helper_source.cpp" -o "$out/$helper_source.exe" -lwinspool
+    "tests/windows/program/$helper_source.cpp" -o "$out/$helper_source.exe" -lwinspool -lversion
 done
 # The bare Qt window of the start-up figure, with the program's Qt for Windows.
 # shellcheck source=/dev/null
@@ -65,7 +69,8 @@ trap stop_wine EXIT
 
 status=0
 timeout --kill-after=30 "$limit" "$helper" -- /usr/bin/python3 tests/windows/program/program_under_wine.py \
-  --dist "$dist" --installer "$installer" --fake-backend "$fake" --end-session "$out/end_session.exe" \
+  --dist "$dist" --installer "$installer" --old-installer "$old_installer" \
+  --installer-probe "$out/installer_probe.exe" --fake-backend "$fake" --end-session "$out/end_session.exe" \
   --printer-state "$out/printer_state.exe" --bare-window "$bare/startup_bare_window.exe" \
   --prefix "$WINEPREFIX" --wine "$wine" --wineserver "$wineserver" --out "$out" \
   --budget "$((limit - 30 - ($(date +%s) - started)))" "$@" </dev/null || status=$?

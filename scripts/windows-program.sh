@@ -10,24 +10,35 @@
 #   4. a check of the import tables of every file there: each library imported
 #      is Windows's own or in the folder;
 #   5. build/windows-program/VextoraDesktop-Setup-<version>.exe (NSIS,
-#      packaging/windows/installer.nsi).
+#      packaging/windows/installer.nsi, through scripts/windows-installer.sh).
 #
-# Usage: windows-program.sh [--dev] [--tests]
-#   --dev    the development configuration (VX_ENVIRONMENT=dev) in place of
-#            the production one
-#   --tests  also configures the tree with the tests (VX_BUILD_TESTS=ON,
-#            GoogleTest from the Windows libraries) and builds them
+# Usage: windows-program.sh [--dev] [--tests] [--as-version VERSION+BUILD]
+#   --dev         the development configuration (VX_ENVIRONMENT=dev) in place
+#                 of the production one
+#   --tests       also configures the tree with the tests (VX_BUILD_TESTS=ON,
+#                 GoogleTest from the Windows libraries) and builds them
+#   --as-version  the program as another version (1.0.1+10), in a tree of its
+#                 own, build/windows-program-<version>: the installer's test
+#                 updates from it. Only two files compile anew (the version's
+#                 readers); ccache has the rest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 environment=prod
 with_tests=0
-for arg in "$@"; do
-  case "$arg" in
+as_version=
+while [ $# -gt 0 ]; do
+  case "$1" in
     --dev) environment=dev ;;
     --tests) with_tests=1 ;;
-    *) echo "windows-program: unknown option '$arg' (known: --dev, --tests)" >&2; exit 2 ;;
+    --as-version)
+      as_version=${2:-}
+      [[ "$as_version" =~ ^[0-9]+\.[0-9]+\.[0-9]+\+[0-9]+$ ]] \
+        || { echo "windows-program: --as-version wants VERSION+BUILD (1.0.1+10), not '$as_version'" >&2; exit 2; }
+      shift ;;
+    *) echo "windows-program: unknown option '$1' (known: --dev, --tests, --as-version)" >&2; exit 2 ;;
   esac
+  shift
 done
 
 started=$SECONDS
@@ -43,12 +54,13 @@ export VX_WIN_PREFIX
 echo "windows-program: Windows libraries in $VX_WIN_PREFIX"
 
 out=build/windows-program
+[ -n "$as_version" ] && out=build/windows-program-${as_version%+*}
 dist=$out/dist
 configure=(
   -DCMAKE_TOOLCHAIN_FILE="$VX_WIN_TOOLCHAIN" -DCMAKE_BUILD_TYPE=Release
   -DCMAKE_PREFIX_PATH="$VX_WIN_PREFIX"
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
-  -DVX_ENVIRONMENT="$environment"
+  -DVX_ENVIRONMENT="$environment" -DVX_AS_VERSION="$as_version"
 )
 # The tests stay configured once asked for: a run without --tests does not
 # take them out of the tree.
@@ -64,6 +76,7 @@ cmake --build "$out" -j "${VX_WIN_JOBS:-$(nproc)}" "${targets[@]}"
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
 [ -n "$version" ] || { echo "windows-program: no version in $out/CMakeCache.txt" >&2; exit 1; }
 build_number=$(sed -n 's/^set(VX_BUILD_NUMBER \([0-9]*\))/\1/p' CMakeLists.txt)
+[ -n "$as_version" ] && build_number=${as_version#*+}
 
 # --- The folder -------------------------------------------------------------
 echo "windows-program: laying out $dist"
@@ -118,30 +131,6 @@ bash scripts/windows-imports-check.sh "$dist"
 # --- The installer ------------------------------------------------------------
 setup=$out/VextoraDesktop-Setup-$version.exe
 echo "windows-program: building $setup"
-# The installer's file lists, from the folder: what the uninstaller removes
-# is exactly what was installed.
-lists=$out/installer
-mkdir -p "$lists"
-: >"$lists/install_files.nsh"
-: >"$lists/uninstall_files.nsh"
-( cd "$dist" && find . -type d ! -name . | sed 's|^\./||' | sort ) | while IFS= read -r dir; do
-  win=${dir//\//\\}
-  printf 'CreateDirectory "$INSTDIR\\%s"\n' "$win" >>"$lists/install_files.nsh"
-done
-( cd "$dist" && find . -type f | sed 's|^\./||' | sort ) | while IFS= read -r file; do
-  win=${file//\//\\}
-  place='$INSTDIR'
-  case "$file" in */*) place+="\\${win%\\*}" ;; esac
-  printf 'SetOutPath "%s"\nFile "%s"\n' "$place" "$PWD/$dist/$file" >>"$lists/install_files.nsh"
-  printf 'Delete "$INSTDIR\\%s"\n' "$win" >>"$lists/uninstall_files.nsh"
-done
-( cd "$dist" && find . -type d ! -name . | sed 's|^\./||' | sort -r ) | while IFS= read -r dir; do
-  printf 'RMDir "$INSTDIR\\%s"\n' "${dir//\//\\}" >>"$lists/uninstall_files.nsh"
-done
-size_kb=$(du -sk "$dist" | cut -f1)
-makensis -V2 -INPUTCHARSET UTF8 \
-  -DVERSION="$version" -DBUILD_NUMBER="$build_number" -DSIZE_KB="$size_kb" \
-  -DFILES_DIR="$PWD/$lists" -DICON="$PWD/src/runner/win32/app_icon.ico" \
-  -DOUTFILE="$PWD/$setup" packaging/windows/installer.nsi
+bash scripts/windows-installer.sh "$dist" "$version" "$build_number" "$setup"
 
 echo "windows-program: $dist $(du -sh "$dist" | cut -f1), $setup $(du -h "$setup" | cut -f1), $((SECONDS - started)) s"

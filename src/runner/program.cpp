@@ -23,11 +23,13 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string>
 
 #ifdef _WIN32
 #include "win32/com_apartment.h"
 #include "win32/command_line.h"
 #include "win32/console.h"
+#include "win32/running_mark.h"
 #include "win32/session_end.h"
 #include "win32/system_theme.h"
 #include "win32/window_forward.h"
@@ -165,6 +167,12 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   platform::keepRegularExpressionsOffTheJit();
 #ifdef _WIN32
   win32::attachConsole();
+  // Before anything else, and to the process's end: the installer changes no
+  // file of a copy that runs, a second start's notice included.
+  if (const std::string why = win32::holdRunningMark(); !why.empty()) {
+    std::fprintf(stderr, "[Runner] the installer cannot see that the program runs: %s\n", why.c_str());
+    std::fflush(stderr);
+  }
   win32::ComApartment com;
 #endif
   // The application takes its own options (-platform, -style, ...) out of argv

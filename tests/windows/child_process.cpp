@@ -3,6 +3,7 @@
 #include "runner/instance_lock.h"
 #include "runner/win32/command_line.h"
 #include "runner/win32/console.h"
+#include "runner/win32/running_mark.h"
 
 #include <cstdio>
 #include <io.h>
@@ -56,6 +57,19 @@ int lockChild() {
   return 97;
 }
 
+int markChild() {
+  int count = 0;
+  wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!arguments || count < 3) return 98;
+  const std::wstring name = arguments[2];
+  LocalFree(arguments);
+  // As the installer looks for it.
+  HANDLE seen = OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+  if (seen) CloseHandle(seen);
+  if (!runner::win32::holdRunningMark(name.c_str()).empty()) return 3;
+  return seen ? 0 : 1;
+}
+
 }  // namespace
 
 int runChild(const std::wstring& mode) {
@@ -63,6 +77,7 @@ int runChild(const std::wstring& mode) {
   if (mode == kConsoleChild) return consoleChild(true);
   if (mode == kRedirectedChild) return consoleChild(false);
   if (mode == kLockChild) return lockChild();
+  if (mode == kMarkChild) return markChild();
   return 99;
 }
 

@@ -16,6 +16,9 @@ inline constexpr const wchar_t* kRedirectedChild = L"--vx-redirected-child";
 // Takes the one-copy lock of the file named by its second argument: exits
 // with 0 when it holds it, 2 when another process does, 3 when it cannot.
 inline constexpr const wchar_t* kLockChild = L"--vx-lock-child";
+// Holds the running mark named by its second argument: exits with 0 when the
+// mark was there before it, 1 when it made it, 3 when it cannot hold it.
+inline constexpr const wchar_t* kMarkChild = L"--vx-mark-child";
 
 // What a child run checks; its exit code is 0 when the check holds.
 int runChild(const std::wstring& mode);

@@ -1,8 +1,10 @@
 // The one-copy check on Windows: the lock file beside the user's stores, and
-// the running copy's window brought forward by a second start.
+// the running copy's window brought forward by a second start; and the mark
+// of a running copy that the installer looks for.
 #include "child_process.h"
 #include "runner/instance_lock.h"
 #include "runner/win32/lock_file_place.h"
+#include "runner/win32/running_mark.h"
 #include "runner/win32/window_forward.h"
 
 #include <gtest/gtest.h>
@@ -284,6 +286,19 @@ TEST(OneCopy, TheRunningCopysWindowIsRestoredAndBroughtForward) {
   EXPECT_TRUE(runner::win32::bringWindowForward(title));
   EXPECT_FALSE(IsIconic(window));
   DestroyWindow(window);
+}
+
+TEST(OneCopy, TheRunningMarkIsSeenFromAnotherProcessUntilTheLastHolderEnds) {
+  const std::wstring name = L"Global\\VextoraDesktopTest-" + std::to_wstring(GetCurrentProcessId());
+  const auto markInAnotherProcess = [&name] {
+    return wintest::runSelf(std::wstring(wintest::kMarkChild) + L" \"" + name + L"\"", CREATE_NO_WINDOW);
+  };
+  EXPECT_EQ(markInAnotherProcess(), 1);
+  // The first child's mark went with it.
+  EXPECT_EQ(markInAnotherProcess(), 1);
+  ASSERT_EQ(runner::win32::holdRunningMark(name.c_str()), "");
+  // Held here for the rest of this process: another process sees it.
+  EXPECT_EQ(markInAnotherProcess(), 0);
 }
 
 }  // namespace

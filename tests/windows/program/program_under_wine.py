@@ -20,6 +20,8 @@ the start). Exit status 0 when every scenario passed.
 """
 
 import argparse
+import contextlib
+import hashlib
 import os
 import re
 import shutil
@@ -50,6 +52,16 @@ SELLER = ("vendedor", "123456")  # the fake back end's seller
 CUSTOMER = "Juan"  # finds one customer of the demo company, "Juan Pérez"
 ORDER_PRODUCT = "Agua mineral pequeño"  # the first product of the order area's list
 TICKET_TITLE = "Vextora Ticket POS"
+INSTALLED = "C:\\Program Files\\Vextora Desktop"
+INSTALLED_PROGRAM = INSTALLED + "\\vextoradesktop.exe"
+INSTALLED_UNINSTALLER = INSTALLED + "\\uninstall.exe"
+# The uninstaller run in place, so that its status is its own (an NSIS
+# uninstaller started without "_?=" runs a copy of itself and ends at once
+# with 0); the folder goes unquoted, as NSIS wants it.
+UNINSTALL_IN_PLACE = f'"{INSTALLED_UNINSTALLER}" /S _?={INSTALLED}'
+NEW_VERSION_NAME = ".nueva-version"  # where the installer writes the new version
+NEW_VERSION_FOLDER = INSTALLED + "\\" + NEW_VERSION_NAME
+SHORTCUT = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Vextora Desktop.lnk"
 # The sale's ticket, line by line (ticket_lines), each line a regular
 # expression: the demo company's store, the product the sale takes (the first
 # found for "Leche descremada": 0.95, no tax), its total, the 10 paid in cash,
@@ -115,9 +127,10 @@ def ticket_lines(job):
 class Run:
     """One start of the program: its process, its output, its window."""
 
-    def __init__(self, test, name, env=None, program=None):
+    def __init__(self, test, name, env=None, program=None, title=TITLE):
         self.test = test
         self.name = name
+        self.title = title
         self.log = os.path.join(test.out, name + ".log")
         self.process, self.output = test.desktop.start_windows_program(
             # Settings of their own (another back end) are not written over by the default ones.
@@ -131,7 +144,7 @@ class Run:
         return self.process.poll() is None
 
     def wait_window(self, seconds=120):
-        self.window, self.place = self.test.desktop.wait_window(TITLE, self.alive, seconds)
+        self.window, self.place = self.test.desktop.wait_window(self.title, self.alive, seconds)
         return self.place
 
     def said(self, test, seconds=60, start=0, what=None):
@@ -420,9 +433,9 @@ class ProgramTest:
 
     # -- scenarios -------------------------------------------------------------
 
-    def start_at_launcher(self, name, env=None, program=None):
+    def start_at_launcher(self, name, env=None, program=None, title=TITLE):
         """A start of the program, to its window titled as the program's with the launcher drawn."""
-        run = Run(self, name, env, program)
+        run = Run(self, name, env, program, title)
         run.wait_window()
         ui = Screens(self, run)
         ui.wait_launcher()
@@ -579,54 +592,119 @@ class ProgramTest:
             self.fail(f"the sale was posted {posts()} times")
 
     def scenario_installer(self):
-        """The installer under Wine: a silent install (the program under
-        Program Files, its Start-menu shortcut, its entry among the installed
-        programs); the installed program starts and a cashier logs in; the
-        installer again over that installation keeps the user's data; a silent
-        uninstall removes the program's files and keeps the user's data."""
+        """The installer and the uninstaller under Wine, silent (/S) as a
+        shop's deployment runs them, and by hand. An earlier version (the
+        program built as 1.0.1+10) installed and running: the new installer
+        and the uninstaller are each refused with status 2 and their line, and
+        the installation is untouched. With one of its files held open by
+        another program, a file of the new version (its uninstaller, a file of
+        its folder) that cannot be written, or the shortcut held, the new
+        installer is refused the same way and changes nothing. The earlier version starts again; the new installer
+        run by hand asks to close it, and once it is closed, "Reintentar"
+        puts the new version in whole (its version resource read, every file
+        the new folder's, the entry's version); the program starts and a
+        cashier logs in; the installer again, silent, keeps the user's data;
+        an uninstall with a file or the shortcut held is refused and leaves
+        everything; the uninstall removes the program's files, its shortcut
+        and its entry, and keeps the user's data."""
         self.forget_program_data()
-        folder = os.path.join(self.desktop.prefix, "drive_c", "Program Files", "Vextora Desktop")
-        shortcut = os.path.join(self.desktop.prefix, "drive_c", "ProgramData", "Microsoft", "Windows",
-                                "Start Menu", "Programs", "Vextora Desktop.lnk")
+        folder = self.installed_folder()
         if os.path.exists(os.path.join(folder, "uninstall.exe")):
             self.step("an earlier run's installation removed")
             self.uninstall(folder)
-        for round in ("install", "install again"):
-            self.step(f"silent {round}")
-            began = time.monotonic()
-            code, said = self.desktop.run_windows_program([os.path.abspath(self.args.installer), "/S"], 240)
-            if code != 0:
-                self.fail(f"the installer ended with {exit_text(code)}: {said.strip()}")
-            self.figures.append(f"silent {round}: {time.monotonic() - began:.1f} s")
-            for path in (os.path.join(folder, "vextoradesktop.exe"), os.path.join(folder, "uninstall.exe"), shortcut):
-                if not os.path.exists(path):
-                    self.fail(f"no {path} after the installer")
-            entry = self.uninstall_entry()
-            for name, value in (("DisplayName", "Vextora Desktop"), ("DisplayVersion", "1.0.2"),
-                                ("Publisher", "Vextora")):
-                if entry.get(name) != value:
-                    self.fail(f"the installed programs' entry has {name} {entry.get(name)!r}, not {value!r}")
-            self.step(f"the installed program starts ({round})")
-            run, ui = self.start_at_launcher("installed-" + round.replace(" ", "-"),
-                                             program="C:\\Program Files\\Vextora Desktop\\vextoradesktop.exe")
-            if round == "install":
-                ui.log_in()
-            ui.close_window()
-            if round == "install":
-                # The files themselves, also those inside the stores' folders.
-                data = [os.path.join(root, name) for top in self.desktop.user_files(self.USER_DATA)
-                        for root, _, names in (os.walk(top) if os.path.isdir(top) else [("", [], [top])])
-                        for name in names]
-                for needed in ("app_database.db", "GetStorage.gs"):
-                    if not any(os.path.basename(path) == needed for path in data):
-                        self.fail(f"the program kept no {needed} of the user's: {data}")
-            else:
-                self.check_kept(data, "the installer again")
+        shutil.rmtree(folder, ignore_errors=True)
+        earlier = self.probe_said("version", windows_path(self.args.old_installer))
+        newer = self.probe_said("version", windows_path(self.args.installer))
+        earlier_title = "Vextora Desktop v{} ({})".format(*earlier.rsplit(".", 1))
+        if not TITLE.startswith("Vextora Desktop v{} (".format(newer.rsplit(".", 1)[0])):
+            self.fail(f"the installer is of version {newer}, the program's window says {TITLE!r}")
+
+        self.step(f"silent install of the earlier version ({earlier})")
+        self.install(self.args.old_installer, "install of the earlier version")
+        self.check_installed(earlier)
+        before = self.installed_files()
+        self.step("the earlier version runs")
+        run, ui = self.start_at_launcher("installed-earlier", program=INSTALLED_PROGRAM, title=earlier_title)
+
+        self.step("the new installer while the earlier version runs")
+        self.refused([os.path.abspath(self.args.installer), "/S"], None,
+                     "Vextora Desktop está abierto: ciérrelo y vuelva a instalar. No se cambió nada.", before, earlier)
+        self.step("the uninstaller while the program runs (\"_?=\": its own status)")
+        self.refused([self.args.installer_probe, "run"], {"VX_COMMAND_LINE": UNINSTALL_IN_PLACE},
+                     "Vextora Desktop está abierto: ciérrelo y vuelva a desinstalar. No se cambió nada.", before, earlier)
+        self.step("the uninstaller while the program runs (its quiet uninstall string)")
+        self.desktop.run_windows_program([INSTALLED_UNINSTALLER, "/S"], 120)
+        self.probe_said("wait-uninstaller")
+        self.check_unchanged(before, earlier, "the uninstaller's copy ended")
+        self.step("the earlier version still runs")
+        if not run.alive():
+            self.fail(f"the earlier version ended ({exit_text(run.process.returncode)})")
+        ui.close_window()
+
+        first = self.first_file()
+        held_cases = (
+            ("a file of the installed version held by another program", INSTALLED + "\\vextoradesktop.exe",
+             f"No se puede reemplazar «{INSTALLED}\\vextoradesktop.exe»: otro programa lo tiene abierto.", None),
+            # A file that an interrupted run left where the new version is
+            # written, held: the new version's uninstaller (written first) or
+            # its first file cannot be written. It stays (held) beside the
+            # installation, for the next run to clear.
+            ("the new version's uninstaller that cannot be written", f"{NEW_VERSION_FOLDER}\\uninstall.exe",
+             f"No se pudo escribir «{NEW_VERSION_FOLDER}\\uninstall.exe».", NEW_VERSION_NAME),
+            ("a file of the new version that cannot be written", f"{NEW_VERSION_FOLDER}\\{first}",
+             f"No se pudo escribir «{NEW_VERSION_FOLDER}\\{first}».", NEW_VERSION_NAME),
+            ("the Start-menu shortcut held by another program", SHORTCUT,
+             f"No se pudo escribir «{SHORTCUT}»: otro programa lo tiene abierto.", None))
+        for what, path, line, leftover in held_cases:
+            self.step(f"the new installer with {what}")
+            with self.held(path):
+                self.refused([os.path.abspath(self.args.installer), "/S"], None, line, before, earlier, leftover)
+
+        self.step("the earlier version starts again")
+        run, ui = self.start_at_launcher("installed-earlier-again", program=INSTALLED_PROGRAM, title=earlier_title)
+        self.update_as_a_user(run, ui, newer)
+        self.check_installed(newer)
+        shipped = self.shipped_files()
+        installed = self.installed_files()
+        if installed != shipped:
+            differ = sorted(name for name in set(installed) | set(shipped) if installed.get(name) != shipped.get(name))
+            self.fail(f"the installation is not the new version's folder: {differ[:10]}")
+        self.step("the installed program starts and a cashier logs in")
+        _, ui = self.start_at_launcher("installed-install", program=INSTALLED_PROGRAM)
+        ui.log_in()
+        ui.close_window()
+        # The files themselves, also those inside the stores' folders.
+        data = [os.path.join(root, name) for top in self.desktop.user_files(self.USER_DATA)
+                for root, _, names in (os.walk(top) if os.path.isdir(top) else [("", [], [top])])
+                for name in names]
+        for needed in ("app_database.db", "GetStorage.gs"):
+            if not any(os.path.basename(path) == needed for path in data):
+                self.fail(f"the program kept no {needed} of the user's: {data}")
+
+        self.step("silent install again")
+        self.install(self.args.installer, "install again")
+        self.check_installed(newer)
+        self.step("the installed program starts (install again)")
+        _, ui = self.start_at_launcher("installed-install-again", program=INSTALLED_PROGRAM)
+        ui.close_window()
+        self.check_kept(data, "the installer again")
+
+        installed = self.installed_files()
+        for what, path, line in (
+                ("a file held by another program", INSTALLED + "\\libappcore.dll",
+                 f"No se puede quitar «{INSTALLED}\\libappcore.dll»: otro programa lo tiene abierto."),
+                ("the Start-menu shortcut held by another program", SHORTCUT,
+                 f"No se puede quitar «{SHORTCUT}»: otro programa lo tiene abierto.")):
+            self.step(f"the uninstaller with {what}")
+            with self.held(path):
+                self.refused([self.args.installer_probe, "run"], {"VX_COMMAND_LINE": UNINSTALL_IN_PLACE}, line,
+                             installed, newer)
+
         self.step("silent uninstall")
         self.uninstall(folder)
         leftovers = [os.path.join(root, name) for root, _, names in os.walk(folder) for name in names]
-        if leftovers or os.path.exists(shortcut) or self.uninstall_entry():
-            self.fail(f"after the uninstall: files {leftovers[:5]}, shortcut {os.path.exists(shortcut)}, "
+        if leftovers or os.path.exists(self.shortcut()) or self.uninstall_entry():
+            self.fail(f"after the uninstall: files {leftovers[:5]}, shortcut {os.path.exists(self.shortcut())}, "
                       f"entry {self.uninstall_entry()}")
         self.check_kept(data, "the uninstall")
 
@@ -697,12 +775,181 @@ class ProgramTest:
         if gone:
             self.fail(f"the user's data gone after {after}: {gone}")
 
+    # -- the installation --------------------------------------------------------
+
+    def installed_folder(self):
+        return os.path.join(self.desktop.prefix, "drive_c", "Program Files", "Vextora Desktop")
+
+    def shortcut(self):
+        return os.path.join(self.desktop.prefix, "drive_c", "ProgramData", "Microsoft", "Windows", "Start Menu",
+                            "Programs", "Vextora Desktop.lnk")
+
+    def installed_files(self, folder=None):
+        """Every file and folder below the installation's folder: its path and
+        its content's digest (None for a folder)."""
+        folder = folder or self.installed_folder()
+        found = {}
+        for root, folders, names in os.walk(folder):
+            for name in folders:
+                found[os.path.relpath(os.path.join(root, name), folder)] = None
+            for name in names:
+                with open(os.path.join(root, name), "rb") as f:
+                    found[os.path.relpath(os.path.join(root, name), folder)] = hashlib.sha256(f.read()).hexdigest()
+        return found
+
+    def shipped_files(self):
+        """What the new version installs: its folder, its list of files and its uninstaller."""
+        shipped = self.installed_files(self.args.dist)
+        lists = os.path.join(os.path.dirname(os.path.abspath(self.args.installer)), "installer-files")
+        shipped.update({name: digest for name, digest in self.installed_files(lists).items()
+                        if name == "installed_files.txt"})
+        uninstaller = self.installed_files().get("uninstall.exe")
+        shipped["uninstall.exe"] = uninstaller or "(missing)"
+        return shipped
+
+    def first_file(self):
+        """The first file the installer writes (its list is sorted)."""
+        with open(os.path.join(os.path.dirname(os.path.abspath(self.args.installer)), "installer-files",
+                               "installed_files.txt")) as f:
+            return f.readline().strip()
+
+    def probe_said(self, *argv, env=None):
+        code, said = self.desktop.run_windows_program([self.args.installer_probe, *argv], 150, env)
+        if code != 0:
+            self.fail(f"installer_probe {' '.join(argv)} ended with {exit_text(code)}: {said.strip()}")
+        return said.strip()
+
+    def install(self, installer, what):
+        began = time.monotonic()
+        code, said = self.desktop.run_windows_program([os.path.abspath(installer), "/S"], 240)
+        if code != 0:
+            self.fail(f"the installer ended with {exit_text(code)}: {said.strip()}")
+        self.figures.append(f"silent {what}: {time.monotonic() - began:.1f} s")
+
+    def update_as_a_user(self, run, ui, version):
+        """The new installer (of `version`, a.b.c.d) run by hand over the
+        running earlier version: its "Instalar", then its question, the
+        program closed, "Reintentar", and its last page's "Terminar"."""
+        self.step("the new installer by hand, while the earlier version runs")
+        began = time.monotonic()
+        # "Instalación de Vextora Desktop 1.0.2 " (NSIS's Spanish caption ends
+        # with a blank), its "ó" as the X display has it.
+        caption = "^Instalaci.+n de " + f"{NOTICE_TITLE} {version.rsplit('.', 1)[0]}".replace(".", "\\.") + " ?$"
+        installer, _ = self.desktop.start_windows_program(
+            "installer-by-hand", [os.path.abspath(self.args.installer)], None,
+            os.path.join(self.out, "installer-by-hand.log"))
+        alive = lambda: installer.poll() is None  # noqa: E731
+        wizard = self.installer_window(caption, alive, lambda place: place[3] > 200, "its folder's page")
+        self.desktop.move_pointer(wizard[0] + wizard[2] // 2, wizard[1] + 30)
+        self.desktop.key("Return")  # "Instalar", the folder's page's default
+        self.step("the installer asks to close the program")
+        question = self.installer_window(caption, alive, lambda place: place[3] <= 200, "its question")
+        self.desktop.screenshot("installer-asks-to-close-the-program")
+        if not run.alive():
+            self.fail("the earlier version ended while the installer asked")
+        ui.click(640, 5)  # the program's window takes the keys from the question (its bar's empty middle)
+        ui.close_window()
+        self.step("\"Reintentar\" once the program is closed")
+        self.desktop.click(question[0] + 20, question[1] + 20)  # the question itself, not a button
+        self.desktop.key("Return")  # "Reintentar", its default
+        self.step("the installer's last page, \"Terminar\"")
+        bound = Bound("the installer to end after its last page", 180)
+        while alive():
+            if bound.left() <= 0:
+                raise bound.failure()
+            # Once the entry says the new version, the install has ended:
+            # "Siguiente", then "Terminar" (each the page's default).
+            if self.uninstall_entry().get("DisplayVersion") == version.rsplit(".", 1)[0]:
+                self.desktop.click(wizard[0] + wizard[2] // 2, wizard[1] + 30)  # the page's header
+                self.desktop.key("Return")
+            time.sleep(1)
+        if installer.returncode != 0:
+            self.fail(f"the installer run by hand ended with {exit_text(installer.returncode)}")
+        self.figures.append(f"the installer by hand, the program closed at its question: "
+                            f"{time.monotonic() - began:.1f} s")
+
+    def installer_window(self, caption, alive, which, what):
+        """The installer's window whose title matches `caption` (a pattern)
+        that `which(place)` takes: its place."""
+        bound = Bound(f"the installer's window with {what}", 120)
+        while True:
+            status, out = self.desktop.xdotool("search", "--onlyvisible", "--name", caption)
+            for window in (out.split() if status == 0 else []):
+                place = self.desktop.geometry(window)
+                if place and which(place):
+                    return place
+            if not alive():
+                raise bound.failure("the installer ended")
+            if bound.left() <= 0:
+                raise bound.failure()
+            time.sleep(0.2)
+
+    def check_installed(self, version, read_program=True):
+        """The installation of `version` (a.b.c.d): the program's version
+        resource (unless the program may be held), the entry among the
+        installed programs, the shortcut."""
+        found = self.probe_said("version", INSTALLED_PROGRAM) if read_program else version
+        if found != version:
+            self.fail(f"the installed program is of version {found}, not {version}")
+        entry = self.uninstall_entry()
+        for name, value in (("DisplayName", "Vextora Desktop"), ("DisplayVersion", version.rsplit(".", 1)[0]),
+                            ("Publisher", "Vextora")):
+            if entry.get(name) != value:
+                self.fail(f"the installed programs' entry has {name} {entry.get(name)!r}, not {value!r}")
+        for path in (os.path.join(self.installed_folder(), "uninstall.exe"), self.shortcut()):
+            if not os.path.exists(path):
+                self.fail(f"no {path} in the installation")
+
+    def check_unchanged(self, before, version, after, leftover=None):
+        now = {name: digest for name, digest in self.installed_files().items()
+               if not leftover or name.split(os.sep)[0] != leftover}
+        if now != before:
+            differ = sorted(name for name in set(now) | set(before) if now.get(name) != before.get(name))
+            self.fail(f"the installation changed after {after}: {differ[:10]}")
+        # The same files as when its version was read.
+        self.check_installed(version, read_program=False)
+
+    def refused(self, argv, env, line, before, version, leftover=None):
+        """A run refused: status 2, its line on standard error, the
+        installation as `before` (beside `leftover`, a folder of it the test
+        made)."""
+        began = time.monotonic()
+        code, said = self.desktop.run_windows_program(argv, 240, env)
+        if code != 2 or not any(l.strip().startswith(line) for l in said.splitlines()):
+            self.fail(f"{os.path.basename(argv[0])} ended with {exit_text(code)}, not 2 with a line "
+                      f"{line!r}: {said.strip()!r}")
+        self.check_unchanged(before, version, os.path.basename(argv[0]), leftover)
+        self.notes.append(f"refused ({time.monotonic() - began:.1f} s): {line}")
+
+    @contextlib.contextmanager
+    def held(self, path):
+        """`path` (a Windows path) held open without sharing by another
+        program (installer_probe hold) while the block runs; a file that is
+        not there is made first."""
+        local = os.path.join(self.desktop.prefix, "drive_c", *path.split("\\")[1:])
+        if not os.path.exists(local):
+            os.makedirs(os.path.dirname(local), exist_ok=True)
+            with open(local, "wb") as f:
+                f.write(b"left by an interrupted run")
+        process = self.desktop.spawn("installer_probe hold", [self.desktop.wine, self.args.installer_probe, "hold",
+                                                              path], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.STDOUT, env=self.desktop.env())
+        output = wine_desktop.Output(process.stdout)
+        found = wait_line(output, Bound(f"installer_probe to hold {path}", 60), lambda l: l.strip() == "held", 0,
+                          lambda: process.poll() is None)
+        if found is None:
+            self.fail(f"installer_probe could not hold {path}: {output.text()}")
+        try:
+            yield
+        finally:
+            process.stdin.close()
+            process.wait(60)
+
     def uninstall(self, folder):
         """The uninstaller, silent; it goes on from a copy of itself, so the
         end is the program's files gone."""
         began = time.monotonic()
-        code, said = self.desktop.run_windows_program(["C:\\Program Files\\Vextora Desktop\\uninstall.exe", "/S"],
-                                                      120)
+        code, said = self.desktop.run_windows_program([INSTALLED_UNINSTALLER, "/S"], 120)
         if code != 0:
             self.fail(f"the uninstaller ended with {exit_text(code)}: {said.strip()}")
         self.wait_for(lambda: not os.path.exists(os.path.join(folder, "vextoradesktop.exe"))
@@ -833,6 +1080,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dist", required=True)
     parser.add_argument("--installer")
+    parser.add_argument("--old-installer")
+    parser.add_argument("--installer-probe")
     parser.add_argument("--fake-backend", required=True)
     parser.add_argument("--end-session")
     parser.add_argument("--printer-state")
