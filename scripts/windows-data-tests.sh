@@ -55,6 +55,9 @@ httplib_dir=$prefix
 
 if [ "$run_only" = 0 ]; then
   echo "windows-data-tests: building the Windows test programs in $out"
+  # shellcheck source=windows-deps-lib.sh
+  source scripts/windows-deps-lib.sh
+  forget_other_libraries "$out" "$prefix"
   VX_WIN_PREFIX=$prefix PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH= \
     cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \

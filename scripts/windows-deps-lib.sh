@@ -54,3 +54,18 @@ served_version() {
 installed_version() {
   dpkg-query -W -f='${Version}' "$1" 2>/dev/null || printf 'none'
 }
+
+# forget_other_libraries TREE PREFIX: a build tree configured against other
+# libraries (an earlier key's prefix) keeps their paths in its CMake cache
+# (Qt6_DIR and the like), which a new configure does not replace: that cache
+# is removed, so that the tree is configured afresh against PREFIX (ccache
+# keeps the objects that did not change).
+forget_other_libraries() {
+  local tree=$1 prefix=$2 cached
+  [ -f "$tree/CMakeCache.txt" ] || return 0
+  cached=$(sed -n 's/^CMAKE_PREFIX_PATH:[A-Z]*=//p' "$tree/CMakeCache.txt")
+  if [ "$cached" != "$prefix" ]; then
+    echo "$tree was configured against other Windows libraries ($cached): configured afresh"
+    rm -rf "$tree/CMakeCache.txt" "$tree/CMakeFiles"
+  fi
+}

@@ -65,6 +65,9 @@ configure=(
 # The tests stay configured once asked for: a run without --tests does not
 # take them out of the tree.
 [ "$with_tests" -eq 1 ] && configure+=(-DVX_BUILD_TESTS=ON)
+# shellcheck source=windows-deps-lib.sh
+source scripts/windows-deps-lib.sh
+forget_other_libraries "$out" "$VX_WIN_PREFIX"
 echo "windows-program: configuring $out ($environment)"
 PKG_CONFIG_LIBDIR="$VX_WIN_PREFIX/lib/pkgconfig" PKG_CONFIG_PATH="" \
   cmake -S . -B "$out" -G Ninja "${configure[@]}" >"$out.configure.log" 2>&1 \

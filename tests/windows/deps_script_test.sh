@@ -166,6 +166,19 @@ out=$(VX_APT_LOCK_PAUSE=0 apt_retry "$work/not-served") || status=$?
 [ "$(cat "$work/tries")" = 1 ] || fail "a source that cannot be had is not tried again (tries: $(cat "$work/tries"))"
 [[ "$out" == *"Unable to find a source package"* ]] || fail "apt's words are shown: $out"
 
+# A build tree configured against another key's libraries is configured
+# afresh; one configured against these is kept.
+for case in other same; do
+  tree=$work/tree-$case
+  mkdir -p "$tree/CMakeFiles"
+  prefix_in_cache=$work/cache/prefix-a
+  [ "$case" = other ] && prefix_in_cache=$work/cache/prefix-old
+  printf 'CMAKE_PREFIX_PATH:UNINITIALIZED=%s\n' "$prefix_in_cache" >"$tree/CMakeCache.txt"
+  forget_other_libraries "$tree" "$work/cache/prefix-a" >/dev/null
+  if [ "$case" = other ] && [ -e "$tree/CMakeCache.txt" ]; then fail "a tree of other libraries keeps its CMake cache"; fi
+  if [ "$case" = same ] && [ ! -e "$tree/CMakeCache.txt" ]; then fail "a tree of these libraries loses its CMake cache"; fi
+done
+
 if [ "$failures" -ne 0 ]; then
   echo "deps_script_test: $failures failure(s)"
   exit 1
