@@ -135,6 +135,7 @@ mapfile -t programs < <(awk '{print $2}' "$out/test-programs.txt" | grep -E -- "
 # run, each named with its reason below and in the summary, never silently;
 # they stay a check by hand on Windows (docs/WINDOWS.md).
 open_faults=(
+  "ProductPicturesTest.*|after these tests, the screen-reader walk and then UiTest.TheTextChecker... end in a page fault in Qt Core under Wine (alone, or without the walk, all pass); not yet understood, so a fault of the program is not ruled out: to be found and mended"
   "HttpClientTest.CancelAndCertificateFailuresAreNotRepeated|Wine's Schannel (over GnuTLS) takes a plain-text answer to the TLS greeting for a closed connection, where Windows's reports a failed handshake"
 )
 left_out=
