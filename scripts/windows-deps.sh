@@ -404,9 +404,21 @@ step_googletest() {
   cmake --install "$build"
 }
 
-for s in sources qtbase sqlite sodium simdjson nlohmann qcoro httplib googletest; do
-  step "$s"
-done
+step sources
+# The steps that need no Qt run beside Qt's build, whose configure, code
+# generation and links leave most cores idle; a failure there names its step
+# and log as any (its own exit trap) and ends the script once Qt's is over.
+(
+  trap on_exit EXIT
+  for s in sqlite sodium simdjson nlohmann httplib googletest; do
+    step "$s"
+  done
+) &
+beside=$!
+step qtbase
+current_step=""
+wait "$beside" || exit 1
+step qcoro
 current_step=""
 
 printf 'key=%s\nbuilt=%s\nseconds=%s\n%s\n' "$key" "$(date -u +%FT%TZ)" "$((SECONDS - started))" "$inputs" \
