@@ -104,6 +104,13 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installers
 export LC_ALL=C.UTF-8                       # the environment reaches Windows as UTF-16
 unset DISPLAY WAYLAND_DISPLAY TZ             # Windows's C runtime reads no zone names
+# The tests draw on Qt's offscreen platform, which on Windows takes its fonts
+# from one folder (tests/support/test_main.cpp): Wine's own, which holds the
+# face its windows use (Tahoma), as a Windows machine's font folder does.
+wine_fonts=$(dirname "$(readlink -f "$wine")")/../../share/wine/fonts
+[ -f "$wine_fonts/tahoma.ttf" ] || { echo "windows-data-tests: Wine's fonts are not in $wine_fonts" >&2; exit 1; }
+wine_fonts=$(readlink -f "$wine_fonts")
+export VX_TEST_FONTS="Z:${wine_fonts//\//\\}"
 stop_wine() { "$wineserver" -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
 # A wineserver of this prefix started outside the namespace (an earlier
@@ -135,7 +142,6 @@ mapfile -t programs < <(awk '{print $2}' "$out/test-programs.txt" | grep -E -- "
 # run, each named with its reason below and in the summary, never silently;
 # they stay a check by hand on Windows (docs/WINDOWS.md).
 open_faults=(
-  "ProductPicturesTest.*|after these tests, the screen-reader walk and then UiTest.TheTextChecker... end in a page fault in Qt Core under Wine (alone, or without the walk, all pass); not yet understood, so a fault of the program is not ruled out: to be found and mended"
   "HttpClientTest.CancelAndCertificateFailuresAreNotRepeated|Wine's Schannel (over GnuTLS) takes a plain-text answer to the TLS greeting for a closed connection, where Windows's reports a failed handshake"
 )
 left_out=

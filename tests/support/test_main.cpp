@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFont>
+#include <QFontDatabase>
 
 #include <gtest/gtest.h>
 
@@ -22,8 +24,42 @@ int main(int argc, char** argv) {
     QDir().mkpath(temp);
     for (const wchar_t* name : {L"TMP", L"TEMP"}) SetEnvironmentVariableW(name, reinterpret_cast<LPCWSTR>(temp.utf16()));
   }
+  // On Windows the offscreen platform knows only the fonts of one folder
+  // (QT_QPA_FONTDIR), not the system's: without any, a text is measured with
+  // whatever font a test before it registered (the icons' font has no
+  // letters, and every text then measures nothing). The system's font folder,
+  // or the one VX_TEST_FONTS names (Wine passes no QT_ variable on, and keeps
+  // its fonts outside the prefix: scripts/windows-data-tests.sh names them).
+  if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) {
+    QString fonts = qEnvironmentVariable("VX_TEST_FONTS");
+    wchar_t windows[MAX_PATH];
+    const UINT length = GetWindowsDirectoryW(windows, MAX_PATH);
+    if (fonts.isEmpty() && length > 0 && length < MAX_PATH) {
+      fonts = QString::fromWCharArray(windows, int(length)) + QStringLiteral("\\Fonts");
+    }
+    qputenv("QT_QPA_FONTDIR", fonts.toLocal8Bit());
+  }
 #endif
   QApplication app(argc, argv);
+#ifdef _WIN32
+  // Texts in the face the system draws its own in, as the Windows platform
+  // does: its message font (Segoe UI), or Tahoma where that is a name the
+  // folder has no file of (Wine's "MS Shell Dlg").
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof(metrics);
+  QStringList faces{QStringLiteral("Segoe UI"), QStringLiteral("Tahoma")};
+  if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0)) {
+    faces.prepend(QString::fromWCharArray(metrics.lfMessageFont.lfFaceName));
+  }
+  for (const QString& face : faces) {
+    if (QFontDatabase::hasFamily(face)) {
+      QFont font = QApplication::font();
+      font.setFamilies({face});
+      QApplication::setFont(font);
+      break;
+    }
+  }
+#endif
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

@@ -166,7 +166,7 @@ TEST_F(UiTest, TheTextCheckerFindsOverlapsAndCutTextsButNotScrolledOnes) {
   const auto about = [&](const QString& text) {
     return problems.filter(QStringLiteral("\"") + text + QLatin1Char('"'));
   };
-  EXPECT_EQ(about("Primero").size(), 1) << problems.join('\n').toStdString();
+  ASSERT_EQ(about("Primero").size(), 1) << problems.join('\n').toStdString();
   EXPECT_TRUE(about("Primero").at(0).contains("overlaps")) << problems.join('\n').toStdString();
   EXPECT_TRUE(about("Una línea").join(' ').contains("does not fit")) << problems.join('\n').toStdString();
   EXPECT_TRUE(about("Ancho").join(' ').contains("cut off")) << problems.join('\n').toStdString();
