@@ -4,8 +4,9 @@
 # orders) for Windows, against the libraries of scripts/windows-deps.sh, in
 # build/windows-tests (Release, the toolchain
 # cmake/mingw-w64-x86_64.cmake; ccache shares the program's objects), and runs
-# each under Wine, headless: the private prefix build/wine-prefix (as
-# scripts/windows-test.sh), WINEDEBUG=-all, a virtual display of its own, the
+# each under Wine, headless: a private prefix of its own, build/wine-prefix-tests
+# (the program's scenarios run beside it in CI, in build/wine-prefix),
+# WINEDEBUG=-all, a virtual display of its own, the
 # temporary folders (every test's home) in a folder named beyond Latin-1 and
 # reached through a drive letter and backslashes, on a small file system of
 # each program's own (below). Each program is bounded by
@@ -99,7 +100,7 @@ for plugins in "$prefix"/plugins/*/; do ln -sfn "${plugins%/}" "$bin/$(basename 
 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
-export WINEPREFIX="$PWD/build/wine-prefix" WINESERVER=$wineserver
+export WINEPREFIX="$PWD/build/wine-prefix-tests" WINESERVER=$wineserver
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installers
 export LC_ALL=C.UTF-8                       # the environment reaches Windows as UTF-16
@@ -113,8 +114,8 @@ wine_fonts=$(readlink -f "$wine_fonts")
 export VX_TEST_FONTS="Z:${wine_fonts//\//\\}"
 stop_wine() { "$wineserver" -k >/dev/null 2>&1 || true; }
 trap stop_wine EXIT
-# A wineserver of this prefix started outside the namespace (an earlier
-# step's) would open the tests' files outside it: ended first.
+# A wineserver of this prefix started outside the namespace (an earlier run's
+# left behind) would open the tests' files outside it: ended first.
 stop_wine
 # The prefix made once, without a crash dialog (a crash ends the program at
 # once, Wine's backtrace in its log), and its server ended before the programs.

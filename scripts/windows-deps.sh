@@ -204,7 +204,9 @@ logs=$work/logs
 
 write_env() {
   mkdir -p "$checkout/build"
-  printf 'VX_WIN_PREFIX=%q\nVX_WIN_TOOLCHAIN=%q\n' "$prefix" "$toolchain" >"$checkout/build/windows-deps.env"
+  # Whole or not at all: a step running beside this one may be reading it.
+  printf 'VX_WIN_PREFIX=%q\nVX_WIN_TOOLCHAIN=%q\n' "$prefix" "$toolchain" >"$checkout/build/windows-deps.env.$$"
+  mv "$checkout/build/windows-deps.env.$$" "$checkout/build/windows-deps.env"
   echo "$prefix"
 }
 
