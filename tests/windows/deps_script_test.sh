@@ -101,6 +101,49 @@ if grep -v -- "Dir::Etc::SourceList=$work/cache/apt/" "$work/apt-calls.txt" | gr
 fi
 grep -q 'bookworm-security' "$work/cache/apt/bookworm/sources.list" || fail "the security suite's sources are read"
 
+# --- The steps beside Qt's build ----------------------------------------------
+# The steps themselves stand in (each notes its name in the prefix), so that
+# only the script's order is tried: the steps that need no Qt run beside it,
+# QCoro after it. One of them failing ends the script with its name and log,
+# and the prefix is never marked whole.
+steps_run() {  # steps_run FAILING_STEP: the script's status; its output in steps.out
+  local build=$work/steps-$1
+  rm -rf "$build" && cp -r "$copy" "$build"
+  printf '#!/usr/bin/env bash\nexit 0\n' >"$build/scripts/setup.sh"
+  local fake="step_sources() { :; }"
+  for s in qtbase sqlite sodium simdjson nlohmann qcoro httplib googletest; do
+    if [ "$s" = "$1" ]; then
+      fake+=$'\n'"step_$s() { echo '$s: make failed'; return 1; }"
+    elif [ "$s" = qtbase ]; then
+      # Qt's build goes on once the first step beside it has run (or after
+      # 30 s, when nothing runs beside it).
+      fake+=$'\n'"step_qtbase() { for _ in \$(seq 300); do grep -qx sqlite \"\$prefix/steps.txt\" 2>/dev/null && break; sleep 0.1; done; echo qtbase >>\"\$prefix/steps.txt\"; }"
+    else
+      fake+=$'\n'"step_$s() { echo $s >>\"\$prefix/steps.txt\"; }"
+    fi
+  done
+  printf '%s\n' "$fake" >"$work/fake-steps.sh"
+  sed -i "/^step sources\$/e cat $work/fake-steps.sh" "$build/scripts/windows-deps.sh"
+  local status=0
+  PATH="$work/bin:$PATH" VX_WINDOWS_CACHE="$work/steps-cache-$1" bash "$build/scripts/windows-deps.sh" \
+    >"$work/steps.out" 2>&1 || status=$?
+  steps_prefix=$(ls -d "$work/steps-cache-$1"/qt*)
+  return "$status"
+}
+steps_run none || fail "the stand-in steps pass: $(cat "$work/steps.out")"
+[ -f "$steps_prefix/.complete" ] || fail "a whole build marks its prefix whole"
+[ "$(sed -n '$p' "$steps_prefix/steps.txt")" = qcoro ] || fail "QCoro is built last, after Qt: $(cat "$steps_prefix/steps.txt")"
+[ "$(sed -n '1p' "$steps_prefix/steps.txt")" = sqlite ] || fail "the steps that need no Qt run beside its build, not after it"
+[ "$(sort "$steps_prefix/steps.txt" | tr '\n' ' ')" = "googletest httplib nlohmann qcoro qtbase simdjson sodium sqlite " ] \
+  || fail "every step ran once: $(cat "$steps_prefix/steps.txt")"
+for failing in sodium qtbase; do
+  steps_run "$failing" && fail "a failed $failing step passed"
+  [ ! -f "$steps_prefix/.complete" ] || fail "a build whose $failing step failed marks its prefix whole"
+  grep -q "step '$failing' failed; log: .*/$failing.log" "$work/steps.out" \
+    || fail "a failed $failing step is named with its log: $(cat "$work/steps.out")"
+  ! grep -qx qcoro "$steps_prefix/steps.txt" 2>/dev/null || fail "QCoro was built after a failed $failing step"
+done
+
 # A source package apt does not serve ends the script with its name.
 sed -i '/^simdjson /d' "$work/fake-served.txt"
 out=$(PATH="$work/bin:$PATH" VX_WINDOWS_CACHE="$work/cache" bash "$copy/scripts/windows-deps.sh" --print-key 2>&1) \
