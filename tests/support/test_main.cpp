@@ -43,8 +43,8 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
 #ifdef _WIN32
   // Texts in the face the system draws its own in, as the Windows platform
-  // does: its message font (Segoe UI), or Tahoma where that is a name the
-  // folder has no file of (Wine's "MS Shell Dlg").
+  // does: its message font (Segoe UI), or Segoe UI or Tahoma where the folder
+  // has no file of that face (Wine's folder has Tahoma).
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof(metrics);
   QStringList faces{QStringLiteral("Segoe UI"), QStringLiteral("Tahoma")};
