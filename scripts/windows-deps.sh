@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libraries the Windows program links against, with the mingw-w64
 # cross-compilers, from Debian's source packages, once per machine:
-#   Qt 6.4.2 qtbase (Core, Gui, Widgets, Network, PrintSupport, Test; shared,
-#   the windows platform plugin, windowsvista style, Schannel TLS, bundled
+#   Qt 6.4.2 qtbase (Core, Gui, Widgets, Network, Test; shared, the windows
+#   and offscreen platform plugins, windowsvista style, Schannel TLS, bundled
 #   zlib/pcre2/png/jpeg/harfbuzz/freetype), SQLite 3.40.1 with FTS5 (DLL),
 #   libsodium 1.0.18 (DLL), simdjson 3.0.1 (static), nlohmann-json (headers),
 #   QCoro 0.12.0 Core and Network (static), GoogleTest (static) and
@@ -57,7 +57,10 @@ GTEST_DIR=/usr/src/googletest
 # header, which Debian's binary package splits for a Linux library.)
 SOURCE_PACKAGES=(qt6-base sqlite3 libsodium simdjson nlohmann-json3 cpp-httplib)
 
-# The Qt configuration. OpenGL is off as an input (INPUT_opengl=no): turning
+# The Qt configuration: what the program and its tests use, no more (a till
+# prints through the spooler, opens no wizard, date editor,
+# colour or font dialog; the parts of Qt they would need are off, and so is
+# the TUIO touch input over the network). OpenGL is off as an input (INPUT_opengl=no): turning
 # off only the feature leaves Qt 6.4's dynamic GL on, which the windows
 # platform plugin then fails to compile. The pen tablet is off: Debian's
 # source leaves out its header (a till has none). The Network List Manager
@@ -78,6 +81,15 @@ QT_OPTIONS=(
   -DFEATURE_system_md4c=OFF -DFEATURE_system_libb2=OFF
   -DFEATURE_png=ON -DFEATURE_jpeg=ON -DFEATURE_gif=ON -DFEATURE_ico=ON
   -DFEATURE_style_windowsvista=ON
+  -DFEATURE_printsupport=OFF -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF
+  -DFEATURE_tuiotouch=OFF
+  -DFEATURE_undocommand=OFF -DFEATURE_undostack=OFF -DFEATURE_undogroup=OFF -DFEATURE_undoview=OFF
+  -DFEATURE_wizard=OFF -DFEATURE_mdiarea=OFF
+  -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_dial=OFF
+  -DFEATURE_lcdnumber=OFF -DFEATURE_splashscreen=OFF -DFEATURE_keysequenceedit=OFF
+  -DFEATURE_fontcombobox=OFF -DFEATURE_toolbox=OFF -DFEATURE_commandlinkbutton=OFF
+  -DFEATURE_columnview=OFF -DFEATURE_colordialog=OFF -DFEATURE_fontdialog=OFF
+  -DFEATURE_errormessage=OFF
 )
 SQLITE_CFLAGS="-O2 -DSQLITE_ENABLE_FTS5 -DSQLITE_ENABLE_COLUMN_METADATA -DSQLITE_THREADSAFE=1 -DSQLITE_DQS=0"
 SODIUM_OPTIONS=(--disable-static --enable-shared)
@@ -98,7 +110,7 @@ TOOL_PACKAGES=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix-runtime mingw-w64-x86-64-dev
   binutils-mingw-w64-x86-64 qt6-base-dev-tools googletest
 )
-RECIPE=3 # raise when a step below changes what it builds in a way not named above
+RECIPE=4 # raise when a step below changes what it builds in a way not named above
 
 [ "$print_key" -eq 1 ] || bash scripts/setup.sh
 CROSS=x86_64-w64-mingw32
@@ -284,7 +296,24 @@ unpack() {
 # - the backend reads the networks' properties "NA_InternetConnectivityV4"
 #   and "...V6" by the names the Windows SDK gives as macros, which MinGW's
 #   header lacks: the names are given where they are missing.
+#
+# Some plugins and helpers are built whatever the features say, and nothing
+# here loads them: the minimal and direct2d platforms (the second compiles
+# the windows platform's sources again), the certificate-only TLS backend,
+# and the device-discovery and framebuffer helpers of the Linux platforms.
+# Their add_subdirectory lines are taken out.
+skip_qt_subdirectory() {
+  local list=$work/src/qt6-base/$1 name=$2
+  sed -i "s|^\( *\)add_subdirectory(\($name\))|\1# not built here: add_subdirectory(\2)|" "$list"
+  grep -q "# not built here: add_subdirectory($name)" "$list" || { echo "add_subdirectory($name) was not found in $list"; return 1; }
+}
+
 mend_qt_sources() {
+  skip_qt_subdirectory src/plugins/platforms/CMakeLists.txt minimal
+  skip_qt_subdirectory src/plugins/platforms/CMakeLists.txt direct2d
+  skip_qt_subdirectory src/plugins/tls/CMakeLists.txt certonly
+  skip_qt_subdirectory src/platformsupport/CMakeLists.txt devicediscovery
+  skip_qt_subdirectory src/platformsupport/CMakeLists.txt fbconvenience
   local configure=$work/src/qt6-base/src/network/configure.cmake
   local events=$work/src/qt6-base/src/plugins/networkinformation/networklistmanager/qnetworklistmanagerevents.cpp
   if ! grep -q '#include <ocidl.h>' "$configure"; then
@@ -427,5 +456,15 @@ printf 'key=%s\nbuilt=%s\nseconds=%s\n%s\n' "$key" "$(date -u +%FT%TZ)" "$((SECO
   >"$prefix/.complete.tmp"
 mv "$prefix/.complete.tmp" "$prefix/.complete"
 echo "windows-deps: complete in $((SECONDS - started)) s (this run)"
+# A whole prefix needs its sources and build trees no more (some 2 GB each):
+# they go, for this key and any other whose prefix is whole; the logs stay,
+# with Qt's build times.
+for done_work in "$cache"/work/*/; do
+  done_key=$(basename "$done_work")
+  [ -f "$cache/$done_key/.complete" ] || continue
+  [ -f "$done_work/build/qtbase/.ninja_log" ] && mkdir -p "$done_work/logs" \
+    && cp "$done_work/build/qtbase/.ninja_log" "$done_work/logs/qtbase.ninja_log"
+  rm -rf "$done_work/build" "$done_work/src"
+done
 times
 write_env

@@ -110,7 +110,8 @@ steps_run() {  # steps_run FAILING_STEP: the script's status; its output in step
   local build=$work/steps-$1
   rm -rf "$build" && cp -r "$copy" "$build"
   printf '#!/usr/bin/env bash\nexit 0\n' >"$build/scripts/setup.sh"
-  local fake="step_sources() { :; }"
+  # The sources' step leaves a source and a build tree, as Qt's steps do.
+  local fake="step_sources() { mkdir -p \"\$work/src/qt6-base\" \"\$work/build/qtbase\"; echo times >\"\$work/build/qtbase/.ninja_log\"; }"
   for s in qtbase sqlite sodium simdjson nlohmann qcoro httplib googletest; do
     if [ "$s" = "$1" ]; then
       fake+=$'\n'"step_$s() { echo '$s: make failed'; return 1; }"
@@ -136,8 +137,14 @@ steps_run none || fail "the stand-in steps pass: $(cat "$work/steps.out")"
 [ "$(sed -n '1p' "$steps_prefix/steps.txt")" = sqlite ] || fail "the steps that need no Qt run beside its build, not after it"
 [ "$(sort "$steps_prefix/steps.txt" | tr '\n' ' ')" = "googletest httplib nlohmann qcoro qtbase simdjson sodium sqlite " ] \
   || fail "every step ran once: $(cat "$steps_prefix/steps.txt")"
+steps_work=$(ls -d "$work/steps-cache-none/work"/qt*)
+[ ! -e "$steps_work/build" ] && [ ! -e "$steps_work/src" ] \
+  || fail "a whole build leaves its source and build trees: $(ls "$steps_work")"
+[ -f "$steps_work/logs/qtbase.ninja_log" ] || fail "a whole build keeps Qt's build times in its logs: $(ls "$steps_work/logs")"
 for failing in sodium qtbase; do
   steps_run "$failing" && fail "a failed $failing step passed"
+  [ -d "$(ls -d "$work/steps-cache-$failing/work"/qt*)/build/qtbase" ] \
+    || fail "a build whose $failing step failed loses its build tree (a rerun goes on from it)"
   [ ! -f "$steps_prefix/.complete" ] || fail "a build whose $failing step failed marks its prefix whole"
   grep -q "step '$failing' failed; log: .*/$failing.log" "$work/steps.out" \
     || fail "a failed $failing step is named with its log: $(cat "$work/steps.out")"
