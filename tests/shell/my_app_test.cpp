@@ -277,12 +277,16 @@ TEST_F(StartupTest, TheFirstFrameLooksAsTheLauncherDoesOnceTheStyleSheetAndTheOt
   });
   ASSERT_NE(root, nullptr);
   EXPECT_FALSE(styleSheetAtFirstFrame);
-  if (!boldBefore) EXPECT_FALSE(boldAtFirstFrame);
+  if (!boldBefore) {
+    EXPECT_FALSE(boldAtFirstFrame);
+  }
   // Its pictures are read without asking every image plugin of the system.
   EXPECT_EQ(imagePluginsAtFirstFrame, imagePluginsBefore);
   EXPECT_TRUE(textsInOtherFamilies.isEmpty()) << textsInOtherFamilies.join(", ").toStdString();
   ASSERT_FALSE(atFirstFrame.isNull());
-  if (QDir(QStringLiteral("/proc/self/task")).exists()) EXPECT_EQ(threadsAtFirstFrame, threadsBefore);
+  if (QDir(QStringLiteral("/proc/self/task")).exists()) {
+    EXPECT_EQ(threadsAtFirstFrame, threadsBefore);
+  }
 
   EXPECT_TRUE(waitUntil([] { return shell::first_frame::shown(); }));
   shelltest::settle();

@@ -36,7 +36,7 @@ const char* kSizes[] = {"pequeño", "mediano", "grande", "familiar", "económico
 // EAN-13 with the demo prefix "786" and a check digit.
 std::string barcode(int n) {
   char digits[13];
-  std::snprintf(digits, sizeof digits, "786%09d", 100000 + n);
+  std::snprintf(digits, sizeof digits, "786%09u", static_cast<unsigned>(100000 + n) % 1000000000u);
   int sum = 0;
   for (int i = 0; i < 12; ++i) sum += (digits[i] - '0') * (i % 2 == 0 ? 1 : 3);
   return std::string(digits, 12) + static_cast<char>('0' + (10 - sum % 10) % 10);
