@@ -58,9 +58,9 @@ GTEST_DIR=/usr/src/googletest
 SOURCE_PACKAGES=(qt6-base sqlite3 libsodium simdjson nlohmann-json3 cpp-httplib)
 
 # The Qt configuration: what the program and its tests use, no more (a till
-# prints through the spooler, opens no wizard, date editor,
-# colour or font dialog; the parts of Qt they would need are off, and so is
-# the TUIO touch input over the network). OpenGL is off as an input (INPUT_opengl=no): turning
+# prints through the spooler and opens no wizard, date editor, colour or font
+# dialog: the parts of Qt they would need are off, and so is the TUIO touch
+# input over the network). OpenGL is off as an input (INPUT_opengl=no): turning
 # off only the feature leaves Qt 6.4's dynamic GL on, which the windows
 # platform plugin then fails to compile. The pen tablet is off: Debian's
 # source leaves out its header (a till has none). The Network List Manager
