@@ -212,7 +212,9 @@ TEST_F(ManualOrderSendTest, AFullDiskIsSaidInItsWordsAndAnAcceptedOrderIsNeverSe
     // answered is stored once the database takes a write.
     send(7);
     EXPECT_EQ(fake.requestsTo(ordersPath("/saveRegistro")).size(), c.posts + (c.fullBeforeTheClaim ? 1 : 0));
-    if (!c.fullBeforeTheClaim) EXPECT_EQ(lastNotice().message, QStringLiteral("La orden 000007 ya fue enviada."));
+    if (!c.fullBeforeTheClaim) {
+      EXPECT_EQ(lastNotice().message, QStringLiteral("La orden 000007 ya fue enviada."));
+    }
     EXPECT_TRUE(testsupport::waitUntil([&] { return stored(7).estado == "X"; }));
     EXPECT_EQ(stored(7).noorden, "123");
   }

@@ -54,7 +54,9 @@ TEST(SearchQueryTest, ConditionsAndArgumentsFollowTheFilters) {
     EXPECT_EQ(q.sql.count(QLatin1Char('?')), int(q.args.size()));
     EXPECT_EQ(q.sql.contains(QLatin1String("LIKE ? ESCAPE")), c.hasText);
     EXPECT_EQ(q.sql.contains(QLatin1String("productos.clase IN")), c.classCondition != nullptr);
-    if (c.classCondition) EXPECT_TRUE(q.sql.contains(QLatin1String(c.classCondition)));
+    if (c.classCondition) {
+      EXPECT_TRUE(q.sql.contains(QLatin1String(c.classCondition)));
+    }
     EXPECT_FALSE(q.sql.contains(QLatin1String("eche")));
     EXPECT_TRUE(q.sql.endsWith(QLatin1String("ORDER BY productos.descripcion DESC, productos.producto DESC\nLIMIT 20")));
   }
