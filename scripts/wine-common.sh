@@ -33,7 +33,10 @@ wine_prefix_ready() {
 # tests that ran, those that passed, the skipped and the failed ones each
 # named), the counts add up, none failed, and the status is 0. Under Wine a
 # crash may end with status 0, and one after the summary (at the program's
-# end) adds Wine's backtrace after it: neither passes.
+# end) adds Wine's backtrace after it: neither passes. The one line Wine itself
+# may print after the summary of a program that ended well ("wine client
+# error:..."; a thread losing its link to the Wine server as the process ends)
+# is let through.
 #
 # Sets verdict (passed, failed or unfinished), verdict_why (what was wrong,
 # empty when it passed), verdict_ran, verdict_passed, verdict_skipped and
@@ -62,6 +65,11 @@ gtest_verdict() {
           ++named_failed; sub(/, where .*/, "", line); named = named "FAILED " substr(line, 14) "\n"; continue
         }
         if (line ~ /^ ?[0-9]+ FAILED TESTS?( SUITES?)?$/ || line ~ /^  YOU HAVE [0-9]+ DISABLED TESTS?$/ || line == "") continue
+        # The line Wine itself prints when the link of a thread to the Wine
+        # server breaks as the process ends (the server let go of the process
+        # first), at times cut after its first words: not output of the
+        # program, and the status still decides.
+        if (line ~ /^wine client error:[0-9a-f]+: /) continue
         why = "its summary is followed by other output: \"" substr(line, 1, 120) "\""
         break
       }

@@ -62,6 +62,20 @@ expect crash-at-end 0 unfinished "followed by other output"
 cp "$work/pass.log" "$work/pass-status.log"
 expect pass-status 3 unfinished "status 3"
 
+# Wine's line when a thread loses its link to the Wine server as the process
+# ends, whole or cut short, after the summary: the status and the summary still
+# decide.
+noisy() { { cat "$work/$1.log"; printf '%b' "$3"; } >"$work/$2.log"; }
+noisy pass noise-cut 'wine client error:128: '
+expect noise-cut 0 passed
+noisy pass noise-whole 'wine client error:3c: read: Connection reset by peer\n'
+expect noise-whole 0 passed
+expect noise-whole 1 unfinished "status 1"
+noisy fail noise-fail 'wine client error:128: '
+expect noise-fail 1 failed "1"
+noisy crash-at-end noise-crash 'wine client error:128: '
+expect noise-crash 0 unfinished "followed by other output"
+
 # Outputs cut or changed: the summary cut after its first line, a count that
 # does not add up, a skipped test not named.
 summary_line=$(grep -n '^\[==========\] .* ran\.' "$work/pass.log" | cut -d: -f1)
