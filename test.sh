@@ -10,6 +10,8 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_BUILD_TESTS=ON -
 mem_gb=$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo)
 jobs=$(( mem_gb / 2 )); [ "$jobs" -ge 1 ] || jobs=1
 [ "$jobs" -le "$(nproc)" ] || jobs=$(nproc)
-cmake --build build/test -j "$jobs"
+# VX_BUILD_NICE (default 0): the build's niceness, for a CI whose other line
+# of steps is the longer one (.ci/run); the tests run at the usual priority.
+nice -n "${VX_BUILD_NICE:-0}" cmake --build build/test -j "$jobs"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build/test --output-on-failure -j "$(nproc)" "$@"

@@ -21,7 +21,8 @@ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clan
 mem_gb=$(awk '/MemAvailable/ {print int($2 / 1048576)}' /proc/meminfo)
 jobs=$(( mem_gb / 2 )); [ "$jobs" -ge 1 ] || jobs=1
 [ "$jobs" -le "$(nproc)" ] || jobs=$(nproc)
-cmake --build "$out" --target fuzzers -j "$jobs"
+# VX_BUILD_NICE (default 0): the build's niceness, as in ./test.sh.
+nice -n "${VX_BUILD_NICE:-0}" cmake --build "$out" --target fuzzers -j "$jobs"
 
 if [ $# -gt 0 ]; then
   targets=("$@")

@@ -126,6 +126,12 @@ bool FakeBackend::start(const std::string& host, int port) {
   }
   _server = std::make_unique<httplib::Server>();
   _server->set_payload_max_length(512u * 1024u * 1024u);
+  // One request per connection, each answer saying "Connection: close": the
+  // client never sends on a connection that the server is closing as idle. A
+  // post sent just as its idle connection closes fails without going out
+  // again (the client sends a booking once), which would fail a test at
+  // random on a busy machine.
+  _server->set_keep_alive_max_count(1);
   // Short keep-alive: stopping waits for idle connections to time out.
   _server->set_keep_alive_timeout(1);
   _server->new_task_queue = [] { return new httplib::ThreadPool(8); };
