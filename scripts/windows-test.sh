@@ -26,7 +26,7 @@ for need in "$exe" "$helper" "$wine" "$wineserver"; do
 done
 
 export WINEPREFIX="$PWD/build/wine-prefix" WINESERVER=$wineserver
-export WINEDEBUG=-all
+export WINEDEBUG=$WINE_TEST_DEBUG  # scripts/wine-common.sh: the heap's checks only
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installers
 unset DISPLAY WAYLAND_DISPLAY
 limit=${VX_WINE_TIMEOUT:-600}

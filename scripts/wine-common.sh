@@ -3,6 +3,15 @@
 # tests/windows/wine_verdict_test.sh. The caller sets WINEPREFIX, $wine (Wine's
 # loader) and $wineserver.
 
+# What Wine prints while the test programs run: nothing but its heap's
+# checks. With the heap channel's warnings on, Wine validates the block each
+# heap call is given and reports a block freed twice or not from the heap
+# ("warn:heap:..."), where Windows ends the program (STATUS_HEAP_CORRUPTION);
+# Wine goes on, so gtest_verdict fails a program whose output holds such a
+# line. (Wine 8 finds a write past a block's end only with its heap's trace,
+# +heap, whose output is far too large for a whole run: that stays unseen.)
+WINE_TEST_DEBUG=-all,err+heap,warn+heap
+
 # wine_prefix_ready NAME BOUND: makes the private prefix $WINEPREFIX once
 # (wineboot), turns Wine's crash dialog off in it, and waits until the Wine
 # server that these started has ended. NAME starts the lines it prints; BOUND
@@ -33,7 +42,8 @@ wine_prefix_ready() {
 # tests that ran, those that passed, the skipped and the failed ones each
 # named), the counts add up, none failed, and the status is 0. Under Wine a
 # crash may end with status 0, and one after the summary (at the program's
-# end) adds Wine's backtrace after it: neither passes. The one line Wine itself
+# end) adds Wine's backtrace after it: neither passes; nor does a run in which
+# Wine's heap checks (WINE_TEST_DEBUG) found a fault, wherever its line is. The one line Wine itself
 # may print after the summary of a program that ended well ("wine client
 # error:..."; a thread losing its link to the Wine server as the process ends)
 # is let through.
@@ -51,6 +61,7 @@ gtest_verdict() {
       start = NR; ran = $2; n = 0; next
     }
     start { after[++n] = $0 }
+    /^[0-9a-f]+:(err|warn):heap:/ && heap == "" { heap = $0 }
     END {
       passed = -1; skipped = 0; failed = 0; failing = 0; named_skipped = 0; named_failed = 0; named = ""
       for (i = 1; start && i <= n; ++i) {
@@ -73,7 +84,8 @@ gtest_verdict() {
         why = "its summary is followed by other output: \"" substr(line, 1, 120) "\""
         break
       }
-      if (!start) why = "its output has no summary of GoogleTest: it ended before its tests did"
+      if (heap != "") why = "Wine found a fault in its heap, which ends the program on Windows: \"" substr(heap, 1, 160) "\""
+      else if (!start) why = "its output has no summary of GoogleTest: it ended before its tests did"
       else if (why == "" && passed < 0) why = "its summary is not whole: no count of passed tests"
       else if (why == "" && passed + skipped + failed != ran)
         why = "its summary does not add up: " ran " ran, " passed " passed, " skipped " skipped, " failed " failed"

@@ -4,7 +4,8 @@
 // pass: one test passes, one is skipped; fail: one test fails; crash: the
 // second test writes through a null pointer; exit: the second test ends the
 // process with status 0; crash-at-end: every test passes, then the program
-// crashes on its way out, after GoogleTest's summary.
+// crashes on its way out, after GoogleTest's summary; double-free: the
+// second test frees a block twice, which a heap without checks lets pass.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -21,12 +22,22 @@ void writeThroughNull() {
   *nowhere = 1;
 }
 
+// The compiler must not see through this: the fault is the point.
+void* volatile block = nullptr;
+
+void freeTwice() {
+  block = std::malloc(48);
+  std::free(block);
+  std::free(block);
+}
+
 TEST(Probe, First) { SUCCEED(); }
 
 TEST(Probe, Second) {
   if (mode == "fail") ADD_FAILURE() << "made to fail";
   if (mode == "crash") writeThroughNull();
   if (mode == "exit") ExitProcess(0);
+  if (mode == "double-free") freeTwice();
 }
 
 TEST(Probe, Third) {

@@ -2,7 +2,8 @@
 # The verdict on a test program's run under Wine (gtest_verdict,
 # scripts/wine-common.sh), which scripts/windows-test.sh and
 # scripts/windows-data-tests.sh give every program they run: on GoogleTest
-# programs made to pass, fail, crash or end early (verdict_probe.exe, built by
+# programs made to pass, fail, crash, end early or free a block twice
+# (verdict_probe.exe, built by
 # scripts/windows-check.sh), run under Wine in the private prefix, and on
 # outputs cut or changed here. Run by scripts/windows-test.sh once the prefix
 # is ready.
@@ -36,11 +37,11 @@ expect() {
 # $work/MODE.log, its exit status in $work/MODE.status.
 run() {
   local status=0
-  timeout -k 10 120 "$wine" "$probe" "$1" --gtest_color=no </dev/null >"$work/$1.log" 2>&1 || status=$?
+  WINEDEBUG=$WINE_TEST_DEBUG timeout -k 10 120 "$wine" "$probe" "$1" --gtest_color=no </dev/null >"$work/$1.log" 2>&1 || status=$?
   echo "$status" >"$work/$1.status"
 }
 
-for mode in pass fail crash exit crash-at-end; do run "$mode" & done
+for mode in pass fail crash exit crash-at-end double-free; do run "$mode" & done
 wait
 status() { cat "$work/$1.status"; }
 
@@ -58,6 +59,10 @@ expect exit "$(status exit)" unfinished "no summary"
 # A crash on the way out, after the summary: Wine's backtrace follows it.
 expect crash-at-end "$(status crash-at-end)" unfinished "followed by other output"
 expect crash-at-end 0 unfinished "followed by other output"
+# A block freed twice: Windows ends the program; Wine's heap checks say so
+# and the program goes on to a whole summary and 0, which must not pass.
+expect double-free "$(status double-free)" unfinished "fault in its heap"
+expect double-free 0 unfinished "fault in its heap"
 # A whole summary with a status that is not 0.
 cp "$work/pass.log" "$work/pass-status.log"
 expect pass-status 3 unfinished "status 3"
