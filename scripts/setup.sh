@@ -68,5 +68,12 @@ fi
 
 echo "setup: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Beside another apt (a machine's own updates, another clone's setup), each
+# command waits for apt's and dpkg's locks, saying so, for at most
+# VX_APT_LOCK_WAIT seconds (300): apt_retry for the package lists' lock, which
+# apt-get update does not wait for, and dpkg's own wait (DPkg::Lock::Timeout)
+# for the install, which apt reports as it goes.
+# shellcheck source=scripts/apt-retry.sh
+. "$(dirname "$0")/apt-retry.sh"
+apt_retry $SUDO apt-get update -q
+apt_retry $SUDO apt-get -o DPkg::Lock::Timeout="${VX_APT_LOCK_WAIT:-300}" install -y -q --no-install-recommends "${missing[@]}"

@@ -46,3 +46,5 @@ bash tests/windows/imports_check_test.sh
 # The libraries' build script where it decides without building: its cache
 # key, its lock and its apt retries.
 bash tests/windows/deps_script_test.sh
+# scripts/setup.sh beside another apt: it waits for apt's locks.
+bash tests/windows/setup_apt_lock_test.sh

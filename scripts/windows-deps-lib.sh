@@ -15,29 +15,9 @@ hold_cache_lock() {
   fi
 }
 
-# Runs an apt command and prints what it said. It is tried again only while
-# another apt holds its lock (every VX_APT_LOCK_PAUSE seconds, 10, for at
-# most VX_APT_LOCK_WAIT seconds, 300); any other failure ends it at once with
-# apt's status.
-apt_retry() {
-  local pause=${VX_APT_LOCK_PAUSE:-10} limit=${VX_APT_LOCK_WAIT:-300} waited=0 out status
-  while :; do
-    status=0
-    out=$("$@" 2>&1) || status=$?
-    printf '%s\n' "$out"
-    [ "$status" -eq 0 ] && return 0
-    if ! grep -qE 'Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock|is held by process' <<<"$out"; then
-      return "$status"
-    fi
-    if [ "$waited" -ge "$limit" ]; then
-      echo "apt: its lock was still held after ${waited} s" >&2
-      return "$status"
-    fi
-    echo "apt: another process holds apt's lock; trying again in ${pause} s"
-    sleep "$pause"
-    waited=$((waited + pause))
-  done
-}
+# apt_retry: apt tried again while another process holds its lock.
+# shellcheck source=scripts/apt-retry.sh
+. "$(dirname "${BASH_SOURCE[0]}")/apt-retry.sh"
 
 # The Debian version of the source package that apt would fetch with the
 # options in the array APT_SOURCE_OPTIONS (the .dsc's name, without asking

@@ -20,7 +20,7 @@ fail() {
 # and dpkg-query (installed versions from fake-installed.txt).
 copy=$work/checkout
 mkdir -p "$copy/scripts" "$copy/cmake" "$work/bin"
-cp scripts/windows-deps.sh scripts/windows-deps-lib.sh "$copy/scripts/"
+cp scripts/windows-deps.sh scripts/windows-deps-lib.sh scripts/apt-retry.sh "$copy/scripts/"
 cp cmake/mingw-w64-x86_64.cmake "$copy/cmake/"
 cat >"$work/bin/apt-get" <<EOF
 #!/usr/bin/env bash
