@@ -48,3 +48,5 @@ bash tests/windows/imports_check_test.sh
 bash tests/windows/deps_script_test.sh
 # scripts/setup.sh beside another apt: it waits for apt's locks.
 bash tests/windows/setup_apt_lock_test.sh
+# The Windows data tests where user namespaces are forbidden: a failure in CI.
+bash tests/windows/data_tests_namespace_test.sh

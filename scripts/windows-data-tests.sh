@@ -76,14 +76,20 @@ fi
 # program's temporary folder is a small one of its own, a tmpfs of
 # VX_WINE_TEST_DISK (default 64m), mounted in a user and mount namespace that
 # the whole Wine run lives in, its wineserver too (it opens the files).
-# Where the system allows no such namespace, the run goes on without it and
-# those tests skip, saying so.
+# Where the system allows no such namespace, a run by hand goes on without it
+# and those tests skip, saying so; in CI (CI=true) that is a failure with the
+# reason, for a CI that skips them would pass without them.
 if [ -z "${VX_DISK_NAMESPACE:-}" ]; then
-  if unshare --user --map-root-user --mount sh -c 'mount -t tmpfs -o size=1m tmpfs "$1"' _ "$PWD/$out" 2>/dev/null; then
+  if why=$(unshare --user --map-root-user --mount sh -c 'mount -t tmpfs -o size=1m tmpfs "$1"' _ "$PWD/$out" 2>&1); then
     export VX_DISK_NAMESPACE=1 VX_DATA_TESTS_STARTED=$started
     exec unshare --user --map-root-user --mount bash scripts/windows-data-tests.sh --run-only "$pick"
   fi
-  echo "windows-data-tests: no user and mount namespace here (unshare -Urm): the full-disk tests skip" >&2
+  why=$(tr '\n' ' ' <<<"$why")
+  if [ "${CI:-}" = true ]; then
+    echo "windows-data-tests: no user and mount namespace here (unshare -Urm: ${why% }), so the full-disk tests cannot run; in CI they must (allow unprivileged user namespaces: sysctl kernel.unprivileged_userns_clone=1, or user.max_user_namespaces > 0)" >&2
+    exit 1
+  fi
+  echo "windows-data-tests: no user and mount namespace here (unshare -Urm: ${why% }): the full-disk tests skip" >&2
 fi
 
 # Beside the programs: the libraries they load and Qt's plugins.
