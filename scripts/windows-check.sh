@@ -50,3 +50,5 @@ bash tests/windows/deps_script_test.sh
 bash tests/windows/setup_apt_lock_test.sh
 # The Windows data tests where user namespaces are forbidden: a failure in CI.
 bash tests/windows/data_tests_namespace_test.sh
+# CI's time budget (.ci/run) with stand-in steps.
+bash tests/windows/ci_budget_test.sh

@@ -231,15 +231,22 @@ mkdir -p "$prefix" "$work" "$downloads" "$logs"
 export VX_WIN_PREFIX=$prefix
 started=$SECONDS
 current_step=""
-# A step that fails ends the script (set -e) with the step's name and log.
+stopped=0
+# A step that fails ends the script (set -e) with the step's name and log. A
+# stop from outside (SIGTERM: CI's time budget, scripts/ci-windows-line.sh)
+# ends it too; what was built stays, and a rerun goes on from there (Qt's
+# build tree is never emptied, a step's stamp is written only once it is done).
 on_exit() {
   local status=$?
-  if [ "$status" -ne 0 ] && [ -n "$current_step" ]; then
+  if [ "$stopped" -eq 1 ]; then
+    echo "windows-deps: stopped${current_step:+ in step '$current_step'}; what it built stays in $work and a rerun goes on from there" >&2
+  elif [ "$status" -ne 0 ] && [ -n "$current_step" ]; then
     [ -f "$logs/$current_step.log" ] && tail -n 25 "$logs/$current_step.log" >&2
     echo "windows-deps: step '$current_step' failed; log: $logs/$current_step.log" >&2
   fi
 }
 trap on_exit EXIT
+trap 'stopped=1; exit 143' TERM
 
 # Runs a step once, in a shell of its own (a step's cd stays there): its
 # function's output goes to the step's log, and a stamp in the work folder
