@@ -151,6 +151,51 @@ for failing in sodium qtbase; do
   ! grep -qx qcoro "$steps_prefix/steps.txt" 2>/dev/null || fail "QCoro was built after a failed $failing step"
 done
 
+# Stopped from outside (SIGTERM to the whole build, as CI's time budget stops
+# it) in the middle of Qt's build: it says that it stopped, not that a step
+# failed; Qt's tree stays and the prefix is not whole; the next run goes on
+# with Qt's step (its sources' step done before) and ends whole.
+stop_build=$work/steps-stopped
+rm -rf "$stop_build" && cp -r "$copy" "$stop_build"
+printf '#!/usr/bin/env bash\nexit 0\n' >"$stop_build/scripts/setup.sh"
+cat >"$work/fake-stop-steps.sh" <<'STEPS'
+step_sources() { mkdir -p "$work/src/qt6-base"; }
+step_qtbase() {
+  mkdir -p "$work/build/qtbase"
+  echo "object $(date +%s%N)" >>"$work/build/qtbase/objects.txt"
+  echo qtbase >>"$prefix/steps.txt"
+  if [ ! -f "$work/build/qtbase/resumed" ]; then
+    touch "$work/build/qtbase/resumed" "$VX_WINDOWS_CACHE.qt-under-way"
+    sleep 100000
+  fi
+}
+STEPS
+for s in sqlite sodium simdjson nlohmann qcoro httplib googletest; do
+  echo "step_$s() { echo $s >>\"\$prefix/steps.txt\"; }" >>"$work/fake-stop-steps.sh"
+done
+sed -i "/^step sources\$/e cat $work/fake-stop-steps.sh" "$stop_build/scripts/windows-deps.sh"
+stop_cache=$work/steps-cache-stopped
+PATH="$work/bin:$PATH" VX_WINDOWS_CACHE=$stop_cache setsid bash "$stop_build/scripts/windows-deps.sh" \
+  >"$work/stopped.out" 2>&1 &
+stopped_pid=$!
+for _ in $(seq 600); do [ -f "$stop_cache.qt-under-way" ] && break; sleep 0.1; done
+kill -TERM -- -"$stopped_pid"
+status=0
+wait "$stopped_pid" || status=$?
+[ "$status" -ne 0 ] || fail "a stopped build ended with 0"
+grep -q "stopped in step 'qtbase'; what it built stays" "$work/stopped.out" \
+  || fail "a stopped build does not say where it stopped: $(cat "$work/stopped.out")"
+! grep -q "failed" "$work/stopped.out" || fail "a stopped build says that a step failed: $(cat "$work/stopped.out")"
+stop_work=$(ls -d "$stop_cache/work"/qt*)
+stop_prefix=$(ls -d "$stop_cache"/qt*)
+[ -f "$stop_work/build/qtbase/objects.txt" ] || fail "a stopped build lost Qt's build tree"
+[ ! -f "$stop_prefix/.complete" ] || fail "a stopped build marked its prefix whole"
+PATH="$work/bin:$PATH" VX_WINDOWS_CACHE=$stop_cache bash "$stop_build/scripts/windows-deps.sh" >"$work/resumed.out" 2>&1 \
+  || fail "the run after a stop failed: $(cat "$work/resumed.out")"
+grep -q "sources: done before" "$work/resumed.out" || fail "the run after a stop did the sources again: $(cat "$work/resumed.out")"
+[ -f "$stop_prefix/.complete" ] || fail "the run after a stop did not end whole: $(cat "$work/resumed.out")"
+[ "$(grep -cx qtbase "$stop_prefix/steps.txt")" = 2 ] || fail "Qt's step did not go on at the run after the stop: $(cat "$stop_prefix/steps.txt")"
+
 # A source package apt does not serve ends the script with its name.
 sed -i '/^simdjson /d' "$work/fake-served.txt"
 out=$(PATH="$work/bin:$PATH" VX_WINDOWS_CACHE="$work/cache" bash "$copy/scripts/windows-deps.sh" --print-key 2>&1) \
