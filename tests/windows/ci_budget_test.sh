@@ -73,8 +73,13 @@ gone() {
   return 1
 }
 
-# A small machine, a budget that ends while the libraries build.
-run stopped CORES=2 VX_CI_WINDOWS_BUDGET=2
+# A small machine, a budget that ends while the libraries build. (On a busy
+# machine the budget may end before the build has started: it is doubled
+# until the build runs when it ends.)
+for budget in 2 4 8 16 32 64 128; do
+  run stopped CORES=2 VX_CI_WINDOWS_BUDGET=$budget
+  said stopped "windows-deps: not run (the time budget had ended)" || break
+done
 [ "$run_status" -eq 0 ] || fail "a run whose Windows line was stopped at its budget failed: $(cat "$work/stopped.out")"
 for step in setup test fuzz windows-check windows-test; do
   ran stopped "$step" || fail "the Linux line's $step did not run: $(cat "$work/stopped.ran")"

@@ -165,8 +165,11 @@ step_qtbase() {
   echo "object $(date +%s%N)" >>"$work/build/qtbase/objects.txt"
   echo qtbase >>"$prefix/steps.txt"
   if [ ! -f "$work/build/qtbase/resumed" ]; then
-    touch "$work/build/qtbase/resumed" "$VX_WINDOWS_CACHE.qt-under-way"
-    sleep 100000
+    touch "$work/build/qtbase/resumed"
+    # Under way once the compiler runs (a stop sent before it would miss it).
+    sleep 100000 &
+    echo $! >"$VX_WINDOWS_CACHE.qt-under-way"
+    wait
   fi
 }
 STEPS
@@ -178,10 +181,16 @@ stop_cache=$work/steps-cache-stopped
 PATH="$work/bin:$PATH" VX_WINDOWS_CACHE=$stop_cache setsid bash "$stop_build/scripts/windows-deps.sh" \
   >"$work/stopped.out" 2>&1 &
 stopped_pid=$!
-for _ in $(seq 600); do [ -f "$stop_cache.qt-under-way" ] && break; sleep 0.1; done
+for _ in $(seq 3000); do [ -s "$stop_cache.qt-under-way" ] && break; sleep 0.1; done
 kill -TERM -- -"$stopped_pid"
 status=0
 wait "$stopped_pid" || status=$?
+compiler=$(cat "$stop_cache.qt-under-way")
+for _ in $(seq 600); do kill -0 "$compiler" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$compiler" 2>/dev/null; then
+  fail "Qt's compiler outlived the stop"
+  kill "$compiler"
+fi
 [ "$status" -ne 0 ] || fail "a stopped build ended with 0"
 grep -q "stopped in step 'qtbase'; what it built stays" "$work/stopped.out" \
   || fail "a stopped build does not say where it stopped: $(cat "$work/stopped.out")"
