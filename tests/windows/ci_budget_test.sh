@@ -110,7 +110,8 @@ done
 [[ "$(cat "$work/state-whole/wine-steps.seconds" 2>/dev/null)" =~ ^[0-9]+$ ]] \
   || fail "a whole run did not keep the Wine steps' time"
 grep -q '^test .* build_nice=10$' "$work/whole.ran" || fail "on eight cores the Linux build does not yield: $(cat "$work/whole.ran")"
-grep -q '^windows-deps .*nice=0 ' "$work/whole.ran" || fail "on eight cores the Windows build yields: $(cat "$work/whole.ran")"
+# (The niceness this test runs at is the steps' least.)
+grep -q "^windows-deps .*nice=$(nice) " "$work/whole.ran" || fail "on eight cores the Windows build yields: $(cat "$work/whole.ran")"
 
 # The Linux line leaves less time than the Wine steps took last: they are
 # left out, saying why.
