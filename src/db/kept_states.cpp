@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <map>
@@ -27,8 +28,10 @@ struct Place {
   std::map<CustomerKey, ClientesCompanion> customers;
   std::map<RecordKey, VentaspCompanion> sales;
   std::map<RecordKey, OrdenesCompanion> orders;
+  std::map<QString, KeptStates::Write> writes;
   bool failing = false;  // the last try failed, and said so in the log
-  bool empty() const { return customers.empty() && sales.empty() && orders.empty(); }
+  int records() const { return static_cast<int>(customers.size() + sales.size() + orders.size()); }
+  bool empty() const { return records() == 0 && writes.empty(); }
 };
 
 struct Registry {
@@ -69,11 +72,9 @@ void put(AppDatabase& database, const RecordKey& key, const OrdenesCompanion& ch
   OrderClaims::release(database, key.first, key.second);
 }
 
-using platform::failureText;
+void put(AppDatabase& database, const QString&, const KeptStates::Write& kept) { kept.write(database); }
 
-int keptCount(const Place& place) {
-  return static_cast<int>(place.customers.size() + place.sales.size() + place.orders.size());
-}
+using platform::failureText;
 
 bool anyToWriteLocked(const Registry& r) {
   for (const auto& [where, place] : r.places) {
@@ -136,6 +137,26 @@ int storeKind(AppDatabase& database, const QString& where, std::map<Key, Change>
 }
 
 int tryEverywhere(const QString& moment, bool always, bool last = false);
+
+// Says in the log what stays kept after a try at `moment` failed; `last`: the
+// program ends, and says what becomes of each. The lock is held by the caller.
+void logStillKept(const Place& place, const QString& moment, const std::exception_ptr& failure, bool last) {
+  if (place.records() > 0) {
+    platform::logLine(
+        QStringLiteral("[DB] %1 registros aceptados por el servidor aún no se pueden guardar con su estado (%2): %3. "
+                       "%4")
+            .arg(place.records())
+            .arg(moment, failureText(failure),
+                 last ? QStringLiteral("El programa se cierra: el próximo inicio los enviará de nuevo.")
+                      : QStringLiteral("Si el programa se cierra antes, se enviarán de nuevo.")));
+  }
+  for (const auto& [key, kept] : place.writes) {
+    platform::logLine(QStringLiteral("[DB] Aún no se puede guardar %1 (%2): %3. %4")
+                          .arg(kept.what, moment, failureText(failure),
+                               last ? QStringLiteral("El programa se cierra: ") + kept.ifLost.log + QLatin1Char('.')
+                                    : QStringLiteral("Se guardará en cuanto haya espacio.")));
+  }
+}
 
 // Makes the registry's thread object, on the keeping thread, at the first keep.
 void ensureContext(Registry& r) {
@@ -223,14 +244,7 @@ int tryEverywhere(const QString& moment, bool always, bool last) {
     std::lock_guard lock(r.mutex);
     const auto it = r.places.find(where);
     if (it == r.places.end()) continue;
-    if (always || !it->second.failing) {
-      platform::logLine(QStringLiteral("[DB] %1 registros aceptados por el servidor aún no se pueden guardar con su "
-                                       "estado (%2): %3. %4")
-                            .arg(keptCount(it->second))
-                            .arg(moment, failureText(failure),
-                                 last ? QStringLiteral("El programa se cierra: el próximo inicio los enviará de nuevo.")
-                                      : QStringLiteral("Si el programa se cierra antes, se enviarán de nuevo.")));
-    }
+    if (always || !it->second.failing) logStillKept(it->second, moment, failure, last);
     it->second.failing = true;
   }
   updateRetry();
@@ -250,6 +264,35 @@ void KeptStates::keepSale(AppDatabase& database, const QString& empresaId, qint6
 
 void KeptStates::keepOrder(AppDatabase& database, const QString& empresaId, qint64 id, const OrdenesCompanion& change) {
   keep(database, &Place::orders, RecordKey(empresaId, id), change);
+}
+
+void KeptStates::keepWrite(AppDatabase& database, const QString& key, Write write) {
+  keep(database, &Place::writes, key, write);
+}
+
+bool KeptStates::keepsWrite(const Database& database, const QString& key) {
+  return find(database, &Place::writes, key).has_value();
+}
+
+platform::ProgramQuit::CutShort KeptStates::recordsCutShort() {
+  return {QStringLiteral("ese registro se enviará de nuevo la próxima vez que se inicie el programa"),
+          QStringLiteral("el próximo inicio enviará de nuevo lo que el servidor aceptó")};
+}
+
+std::vector<platform::ProgramQuit::CutShort> KeptStates::cutShort() {
+  Registry& r = registry();
+  std::vector<platform::ProgramQuit::CutShort> words;
+  if (!r.anyKept.load(std::memory_order_acquire)) return words;
+  const auto add = [&words](const platform::ProgramQuit::CutShort& said) {
+    if (std::find(words.begin(), words.end(), said) == words.end()) words.push_back(said);
+  };
+  std::lock_guard lock(r.mutex);
+  for (const auto& [where, place] : r.places) {
+    if (!place.owner) continue;
+    if (place.records() > 0) add(recordsCutShort());
+    for (const auto& [key, kept] : place.writes) add(kept.ifLost);
+  }
+  return words;
 }
 
 std::optional<ClientesCompanion> KeptStates::customer(const Database& database, const QString& empresaId,
@@ -332,6 +375,8 @@ int KeptStates::store(AppDatabase& database) {
   stored += storeKind(database, where, &Place::orders);
   stored += storeKind(database, where, &Place::customers);
   stored += storeKind(database, where, &Place::sales);
+  // After the states: a write may read them (a close stamps the sales sent).
+  stored += storeKind(database, where, &Place::writes);
   updateRetry();
   return stored;
 }
@@ -393,9 +438,11 @@ void KeptStates::closing(AppDatabase& database) {
                 .arg(stored));
       }
     } catch (...) {
-      platform::logLine(QStringLiteral("[DB] Registros aceptados por el servidor sin guardar al cerrar la base: ") +
-                        failureText(std::current_exception()) +
-                        QStringLiteral(". El próximo inicio los enviará de nuevo."));
+      const std::exception_ptr failure = std::current_exception();
+      std::lock_guard lock(r.mutex);
+      if (const auto it = r.places.find(database.place()); it != r.places.end()) {
+        logStillKept(it->second, QStringLiteral("al cerrar la base"), failure, false);
+      }
     }
   }
   std::lock_guard lock(r.mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/app_database.h"
+#include "platform/program_quit.h"
 
 #include <QString>
 
@@ -26,6 +27,9 @@ namespace db {
 //   synchronisation cycle.
 // Only a disk that stays full until the program ends loses them: the next run
 // then posts those records again (the back end tells no record it has).
+// Besides the states of records, a write of what the back end answered that
+// no record's state holds (the close number of a till's sales) is kept the
+// same way, with its own words for what becomes of it if it is lost.
 //
 // They are kept by the database's place (its file, or the object of an
 // in-memory database), so that every database object over one file sees
@@ -42,6 +46,21 @@ class KeptStates {
                            const ClientesCompanion& change);
   static void keepSale(AppDatabase& database, const QString& empresaId, qint64 id, const VentaspCompanion& change);
   static void keepOrder(AppDatabase& database, const QString& empresaId, qint64 id, const OrdenesCompanion& change);
+
+  // A write that stores what the back end answered, kept under `key` (a write
+  // kept again under the same key takes its place); kept writes are written
+  // after the records' states, in the order of their keys. `write` raises
+  // when it cannot write; it runs on the keeping thread, through the object
+  // that kept it. `what` names it in the log ("el número del cierre ...");
+  // `ifLost` says what becomes of it when the program ends first.
+  struct Write {
+    std::function<void(AppDatabase&)> write;
+    QString what;
+    platform::ProgramQuit::CutShort ifLost;
+  };
+  static void keepWrite(AppDatabase& database, const QString& key, Write write);
+  // Whether a write is kept under `key` for the database.
+  static bool keepsWrite(const Database& database, const QString& key);
 
   // What is kept for one record, none when nothing is.
   static std::optional<ClientesCompanion> customer(const Database& database, const QString& empresaId,
@@ -61,6 +80,12 @@ class KeptStates {
   // Whether anything kept, for any database, waits to be written through a
   // database object that is still open (the program's quit waits for it).
   static bool anyToWrite();
+  // What becomes of what waits to be written if the program ends first: the
+  // words of the records' states (the next start posts them again) and of
+  // each kept write, each once.
+  static std::vector<platform::ProgramQuit::CutShort> cutShort();
+  // The words of the records' states.
+  static platform::ProgramQuit::CutShort recordsCutShort();
   // Calls `then` on the keeping thread, queued, once nothing waits to be
   // written any more (anyToWrite() false), through `receiver`: nothing is
   // called once `receiver` is gone. Called at most once a call.

@@ -3,7 +3,9 @@
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -36,14 +38,28 @@ class ProgramQuit : public QObject {
   };
   Q_ENUM(Ending)
 
+  // What becomes of a held post's record when the program ends before its
+  // answer is stored, in the holder's own words: for the question of a
+  // second close ("Si cierra ahora, " + question) and for the quit's log
+  // lines when it ends without the answer.
+  struct CutShort {
+    QString question;
+    QString log;
+    bool operator==(const CutShort&) const = default;
+  };
+  // The words of an upload: the next start posts the record again.
+  static CutShort postedAgain();
+
   // Held while it lives; moved, the new one holds. Its holder says how its
   // post ended before it goes (`ended`); a hold that goes without a word
-  // ends `untold`.
+  // ends `untold`. `ifCutShort` says what becomes of the record when the
+  // program ends first.
   class Hold {
    public:
-    Hold();
+    explicit Hold(CutShort ifCutShort = postedAgain());
     ~Hold();
-    Hold(Hold&& other) noexcept : _held(other._held), _ending(other._ending), _words(std::move(other._words)) {
+    Hold(Hold&& other) noexcept
+        : _held(other._held), _serial(other._serial), _ending(other._ending), _words(std::move(other._words)) {
       other._held = false;
     }
     Hold& operator=(Hold&&) = delete;
@@ -60,15 +76,19 @@ class ProgramQuit : public QObject {
 
    private:
     bool _held = true;
+    quint64 _serial = 0;  // its words among the quit's
     Ending _ending = Ending::untold;
     QString _words;
   };
 
   static ProgramQuit& instance();
-  static Hold hold() { return Hold(); }
+  static Hold hold(CutShort ifCutShort = postedAgain()) { return Hold(std::move(ifCutShort)); }
 
   // The holds there are now.
-  int holds() const { return _holds; }
+  int holds() const { return static_cast<int>(_cutShort.size()); }
+  // What becomes of the records of the holds there are now if the program
+  // ends first: each holder's words once, in the order the holds were taken.
+  std::vector<CutShort> cutShort() const;
   // The quit begins: `quitting` is told (again at every call).
   void begin();
 
@@ -84,7 +104,8 @@ class ProgramQuit : public QObject {
   void released();
 
  private:
-  int _holds = 0;
+  quint64 _nextSerial = 0;
+  std::map<quint64, CutShort> _cutShort;  // of each hold there is, by its serial
 };
 
 }  // namespace platform

@@ -3,9 +3,11 @@
 #include "db/kept_states.h"
 #include "platform/log.h"
 #include "platform/prompt_dialog.h"
+#include "ui/covered_accessibility.h"
 #include "ui/my_text.h"
 
 #include <QCloseEvent>
+#include <QStringList>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QTimer>
@@ -47,6 +49,23 @@ QString endingText(Ending ending) {
       break;
   }
   return QStringLiteral("el envío en camino terminó sin decir si su respuesta quedó guardada");
+}
+
+// "a", "a y b", "a, b y c".
+QString inOneSentence(QStringList parts) {
+  if (parts.size() < 2) return parts.value(0);
+  const QString last = parts.takeLast();
+  return parts.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last;
+}
+
+// What becomes of what the quit waits for if the program ends now, in the
+// words of those it waits for: the question's or the log's.
+QString ifEndedNow(std::vector<platform::ProgramQuit::CutShort> words, bool room,
+                   QString platform::ProgramQuit::CutShort::*which) {
+  if (words.empty()) words.push_back(room ? db::KeptStates::recordsCutShort() : platform::ProgramQuit::postedAgain());
+  QStringList parts;
+  for (const auto& said : words) parts << said.*which;
+  return inOneSentence(parts);
 }
 
 }  // namespace
@@ -111,12 +130,13 @@ QuitGuard::QuitGuard(QWidget* window, QObject* owner, std::chrono::milliseconds 
     const qint64 seconds = std::chrono::duration_cast<std::chrono::seconds>(_bound).count();
     if (_wait == Wait::room) {
       end(kLogPrefix + QStringLiteral("no hubo espacio en el disco en %1 s para guardar lo que el servidor aceptó; el "
-                                      "programa se cierra y el próximo inicio lo enviará de nuevo")
-                           .arg(seconds));
+                                      "programa se cierra y ")
+                           .arg(seconds) +
+          ifEndedNow(db::KeptStates::cutShort(), true, &platform::ProgramQuit::CutShort::log));
     } else {
-      end(kLogPrefix + QStringLiteral("el servidor no respondió en %1 s a un envío en camino; el programa se cierra y "
-                                      "el próximo inicio enviará de nuevo ese registro")
-                           .arg(seconds));
+      end(kLogPrefix +
+          QStringLiteral("el servidor no respondió en %1 s a un envío en camino; el programa se cierra y ").arg(seconds) +
+          ifEndedNow(platform::ProgramQuit::instance().cutShort(), false, &platform::ProgramQuit::CutShort::log));
     }
   });
   platform::ProgramQuit& quit = platform::ProgramQuit::instance();
@@ -210,6 +230,8 @@ void QuitGuard::blockUnderCover() {
     widget->installEventFilter(this);
     _blocked.emplace_back(widget);
     widget->setEnabled(false);
+    // A disabled field still takes a screen reader's text, and a slider its value.
+    ui::coverForReaders(widget);
   }
 }
 
@@ -223,15 +245,16 @@ void QuitGuard::keepBlocked(QObject* watched) {
 
 void QuitGuard::askToEndNow() {
   if (_question) return;
+  const bool room = _wait == Wait::room;
+  // Those the quit waits for say what becomes of theirs if it ends now.
+  const auto words = room ? db::KeptStates::cutShort() : platform::ProgramQuit::instance().cutShort();
   platform::Dialog dialog;
   dialog.title = QStringLiteral("Cerrar el programa");
-  dialog.message =
-      _wait == Wait::room
-          ? QStringLiteral("El servidor aceptó un envío, pero no hay espacio en el disco para guardar su estado en este "
-                           "equipo. Si cierra ahora, ese registro se enviará de nuevo la próxima vez que se inicie el "
-                           "programa. ¿Desea cerrar ahora?")
-          : QStringLiteral("Se está terminando un envío al servidor. Si cierra ahora, ese registro se enviará de nuevo "
-                           "la próxima vez que se inicie el programa. ¿Desea cerrar ahora?");
+  dialog.message = (room ? QStringLiteral("El servidor aceptó un envío, pero no hay espacio en el disco para guardar su "
+                                          "estado en este equipo. Si cierra ahora, ")
+                         : QStringLiteral("Se está terminando un envío al servidor. Si cierra ahora, ")) +
+                   ifEndedNow(words, room, &platform::ProgramQuit::CutShort::question) +
+                   QStringLiteral(". ¿Desea cerrar ahora?");
   dialog.buttons = {QStringLiteral("Esperar"), QStringLiteral("Cerrar ahora")};
   auto* question = new platform::PromptDialog(dialog, _window);
   question->setObjectName(QStringLiteral("quitQuestion"));
@@ -239,11 +262,14 @@ void QuitGuard::askToEndNow() {
   connect(question, &QDialog::finished, this, [this](int choice) {
     _question.clear();
     if (choice != 1 || _ending) return;
-    end(kLogPrefix + (_wait == Wait::room
-                          ? QStringLiteral("se cierra sin esperar a que haya espacio en el disco; el próximo inicio "
-                                           "enviará de nuevo lo que el servidor aceptó")
-                          : QStringLiteral("se cierra sin esperar la respuesta del servidor a un envío en camino; el "
-                                           "próximo inicio enviará de nuevo ese registro")));
+    // In the words of what is left now, not of what was when it asked.
+    if (_wait == Wait::room) {
+      end(kLogPrefix + QStringLiteral("se cierra sin esperar a que haya espacio en el disco; ") +
+          ifEndedNow(db::KeptStates::cutShort(), true, &platform::ProgramQuit::CutShort::log));
+    } else {
+      end(kLogPrefix + QStringLiteral("se cierra sin esperar la respuesta del servidor a un envío en camino; ") +
+          ifEndedNow(platform::ProgramQuit::instance().cutShort(), false, &platform::ProgramQuit::CutShort::log));
+    }
   });
   _question = question;
   question->open();

@@ -53,8 +53,11 @@ class QuitCover : public QWidget {
 // earlier ones) holds the quit the same way, within the same bound: the
 // window asks for room on the disk and closes once it is written. A close
 // asked for again meanwhile asks whether to end now, which leaves the
-// record the same way. While the quit waits, what is under its cover takes
-// nothing: no key, no scanned code, no screen reader's action.
+// record the same way. The question and the log say what becomes of each
+// record in the words of what holds it (ProgramQuit::CutShort: an upload's
+// is posted again, a cash close stays unconfirmed). While the quit waits,
+// what is under its cover takes nothing: no key, no scanned code, nothing
+// from a screen reader (ui::coverForReaders).
 class QuitGuard : public QObject {
   Q_OBJECT
  public:

@@ -244,7 +244,7 @@ TEST_F(SyncQuit, WhatTheBackEndAcceptedWaitsForRoomOnTheDiskUnderTheCover) {
                        "que el servidor aceptó")}},
       {"no room within the bound", std::nullopt, Then::staysFull, std::chrono::seconds(1), true, "P ",
        {QStringLiteral("no hubo espacio en el disco en 1 s para guardar lo que el servidor aceptó; el programa se "
-                       "cierra y el próximo inicio lo enviará de nuevo")}},
+                       "cierra y el próximo inicio enviará de nuevo lo que el servidor aceptó")}},
       {"refused, the refusal not stored", refused, Then::staysFull, shell::QuitGuard::kDefaultBound, false, "P ",
        {QStringLiteral("el envío en camino recibió su respuesta, pero no se pudo guardar; el próximo inicio enviará "
                        "de nuevo ese registro")}},

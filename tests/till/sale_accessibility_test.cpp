@@ -126,8 +126,8 @@ TEST_F(SaleAccessibilityTest, AReaderWalksTheWholeTreeAtEveryStepOfASale) {
 // way: under the cover nothing takes a key (the keys come through the window,
 // as the window system gives them), a scanner's code (its keys and Return,
 // into the cart's field, which the cart gives the keyboard again after each
-// scan) or a screen reader's action ("Cerrar caja" on the tab not shown,
-// "Pagar", "+").
+// scan), a screen reader's action ("Cerrar caja" on the tab not shown,
+// "Pagar", "+") or its text into the cart's field.
 TEST_F(SaleAccessibilityTest, UnderTheQuitsCoverNoKeyNoScanAndNoReadersActionReachesTheTill) {
   sale(25);
   stack->replaceAll(new till::FullApp(), till::routes::fullApp);
@@ -153,6 +153,9 @@ TEST_F(SaleAccessibilityTest, UnderTheQuitsCoverNoKeyNoScanAndNoReadersActionRea
   scan();
   ASSERT_EQ(quantity(), QStringLiteral("2.0"));
 
+  // The cart's field as a reader holds it from before the quit.
+  const QAccessible::Id fieldKept = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(field));
+  const QString typed = field->text();
   std::optional<platform::ProgramQuit::Hold> onItsWay(platform::ProgramQuit::hold());
   EXPECT_FALSE(window->close());
   QWidget* cover = window->findChild<QWidget*>(QStringLiteral("quitWaiting"));
@@ -180,6 +183,18 @@ TEST_F(SaleAccessibilityTest, UnderTheQuitsCoverNoKeyNoScanAndNoReadersActionRea
     readerSees->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCoreApplication::processEvents();
   }
+  // Nor a reader's text into the cart's field (AT-SPI's SetTextContents, UI
+  // Automation's value), through what it held or what it asks for now.
+  for (QAccessibleInterface* readerSees :
+       {QAccessible::accessibleInterface(fieldKept), QAccessible::queryAccessibleInterface(field)}) {
+    if (!readerSees) continue;
+    if (readerSees->editableTextInterface() && readerSees->textInterface()) {
+      readerSees->editableTextInterface()->replaceText(0, readerSees->textInterface()->characterCount(),
+                                                       QStringLiteral("P1"));
+    }
+    readerSees->setText(QAccessible::Value, QStringLiteral("P1"));
+  }
+  EXPECT_EQ(field->text(), typed);
   EXPECT_EQ(quantity(), QStringLiteral("2.0"));
   EXPECT_EQ(stack->currentRouteName(), till::routes::fullApp);
   look("under the quit's cover");

@@ -3,6 +3,7 @@
 target_sources(vx_pos PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/close_data.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cierre_controller.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/close_stamp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/close_ticket.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cierre_screen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/desglose_dialog.cpp

@@ -1,5 +1,6 @@
 #include "pos/cash_close/cierre_controller.h"
 
+#include "pos/cash_close/close_stamp.h"
 #include "pos/cash_close/close_ticket.h"
 #include "pos/typed_amount.h"
 
@@ -151,6 +152,9 @@ QCoro::Task<void> CierreController::loadAll() {
   notify();
   try {
     _ensureCajaInitialized();
+    // A close answered while the disk had no room for its number: its sales
+    // take it now, if they can.
+    stampAnsweredCloses(_db, sessionCompany(), _cajaId);
     co_await _loadDatosCierre();
     if (!self) co_return;
     if (!_errorMessage) co_await _loadFormasPago();
@@ -280,8 +284,16 @@ QCoro::Task<Json> CierreController::procesarCierre() {
   UnansweredCloses::add(close);
   platform::logLine(kLogPrefix + QStringLiteral("Se envía el cierre de caja (") + close.describe() +
                     QStringLiteral(")."));
-  // The program's quit waits from before the post until its answer is stored.
-  std::optional<platform::ProgramQuit::Hold> holding(std::in_place);
+  // The program's quit waits from before the post until its answer is
+  // stored; a close is never posted again, and says so if the quit ends first.
+  std::optional<platform::ProgramQuit::Hold> holding(
+      std::in_place,
+      platform::ProgramQuit::CutShort{
+          QStringLiteral("el cierre de caja en camino quedará sin confirmar y la pantalla de cierre lo indicará hasta "
+                         "el próximo cierre procesado"),
+          QStringLiteral("el cierre de caja en camino (") + close.describe() +
+              QStringLiteral(") queda sin confirmar; la pantalla de cierre lo indica hasta el próximo cierre "
+                             "procesado")});
   std::optional<CloseOnItsWay> onItsWay(std::in_place, close);
   Json report;
   std::exception_ptr failure;
@@ -321,21 +333,10 @@ QCoro::Task<Json> CierreController::procesarCierre() {
     }
   }
 
-  const qint64 number = _marcarVentasCerradas(database, close.empresa, close.caja, report);
-  UnansweredCloses::clear(close.empresa, close.caja);
-  platform::logLine(
-      kLogPrefix + (number > 0 ? QStringLiteral("Cierre de caja %1 procesado (%2).").arg(number).arg(close.describe())
-                               : QStringLiteral("Cierre de caja procesado (%1); sus ventas quedaron sin número de "
-                                                "cierre.")
-                                     .arg(close.describe())));
-  // The answer is stored: the quit need not wait for the ticket.
-  if (number > 0 || closeNumber(report) < 1) {
-    holding->ended(platform::ProgramQuit::Ending::answerStored);
-  } else {
-    holding->ended(platform::ProgramQuit::Ending::answerNotStored,
-                   QStringLiteral("el cierre de caja en camino recibió su respuesta, pero sus ventas quedaron sin su "
-                                  "número de cierre"));
-  }
+  // Stored, or its number kept for a disk without room: the quit need not
+  // wait for the ticket (it waits for the kept number).
+  const StoredAnswer stored = storeCloseAnswer(database, close, report);
+  holding->ended(stored.ending, stored.words);
   holding.reset();
   if (!self) co_return Json{{"ok", true}, {"message", "Cierre procesado correctamente"}, {"data", report}};
   co_await _printTicket(report);
@@ -418,30 +419,6 @@ int CierreController::_descartarVentasSinValor(const QString& empresa) {
     // The sales discarded so far stay discarded.
   }
   return discarded;
-}
-
-qint64 CierreController::_marcarVentasCerradas(db::AppDatabase& database, const QString& empresa,
-                                               const QString& caja, const Json& report) {
-  try {
-    if (empresa.isEmpty()) return 0;
-    const qint64 number = closeNumber(report);
-    if (number < 1) return 0;
-    const db::VentaspTable& t = database.ventasp();
-    db::VentaspCompanion stamp;
-    stamp.nocierre = number;
-    // The sales sent, those whose acceptance is not stored yet included.
-    database.update(t,
-                    t.empresaId.eq(empresa) && t.caja.eq(caja) && t.status.eq(QStringLiteral("C")) &&
-                        (t.estado.eq(QStringLiteral("E")) || t.id.isIn(db::KeptStates::saleIds(database, empresa))) &&
-                        t.nocierre.eq(0),
-                    stamp);
-    return number;
-  } catch (const std::exception& e) {
-    // The back end has closed the till: the close stays a success.
-    platform::logLine(kLogPrefix + QStringLiteral("No se pudieron marcar las ventas con el número del cierre: ") +
-                      QString::fromUtf8(e.what()));
-    return 0;
-  }
 }
 
 }  // namespace pos

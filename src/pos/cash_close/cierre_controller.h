@@ -112,10 +112,6 @@ class CierreController : public QObject {
   // Throws when the sales cannot be read: the close must not go on unchecked.
   bool _hasClosedSalesNotSent();
   int _descartarVentasSinValor(const QString& empresa);
-  // Stamps the till's sent sales with the close number of `report`; the
-  // number, or 0 when the report has none or the sales could not be written.
-  static qint64 _marcarVentasCerradas(db::AppDatabase& database, const QString& empresa, const QString& caja,
-                                      const Json& report);
   QCoro::Task<void> _printTicket(Json report);
   Json _finish(bool ok, const QString& message, std::optional<Json> data = std::nullopt);
 

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace pos {
@@ -19,10 +21,15 @@ QString text(const Json& entry, const char* key) {
 }
 
 Json toJson(const UnansweredClose& close) {
-  return Json{{"id", close.id.toStdString()},
-              {"fecha", close.fecha.toStdString()},
-              {"valor", close.valor},
-              {"enviado", close.sentAt.toMSecsSinceEpoch()}};
+  Json entry{{"id", close.id.toStdString()},
+             {"fecha", close.fecha.toStdString()},
+             {"valor", close.valor},
+             {"enviado", close.sentAt.toMSecsSinceEpoch()}};
+  if (close.numCierre > 0) {
+    entry["num_cierre"] = close.numCierre;
+    entry["ventas"] = close.ventas;
+  }
+  return entry;
 }
 
 // The stored list as it is read: an entry that is no such object (a file
@@ -81,6 +88,15 @@ std::vector<UnansweredClose> UnansweredCloses::of(const QString& empresa, const 
     const auto enviado = entry.find("enviado");
     close.sentAt = QDateTime::fromMSecsSinceEpoch(
         enviado != entry.end() && enviado->is_number_integer() ? enviado->get<qint64>() : 0);
+    const auto number = entry.find("num_cierre");
+    const auto ventas = entry.find("ventas");
+    if (number != entry.end() && number->is_number_integer() && number->get<qint64>() > 0 && ventas != entry.end() &&
+        ventas->is_array()) {
+      close.numCierre = number->get<qint64>();
+      for (const Json& id : *ventas) {
+        if (id.is_number_integer()) close.ventas.push_back(id.get<qint64>());
+      }
+    }
     closes.push_back(std::move(close));
   }
   return closes;
@@ -103,32 +119,69 @@ void UnansweredCloses::remove(const UnansweredClose& close) {
   store(key, list);
 }
 
+namespace {
+
+// The till's closes answered whose sales wait for their number, but `id`'s.
+Json answeredOnly(const std::string& key, const std::string& id = {}) {
+  Json list = storedList(key);
+  list.erase(std::remove_if(list.begin(), list.end(),
+                            [&id](const Json& entry) { return !entry.contains("num_cierre") || entry.at("id") == id; }),
+             list.end());
+  return list;
+}
+
+}  // namespace
+
 void UnansweredCloses::clear(const QString& empresa, const QString& caja) {
-  store(storeKey(empresa, caja), Json::array());
+  const std::string key = storeKey(empresa, caja);
+  store(key, answeredOnly(key));
+}
+
+bool UnansweredCloses::answered(const UnansweredClose& close) {
+  const std::string key = storeKey(close.empresa, close.caja);
+  Json list = answeredOnly(key, close.id.toStdString());
+  list.push_back(toJson(close));
+  return platform::KeyValueStore::instance().write(key, std::move(list));
 }
 
 QString UnansweredCloses::noticeTitle(const std::vector<UnansweredClose>& closes) {
   if (closes.empty()) return QString();
-  return closes.size() == 1 ? QStringLiteral("Cierre sin confirmar") : QStringLiteral("Cierres sin confirmar");
+  const auto unanswered = std::count_if(closes.begin(), closes.end(), [](const auto& c) { return c.numCierre < 1; });
+  if (unanswered == 0) return QStringLiteral("Ventas sin número de cierre");
+  return unanswered == 1 ? QStringLiteral("Cierre sin confirmar") : QStringLiteral("Cierres sin confirmar");
 }
 
-QString UnansweredCloses::noticeText(const std::vector<UnansweredClose>& closes) {
-  if (closes.empty()) return QString();
+QString UnansweredCloses::noticeText(const std::vector<UnansweredClose>& all) {
+  QStringList said;
+  std::vector<UnansweredClose> closes;
+  for (const UnansweredClose& close : all) {
+    if (close.numCierre < 1) {
+      closes.push_back(close);
+      continue;
+    }
+    said << QStringLiteral("El servidor procesó el cierre %1 de la caja ").arg(close.numCierre) + close.caja +
+                QStringLiteral(" enviado ") + sent(close) +
+                QStringLiteral(", pero no hubo espacio en el disco para marcar sus ventas con ese número. Se marcarán "
+                               "en cuanto haya espacio.");
+  }
+  if (closes.empty()) return said.join(QLatin1Char(' '));
   const QString caja = closes.front().caja;
   if (closes.size() == 1) {
-    return QStringLiteral("El cierre de la caja ") + caja + QStringLiteral(" enviado ") + sent(closes.front()) +
-           QStringLiteral(" no recibió respuesta del servidor, que pudo haberlo registrado. Antes de procesar otro "
-                          "cierre, verifique en el sistema si ese cierre quedó registrado. Este aviso se quita con el "
-                          "próximo cierre procesado.");
+    said << QStringLiteral("El cierre de la caja ") + caja + QStringLiteral(" enviado ") + sent(closes.front()) +
+                QStringLiteral(" no recibió respuesta del servidor, que pudo haberlo registrado. Antes de procesar otro "
+                               "cierre, verifique en el sistema si ese cierre quedó registrado. Este aviso se quita con "
+                               "el próximo cierre procesado.");
+    return said.join(QLatin1Char(' '));
   }
   QStringList each;
   for (const UnansweredClose& close : closes) each << sent(close);
   const QString last = each.takeLast();
-  return QStringLiteral("Los cierres de la caja ") + caja + QStringLiteral(" enviados ") +
-         each.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last +
-         QStringLiteral(" no recibieron respuesta del servidor, que pudo haberlos registrado. Antes de procesar otro "
-                        "cierre, verifique en el sistema si esos cierres quedaron registrados. Este aviso se quita "
-                        "con el próximo cierre procesado.");
+  said << QStringLiteral("Los cierres de la caja ") + caja + QStringLiteral(" enviados ") +
+              each.join(QStringLiteral(", ")) + QStringLiteral(" y ") + last +
+              QStringLiteral(" no recibieron respuesta del servidor, que pudo haberlos registrado. Antes de procesar "
+                             "otro cierre, verifique en el sistema si esos cierres quedaron registrados. Este aviso se "
+                             "quita con el próximo cierre procesado.");
+  return said.join(QLatin1Char(' '));
 }
 
 }  // namespace pos

@@ -279,9 +279,10 @@ class DesktopSession(Children):
         os.makedirs(home)
         return home
 
-    def start_fake_backend(self, program):
-        """The demo companies on 127.0.0.2 at a port of their own; its base address."""
-        process = self.spawn("fake-backend", [program, "--demo", "--host", "127.0.0.2", "--port", "0"],
+    def start_fake_backend(self, program, extra=(), name="fake-backend"):
+        """The demo companies on 127.0.0.2 at a port of their own, `extra` its
+        further options; its base address."""
+        process = self.spawn(name, [program, "--demo", "--host", "127.0.0.2", "--port", "0", *extra],
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=self.child_env())
         line = _read_line(process.stdout.fileno(), "fake-backend")
         base = line.rsplit(" ", 1)[-1].strip()

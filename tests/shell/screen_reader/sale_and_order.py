@@ -11,7 +11,10 @@ sale goes from the launcher through the login, the search, two products in
 the cart, "Pagar" (pressed through the button's accessible action), the
 checkout, the payment, the confirmation and a new sale; the order goes from
 the order area's login through the customer, two products, a line added on
-the order screen and the save, to the dashboard. After every step, once the
+the order screen and the save, to the dashboard. A third start closes the
+till: the close posted, its answer held by a back end of its own, the window
+closed as at the end of a session; under the quit's cover the reader sets a
+text into "Total efectivo en caja", which must reach nothing. After every step, once the
 screen shows what the step leads to, the reader walks the whole tree again
 before the next step. The run fails when the program ends on its own (a
 crash, a sanitizer's report), a step's screen never comes, or the reader
@@ -22,6 +25,7 @@ time-out. Exit status 0 when the run passed.
 
 import argparse
 import os
+import signal
 import sys
 import time
 
@@ -132,7 +136,7 @@ def catalogue_stored(run):
                            + "\n".join(line for line in run.output.lines if "[SYNC SERVICE]" in line))
 
 
-def sale(run):
+def till_login(run):
     ui = run.ui
     run.step("launcher", None,
              lambda: (run.reader.wait_found(run.alive), ui.wait_for("Puntos de venta", "push button")))
@@ -145,6 +149,11 @@ def sale(run):
                                      ui.type_into("Clave de acceso", "123456", "password text")), None)
     run.step("login and data loading", lambda: ui.press_named("Ingresar", "push button"),
              lambda: (ui.wait_for("Buscar", "push button"), catalogue_stored(run)))
+
+
+def sale(run):
+    ui = run.ui
+    till_login(run)
     run.step("search tab", lambda: ui.press_named("Buscar", "push button"),
              lambda: ui.wait_for("Busca tu producto ...", "text", enabled=True))
     # From the search, two products into the cart on their detail pages: back
@@ -166,6 +175,46 @@ def sale(run):
              lambda: ui.wait_for("Regresar al carrito", "push button"))
     run.step("new sale", lambda: ui.press_named("Regresar al carrito", "push button"),
              lambda: ui.wait_for("No hay productos en el carrito"))
+
+
+def close_under_the_cover(run):
+    """The cash close posted, its answer held, and the window closed (SIGTERM,
+    as at the end of a session): the quit waits for the answer under its
+    cover. The reader's text into the disabled "Total efectivo en caja"
+    reaches nothing, through the field it found before the cover (which is
+    gone for a reader) or through the one it finds under it."""
+    from atspi_driver import Atspi, GLib  # after the session's environment is set
+    ui = run.ui
+    field = "Total efectivo en caja"
+    till_login(run)
+    run.step("cash close", lambda: ui.press_named("Cerrar caja", "push button"),
+             lambda: ui.wait_for(field, "text", enabled=True))
+    run.step("cash counted", lambda: ui.type_into(field, "100"), None)
+    found_before = ui.find(field, "text")
+    run.step("close posted", lambda: ui.press_named("Procesar", "push button"),
+             lambda: run.wait_said("that the close is posted", lambda line: "[CIERRE] Se envía el cierre" in line))
+    run.step("window closed, the quit waits under its cover", lambda: run.process.send_signal(signal.SIGTERM),
+             lambda: (run.wait_said("that the quit waits", lambda line: "se espera la respuesta del servidor" in line),
+                      ui.wait_for("Terminando un envío al servidor...")))
+
+    def set_text_under_the_cover():
+        for node in (found_before, ui.find(field, "text")):
+            if node is None:
+                continue
+            try:
+                Atspi.EditableText.set_text_contents(node, "50")
+            except GLib.Error:
+                pass  # refused: the reader's field is gone
+        now = ui.find(field, "text")
+        if now is None:
+            raise SessionError(f"\"{field}\" is no longer shown to the reader under the cover")
+        try:
+            text = Atspi.Text.get_text(now, 0, -1)
+        except GLib.Error as error:
+            raise SessionError(f"\"{field}\" cannot be read under the cover: {error.message}") from None
+        if text != "100":
+            raise SessionError(f"a reader's text reached \"{field}\" under the quit's cover: it reads {text!r}")
+    run.step("a reader's text under the cover", set_text_under_the_cover, None)
 
 
 def order(run):
@@ -227,12 +276,16 @@ def main():
         os.environ.update(session.env)  # this process reads and drives over the session's buses
         backend = session.start_fake_backend(args.fake_backend)
         walks = 0
-        for name, scenario in (("sale", sale), ("order", order)):
-            run = ProgramRun(session, args, backend, name, began)
+        # The close's answer held past the run's end.
+        holding = session.start_fake_backend(args.fake_backend, ["--held-close-ms", "3600000"],
+                                             "fake-backend-held")
+        for name, scenario, at in (("sale", sale, backend), ("order", order, backend),
+                                   ("close", close_under_the_cover, holding)):
+            run = ProgramRun(session, args, at, name, began)
             scenario(run)
             walks += run.end()
             run = None
-        print(f"passed: a sale and an order, {walks} whole walks by the reader, "
+        print(f"passed: a sale, an order and a close under the quit's cover, {walks} whole walks by the reader, "
               f"{time.monotonic() - began:.0f} s")
         return 0
     except SessionError as failure:
