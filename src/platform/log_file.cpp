@@ -1,5 +1,8 @@
 #include "platform/log_file.h"
 
+#include "platform/channels/channel_registry.h"
+#include "platform/channels/log_channel.h"
+#include "platform/log.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>
@@ -429,6 +432,11 @@ void startProgramLogFile() {
   const QString folder = Paths::appSupportDir();
   QDir().mkpath(folder);
   startLogFile(QDir(folder).filePath(QString::fromLatin1(kLogFileName)));
+  // The program's own lines ("[Runner] ...") come over their channel.
+  ChannelRegistry::instance().setHandler(kLogChannel, ImmediateHandler([](const MethodCall& call) {
+    if (call.arguments.is_string()) logLine(QString::fromStdString(call.arguments.get<std::string>()));
+    return MethodReply::success();
+  }));
   previousMessageHandler = qInstallMessageHandler(&qtMessageToLog);
   previousTerminate = std::set_terminate(&terminateAfterTheLog);
   if (auto* app = QCoreApplication::instance()) {

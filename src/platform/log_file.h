@@ -38,7 +38,8 @@ inline constexpr char kLogFileName[] = "vextoradesktop.log";
 // the steps that bring its last lines to the disk: from the application's
 // aboutToQuit on (before the module's own quit steps, which it runs after),
 // and at a fatal Qt message or std::terminate, each line is written before
-// logLine returns; Qt's warnings and fatal messages go to the file too.
+// logLine returns; Qt's warnings and fatal messages go to the file too, and
+// so do the program's own lines, which it sends on kLogChannel.
 // Once per run; a later call changes nothing.
 void startProgramLogFile();
 
