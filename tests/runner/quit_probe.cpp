@@ -12,8 +12,9 @@
 //           each text the quit's cover shows is said ("cover: <text>").
 //   session as a cashier's day: the cashier "cajero" logs in online with the
 //           password VX_PROBE_PASSWORD against that back end ("online login:
-//           in"), then, its user data gone and the closed sale 5 made,
-//           with the PIN VX_PROBE_PIN ("pin login: in"), and a new cycle of
+//           in", once the till is open), then, its user data gone and the
+//           closed sale 5 made, with the PIN VX_PROBE_PIN ("pin login: in",
+//           once the till is open again), and a new cycle of
 //           the synchronisation posts the sale, as in post; "close" closes
 //           the window the same way. The program's own
 //           log line "[Runner] the probe's own line" comes first.
@@ -37,6 +38,9 @@
 #include "support/kept_states_scope.h"
 #include "support/scripted_text_prompter.h"
 #include "till/log_in_controller.h"
+#include "till/till_routes.h"
+#include "platform/navigator.h"
+#include "platform/wait.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -102,6 +106,17 @@ void logInACashierWithASalePending() {
   followTheLoginWithTheSynchronisation();
 }
 
+// Once a login has opened the data-loading page, until that page has opened
+// the till (its step waits a moment first): a quit then leaves no step of it
+// waiting. True when the till is open.
+QCoro::Task<bool> untilTheTillIsOpen() {
+  auto& navigator = platform::ServiceLocator::instance().find<platform::Navigator>();
+  for (int waited = 0; waited < 1200 && navigator.currentRouteName() != till::routes::fullApp; ++waited) {
+    co_await platform::waitFor(std::chrono::milliseconds(50));
+  }
+  co_return navigator.currentRouteName() == till::routes::fullApp;
+}
+
 // The cashier's logins as the login page runs them: online with the
 // password, then by PIN, typed into the PIN dialog; then a cycle posts the
 // sale made meanwhile.
@@ -113,7 +128,8 @@ QCoro::Task<void> driveACashiersDay() {
     till::LogInController online;
     online.emailText = QStringLiteral("cajero");
     online.passwordText = password;
-    const bool in = co_await online.login(root);
+    bool in = co_await online.login(root);
+    if (in) in = co_await untilTheTillIsOpen();
     say(in ? QStringLiteral("online login: in") : QStringLiteral("online login: refused"));
     if (!in) co_return;
   }
@@ -142,7 +158,8 @@ QCoro::Task<void> driveACashiersDay() {
     co_await offline.loginOfflinePin();
   }
   const backend::Json session = backend::AuthStorage::getUserData().value_or(backend::Json());
-  const bool in = session.is_object() && session.value("usr_id", "") == "cajero";
+  bool in = session.is_object() && session.value("usr_id", "") == "cajero";
+  if (in) in = co_await untilTheTillIsOpen();
   say(in ? QStringLiteral("pin login: in") : QStringLiteral("pin login: refused"));
   if (!in) co_return;
   // A new cycle at once (the login state's change starts one), which posts the sale.
