@@ -32,6 +32,8 @@ qt_sources=(
   src/platform/secret_store.cpp
   src/platform/secret_store_dpapi.cpp
   src/platform/whole_file.cpp
+  src/platform/log_file.cpp
+  src/runner/log_line.cpp
 )
 read -r -a qt_includes <<<"$(pkg-config --cflags-only-I Qt6Widgets | sed 's/-I/-isystem /g')"
 echo "windows-check: syntax of ${#qt_sources[@]} Qt sources"

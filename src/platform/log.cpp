@@ -1,5 +1,7 @@
 #include "log.h"
 
+#include "platform/log_file.h"
+
 #include <cstdio>
 #include <mutex>
 
@@ -19,6 +21,7 @@ LogSink& currentSink() {
 }  // namespace
 
 void logLine(const QString& line) {
+  appendToLogFile(line);
   LogSink sink;
   {
     std::lock_guard lock(sinkMutex());

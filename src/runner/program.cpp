@@ -2,6 +2,7 @@
 
 #include "already_open_notice.h"
 #include "instance_lock.h"
+#include "log_line.h"
 #include "main_window.h"
 #include "quit_signals.h"
 #include "runner/printers/backend_choice.h"
@@ -20,7 +21,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,9 +57,7 @@ bool showNotice(AlreadyOpenNotice::Cause cause, const std::vector<InstanceLock::
   AlreadyOpenNotice notice(dark, cause, found);
   // What the start tells the user is in the log too.
   const auto* detail = notice.findChild<QLabel*>(QStringLiteral("alreadyOpenDetail"));
-  std::fprintf(stderr, "[Runner] %s %s\n", notice.accessibleName().toUtf8().constData(),
-               detail ? detail->text().toUtf8().constData() : "");
-  std::fflush(stderr);
+  logLine("[Runner] " + notice.accessibleName().toStdString() + ' ' + (detail ? detail->text().toStdString() : ""));
 #ifdef _WIN32
   win32::applySystemTheme(reinterpret_cast<HWND>(notice.winId()));
 #endif
@@ -170,8 +168,7 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   // Before anything else, and to the process's end: the installer changes no
   // file of a copy that runs, a second start's notice included.
   if (const std::string why = win32::holdRunningMark(); !why.empty()) {
-    std::fprintf(stderr, "[Runner] the installer cannot see that the program runs: %s\n", why.c_str());
-    std::fflush(stderr);
+    logLine("[Runner] the installer cannot see that the program runs: " + why);
   }
   win32::ComApartment com;
 #endif
@@ -194,8 +191,7 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   // second copy would, says what it found and where, and the next start,
   // once that has passed or been cleared, runs.
   if (lock.state() == InstanceLock::State::Uncertain) {
-    std::fprintf(stderr, "[Runner] cannot tell whether the program is open already: %s\n", lock.reason().c_str());
-    std::fflush(stderr);
+    logLine("[Runner] cannot tell whether the program is open already: " + lock.reason());
     showNotice(AlreadyOpenNotice::Cause::CannotTell, lock.obstacles());
     return 1;
   }
@@ -207,13 +203,11 @@ int runProgram(int argc, char** argv, const EntryPoint& entry) {
   // the module runs (any start may be that second copy), and runs or ends
   // with 0, as the user chooses.
   if (lock.state() == InstanceLock::State::Unavailable || lock.state() == InstanceLock::State::Unguarded) {
-    std::fprintf(stderr, "[Runner] the one-copy check is off: %s\n", lock.reason().c_str());
-    std::fflush(stderr);
+    logLine("[Runner] the one-copy check is off: " + lock.reason());
   }
   if (lock.state() == InstanceLock::State::Unguarded &&
       !showNotice(AlreadyOpenNotice::Cause::Unguarded, lock.obstacles())) {
-    std::fprintf(stderr, "[Runner] closed at the user's choice before the window showed\n");
-    std::fflush(stderr);
+    logLine("[Runner] closed at the user's choice before the window showed");
     return 0;
   }
 

@@ -1,8 +1,9 @@
 #include "quit_signals.h"
 
+#include "runner/log_line.h"
+
 #include <QSocketNotifier>
 
-#include <cstdio>
 #include <iterator>
 
 #ifndef _WIN32
@@ -37,7 +38,7 @@ void onSignal(int signal) {
 QuitSignals::QuitSignals(std::function<void()> quit, QObject* parent) : QObject(parent), _quit(std::move(quit)) {
   if (gPair[0] >= 0) return;  // one catcher a process
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gPair) != 0) {
-    std::fprintf(stderr, "[Runner] the end signals are not caught: no socket pair\n");
+    logLine("[Runner] the end signals are not caught: no socket pair");
     gPair[0] = gPair[1] = -1;
     return;
   }

@@ -1,5 +1,6 @@
 #include "shell/entry_point.h"
 
+#include "platform/log_file.h"
 #include "shell/startup_sequence.h"
 #include "ui/scroll_area_accessibility.h"
 
@@ -10,6 +11,8 @@ namespace shell {
 bool startApplication(const HostWindow& host) {
   auto* window = qobject_cast<QMainWindow*>(host.window);
   if (!window) return false;
+  // Before anything logs: the program's log file, in the data folder.
+  platform::startProgramLogFile();
   // Before any page: a screen reader reads the scroll areas through the
   // program's own interface.
   ui::installScrollAreaAccessibility();

@@ -1,6 +1,8 @@
 #include "session_end.h"
 
-#include <cstdio>
+#include "runner/log_line.h"
+
+#include <string>
 
 namespace runner::win32 {
 
@@ -22,8 +24,7 @@ void SessionEnd::startQuit() {
 bool SessionEnd::handle(const MSG& message, LRESULT* result) {
   if (message.message == WM_QUERYENDSESSION) {
     if (!_quitStarted) {
-      std::fprintf(stderr, "[Runner] Windows asks to end the session: the program closes as when its window closes\n");
-      std::fflush(stderr);
+      logLine("[Runner] Windows asks to end the session: the program closes as when its window closes");
     }
     startQuit();
     *result = TRUE;
@@ -34,15 +35,14 @@ bool SessionEnd::handle(const MSG& message, LRESULT* result) {
   // started goes on as well.
   if (message.wParam == FALSE) return false;
   _ended = true;
-  std::fprintf(stderr, "[Runner] the Windows session ends: finishing the quit before answering\n");
-  std::fflush(stderr);
+  logLine("[Runner] the Windows session ends: finishing the quit before answering");
   const bool blocking = ShutdownBlockReasonCreate(message.hwnd, kBlockReason);
   startQuit();
   const bool quitEnded = _steps.runUntilQuit(_bound);
   if (!quitEnded) {
-    std::fprintf(stderr, "[Runner] the quit has not ended within %lld s: the session's end goes on without it\n",
-                 static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(_bound).count()));
-    std::fflush(stderr);
+    logLine("[Runner] the quit has not ended within " +
+            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(_bound).count()) +
+            " s: the session's end goes on without it");
   }
   if (blocking) ShutdownBlockReasonDestroy(message.hwnd);
   return false;

@@ -431,6 +431,39 @@ class ProgramTest:
     def fail(self, why):
         raise Failure(why)
 
+    # -- the program's log file -----------------------------------------------
+
+    LOG_FILE = "AppData/Local/vextoradesktop/vextoradesktop.log"
+    LOG_STAMP = re.compile(r"^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} [+-]\d\d:\d\d ")
+
+    def check_log_file(self, lines):
+        """The log file in the user's data folder (%LOCALAPPDATA%) holds, in
+        their order, the tagged lines ("[MyApp] ...", "[Runner] ...") among
+        `lines`, what a run that has ended said on its console once its
+        module ran, each after its date and time."""
+        self.step("the run's lines in the program's log file")
+        files = sorted(self.desktop.user_files((self.LOG_FILE, self.LOG_FILE + ".1")),
+                       key=lambda path: not path.endswith(".1"))
+        if not files:
+            self.fail(f"no log file {self.LOG_FILE} in the user's folder")
+        logged = []
+        for path in files:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for line in f.read().splitlines():
+                    stamp = self.LOG_STAMP.match(line)
+                    if not stamp:
+                        self.fail(f"a line of {path} without its date and time: {line!r}")
+                    logged.append(line[stamp.end():])
+        wanted = [line.rstrip("\r\n") for line in lines if line.startswith("[")]
+        at = 0
+        for line in wanted:
+            while at < len(logged) and logged[at] != line:
+                at += 1
+            if at == len(logged):
+                self.fail(f"the log file lacks {line!r} (or has it out of order); it ends:\n" + "\n".join(logged[-25:]))
+            at += 1
+        self.notes.append(f"the log file held the run's {len(wanted)} tagged lines, each with its date and time")
+
     # -- scenarios -------------------------------------------------------------
 
     def start_at_launcher(self, name, env=None, program=None, title=TITLE):
@@ -583,6 +616,7 @@ class ProgramTest:
         if missing:
             self.fail(f"before Windows ended it, the program never said {missing}:\n" + "\n".join(lines[-25:]))
         self.notes.append("the session's end: " + " / ".join(l.strip() for l in said.splitlines()[-2:]))
+        self.check_log_file(lines)
 
         self.step("a new start: nothing posted again")
         run, ui = self.start_at_launcher("session-end-after", env)

@@ -1,5 +1,6 @@
 #include "runner/printers/win32/win32_printer_backend.h"
 
+#include "runner/log_line.h"
 #include "runner/printers/text_page_layout.h"
 #include "runner/win32/text_conversion.h"
 
@@ -7,7 +8,6 @@
 #include <winspool.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 namespace runner::printers {
@@ -109,8 +109,8 @@ namespace {
 
 // A job that failed half way was aborted: the program's log says so.
 void sayAborted(const std::string& printer, const std::string& where, DWORD error) {
-  std::fprintf(stderr, "[Runner] the print job for \"%s\" failed %s (error %lu): it was aborted, not printed\n",
-               printer.c_str(), where.c_str(), static_cast<unsigned long>(error));
+  logLine("[Runner] the print job for \"" + printer + "\" failed " + where + " (error " + std::to_string(error) +
+          "): it was aborted, not printed");
 }
 
 // Draws the lines onto pages of the open document. 0 when every page was
