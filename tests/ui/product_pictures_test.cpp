@@ -73,6 +73,7 @@ TEST_F(ProductPicturesTest, EachShapeCostsAboutItsBoxAndShowsOrEndsInThePlacehol
   struct Expected {
     PictureFault fault;
     double mostMb;
+    const char* words = "";  // what the log says of it
   };
   const std::map<std::string, Expected> expected = {
       {"thin PNG 30000x1", {PictureFault::None, 1}},
@@ -90,14 +91,15 @@ TEST_F(ProductPicturesTest, EachShapeCostsAboutItsBoxAndShowsOrEndsInThePlacehol
       {"photo JPEG 1200x900", {PictureFault::None, 0.5}},
       {"photo PNG 1200x900", {PictureFault::None, 1}},
       {"progressive JPEG 1200x900", {PictureFault::None, 1200 * 900 * 3 / kMb + 1}},  // coefficients, 4:2:0
-      {"progressive JPEG claiming 8000x8000", {PictureFault::TooLarge, 0.1}},
-      {"progressive JPEG sampled 0x0", {PictureFault::Unreadable, 0.1}},
-      {"JPEG of five colours", {PictureFault::Unreadable, 0.1}},
-      {"arithmetic-coded JPEG", {PictureFault::Unreadable, 0.1}},
+      {"progressive JPEG claiming 8000x8000", {PictureFault::Incomplete, 0.1}},
+      {"progressive JPEG sampled 0x0", {PictureFault::Unreadable, 0.1, "muestreo de color no válido"}},
+      {"JPEG of five colours", {PictureFault::Unreadable, 0.1, "una imagen JPEG que este programa no lee"}},
+      {"arithmetic-coded JPEG",
+       {PictureFault::Unreadable, 0.1, "con codificación aritmética: una imagen JPEG que este programa no lee"}},
       {"PNG claiming 9000x9000", {PictureFault::TooLarge, 0.1}},
       {"palette PNG 60x40", {PictureFault::None, 1}},
       {"palette PNG claiming 8000x8000", {PictureFault::TooLarge, 0.1}},
-      {"16-bit PNG 1200x900", {PictureFault::None, 1200 * 900 * 8 / kMb + 1}},  // decoded whole
+      {"16-bit PNG 1200x900", {PictureFault::None, 1}},  // scaled row by row (decoded whole: 8 bytes a pixel)
       {"GIF 120x90", {PictureFault::None, 1}},
       {"truncated GIF 120x90", {PictureFault::Incomplete, 0.1}},
       {"GIF claiming 60000x60000", {PictureFault::TooLarge, 0.1}},
@@ -105,32 +107,55 @@ TEST_F(ProductPicturesTest, EachShapeCostsAboutItsBoxAndShowsOrEndsInThePlacehol
       {"GIF of an empty screen", {PictureFault::Unreadable, 0.1}},
       {"BMP 120x90", {PictureFault::None, 1}},
       {"truncated BMP 120x90", {PictureFault::Incomplete, 0.1}},
-      {"run-length BMP 120x90", {PictureFault::Unreadable, 0.1}},
-      {"XPM 120x90", {PictureFault::Unreadable, 0.1}},
+      {"run-length BMP 120x90", {PictureFault::Unreadable, 0.1, "comprimida: una imagen BMP que este programa no lee"}},
+      {"XPM 120x90", {PictureFault::Unreadable, 0.1, "no es una imagen JPEG, PNG, GIF o BMP"}},
+      // Decoded whole, 132 MB.
+      {"thin PNG 1000000x33", {PictureFault::TooLarge, 0.1, "demasiado grande ("}},
+      // Drawn on a screen of 61 MB from a few bytes.
+      {"GIF of 4000x4000 with a frame of 1x1", {PictureFault::Incomplete, 0.1, "incompleta"}},
+      // libjpeg walks every block for each of the 2000 scans (a minute's
+      // work): read from its scans of block means (two bytes a block).
+      {"progressive JPEG 1200x900, last scan 2000 times", {PictureFault::None, 0.5}},
+      // Its scan of block means 2000 times: 50 million blocks.
+      {"progressive JPEG 1200x900, first scan 2000 times",
+       {PictureFault::TooLarge, 0.1, "demasiado costosa de decodificar ("}},
   };
-#ifdef VX_HEAP_HOOKS
+  // Shapes whose whole fits the box where their middle does not: scaled
+  // row by row (Qt's sums, 16 bytes a pixel of a row, its rows and libpng's).
+  const std::map<std::string, Expected> contained = {
+      {"thin PNG 1000000x33", {PictureFault::None, 1000000 * 32 / kMb + 1}},
+  };
+  // Counted in every build (the sanitizers' hooks, the program's own
+  // allocator on Linux, the C runtime's imports on Windows): a block of Qt's,
+  // and one of libjpeg's (its coefficients, allocated in the plugin).
   ASSERT_TRUE(HeapPeak::counts());
-#endif
-  if (HeapPeak::counts()) {  // the count sees a block allocated
+  {
     const HeapPeak heap;
     const QByteArray block(4 << 20, 'x');
     EXPECT_GE(heap.peak(), 4 << 20);
+  }
+  {
+    const QByteArray progressive = testsupport::encoded(testsupport::bands(1200, 900), "JPG", -1, true);
+    const HeapPeak heap;
+    QImage::fromData(progressive);
+    EXPECT_GE(heap.peak(), 1200 * 900 * 3);
   }
   const QSize box(160, 160);
   for (const testsupport::PictureShape& shape : testsupport::pictureShapes()) {
     SCOPED_TRACE(shape.name);
     EXPECT_EQ(expected.count(shape.name), 1u);
     if (expected.count(shape.name) != 1) continue;
-    const Expected& e = expected.at(shape.name);
     for (const PictureFit fit : {PictureFit::Cover, PictureFit::Contain}) {
       SCOPED_TRACE(fit == PictureFit::Cover ? "covered" : "contained");
+      const bool otherwise = fit == PictureFit::Contain && contained.count(shape.name) == 1;
+      const Expected& e = otherwise ? contained.at(shape.name) : expected.at(shape.name);
+      const bool shown = e.fault == PictureFault::None;
       const Decode d = decode(shape.bytes, box, fit);
       EXPECT_EQ(d.picture.fault, e.fault) << d.picture.detail.toStdString();
-      EXPECT_EQ(d.picture.image.isNull(), shape.shown == false);
-      if (HeapPeak::counts()) {
-        EXPECT_LE(d.peakMb, e.mostMb);
-      }
-      if (!shape.shown) continue;
+      EXPECT_TRUE(d.picture.detail.contains(QString::fromUtf8(e.words))) << d.picture.detail.toStdString();
+      EXPECT_EQ(d.picture.image.isNull(), !shown);
+      EXPECT_LE(d.peakMb, e.mostMb);
+      if (!shown) continue;
       const QImage& image = d.picture.image;
       if (fit == PictureFit::Cover) {
         // The middle of the picture, whatever its shape: green.
@@ -173,6 +198,42 @@ TEST_F(ProductPicturesTest, APhotoCoversItsBoxWithItsMiddleCentred) {
       EXPECT_TRUE(near(tall.pixel(p), Qt::green)) << p.x() << "," << p.y();
     }
   }
+}
+
+TEST_F(ProductPicturesTest, AProgressivePhotoBeyondLibjpegsMemoryIsReadFromItsMeans) {
+  // A progressive photo of 24 megapixels: libjpeg would keep 69 MB of its
+  // coefficients to decode it at a quarter for the order area's detail.
+  const QByteArray bytes = testsupport::encoded(testsupport::bands(6000, 4000), "JPG", -1, true);
+  for (const QSize box : {QSize(1200, 900), QSize(160, 160)}) {
+    const Decode d = decode(bytes, box, PictureFit::Cover);
+    ASSERT_FALSE(d.picture.broken()) << d.picture.detail.toStdString();
+    ASSERT_EQ(d.picture.image.size(), box);
+    EXPECT_LE(d.peakMb, 1 + 6000.0 * 4000 / 64 * 1.5 * 2 / kMb + 750.0 * 500 * 4 * 2 / kMb + box.width() * box.height() * 4 * 3 / kMb);
+    // A third of the box red at its left, green, blue at its right.
+    const QImage& image = d.picture.image;
+    const int y = box.height() / 2;
+    EXPECT_TRUE(near(image.pixel(box.width() / 20, y), Qt::red));
+    EXPECT_TRUE(near(image.pixel(box.width() / 2, y), Qt::green));
+    EXPECT_TRUE(near(image.pixel(box.width() - 1 - box.width() / 20, y), Qt::blue));
+  }
+}
+
+TEST_F(ProductPicturesTest, ADecodeBeyondItsTimeIsCutOffAndShowsThePlaceholder) {
+  // No CPU time at all: every decoder finds no bytes past its first read.
+  ProductPictures::setDecodeCpu(std::chrono::nanoseconds(0));
+  struct Restore {
+    ~Restore() { ProductPictures::setDecodeCpu(ProductPictures::kDecodeCpu); }
+  } restore;
+  const QImage bands = testsupport::bands(1200, 900);
+  for (const QByteArray& bytes : {testsupport::encoded(bands, "JPG"), testsupport::encoded(bands, "PNG"),
+                                  testsupport::encoded(bands, "JPG", -1, true)}) {
+    const ScaledPicture picture = ProductPictures::scaled(bytes, {400, 400});
+    EXPECT_EQ(picture.fault, PictureFault::TooLarge);
+    EXPECT_TRUE(picture.detail.contains(QStringLiteral("se cortó al pasar de 0 ms de CPU"))) << picture.detail.toStdString();
+  }
+  // Its time back: shown.
+  ProductPictures::setDecodeCpu(ProductPictures::kDecodeCpu);
+  EXPECT_FALSE(ProductPictures::scaled(testsupport::encoded(bands, "JPG"), {400, 400}).broken());
 }
 
 TEST_F(ProductPicturesTest, APictureNotShownIsLoggedWithItsProductOncePerRun) {
