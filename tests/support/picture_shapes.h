@@ -191,6 +191,12 @@ inline QByteArray jpegScanRepeated(const QByteArray& jpeg, bool last, int times)
   return out + jpeg.mid(end);
 }
 
+// A JPEG with a stray byte before its first scan's header: libjpeg skips it
+// (with a warning) and reads on.
+inline QByteArray jpegStrayByte(QByteArray jpeg) {
+  return jpeg.insert(jpeg.indexOf(QByteArrayView("\xff\xda", 2)), 'x');
+}
+
 // A flat grey baseline JPEG of `size` (colour sampled 4:2:0) made without a
 // picture in memory: tables of one code each, so that every block is two
 // bits (no change of its mean, then its end). A huge picture in little
@@ -290,6 +296,8 @@ inline std::vector<PictureShape> pictureShapes() {
       {"GIF of 4000x4000 with a frame of 1x1", gif({4000, 4000}, {1, 1}), false},
       {"progressive JPEG 1200x900, last scan 2000 times", jpegScanRepeated(progressive, true, 2000), true},
       {"progressive JPEG 1200x900, first scan 2000 times", jpegScanRepeated(progressive, false, 2000), false},
+      {"progressive JPEG 1200x900, a stray byte, first scan 2000 times",
+       jpegStrayByte(jpegScanRepeated(progressive, false, 2000)), false},
   };
 }
 

@@ -119,6 +119,9 @@ TEST_F(ProductPicturesTest, EachShapeCostsAboutItsBoxAndShowsOrEndsInThePlacehol
       // Its scan of block means 2000 times: 50 million blocks.
       {"progressive JPEG 1200x900, first scan 2000 times",
        {PictureFault::TooLarge, 0.1, "demasiado costosa de decodificar ("}},
+      // libjpeg skips the byte and reads every scan after it.
+      {"progressive JPEG 1200x900, a stray byte, first scan 2000 times",
+       {PictureFault::TooLarge, 0.1, "demasiado costosa de decodificar ("}},
   };
   // Shapes whose whole fits the box where their middle does not: scaled
   // row by row (Qt's sums, 16 bytes a pixel of a row, its rows and libpng's).
