@@ -10,7 +10,11 @@
 #include "support/picture_shapes.h"
 #include "support/run_task.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +222,50 @@ TEST_F(ProductPicturesTest, AProgressivePhotoBeyondLibjpegsMemoryIsReadFromItsMe
     EXPECT_TRUE(near(image.pixel(box.width() / 20, y), Qt::red));
     EXPECT_TRUE(near(image.pixel(box.width() / 2, y), Qt::green));
     EXPECT_TRUE(near(image.pixel(box.width() - 1 - box.width() / 20, y), Qt::blue));
+  }
+}
+
+TEST_F(ProductPicturesTest, AProgressivePhotoReadFromItsMeansIsLibjpegsEighth) {
+  // A photo's smooth colours, and a disc: what libjpeg makes of it at an
+  // eighth of its size, and what its means make, alike pixel by pixel.
+  QImage photo(1200, 904, QImage::Format_RGB32);
+  {
+    QPainter painter(&photo);
+    QLinearGradient sky(0, 0, 1200, 904);
+    sky.setColorAt(0, QColor(250, 200, 40));
+    sky.setColorAt(1, QColor(20, 60, 200));
+    painter.fillRect(photo.rect(), sky);
+    painter.setBrush(QColor(200, 30, 120));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(600, 452), 300, 200);
+  }
+  for (const QImage& picture : {photo, photo.convertToFormat(QImage::Format_Grayscale8)}) {
+    const QByteArray bytes = testsupport::encoded(picture, "JPG", 90, true);
+    const QImage means = ProductPictures::scaled(bytes, {150, 113}, PictureFit::Contain).image;
+    ASSERT_EQ(means.size(), QSize(150, 113));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader libjpeg(&buffer, "jpeg");
+    libjpeg.setScaledSize({150, 113});
+    const QImage eighth = libjpeg.read().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(eighth.size(), means.size());
+    double difference = 0;
+    int most = 0;
+    for (int y = 0; y < eighth.height(); ++y) {
+      for (int x = 0; x < eighth.width(); ++x) {
+        const QRgb a = means.pixel(x, y);
+        const QRgb b = eighth.pixel(x, y);
+        for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+          difference += std::abs(d);
+          most = std::max(most, std::abs(d));
+        }
+      }
+    }
+    // Alike but at the disc's edge, where libjpeg smooths the colours
+    // sampled at half the size and the means take them as they are.
+    EXPECT_LE(difference / (3.0 * eighth.width() * eighth.height()), 2.0);
+    EXPECT_LE(most, 96);
   }
 }
 
