@@ -96,9 +96,12 @@ QString tooManyPixels(qint64 pixels, qint64 bound) {
 }
 
 QString tooMuchWork(const PictureHeader& header) {
-  return QStringLiteral(": demasiado costosa de decodificar (%1 pasadas sobre %2 millones de bloques en total; se admiten %3 millones)")
-      .arg(header.scans)
-      .arg(header.scanBlocks / 1000000)
+  const qint64 millions = header.scanBlocks / 1000000;
+  const QString blocks =
+      header.scans == 1 ? QStringLiteral("%1 millones de bloques").arg(millions)
+                        : QStringLiteral("%1 pasadas sobre %2 millones de bloques en total").arg(header.scans).arg(millions);
+  return QStringLiteral(": demasiado costosa de decodificar (%1; se admiten %2 millones)")
+      .arg(blocks)
       .arg(ProductPictures::kScanBlocks / 1000000);
 }
 

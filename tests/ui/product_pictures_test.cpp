@@ -88,7 +88,7 @@ TEST_F(ProductPicturesTest, EachShapeCostsAboutItsBoxAndShowsOrEndsInThePlacehol
       {"PNG claiming 60000x60000", {PictureFault::TooLarge, 0.1}},
       {"PNG claiming 6000x4000", {PictureFault::Incomplete, 0.1}},
       {"JPEG claiming 6000x4000", {PictureFault::Incomplete, 0.1}},
-      {"JPEG claiming 65000x65000", {PictureFault::TooLarge, 0.1}},
+      {"JPEG claiming 65000x65000", {PictureFault::TooLarge, 0.1, "(99 millones de bloques; se admiten 6 millones)"}},
       {"truncated JPEG 1200x900", {PictureFault::Incomplete, 0.1}},
       {"truncated PNG 600x400", {PictureFault::Incomplete, 0.1}},
       {"not a picture", {PictureFault::Unreadable, 0.1}},
@@ -122,7 +122,7 @@ TEST_F(ProductPicturesTest, EachShapeCostsAboutItsBoxAndShowsOrEndsInThePlacehol
       {"progressive JPEG 1200x900, last scan 2000 times", {PictureFault::None, 0.5}},
       // Its scan of block means 2000 times: 50 million blocks.
       {"progressive JPEG 1200x900, first scan 2000 times",
-       {PictureFault::TooLarge, 0.1, "demasiado costosa de decodificar ("}},
+       {PictureFault::TooLarge, 0.1, "demasiado costosa de decodificar (2010 pasadas sobre 51 millones de bloques"}},
       // libjpeg skips the byte and reads every scan after it.
       {"progressive JPEG 1200x900, a stray byte, first scan 2000 times",
        {PictureFault::TooLarge, 0.1, "demasiado costosa de decodificar ("}},
