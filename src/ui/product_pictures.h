@@ -49,9 +49,12 @@ struct ScaledPicture {
 // it is decoded, from what its own bytes say (PictureHeader), and only the
 // part of it that covers its box is decoded: a JPEG's part straight at up to
 // an eighth of its size (its decoder makes at most twice the box each way,
-// or an eighth of the part); a PNG of 8-bit colour scaled row by row as it
-// is read, to cover the box; any other picture decoded whole and cut before
-// it is scaled. Nothing is ever scaled up to cover the box before it is cut
+// or an eighth of the part), a progressive JPEG shown at an eighth or less
+// from its scans of block means alone (jpegMeans); a PNG of 8 or 16-bit
+// colour scaled row by row as it is read, to cover the box; any other
+// picture decoded whole and cut before it is scaled. The work is bounded
+// too (a JPEG's scans counted, with the blocks each walks), and a decode
+// still running after kDecodeCpu is cut off. Nothing is ever scaled up to cover the box before it is cut
 // (a thin picture's middle pixel becomes the box). A picture beyond the
 // bounds, cut short, claiming more pixels than its bytes hold, or no picture
 // at all shows the placeholder, most of them without a pixel decoded.
