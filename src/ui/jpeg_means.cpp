@@ -49,15 +49,26 @@ class Bits {
     return -1;
   }
   // At a restart interval's end: the bits left dropped, and the restart
-  // marker passed over when it is there.
+  // marker that should come next passed over; any other marker ends the
+  // scan's data.
   void restart() {
     _count = 0;
-    if (!_marker) _at = jpegNextMarker(QByteArrayView(_data, _size), _at);
-    qsizetype at = _at;
-    while (at < _size && _data[at] == 0xff) ++at;
-    if (at < _size && _data[at] >= 0xd0 && _data[at] <= 0xd7) {
-      _at = at + 1;
-      _marker = false;
+    for (qsizetype at = _at;;) {
+      while (at < _size && _data[at] != 0xff) ++at;
+      qsizetype next = at + 1;
+      while (next < _size && _data[next] == 0xff) ++next;
+      if (next >= _size) {
+        _at = _size;
+        _marker = true;
+        return;
+      }
+      if (_data[next] == 0x00) {  // a stuffed 0xff of the data
+        at = next + 1;
+        continue;
+      }
+      _marker = !(_data[next] >= 0xd0 && _data[next] <= 0xd7);
+      _at = _marker ? at : next + 1;
+      return;
     }
   }
   // Where the next marker is.

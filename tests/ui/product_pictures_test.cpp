@@ -225,10 +225,49 @@ TEST_F(ProductPicturesTest, AProgressivePhotoBeyondLibjpegsMemoryIsReadFromItsMe
   }
 }
 
+// A progressive JPEG of 160x96, a gradient, with a restart marker every
+// three blocks (jpegtran -progressive -restart 3B): Qt's writer puts none.
+const QByteArray& restartsJpeg() {
+  static const QByteArray bytes = QByteArray::fromBase64(
+    "/9j/4AAQSkZJRgABAQEAYABgAAD/2wBDAAMCAgMCAgMDAwMEAwMEBQgFBQQEBQoHBwYIDAoMDAsKCwsNDhIQDQ4RDgsLEBYQERMU"
+    "FRUVDA8XGBYUGBIUFRT/2wBDAQMEBAUEBQkFBQkUDQsNFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQU"
+    "FBQUFBQUFBT/wgARCABgAKADASIAAhEBAxEB/8QAGQABAQADAQAAAAAAAAAAAAAAAwIFBgcE/8QAGgEBAQEBAQEBAAAAAAAAAAAA"
+    "BQMGBAcIAv/dAAQAA//aAAwDAQACEAMQAAAB6sFj4trYGhQhAWKEP//Q28aHDMwFihCBoUYf/9H0DQ89IGhQhA0KEf/SwA0GoP7w"
+    "ND877mQsEYf/090GhwDcDQoRgaFCH//U9o0PBeBsEIQNCjD/1cKNhouGBoUI94Cw+d9z/9beRofOnpCwQhA0KEP/18mFgV1QNghC"
+    "QsEYf//QxQ2DnJIWCEYGwQh//9HfwsPM9DIWCEJCwQh//9LMBYCdkhYIRkLBCH//0/AFgrzyFghCBsEYf//U0kLD0YPvAWPzvuYC"
+    "wQh//9XOhY53vgLBCEjQoQ//1vKFh3ykaFCEBYIQ/9fThod+LAWCEO8DQ/O+6//Q2ILHLJQNCjCBoUIf/9Ehoej8QNChGBoEIf/S"
+    "1MaHckQNAhCRoUIf/8QAFRABAQAAAAAAAAAAAAAAAAAAAQD/2gAIAQEAAQUCWZv/0GWb/9Flm//SZm//01mb/9Rlm//VZZb/1mZv"
+    "/9dmb//QZm//0WZv/9Jllv/TZlv/1Fmb/9VZZv/WZZv/12Zv/9Bmb//RWZv/0mZv/9NmW//UZm//1Vmb/9Zmb//XZlv/0GZv/9Fm"
+    "b//SZZv/02Zv/9RmW//VZm//1lmb/9dlm//QZZb/0WZb/9Jmb//TZZv/1GZv/9VmW//WWZv/11mb/9Bmb//RZm//0mZb/9Nmb//U"
+    "WWb/1WZv/9ZmW//XZm//0GZv/9Flm//SZm//02Zv/9Rmb//VZZv/1mZv/9dmW//QWZv/0WZv/9Jlm//TZm//1GZv/9VZm//WZZv/"
+    "12WW/9BmW//RZm//0lmb/9NmW//UZm//1WZv/9Zlm//XZm//0GZv/9Fmb//SWZv/01mb/9RmW//VZm//1lmb/8QAFREBAQAAAAAA"
+    "AAAAAAAAAAAAAQD/2gAIAQMBAT8BWWW//9BZZb//0Vllv//SWWW//9NZZb//1Fllv//VWWW//9ZZZb//11llv//QWWW//9FZZb//"
+    "0lllv//TWWW//9RZZb//1Vllv//WWWW//9dZZb//0Fllv//RWWW//9JZZb//xAAVEQEBAAAAAAAAAAAAAAAAAAACAP/aAAgBAgEB"
+    "PwEGBgb/0AYGBv/RBgYG/9IGBgb/0wYGBv/UBgYG/9UGBgb/1gYGBv/XBgYG/9AGBgb/0QYGBv/SBgYG/9MGBgb/1AYGBv/VBgYG"
+    "/9YGBgb/1wYGBv/QBgYG/9EGBgb/0gYGBv/EABQQAQAAAAAAAAAAAAAAAAAAABD/2gAIAQEABj8Cf//Qf//Rf//Sf//Tf//Uf//V"
+    "f//Wf//Xf//Qf//Rf//Sf//Tf//Uf//Vf//Wf//Xf//Qf//Rf//Sf//Tf//Uf//Vf//Wf//Xf//Qf//Rf//Sf//Tf//Uf//Vf//W"
+    "f//Xf//Qf//Rf//Sf//Tf//Uf//Vf//Wf//Xf//Qf//Rf//Sf//Tf//Uf//Vf//Wf//Xf//Qf//Rf//Sf//Tf//Uf//Vf//Wf//X"
+    "f//Qf//Rf//Sf//Tf//Uf//Vf//Wf//Xf//Qf//Rf//Sf//Tf//Uf//Vf//Wf//Xf//Qf//Rf//Sf//Tf//Uf//Vf//Wf//EABYQ"
+    "AQEBAAAAAAAAAAAAAAAAAAEAEP/aAAgBAQABPyGnK//QeTv/0Vk7/9Jynf/TpSv/1Hkr/9VbX//WUp3/13Kd/9Bzlf/Rc5X/0ntf"
+    "/9NSy//Upyv/1cp3/9ZZO//XUp3/0HOd/9GnO//Sc53/01LL/9Rynf/Vpyv/1nOV/9dTy//QUp3/0XKV/9J5K//TU53/1FLL/9VT"
+    "nf/WpSv/13kr/9BbX//Rcsv/0nOV/9N5K//UU53/1VLL/9alO//Xpyv/0HOd/9FTnf/SU8v/03KV/9TKV//Vc53/1nLL/9dylf/Q"
+    "c53/0Xk7/9JTnf/Tcp3/1HOV/9V5O//WU53/11LL/9ClO//Rc5X/0nk7/9NSnf/UcpX/1aU7/9Z5K//Xe1//0FLL/9Fylf/Spzv/"
+    "01PL/9RSnf/Vcp3/1nkr/9dznf/Qc53/0XKd/9KlO//Tpyv/1HPL/9VTnf/WpTv/2gAMAwEAAgADAAAAEOae/wD/0Kuqf//RJrK/"
+    "/9K64H//076Pv//Uq3r/AP/VxqW//9a1W3//10tAf//Q1A2//9FRZf8A/9J1Rz//01n9f//UUQ8//9VH8v8A/9bQhf8A/9cter//"
+    "0OqSf//RrKu//9Ii0v8A/8QAFBEBAAAAAAAAAAAAAAAAAAAAEP/aAAgBAwEBPxBq/9Bq/9Fq/9Jq/9Nq/9Rq/9Vq/9Zq/9dq/9Bq"
+    "/9Fq/9Jq/9Nq/9Rq/9Vq/9Zq/9dq/9Bq/9Fq/9Jq/8QAFBEBAAAAAAAAAAAAAAAAAAAAEP/aAAgBAgEBPxBq/9Bq/9Fq/9Jq/9Nq"
+    "/9Rq/9Vq/9Zq/9dq/9Bq/9Fq/9Jq/9Nq/9Rq/9Vq/9Zq/9dq/9Bq/9Fq/9Jq/8QAFxABAQEBAAAAAAAAAAAAAAAAEDEAYf/aAAgB"
+    "AQABPxBH/9Dqj//Rcf/SXf/TT//UU//VcP/Wff/XXf/QFvv/0Vf/0lD/03z/1Ef/1UH/1nH/133/0FX/0UX/0lX/0z6b/9Rd/9VH"
+    "/9aq/wD/17qf/9B9/9Ee+//SU//Tdf/UfP/Vdf/WT//XU//Q301N/9Fc/9JX/9NT/9R1/9V8/9ZN/9dH/9BV/9G6v//SdP/TX//U"
+    "Q//VVf/WXP/XX//QVf/RUf/Sdf/TXf/UV//VUf/W3Uf/193D/9BN/9FX/9JR/9N9/9Rf/9VN/9ZT/9dQ/9B8/9Gr/wD/0kX/03T/"
+    "1H3/1V3/1lP/11X/0FX/0c3H/9JN/9NH/9RU/9V1/9ZN/9k=");
+  return bytes;
+}
+
 TEST_F(ProductPicturesTest, AProgressivePhotoReadFromItsMeansIsLibjpegsEighth) {
   // A photo's smooth colours, and a disc: what libjpeg makes of it at an
   // eighth of its size, and what its means make, alike pixel by pixel.
-  QImage photo(1200, 904, QImage::Format_RGB32);
+  QImage photo(1200, 904, QImage::Format_RGB32);  // an eighth: 150x113
   {
     QPainter painter(&photo);
     QLinearGradient sky(0, 0, 1200, 904);
@@ -239,15 +278,18 @@ TEST_F(ProductPicturesTest, AProgressivePhotoReadFromItsMeansIsLibjpegsEighth) {
     painter.setPen(Qt::NoPen);
     painter.drawEllipse(QPoint(600, 452), 300, 200);
   }
-  for (const QImage& picture : {photo, photo.convertToFormat(QImage::Format_Grayscale8)}) {
-    const QByteArray bytes = testsupport::encoded(picture, "JPG", 90, true);
-    const QImage means = ProductPictures::scaled(bytes, {150, 113}, PictureFit::Contain).image;
-    ASSERT_EQ(means.size(), QSize(150, 113));
+  for (const QByteArray& bytes : {testsupport::encoded(photo, "JPG", 90, true),
+                                  testsupport::encoded(photo.convertToFormat(QImage::Format_Grayscale8), "JPG", 90, true),
+                                  restartsJpeg()}) {
+    SCOPED_TRACE(bytes.size());
+    const QSize eighthSize = QImage::fromData(bytes).size() / 8;
+    const QImage means = ProductPictures::scaled(bytes, eighthSize, PictureFit::Contain).image;
+    ASSERT_EQ(means.size(), eighthSize);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader libjpeg(&buffer, "jpeg");
-    libjpeg.setScaledSize({150, 113});
+    libjpeg.setScaledSize(eighthSize);
     const QImage eighth = libjpeg.read().convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(eighth.size(), means.size());
     double difference = 0;
@@ -262,9 +304,9 @@ TEST_F(ProductPicturesTest, AProgressivePhotoReadFromItsMeansIsLibjpegsEighth) {
         }
       }
     }
-    // Alike but at the disc's edge, where libjpeg smooths the colours
-    // sampled at half the size and the means take them as they are.
-    EXPECT_LE(difference / (3.0 * eighth.width() * eighth.height()), 2.0);
+    // Alike but where the colours change, which libjpeg smooths where they
+    // are sampled at half the size and the means take as they are.
+    EXPECT_LE(difference / (3.0 * eighth.width() * eighth.height()), 3.0);
     EXPECT_LE(most, 96);
   }
 }
