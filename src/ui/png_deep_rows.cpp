@@ -2,9 +2,9 @@
 
 #include <QtEndian>
 
-#if __has_include(<QtZlib/zlib.h>)
+#if defined(VX_QT_ZLIB)
 #include <QtZlib/zlib.h>  // Qt's own, where Qt brings it (the Windows build)
-#else
+#elif defined(VX_SYSTEM_ZLIB)
 #include <zlib.h>
 #endif
 
@@ -53,6 +53,9 @@ bool unfilter(std::uint8_t* row, const std::uint8_t* above, qsizetype length, in
 }
 
 }  // namespace
+
+#if defined(VX_QT_ZLIB) || defined(VX_SYSTEM_ZLIB)
+bool pngDeepRowsRead() { return true; }
 
 QImage pngDeepRows(const QByteArray& bytes, QSize size) {
   if (bytes.size() < 33) return {};
@@ -159,5 +162,9 @@ QImage pngDeepRows(const QByteArray& bytes, QSize size) {
   flush();
   return image;
 }
+#else
+bool pngDeepRowsRead() { return false; }
+QImage pngDeepRows(const QByteArray&, QSize) { return {}; }
+#endif
 
 }  // namespace ui

@@ -15,5 +15,7 @@ namespace ui {
 // been read by PictureHeader (its header, its chunks whole); `size` is no
 // larger than the picture either way.
 QImage pngDeepRows(const QByteArray& bytes, QSize size);
+// This build reads them so (it has zlib); else they are decoded whole.
+bool pngDeepRowsRead();
 
 }  // namespace ui

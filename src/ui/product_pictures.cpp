@@ -238,7 +238,8 @@ ScaledPicture ProductPictures::scaled(const QByteArray& bytes, QSize pixels, Pic
     QImage::Format decoded = reader.imageFormat();
     if (decoded == QImage::Format_Invalid) decoded = QImage::Format_ARGB32;  // a GIF's, not told beforehand
     const qint64 whole = wholeBytes(full, decoded) + wholeBytes(header.frame, QImage::Format_ARGB32);
-    rowsTo = header.pngRows || header.pngDeepRows ? rowsSize(full, target, fit) : QSize();
+    const bool deepRows = header.pngDeepRows && pngDeepRowsRead();
+    rowsTo = header.pngRows || deepRows ? rowsSize(full, target, fit) : QSize();
     const qint64 rows = rowsTo.isValid() ? 4 * qint64(rowsTo.width()) * rowsTo.height() + 24 * qint64(full.width())
                                          : whole;
     if (rows >= whole) rowsTo = QSize();
@@ -266,7 +267,7 @@ ScaledPicture ProductPictures::scaled(const QByteArray& bytes, QSize pixels, Pic
     }
     image = reader.read();
   } else {
-    if (rowsTo.isValid() && header.pngDeepRows) {
+    if (rowsTo.isValid() && !header.pngRows) {
       image = pngDeepRows(bytes, rowsTo);
     } else {
       if (rowsTo.isValid()) reader.setScaledSize(rowsTo);
