@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QRandomGenerator>
 
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,6 +84,13 @@ inline void resetPeak() {
 }
 // The resident peak since `resetPeak`, in MB.
 inline double peakMb() { return statusMb("VmHWM:"); }
+
+// The process's CPU time, in ms (a decode runs on the calling thread).
+inline double cpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 inline double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());

@@ -6,7 +6,8 @@
 // PICTURE_SHAPES_BOX=WxH for another), in a process of its own, so that what
 // it adds to the resident memory at its peak is its own: the peak is started
 // afresh (/proc/self/clear_refs) after the image plugins are loaded. The time
-// is the median of up to five decodes (at most three seconds of them). The
+// is the process's CPU time, the median of up to five decodes (at most three
+// seconds of them). The
 // table is printed at the end. PICTURE_SHAPES_ONLY=<regular expression>
 // measures the shapes whose names it matches.
 #include "picture_bench.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -61,17 +63,16 @@ int measure(const QString& file) {
   }
   const double before = bench::residentMb();
   bench::resetPeak();
-  QElapsedTimer clock;
-  clock.start();
+  double cpu = bench::cpuMs();
   const auto first = ui::ProductPictures::scaled(bytes, pixels);
-  std::vector<double> ms{double(clock.nsecsElapsed()) / 1e6};
+  std::vector<double> ms{bench::cpuMs() - cpu};
   const double added = bench::peakMb() - before;
   QElapsedTimer total;
   total.start();
   while (ms.size() < 5 && total.elapsed() < 3000) {
-    clock.restart();
+    cpu = bench::cpuMs();
     ui::ProductPictures::scaled(bytes, pixels);
-    ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    ms.push_back(bench::cpuMs() - cpu);
   }
   std::printf("%.1f\t%.1f\t%s\n", added, bench::median(ms), outcome(first).c_str());
   return 0;
@@ -94,11 +95,26 @@ int main(int argc, char** argv) {
       {"progressive JPEG 6000x4000", testsupport::encoded(QImage::fromData(camera24), "JPG", 85, true), true});
   shapes.push_back({"photo PNG 4000x3000", bench::photo(3, 4000, 3000, "PNG"), true});
   shapes.push_back({"photo PNG 6000x4000", bench::photo(4, 6000, 4000, "PNG"), true});
+  shapes.push_back({"16-bit photo PNG 4000x3000",
+                    testsupport::encoded(QImage::fromData(bench::photo(5, 4000, 3000, "PNG"))
+                                             .convertToFormat(QImage::Format_RGBX64),
+                                         "PNG"),
+                    true});
+  // The hostile shapes: small files that cost far more than their length.
+  shapes.push_back({"16-bit PNG 4000x4000", testsupport::encoded(testsupport::bands(4000, 4000, QImage::Format_RGBX64), "PNG"), true});
+  shapes.push_back({"GIF of 5792x5792 with a frame of 1x1", testsupport::gif({5792, 5792}, {1, 1}), false});
+  shapes.push_back({"baseline JPEG 16000x16000", testsupport::flatJpeg({16000, 16000}), false});
+  QImage flat(6000, 4000, QImage::Format_RGB32);
+  flat.fill(Qt::gray);
+  const QByteArray flatProgressive = testsupport::encoded(flat, "JPG", -1, true);
+  shapes.push_back({"progressive JPEG 6000x4000, last scan 100 times", testsupport::jpegScanRepeated(flatProgressive, true, 100), false});
+  shapes.push_back({"progressive JPEG 6000x4000, last scan 2000 times", testsupport::jpegScanRepeated(flatProgressive, true, 2000), false});
+  shapes.push_back({"progressive JPEG 6000x4000, last scan 20000 times", testsupport::jpegScanRepeated(flatProgressive, true, 20000), false});
 
   QTemporaryDir folder;
   const QSize pixels = box();
   std::printf("picture_shapes: each picture in a box of %dx%d, covered\n", pixels.width(), pixels.height());
-  std::printf("| shape | bytes | memory added (MB) | time (ms) | result |\n|---|---:|---:|---:|---|\n");
+  std::printf("| shape | bytes | memory added (MB) | CPU (ms) | result |\n|---|---:|---:|---:|---|\n");
   const QRegularExpression only(qEnvironmentVariable("PICTURE_SHAPES_ONLY"));
   int index = 0;
   for (const testsupport::PictureShape& shape : shapes) {

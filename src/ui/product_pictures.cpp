@@ -1,9 +1,11 @@
 #include "ui/product_pictures.h"
 
 #include "platform/log.h"
+#include "ui/jpeg_means.h"
+#include "ui/picture_bytes_device.h"
 #include "ui/picture_header.h"
+#include "ui/png_deep_rows.h"
 
-#include <QBuffer>
 #include <QCache>
 #include <QHashFunctions>
 #include <QImageReader>
@@ -13,6 +15,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 namespace ui {
@@ -32,6 +35,13 @@ QMutex& lock() {
 QCache<QString, ScaledPicture>& cache() {
   static auto* pictures = new QCache<QString, ScaledPicture>(ProductPictures::kCacheBytes);
   return *pictures;
+}
+
+// The CPU time one decode may take before its bytes are cut off.
+std::atomic<qint64>& decodeCpu() {
+  static std::atomic<qint64> nanoseconds{
+      std::chrono::duration_cast<std::chrono::nanoseconds>(ProductPictures::kDecodeCpu).count()};
+  return nanoseconds;
 }
 
 std::function<void()>& decodeHook() {
@@ -83,6 +93,16 @@ QString tooLarge(qint64 bytes) {
 
 QString tooManyPixels(qint64 pixels, qint64 bound) {
   return QStringLiteral(": demasiado grande (%1 megapíxeles; se admiten %2)").arg(pixels / 1000000).arg(bound / 1000000);
+}
+
+QString tooMuchWork(const PictureHeader& header) {
+  const qint64 millions = header.scanBlocks / 1000000;
+  const QString blocks =
+      header.scans == 1 ? QStringLiteral("%1 millones de bloques").arg(millions)
+                        : QStringLiteral("%1 pasadas sobre %2 millones de bloques en total").arg(header.scans).arg(millions);
+  return QStringLiteral(": demasiado costosa de decodificar (%1; se admiten %2 millones)")
+      .arg(blocks)
+      .arg(ProductPictures::kScanBlocks / 1000000);
 }
 
 // The formats the scaler takes as they are (ARGB32 and RGBA64 are
@@ -176,14 +196,14 @@ ScaledPicture ProductPictures::scaled(const QByteArray& bytes, QSize pixels, Pic
                    QStringLiteral("no es una imagen JPEG, PNG, GIF o BMP sin comprimir (%1 bytes)").arg(bytes.size()));
   }
   const QSize full = header.size;
-  const QString what = QStringLiteral("%1 de %2x%3 px")
-                           .arg(QString::fromLatin1(header.format().toUpper()))
-                           .arg(full.width())
-                           .arg(full.height());
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, header.format());
+  const QString format = QString::fromLatin1(header.format().toUpper());
+  const QString what = QStringLiteral("%1 de %2x%3 px").arg(format).arg(full.width()).arg(full.height());
+  if (header.unread) {
+    return refused(PictureFault::Unreadable, what + QLatin1Char(' ') + QString::fromUtf8(header.unread) +
+                                                 QStringLiteral(": una imagen %1 que este programa no lee").arg(format));
+  }
+  PictureBytesDevice device(bytes, std::chrono::nanoseconds(decodeCpu().load()));
+  QImageReader reader(&device, header.format());
   reader.setAutoDetectImageFormat(false);
   const bool jpeg = header.kind == PictureHeader::Kind::Jpeg;
   // The size the picture takes in the box: the box's (covered, cut to it), or inside it.
@@ -191,19 +211,35 @@ ScaledPicture ProductPictures::scaled(const QByteArray& bytes, QSize pixels, Pic
       fit == PictureFit::Cover ? pixels : full.scaled(pixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
   QSize rowsTo;  // a PNG's rows scaled to this as they are read, when that holds less than the picture whole
 
-  // What decoding it would hold, and the pixels it would read, from its header alone.
+  // A JPEG's part that covers the box, and the scale libjpeg decodes it at:
+  // straight at up to an eighth of its size each way (libjpeg scales by 1/2,
+  // 1/4 or 1/8 while it decodes a part whose edges fall on that scale's
+  // pixels).
+  QRect part(QPoint(0, 0), full);
+  int scale = 8;
+  if (fit == PictureFit::Cover) part = coverPart(full, target);
+  while (scale > 1 && (part.width() / scale < target.width() || part.height() / scale < target.height())) scale /= 2;
+  part = QRect(part.x() / scale * scale, part.y() / scale * scale, part.width() / scale * scale,
+               part.height() / scale * scale);
+  bool means = false;  // a progressive JPEG read from its scans of block means, at an eighth of its size
+
+  // What decoding it would hold, and the work it would do, from its headers alone.
   if (jpeg) {
-    if (header.jpegScans && header.decoderBytes > kDecodeBytes) {
-      return refused(PictureFault::TooLarge, what + tooLarge(header.decoderBytes));
-    }
-    if (!header.jpegScans && header.pixels() > kScanPixels) {
-      return refused(PictureFault::TooLarge, what + tooManyPixels(header.pixels(), kScanPixels));
-    }
+    const bool libjpegHolds = !header.jpegScans || header.decoderBytes <= kDecodeBytes;
+    const bool libjpegWorks = header.scanBlocks <= kScanBlocks;
+    // The means: two bytes a block, the picture at an eighth, and its copy cut or scaled.
+    const qint64 meansBytes = header.decoderBytes / 64 + 8 * ((qint64(full.width()) + 7) / 8) * ((full.height() + 7) / 8);
+    const bool meansFit = header.progressive && (header.jpegColours == 1 || header.jpegColours == 3) &&
+                          meansBytes <= kDecodeBytes && header.meanBlocks <= kScanBlocks;
+    means = meansFit && (scale == 8 || !libjpegHolds || !libjpegWorks);
+    if (!means && !libjpegHolds) return refused(PictureFault::TooLarge, what + tooLarge(header.decoderBytes));
+    if (!means && !libjpegWorks) return refused(PictureFault::TooLarge, what + tooMuchWork(header));
   } else {
-    QImage::Format format = reader.imageFormat();
-    if (format == QImage::Format_Invalid) format = QImage::Format_ARGB32;  // a GIF's, not told beforehand
-    const qint64 whole = wholeBytes(full, format) + wholeBytes(header.frame, QImage::Format_ARGB32);
-    rowsTo = header.pngRows ? rowsSize(full, target, fit) : QSize();
+    QImage::Format decoded = reader.imageFormat();
+    if (decoded == QImage::Format_Invalid) decoded = QImage::Format_ARGB32;  // a GIF's, not told beforehand
+    const qint64 whole = wholeBytes(full, decoded) + wholeBytes(header.frame, QImage::Format_ARGB32);
+    const bool deepRows = header.pngDeepRows && pngDeepRowsRead();
+    rowsTo = header.pngRows || deepRows ? rowsSize(full, target, fit) : QSize();
     const qint64 rows = rowsTo.isValid() ? 4 * qint64(rowsTo.width()) * rowsTo.height() + 24 * qint64(full.width())
                                          : whole;
     if (rows >= whole) rowsTo = QSize();
@@ -218,18 +254,12 @@ ScaledPicture ProductPictures::scaled(const QByteArray& bytes, QSize pixels, Pic
   }
 
   QImage image;
-  if (jpeg) {
+  if (means) {
+    image = jpegMeans(bytes);
+    if (!image.isNull() && fit == PictureFit::Cover) image = coverCut(image, target);
+  } else if (jpeg) {
     if (fit == PictureFit::Cover) {
-      // Only the part that covers the box is decoded, straight at up to an
-      // eighth of its size each way (libjpeg scales by 1/2, 1/4 or 1/8 while
-      // it decodes a part whose edges fall on that scale's pixels).
-      QRect part = coverPart(full, target);
-      int scale = 8;
-      while (scale > 1 && (part.width() / scale < target.width() || part.height() / scale < target.height())) {
-        scale /= 2;
-      }
-      part = QRect(part.x() / scale * scale, part.y() / scale * scale, part.width() / scale * scale,
-                   part.height() / scale * scale);
+      // Only the part that covers the box is decoded.
       reader.setClipRect(part);
       reader.setScaledSize(target);
     } else if (full.width() > target.width() || full.height() > target.height()) {
@@ -237,12 +267,21 @@ ScaledPicture ProductPictures::scaled(const QByteArray& bytes, QSize pixels, Pic
     }
     image = reader.read();
   } else {
-    if (rowsTo.isValid()) reader.setScaledSize(rowsTo);
-    image = reader.read();
-    if (!image.isNull()) {
+    if (rowsTo.isValid() && !header.pngRows) {
+      image = pngDeepRows(bytes, rowsTo);
+    } else {
+      if (rowsTo.isValid()) reader.setScaledSize(rowsTo);
+      image = reader.read();
+    }
+    if (!image.isNull() && !device.cutOff()) {
       takeForScaling(image);
       if (fit == PictureFit::Cover) image = coverCut(image, target);
     }
+  }
+  if (device.cutOff()) {
+    return refused(PictureFault::TooLarge,
+                   what + QStringLiteral(": demasiado costosa de decodificar (se cortó al pasar de %1 ms de CPU)")
+                              .arg(decodeCpu().load() / 1000000));
   }
   if (image.isNull()) {
     return refused(PictureFault::Unreadable, what + QStringLiteral(" que no se pudo leer (%1 bytes)").arg(bytes.size()));
@@ -288,6 +327,8 @@ QFuture<ScaledPicture> ProductPictures::decode(QByteArray bytes, QSize pixels, P
 }
 
 void ProductPictures::setDecodeHook(std::function<void()> hook) { decodeHook() = std::move(hook); }
+
+void ProductPictures::setDecodeCpu(std::chrono::nanoseconds cpu) { decodeCpu() = cpu.count(); }
 
 void ProductPictures::waitForDecodes() { pool().waitForDone(); }
 

@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -48,9 +49,12 @@ struct ScaledPicture {
 // it is decoded, from what its own bytes say (PictureHeader), and only the
 // part of it that covers its box is decoded: a JPEG's part straight at up to
 // an eighth of its size (its decoder makes at most twice the box each way,
-// or an eighth of the part); a PNG of 8-bit colour scaled row by row as it
-// is read, to cover the box; any other picture decoded whole and cut before
-// it is scaled. Nothing is ever scaled up to cover the box before it is cut
+// or an eighth of the part), a progressive JPEG shown at an eighth or less
+// from its scans of block means alone (jpegMeans); a PNG of 8 or 16-bit
+// colour scaled row by row as it is read, to cover the box; any other
+// picture decoded whole and cut before it is scaled. The work is bounded
+// too (a JPEG's scans counted, with the blocks each walks), and a decode
+// still running after kDecodeCpu is cut off. Nothing is ever scaled up to cover the box before it is cut
 // (a thin picture's middle pixel becomes the box). A picture beyond the
 // bounds, cut short, claiming more pixels than its bytes hold, or no picture
 // at all shows the placeholder, most of them without a pixel decoded.
@@ -61,24 +65,35 @@ class ProductPictures {
   // 16-bit colour or interlaced: their decoders cannot read a part or a
   // fraction of a picture), the picture decoded and, for a format the
   // scaler does not take as it is (a palette, grey), the picture converted
-  // to 32 bits; for a JPEG stored in several scans (progressive), the
-  // coefficients of the whole picture that its decoder keeps. A camera's
-  // photo of 24 megapixels (6000x4000) saved as a PNG decodes to 96 MB; a
-  // progressive JPEG of that size keeps 72 MB (colour sampled 4:2:0) or
-  // 96 MB (4:2:2). The pictures' two threads may each hold this at once.
-  // QImageReader's allocation limit (static, one for every reader of the
-  // program; 128 MB in this Qt, 256 MB from Qt 6.5) bounds only the image a
-  // decoder allocates: not libjpeg's coefficients nor its rows, nor what is
-  // made of the image after it is read, which is where a thin picture's
-  // gigabytes were made. Every bound here is checked before it applies.
-  static constexpr qint64 kDecodeBytes = 128LL * 1024 * 1024;
-  // The pixels of a JPEG read in one scan, as cameras and phones write
-  // them: its decoder holds a few rows at a time and decodes the part shown
-  // straight at up to an eighth of its size each way, so its memory hardly
-  // grows with the picture (a 24-megapixel photo in a card adds about a
-  // megabyte), but its time does, as every byte down to the part's last row
-  // is decoded. Phones' largest photos have 200 megapixels (16320x12240).
-  static constexpr qint64 kScanPixels = 16384LL * 16384;
+  // to 32 bits; for a JPEG stored in several scans that libjpeg decodes, the
+  // coefficients of the whole picture that it keeps (a progressive JPEG of
+  // 24 megapixels keeps 69 MB with its colour sampled 4:2:0, 92 MB 4:2:2:
+  // such a picture shown at an eighth of its size or less is read from its
+  // scans of block means alone, which hold two bytes a block). A camera's
+  // photo of 12 megapixels saved as an 8-bit PNG decodes to 46 MB; a PNG of
+  // 24 megapixels, of 8-bit colour, is scaled as its rows are read. The
+  // pictures' two threads may each hold this at once. QImageReader's
+  // allocation limit (static, one for every reader of the program; 128 MB
+  // in this Qt, 256 MB from Qt 6.5) bounds only the image a decoder
+  // allocates: not libjpeg's coefficients nor its rows, nor what is made of
+  // the image after it is read, which is where a thin picture's gigabytes
+  // were made. Every bound here is checked before it applies.
+  static constexpr qint64 kDecodeBytes = 64LL * 1024 * 1024;
+  // The blocks of 8x8 pixels that libjpeg may walk for one JPEG, over all
+  // its scans: a JPEG read in one scan walks each block once; a progressive
+  // one, each block of a scan's colours once per scan, however few bytes the
+  // scan holds (a scan repeated 100 times over a 24-megapixel picture made
+  // 1.5 s of work from 145 KB). A camera's 24-megapixel photo is 560 000
+  // blocks (colour sampled 4:2:0), read in one scan or, progressive, in ten
+  // scans over 3 million blocks; a phone's of 200 megapixels (16320x12240)
+  // is 4.7 million blocks in one scan.
+  static constexpr qint64 kScanBlocks = 6'000'000;
+  // The CPU time a decode may take (its own thread's): the bytes are cut off
+  // beyond it and the placeholder shows. The bounds above keep every picture
+  // to well under a second on a till's computer; this ends what they did not
+  // foresee, so that no picture holds one of the pictures' two threads for
+  // long and the pictures queued behind it wait little.
+  static constexpr std::chrono::milliseconds kDecodeCpu{2000};
   // The pixels of a PNG whose decoder scales its rows down as it reads them
   // (8-bit colour, not interlaced: what cameras' and editors' photos are
   // saved as): it holds a few rows and the scaled picture, but inflates and
@@ -108,6 +123,8 @@ class ProductPictures {
   // box gone, a page replaced): it then ends with no result.
   static QFuture<ScaledPicture> decode(QByteArray bytes, QSize pixels, PictureFit fit = PictureFit::Cover);
 
+  // The CPU time a decode may take from now on (tests); kDecodeCpu by default.
+  static void setDecodeCpu(std::chrono::nanoseconds cpu);
   // Called on the decoding thread before each decode (tests see where pictures
   // are decoded); none by default.
   static void setDecodeHook(std::function<void()> hook);

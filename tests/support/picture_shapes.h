@@ -176,6 +176,67 @@ inline QByteArray runsBmp(int width, int height) {
   return b + rows;
 }
 
+// A progressive JPEG whose last scan (from its scan header to its end
+// marker), or its first (to the next scan's header), comes `times` more
+// times: a small file whose decoder walks every block of the scan's colours
+// once for each copy.
+inline QByteArray jpegScanRepeated(const QByteArray& jpeg, bool last, int times) {
+  const QByteArrayView scanMarker("\xff\xda", 2);
+  const qsizetype scan = last ? jpeg.lastIndexOf(scanMarker) : jpeg.indexOf(scanMarker);
+  const qsizetype end = last ? jpeg.lastIndexOf(QByteArrayView("\xff\xd9", 2)) : jpeg.indexOf(scanMarker, scan + 2);
+  const QByteArray copy = jpeg.mid(scan, end - scan);
+  QByteArray out = jpeg.first(end);
+  out.reserve(jpeg.size() + copy.size() * times);
+  for (int i = 0; i < times; ++i) out += copy;
+  return out + jpeg.mid(end);
+}
+
+// A JPEG with a stray byte before its first scan's header: libjpeg skips it
+// (with a warning) and reads on.
+inline QByteArray jpegStrayByte(QByteArray jpeg) {
+  return jpeg.insert(jpeg.indexOf(QByteArrayView("\xff\xda", 2)), 'x');
+}
+
+// A flat grey baseline JPEG of `size` (colour sampled 4:2:0) made without a
+// picture in memory: tables of one code each, so that every block is two
+// bits (no change of its mean, then its end). A huge picture in little
+// memory and a few megabytes.
+inline QByteArray flatJpeg(QSize size) {
+  QByteArray b("\xff\xd8", 2);
+  const auto u16 = [&b](int v) {
+    b.append(char((v >> 8) & 0xff));
+    b.append(char(v & 0xff));
+  };
+  b.append("\xff\xdb", 2);  // one table of quantisers, all 1
+  u16(2 + 65);
+  b.append('\0');
+  b.append(QByteArray(64, '\1'));
+  b.append("\xff\xc0", 2);  // the frame: 8 bits, three colours, 4:2:0
+  u16(8 + 3 * 3);
+  b.append('\x08');
+  u16(size.height());
+  u16(size.width());
+  b.append('\x03');
+  b.append("\x01\x22\x00\x02\x11\x00\x03\x11\x00", 9);
+  for (const char table : {'\x00', '\x10'}) {  // the DC and AC tables: one code of one bit, symbol 0
+    b.append("\xff\xc4", 2);
+    u16(2 + 1 + 16 + 1);
+    b.append(table);
+    b.append('\1');
+    b.append(QByteArray(15, '\0'));
+    b.append('\0');
+  }
+  b.append("\xff\xda", 2);
+  u16(6 + 2 * 3);
+  b.append('\x03');
+  b.append("\x01\x00\x02\x00\x03\x00", 6);
+  b.append("\x00\x3f\x00", 3);
+  const qint64 mcus = qint64((size.width() + 15) / 16) * ((size.height() + 15) / 16);
+  b.append(QByteArray(qsizetype((mcus * 6 * 2 + 7) / 8), '\0'));
+  b.append("\xff\xd9", 2);
+  return b;
+}
+
 struct PictureShape {
   const char* name;
   QByteArray bytes;
@@ -231,6 +292,12 @@ inline std::vector<PictureShape> pictureShapes() {
       {"truncated BMP 120x90", photoBmp.first(photoBmp.size() / 2), false},
       {"run-length BMP 120x90", runsBmp(120, 90), false},
       {"XPM 120x90", encoded(bands(120, 90), "XPM"), false},
+      {"thin PNG 1000000x33", encoded(bands(1000000, 33, QImage::Format_RGB888), "PNG"), false},
+      {"GIF of 4000x4000 with a frame of 1x1", gif({4000, 4000}, {1, 1}), false},
+      {"progressive JPEG 1200x900, last scan 2000 times", jpegScanRepeated(progressive, true, 2000), true},
+      {"progressive JPEG 1200x900, first scan 2000 times", jpegScanRepeated(progressive, false, 2000), false},
+      {"progressive JPEG 1200x900, a stray byte, first scan 2000 times",
+       jpegStrayByte(jpegScanRepeated(progressive, false, 2000)), false},
   };
 }
 
