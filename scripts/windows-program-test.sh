@@ -19,7 +19,8 @@
 #   NAME: one of the scenarios the driver lists with --list
 #
 # Without --only it runs every scenario: sale, order, backend_down,
-# session_end, installer and startup (a printed ratio, not asserted).
+# session_end, installer, installer_runs, mandatory_update and startup (a printed
+# ratio, not asserted).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

@@ -16,8 +16,11 @@
 ; Neither changes a file while the program runs: every running copy holds a
 ; mark (a named mutex in the global namespace, src/runner/win32/running_mark.h),
 ; and both ask the user to close it (a silent run ends with status 2 and a
-; line that says why). A file that cannot be written, moved or removed ends
-; the run with status 2 and the machine as it was:
+; line that says why). One installer or uninstaller runs at a time: each holds
+; a mark of its own from its start, and a second run refuses the same way
+; before it touches anything. A file that cannot be written, moved or removed,
+; or a file of the new version that is missing when it is moved in, ends the
+; run with status 2 and the machine as it was:
 ;   - the installer writes the new version whole into a folder beside the
 ;     installed one (.nueva-version), sets the installed version's files
 ;     aside (.version-anterior: those of its own list, installed_files.txt,
@@ -26,7 +29,12 @@
 ;     programs; the files set aside are removed last. A file that cannot be
 ;     set aside (another program holds it open) puts back what was set aside;
 ;   - the uninstaller sets its own files aside (.desinstalando) before it
-;     removes anything, and puts them back if one cannot be.
+;     removes anything, and puts them back if one cannot be. The entry's
+;     uninstall commands run it in place ("_?="), so that their caller gets
+;     its status and its line (started without "_?=", NSIS's uninstaller runs
+;     a copy of itself and ends at once with 0). In place, its own file is
+;     the running program's: a copy of it in the temporary folder removes
+;     that file and the folder once the run has ended.
 ; Windows lets a program's running files be renamed but not written: the
 ; mark, not the renames, is what keeps a running copy's files in place.
 
@@ -36,6 +44,7 @@ Target amd64-unicode
 !include "MUI2.nsh"
 !include "x64.nsh"
 !include "LogicLib.nsh"
+!include "FileFunc.nsh"
 
 !define PRODUCT "Vextora Desktop"
 !define PUBLISHER "Vextora"
@@ -44,6 +53,7 @@ Target amd64-unicode
 !define FILE_LIST "installed_files.txt"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\VextoraDesktop"
 !define RUNNING_MARK "Global\VextoraDesktopRunning"
+!define SETUP_MARK "Global\VextoraDesktopSetup"
 !define NEW_FOLDER ".nueva-version"
 !define OLD_FOLDER ".version-anterior"
 !define GONE_FOLDER ".desinstalando"
@@ -84,6 +94,7 @@ Var List       ; MoveListed's list, source folder and target folder
 Var From
 Var To
 Var Parent     ; ParentOf: the folder part of a relative path
+Var Whole      ; MoveListed: "1" when a file of its list missing fails it
 Var Keep       ; a file MoveListed leaves where it is
 
 ; What the installer and the uninstaller share, once for each (the
@@ -188,6 +199,24 @@ Function ${UN}EnsureClosed
   Abort
 FunctionEnd
 
+; Goes on only when no other installer or uninstaller of the program runs
+; (in any session of this machine), and holds the mark that says so until
+; this run ends: two runs would move the same files.
+Function ${UN}EnsureAlone
+  Push $0
+  Push $1
+  System::Call 'kernel32::CreateMutexW(p 0, i 0, w "${SETUP_MARK}") p .r0 ?e'
+  Pop $1
+  ; Another account's mark cannot be opened (ERROR_ACCESS_DENIED): there too.
+  ${If} $0 P= 0
+  ${OrIf} $1 = 183 ; ERROR_ALREADY_EXISTS
+    StrCpy $R9 "Otra instalación o desinstalación de ${PRODUCT} está en curso: espere a que termine y vuelva a ${DOING}. No se cambió nada."
+    Call ${UN}Fail
+  ${EndIf}
+  Pop $1
+  Pop $0
+FunctionEnd
+
 ; The folder part of the relative path $R5 ("" for a file at the top), in
 ; $Parent.
 Function ${UN}ParentOf
@@ -212,9 +241,9 @@ FunctionEnd
 
 ; Moves the files named in the list $List (one path a line, relative to the
 ; folder) from the folder $From to the folder $To, making the folders they
-; need and removing those of $From it leaves empty; a file missing from $From,
-; and the file $Keep, are passed over. Stops at the first file that cannot be
-; moved: $Failed is its path, or empty when every file moved.
+; need and removing those of $From it leaves empty; a file missing from $From
+; is passed over, unless $Whole is "1"; the file $Keep is passed over. Stops at the first file that cannot be
+; moved (or is missing): $Failed is its path, or empty when every file moved.
 Function ${UN}MoveListed
   Push $0
   Push $1
@@ -245,6 +274,10 @@ Function ${UN}MoveListed
         ${Continue}
       ${EndIf}
       ${IfNot} ${FileExists} "$From\$R5"
+        ${If} $Whole == "1"
+          StrCpy $Failed "$From\$R5"
+          ${Break}
+        ${EndIf}
         ${Continue}
       ${EndIf}
       Call ${UN}ParentOf
@@ -285,6 +318,7 @@ Function .onInit
     Abort
   ${EndIf}
   SetRegView 64
+  Call EnsureAlone
   ; An earlier installation's place, wherever it was put.
   ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
   ${If} $0 != ""
@@ -295,6 +329,7 @@ FunctionEnd
 ; A run that NSIS itself ended (a file it could not finish writing, a full
 ; disk): the new version's folder goes, the installed one was not touched.
 Function .onInstFailed
+  SetOutPath $PLUGINSDIR
   RMDir /r "$INSTDIR\${NEW_FOLDER}"
   ${If} $Told == ""
     StrCpy $R9 "No se pudo escribir la versión nueva en $INSTDIR (¿disco lleno?). La versión instalada sigue como estaba."
@@ -374,11 +409,13 @@ Section "${PRODUCT}"
     Goto failed
   ${EndIf}
 
-  ; 3. The new version in: every file of its list.
+  ; 3. The new version in: every file of its list, none missing.
   StrCpy $List "$PLUGINSDIR\new.txt"
   StrCpy $From "$INSTDIR\${NEW_FOLDER}"
   StrCpy $To $INSTDIR
+  StrCpy $Whole "1"
   Call MoveListed
+  StrCpy $Whole ""
   ${If} $Failed != ""
     StrCpy $R9 "No se pudo poner en su lugar «$Failed». Vuelva a instalar. La versión instalada sigue como estaba."
     Goto take_out
@@ -399,8 +436,10 @@ Section "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${EXE},0"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  ; In place ("_?=", the folder unquoted and last, as NSIS wants it): the
+  ; caller waits for the uninstall and gets its status.
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}" _?=$INSTDIR'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S _?=$INSTDIR'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" ${SIZE_KB}
@@ -419,22 +458,62 @@ Section "${PRODUCT}"
   Call MoveListed
   Call PutBackInstalled
   failed:
+  ; Out of the folder first: a folder that is the run's current one stays.
+  SetOutPath $PLUGINSDIR
   RMDir /r "$INSTDIR\${NEW_FOLDER}"
   Call Fail
 SectionEnd
 
 Function un.onInit
   SetRegView 64
+  ${un.GetParameters} $R0
+  ClearErrors
+  ${un.GetOptions} $R0 "/FIN" $R1
+  ${IfNot} ${Errors}
+    Call un.RemoveRunInPlace
+    Quit
+  ${EndIf}
+  Call un.EnsureAlone
+FunctionEnd
+
+; The copy (/FIN) that an uninstaller run in place leaves behind: removes
+; that uninstaller's file, which can go once its run has ended, and the
+; folder it leaves empty; after ten minutes, or for itself, at the next
+; start of Windows.
+Function un.RemoveRunInPlace
+  SetOutPath $TEMP
+  ; Only after an uninstall: an installation's entry names its folder.
+  ReadRegStr $0 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${If} $0 == $INSTDIR
+    Return
+  ${EndIf}
+  StrCpy $0 0
+  ${Do}
+    Delete "$INSTDIR\${UNINSTALLER}"
+    ${IfNot} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+      ${Break}
+    ${EndIf}
+    IntOp $0 $0 + 1
+    ${If} $0 > 3000
+      Delete /REBOOTOK "$INSTDIR\${UNINSTALLER}"
+      ${Break}
+    ${EndIf}
+    Sleep 200
+  ${Loop}
+  RMDir /REBOOTOK "$INSTDIR"
+  Delete /REBOOTOK "$EXEPATH"
 FunctionEnd
 
 Section "Uninstall"
   SetShellVarContext all
   Call un.EnsureClosed
   InitPluginsDir
+  ; Out of the installation's folder, which is to go.
+  SetOutPath $TEMP
   File "/oname=$PLUGINSDIR\installed.txt" "${FILES_DIR}\${FILE_LIST}"
   RMDir /r "$INSTDIR\${GONE_FOLDER}"
-  ; Run in place ("_?=", as a caller that wants its status runs it), the
-  ; uninstaller keeps its own file open: it stays, for the caller to remove.
+  ; Run in place ("_?=", as the entry's commands run it), the uninstaller's
+  ; own file is the running program's: it stays until the run has ended.
   ${If} $EXEPATH == "$INSTDIR\${UNINSTALLER}"
     StrCpy $Keep ${UNINSTALLER}
   ${EndIf}
@@ -460,6 +539,21 @@ Section "Uninstall"
     Call un.Fail
   ${EndIf}
   RMDir /r /REBOOTOK "$INSTDIR\${GONE_FOLDER}"
+  ; What an installer that failed or was cut short left.
+  RMDir /r "$INSTDIR\${NEW_FOLDER}"
+  RMDir /r "$INSTDIR\${OLD_FOLDER}"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ; Its own file, run in place, goes once this run has ended: a copy of it
+  ; in the temporary folder waits for that (un.RemoveRunInPlace).
+  ${If} $Keep != ""
+    ClearErrors
+    GetTempFileName $0
+    CopyFiles /SILENT "$EXEPATH" $0
+    Exec '"$0" /S /FIN _?=$INSTDIR'
+    ${If} ${Errors}
+      Delete /REBOOTOK "$INSTDIR\${UNINSTALLER}"
+      RMDir /REBOOTOK "$INSTDIR"
+    ${EndIf}
+  ${EndIf}
 SectionEnd

@@ -27,7 +27,7 @@ QCoro::Task<int> DialogPrompter::ask(Dialog dialog) {
   QObject::connect(shown, &QDialog::finished, shown, settle);
   // A dialog that goes away with its window was not answered.
   QObject::connect(shown, &QObject::destroyed, [settle] { settle(-1); });
-  shown->open();
+  shown->present();
   co_return co_await future;
 }
 

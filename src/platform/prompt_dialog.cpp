@@ -1,9 +1,12 @@
 #include "prompt_dialog.h"
 
 #include "frame_hints.h"
+#include "inert_window.h"
+#include "program_quit.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -14,9 +17,13 @@ PromptDialog::PromptDialog(const Dialog& dialog, QWidget* parent) : QDialog(pare
   setObjectName(QStringLiteral("dialog"));
   setWindowTitle(dialog.title);
   setAccessibleName(dialog.title.isEmpty() ? dialog.message : dialog.title);
-  setModal(true);
   FrameHints::markFramed(this);
-  if (!_dismissible) setWindowFlag(Qt::WindowCloseButtonHint, false);
+  if (!_dismissible) {
+    setWindowFlag(Qt::WindowCloseButtonHint, false);
+    // The program's quit ends it: it is nobody's answer, and the quit's
+    // cover and question are not to be hidden behind it.
+    connect(&ProgramQuit::instance(), &ProgramQuit::quitting, this, [this] { done(-1); });
+  }
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 16);
@@ -63,6 +70,24 @@ PromptDialog::PromptDialog(const Dialog& dialog, QWidget* parent) : QDialog(pare
     buttons->addWidget(button);
   }
   layout->addLayout(buttons);
+}
+
+void PromptDialog::present() {
+  if (_dismissible) {
+    open();
+    return;
+  }
+  // Not modal for Qt, which would block its window's close: nothing would
+  // end the program while it is up. The window takes no input all the same.
+  setWindowModality(Qt::NonModal);
+  if (QWidget* under = parentWidget() ? parentWidget()->window() : nullptr) _inert = new InertWindow(under, this);
+  show();
+}
+
+void PromptDialog::hideEvent(QHideEvent* event) {
+  // Hidden by the system with its window (minimised), it comes back with it.
+  if (!event->spontaneous()) delete _inert;
+  QDialog::hideEvent(event);
 }
 
 void PromptDialog::reject() {

@@ -15,6 +15,9 @@
 //   installer_probe wait-uninstaller   waits (up to two minutes) until no
 //                                      copy of an NSIS uninstaller runs from
 //                                      the temporary folder
+//   installer_probe close <title>      posts WM_CLOSE to the top-level window
+//                                      titled <title>, as the taskbar's
+//                                      "Cerrar ventana" does
 //
 // Exit status 0 when done; 1 with a line on standard error when not.
 #include <windows.h>
@@ -111,6 +114,13 @@ int waitUninstaller() {
   return fail(L"waited two minutes for", L"the uninstaller's copy", 0);
 }
 
+int close(const wchar_t* title) {
+  HWND window = FindWindowW(nullptr, title);
+  if (!window) return fail(L"no window titled", title, 0);
+  if (!PostMessageW(window, WM_CLOSE, 0, 0)) return fail(L"cannot post WM_CLOSE to", title);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -118,10 +128,11 @@ int wmain(int argc, wchar_t** argv) {
   if (what == L"version" && argc == 3) return version(argv[2]);
   if (what == L"hold" && argc == 3) return hold(argv[2]);
   if (what == L"wait-uninstaller" && argc == 2) return waitUninstaller();
+  if (what == L"close" && argc == 3) return close(argv[2]);
   if (what == L"run" && argc == 2) {
     const wchar_t* line = _wgetenv(L"VX_COMMAND_LINE");
     if (line && *line) return run(line);
   }
-  std::fwprintf(stderr, L"usage: installer_probe version <file> | hold <file> | run | wait-uninstaller\n");
+  std::fwprintf(stderr, L"usage: installer_probe version <file> | hold <file> | run | wait-uninstaller | close <title>\n");
   return 2;
 }

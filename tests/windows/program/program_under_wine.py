@@ -22,12 +22,15 @@ the start). Exit status 0 when every scenario passed.
 import argparse
 import contextlib
 import hashlib
+import http.server
+import json
 import os
 import re
 import shutil
 import socket
 import subprocess
 import sys
+import threading
 import time
 import unicodedata
 
@@ -61,6 +64,11 @@ INSTALLED_UNINSTALLER = INSTALLED + "\\uninstall.exe"
 UNINSTALL_IN_PLACE = f'"{INSTALLED_UNINSTALLER}" /S _?={INSTALLED}'
 NEW_VERSION_NAME = ".nueva-version"  # where the installer writes the new version
 NEW_VERSION_FOLDER = INSTALLED + "\\" + NEW_VERSION_NAME
+UPDATE_DIALOG = "^Actualizaci.+n disponible$"  # its "ó" as the X display has it
+BUSY_INSTALLING = ("Otra instalación o desinstalación de Vextora Desktop está en curso: espere a que termine y "
+                   "vuelva a instalar. No se cambió nada.")
+BUSY_UNINSTALLING = ("Otra instalación o desinstalación de Vextora Desktop está en curso: espere a que termine y "
+                     "vuelva a desinstalar. No se cambió nada.")
 SHORTCUT = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Vextora Desktop.lnk"
 # The sale's ticket, line by line (ticket_lines), each line a regular
 # expression: the demo company's store, the product the sale takes (the first
@@ -122,6 +130,36 @@ def ticket_lines(job):
             line += glyph_text(command[1:-len(" glyphshow")])
     lines.append(line)
     return [line.strip() for line in lines if line.strip()]
+
+
+class ManifestServer:
+    """Publishes an update manifest over HTTP on `host`, at a port of its own,
+    while the block runs; its address."""
+
+    def __init__(self, host, manifest):
+        body = json.dumps(manifest).encode()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer((host, 0), Handler)
+        self.address = f"http://{host}:{self.server.server_address[1]}/updates/manifest.json"
+
+    def __enter__(self):
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        return self.address
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
 
 
 class Run:
@@ -641,21 +679,10 @@ class ProgramTest:
         an uninstall with a file or the shortcut held is refused and leaves
         everything; the uninstall removes the program's files, its shortcut
         and its entry, and keeps the user's data."""
-        self.forget_program_data()
         folder = self.installed_folder()
-        if os.path.exists(os.path.join(folder, "uninstall.exe")):
-            self.step("an earlier run's installation removed")
-            self.uninstall(folder)
-        shutil.rmtree(folder, ignore_errors=True)
-        earlier = self.probe_said("version", windows_path(self.args.old_installer))
-        newer = self.probe_said("version", windows_path(self.args.installer))
-        earlier_title = "Vextora Desktop v{} ({})".format(*earlier.rsplit(".", 1))
+        earlier, newer, earlier_title = self.install_earlier_afresh()
         if not TITLE.startswith("Vextora Desktop v{} (".format(newer.rsplit(".", 1)[0])):
             self.fail(f"the installer is of version {newer}, the program's window says {TITLE!r}")
-
-        self.step(f"silent install of the earlier version ({earlier})")
-        self.install(self.args.old_installer, "install of the earlier version")
-        self.check_installed(earlier)
         before = self.installed_files()
         self.step("the earlier version runs")
         run, ui = self.start_at_launcher("installed-earlier", program=INSTALLED_PROGRAM, title=earlier_title)
@@ -666,7 +693,8 @@ class ProgramTest:
         self.step("the uninstaller while the program runs (\"_?=\": its own status)")
         self.refused([self.args.installer_probe, "run"], {"VX_COMMAND_LINE": UNINSTALL_IN_PLACE},
                      "Vextora Desktop está abierto: ciérrelo y vuelva a desinstalar. No se cambió nada.", before, earlier)
-        self.step("the uninstaller while the program runs (its quiet uninstall string)")
+        self.uninstall_strings_refused(before, earlier)
+        self.step("the uninstaller while the program runs (started without \"_?=\")")
         self.desktop.run_windows_program([INSTALLED_UNINSTALLER, "/S"], 120)
         self.probe_said("wait-uninstaller")
         self.check_unchanged(before, earlier, "the uninstaller's copy ended")
@@ -736,11 +764,133 @@ class ProgramTest:
 
         self.step("silent uninstall")
         self.uninstall(folder)
-        leftovers = [os.path.join(root, name) for root, _, names in os.walk(folder) for name in names]
-        if leftovers or os.path.exists(self.shortcut()) or self.uninstall_entry():
+        # Folders too: an empty folder of an installer's left the installation's in place.
+        leftovers = sorted(self.installed_files(folder)) if os.path.exists(folder) else []
+        if leftovers or os.path.exists(folder) or os.path.exists(self.shortcut()) or self.uninstall_entry():
             self.fail(f"after the uninstall: files {leftovers[:5]}, shortcut {os.path.exists(self.shortcut())}, "
                       f"entry {self.uninstall_entry()}")
         self.check_kept(data, "the uninstall")
+
+    def install_earlier_afresh(self):
+        """No installation, then the earlier version's, silent: the two
+        installers' versions (a.b.c.d) and the earlier program's window title."""
+        self.forget_program_data()
+        folder = self.installed_folder()
+        if os.path.exists(os.path.join(folder, "uninstall.exe")):
+            self.step("an earlier run's installation removed")
+            self.uninstall(folder)
+        shutil.rmtree(folder, ignore_errors=True)
+        earlier = self.probe_said("version", windows_path(self.args.old_installer))
+        newer = self.probe_said("version", windows_path(self.args.installer))
+        self.step(f"silent install of the earlier version ({earlier})")
+        self.install(self.args.old_installer, "install of the earlier version")
+        self.check_installed(earlier)
+        return earlier, newer, "Vextora Desktop v{} ({})".format(*earlier.rsplit(".", 1))
+
+    def settings_with(self, name, **extra):
+        """The program's settings (program_env) with `extra` lines, in a file of their own."""
+        env = self.program_env()
+        with open(os.path.join(self.out, "program.env")) as f:
+            lines = f.read()
+        path = os.path.join(self.out, name)
+        with open(path, "w") as f:
+            f.write(lines + "".join(f"{key}={value}\n" for key, value in extra.items()))
+        return dict(env, VEXTORA_CONFIG_FILE=windows_path(path))
+
+    def scenario_mandatory_update(self):
+        """The earlier version installed and running, its update check finds
+        the new version published as mandatory: the dialog "Actualización
+        disponible" is up and Escape leaves it up; the window's close
+        (WM_CLOSE, what the taskbar's "Cerrar ventana" sends) still ends the
+        program, with 0; the new installer then installs."""
+        earlier, newer, earlier_title = self.install_earlier_afresh()
+        version, build = newer.rsplit(".", 1)
+        manifest = {"version": version, "build": int(build), "downloadUrl": "https://vextora.invalid/descarga",
+                    "mandatory": True}
+        with ManifestServer(BACKEND_HOST, manifest) as address:
+            self.step("the earlier version starts, told of a mandatory update")
+            run = Run(self, "mandatory-update", self.settings_with("program-update.env", UPDATE_MANIFEST_URL=address),
+                      INSTALLED_PROGRAM, earlier_title)
+            run.wait_window()
+            self.step("the mandatory update's dialog")
+            dialog = self.installer_window(UPDATE_DIALOG, run.alive, lambda place: True, "the update's question")
+            self.desktop.screenshot("mandatory-update")
+            self.step("Escape on the dialog")
+            self.desktop.move_pointer(dialog[0] + dialog[2] // 2, dialog[1] + 10)
+            self.desktop.key("Escape")
+            time.sleep(2)
+            if not self.desktop.xdotool("search", "--onlyvisible", "--name", UPDATE_DIALOG)[1].split():
+                self.fail("Escape dismissed the mandatory update's dialog")
+            self.step("WM_CLOSE to the program's window while the dialog is up")
+            self.probe_said("close", earlier_title)
+            try:
+                code = run.wait_end(60)
+            except SessionError:
+                self.fail("the program did not end after WM_CLOSE while the mandatory update's dialog was up")
+            if code != 0:
+                self.fail(f"the program ended with {exit_text(code)} after WM_CLOSE")
+        self.step("the new installer, silent")
+        self.install(self.args.installer, "install of the mandatory update")
+        self.check_installed(newer)
+
+    def scenario_installer_runs(self):
+        """One installer or uninstaller at a time. While the new installer,
+        run by hand over the running earlier version, waits at its question
+        (the new version written beside the installation), a second
+        installer and the uninstaller (the entry's quiet uninstall string)
+        are refused with status 2 and their line, and touch neither the
+        installation nor the new version beside it. Then a file of that new
+        version gone before "Reintentar": the first run fails with status 2,
+        the earlier version whole and nothing left beside it. The uninstall
+        then removes the folders an interrupted installer leaves too."""
+        earlier, newer, earlier_title = self.install_earlier_afresh()
+        before = self.installed_files()
+        quiet = self.uninstall_entry().get("QuietUninstallString", "")
+        run, ui = self.start_at_launcher("runs-earlier", program=INSTALLED_PROGRAM, title=earlier_title)
+        installer, alive, wizard, question = self.installer_at_its_question(run, newer, "installer-waiting")
+        beside = os.path.join(self.installed_folder(), NEW_VERSION_NAME)
+        written = self.installed_files(beside)
+        if "vextoradesktop.exe" not in written:
+            self.fail(f"the waiting installer wrote no new version beside the installation: {sorted(written)[:5]}")
+        for what, argv, env, line in (
+                ("a second installer, silent", [os.path.abspath(self.args.installer), "/S"], None, BUSY_INSTALLING),
+                ("the uninstaller, its quiet uninstall string", [self.args.installer_probe, "run"],
+                 {"VX_COMMAND_LINE": quiet}, BUSY_UNINSTALLING)):
+            self.step(f"{what}, while the first installer waits")
+            self.refused(argv, env, line, before, earlier, NEW_VERSION_NAME)
+            if self.installed_files(beside) != written:
+                self.fail(f"{what} changed the new version the waiting installer wrote")
+        if not alive():
+            self.fail(f"the waiting installer ended ({exit_text(installer.returncode)})")
+
+        self.step("a file of the new version gone, the program closed, \"Reintentar\"")
+        os.remove(os.path.join(beside, "vextoradesktop.exe"))
+        ui.click(640, 5)
+        ui.close_window()
+        self.desktop.click(question[0] + 20, question[1] + 20)
+        self.desktop.key("Return")  # "Reintentar"
+        self.step("the installer's failure, its message and its last page closed")
+        bound = Bound("the installer to end after its failure", 180)
+        while alive():
+            if bound.left() <= 0:
+                raise bound.failure()
+            # Its message's "Aceptar", then the last page's "Cerrar": each the default.
+            for window in self.desktop.xdotool("search", "--onlyvisible", "--name", "Vextora Desktop")[1].split():
+                place = self.desktop.geometry(window)
+                if place:
+                    self.desktop.click(place[0] + place[2] // 2, place[1] + 10)
+                    self.desktop.key("Return")
+            time.sleep(1)
+        if installer.returncode != 2:
+            self.fail(f"the installer ended with {exit_text(installer.returncode)}, not 2, with a file of the new "
+                      f"version missing")
+        self.check_unchanged(before, earlier, "the failed install")
+        self.check_installed(earlier)
+
+        self.step("the uninstall, with folders that an interrupted installer left")
+        for name in (NEW_VERSION_NAME + os.sep + "platforms", ".version-anterior"):
+            os.makedirs(os.path.join(self.installed_folder(), name), exist_ok=True)
+        self.uninstall(self.installed_folder())
 
     def scenario_startup(self):
         """The program's start to its first painted frame beside a bare Qt
@@ -864,23 +1014,8 @@ class ProgramTest:
         """The new installer (of `version`, a.b.c.d) run by hand over the
         running earlier version: its "Instalar", then its question, the
         program closed, "Reintentar", and its last page's "Terminar"."""
-        self.step("the new installer by hand, while the earlier version runs")
         began = time.monotonic()
-        # "Instalación de Vextora Desktop 1.0.2 " (NSIS's Spanish caption ends
-        # with a blank), its "ó" as the X display has it.
-        caption = "^Instalaci.+n de " + f"{NOTICE_TITLE} {version.rsplit('.', 1)[0]}".replace(".", "\\.") + " ?$"
-        installer, _ = self.desktop.start_windows_program(
-            "installer-by-hand", [os.path.abspath(self.args.installer)], None,
-            os.path.join(self.out, "installer-by-hand.log"))
-        alive = lambda: installer.poll() is None  # noqa: E731
-        wizard = self.installer_window(caption, alive, lambda place: place[3] > 200, "its folder's page")
-        self.desktop.move_pointer(wizard[0] + wizard[2] // 2, wizard[1] + 30)
-        self.desktop.key("Return")  # "Instalar", the folder's page's default
-        self.step("the installer asks to close the program")
-        question = self.installer_window(caption, alive, lambda place: place[3] <= 200, "its question")
-        self.desktop.screenshot("installer-asks-to-close-the-program")
-        if not run.alive():
-            self.fail("the earlier version ended while the installer asked")
+        installer, alive, wizard, question = self.installer_at_its_question(run, version)
         ui.click(640, 5)  # the program's window takes the keys from the question (its bar's empty middle)
         ui.close_window()
         self.step("\"Reintentar\" once the program is closed")
@@ -901,6 +1036,28 @@ class ProgramTest:
             self.fail(f"the installer run by hand ended with {exit_text(installer.returncode)}")
         self.figures.append(f"the installer by hand, the program closed at its question: "
                             f"{time.monotonic() - began:.1f} s")
+
+    def installer_at_its_question(self, run, version, name="installer-by-hand"):
+        """The new installer (of `version`, a.b.c.d) run by hand while `run`,
+        the earlier version, runs: its "Instalar", to its question to close
+        the program. Its process, a test of its life, the places of its
+        wizard and of its question."""
+        self.step("the new installer by hand, while the earlier version runs")
+        # "Instalación de Vextora Desktop 1.0.2 " (NSIS's Spanish caption ends
+        # with a blank), its "ó" as the X display has it.
+        caption = "^Instalaci.+n de " + f"{NOTICE_TITLE} {version.rsplit('.', 1)[0]}".replace(".", "\\.") + " ?$"
+        installer, _ = self.desktop.start_windows_program(
+            name, [os.path.abspath(self.args.installer)], None, os.path.join(self.out, name + ".log"))
+        alive = lambda: installer.poll() is None  # noqa: E731
+        wizard = self.installer_window(caption, alive, lambda place: place[3] > 200, "its folder's page")
+        self.desktop.move_pointer(wizard[0] + wizard[2] // 2, wizard[1] + 30)
+        self.desktop.key("Return")  # "Instalar", the folder's page's default
+        self.step("the installer asks to close the program")
+        question = self.installer_window(caption, alive, lambda place: place[3] <= 200, "its question")
+        self.desktop.screenshot(name + "-asks-to-close-the-program")
+        if not run.alive():
+            self.fail("the earlier version ended while the installer asked")
+        return installer, alive, wizard, question
 
     def installer_window(self, caption, alive, which, what):
         """The installer's window whose title matches `caption` (a pattern)
@@ -980,16 +1137,45 @@ class ProgramTest:
             process.wait(60)
 
     def uninstall(self, folder):
-        """The uninstaller, silent; it goes on from a copy of itself, so the
-        end is the program's files gone."""
+        """The entry's quiet uninstall string, run as registered, as a
+        deployment tool runs it. Run in place ("_?="), its end is the
+        installation's: when it ends with 0, the entry and the shortcut are
+        gone and so is every file but the running uninstaller's own, which
+        its copy removes with the folder once it has ended. An older
+        installation's string (without "_?=") goes on from a copy of the
+        uninstaller: the end is then the program's files gone."""
         began = time.monotonic()
-        code, said = self.desktop.run_windows_program([INSTALLED_UNINSTALLER, "/S"], 120)
+        quiet = self.uninstall_entry().get("QuietUninstallString") or f'"{INSTALLED_UNINSTALLER}" /S'
+        code, said = self.desktop.run_windows_program([self.args.installer_probe, "run"], 120,
+                                                      {"VX_COMMAND_LINE": quiet})
         if code != 0:
-            self.fail(f"the uninstaller ended with {exit_text(code)}: {said.strip()}")
+            self.fail(f"the uninstaller ({quiet}) ended with {exit_text(code)}: {said.strip()}")
+        if "_?=" in quiet:
+            left = sorted(self.installed_files(folder)) if os.path.exists(folder) else []
+            if [name for name in left if name != "uninstall.exe"] or self.uninstall_entry() \
+                    or os.path.exists(self.shortcut()):
+                self.fail(f"the uninstaller ({quiet}) ended with 0 and left {left}, the entry "
+                          f"{self.uninstall_entry()}, the shortcut {os.path.exists(self.shortcut())}")
+            self.wait_for(lambda: not os.path.exists(folder), "the uninstaller's copy to remove the folder", 60)
         self.wait_for(lambda: not os.path.exists(os.path.join(folder, "vextoradesktop.exe"))
                       and not os.path.exists(os.path.join(folder, "uninstall.exe")),
                       "the program's files to go", 120)
         self.figures.append(f"silent uninstall: {time.monotonic() - began:.1f} s")
+
+    def uninstall_strings_refused(self, before, version):
+        """The entry's uninstall strings, as a deployment tool runs them,
+        while the program runs: the quiet one ends with the refusal's status
+        and line (not with 0 from a copy of the uninstaller that then
+        refuses unheard); the other is the same command without "/S"."""
+        entry = self.uninstall_entry()
+        quiet = entry.get("QuietUninstallString", "")
+        self.step(f"the entry's quiet uninstall string while the program runs ({quiet})")
+        self.refused([self.args.installer_probe, "run"], {"VX_COMMAND_LINE": quiet},
+                     "Vextora Desktop está abierto: ciérrelo y vuelva a desinstalar. No se cambió nada.", before,
+                     version)
+        if entry.get("UninstallString") != quiet.replace(" /S ", " ", 1):
+            self.fail(f"the entry's uninstall string {entry.get('UninstallString')!r} is not its quiet one "
+                      f"{quiet!r} without /S")
 
     def uninstall_entry(self):
         """The values of the program's entry among the installed programs ({} when it has none)."""
@@ -1075,7 +1261,8 @@ class ProgramTest:
 
     # -- the run ---------------------------------------------------------------
 
-    SCENARIOS = ("sale", "order", "backend_down", "session_end", "installer", "startup")
+    SCENARIOS = ("sale", "order", "backend_down", "session_end", "installer", "installer_runs", "mandatory_update",
+                 "startup")
     # What a run without --only does: all of them.
     DEFAULT = SCENARIOS
 
