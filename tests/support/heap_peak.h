@@ -5,7 +5,8 @@
 // takes them back: exact, and the same from run to run (a process's resident
 // peak counts pages, and moves with what the allocator keeps for later).
 // Every block counts, whoever allocates it (Qt, libjpeg, libpng, operator
-// new), through what each build has:
+// new), through what each build has (on Linux without the sanitizers, a
+// block the C library allocates for itself, as strdup's, is not counted):
 // - with AddressSanitizer, the sanitizers' allocator hooks;
 // - on Linux otherwise, the program's own malloc, calloc, realloc, free and
 //   aligned allocations, which take the C library's place for every library
