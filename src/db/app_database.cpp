@@ -1,7 +1,10 @@
 #include "db/app_database.h"
 
+#include "db/database_worker.h"
+#include "db/declared_indexes.h"
 #include "db/kept_states.h"
 #include "db/search_schema.h"
+#include "platform/log.h"
 
 #include <QSet>
 
@@ -10,9 +13,35 @@ namespace db {
 AppDatabase::AppDatabase(Connection connection) : Database(std::move(connection)) {}
 
 AppDatabase::~AppDatabase() {
+  // An index still being made is given up (rolled back): the next opening
+  // makes it.
+  if (_indexWorker) {
+    DeclaredIndexes::setStopping(place(), true);
+    _indexWorker.reset();
+    DeclaredIndexes::setStopping(place(), false);
+  }
   // Still open: what the back end accepted while the disk was full is written
   // before the connection closes.
   KeptStates::closing(*this);
+}
+
+void AppDatabase::_buildMissingIndexes() {
+  if (connection().isSecondary() || _indexWorker) return;
+  std::vector<DeclaredIndexes::Missing> missing;
+  try {
+    missing = DeclaredIndexes::missing(*this);
+  } catch (const DbError& e) {
+    platform::logLine(QStringLiteral("[DB] Indexes not checked: ") + e.message());
+    return;
+  }
+  if (missing.empty()) return;
+  _indexWorker = std::make_unique<DatabaseWorker>(*this);
+  _indexesMade = _indexWorker->run([missing](AppDatabase& database) { return DeclaredIndexes::build(database, missing); });
+}
+
+void AppDatabase::waitForIndexes() {
+  ensureOpen();
+  if (_indexWorker) _indexesMade.waitForFinished();
 }
 
 void AppDatabase::afterWrite() noexcept {
@@ -39,7 +68,11 @@ std::vector<const TableDef*> AppDatabase::allSchemaEntities() {
 
 MigrationStrategy AppDatabase::migration() {
   MigrationStrategy m;
-  m.onCreate = [](Migrator& migrator) { migrator.createAll(); };
+  // A new file: its tables are empty, so their indexes cost nothing now.
+  m.onCreate = [](Migrator& migrator) {
+    migrator.createAll();
+    migrator.createIndexes();
+  };
   m.onUpgrade = [this](Migrator& migrator, int, int) {
     migrator.createAll();
     _addMissingColumns();
@@ -51,9 +84,13 @@ MigrationStrategy AppDatabase::migration() {
     Migrator(*this).createAll();
     _addMissingColumns();
   };
-  // Our own indexes and search table: a failure to make them (a full disk on
-  // a large older file) leaves the database working.
-  m.afterOpen = [this] { SearchSchema::ensure(*this); };
+  // Our own search table and the indexes the file lacks (a file of an
+  // earlier version, with years of sales: made on a worker): a failure to
+  // make them (a full disk) leaves the database working.
+  m.afterOpen = [this] {
+    SearchSchema::ensure(*this);
+    _buildMissingIndexes();
+  };
   return m;
 }
 

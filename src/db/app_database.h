@@ -3,17 +3,24 @@
 #include "db/database.h"
 #include "db/tables/all_tables.h"
 
+#include <QFuture>
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace db {
 
+class DatabaseWorker;
+
 // The one database object of the application: one accessor per table (made
 // on first use and kept), the schema list in creation order, schema version
-// 3, and the schema steps: creation of every table, then the column repair;
-// once they are committed, the indexes and the product search table
-// (SearchSchema), whose failure leaves the database working.
+// 3, and the schema steps: creation of every table (and, in a new file, of
+// its declared indexes), then the column repair; once they are committed,
+// the product search table (SearchSchema), and the declared indexes the file
+// lacks, made on a worker (DeclaredIndexes); a failure of either leaves the
+// database working.
 class AppDatabase : public Database {
  public:
   static constexpr int kSchemaVersion = 3;
@@ -36,11 +43,22 @@ class AppDatabase : public Database {
   static std::string _sqliteTypeFor(const ColumnDef& column);
   static std::string _defaultLiteralFor(const ColumnDef& column);
 
+  // Waits until the declared indexes that the opening found missing are
+  // made, or given up (a full disk); at once when none were. For tests and
+  // benchmarks: the program never waits for them.
+  void waitForIndexes();
+
  protected:
   // A write that succeeded tells KeptStates, which then writes what it keeps.
   void afterWrite() noexcept override;
 
  private:
+  // Starts making the declared indexes that the file lacks, on a worker.
+  void _buildMissingIndexes();
+
+  std::unique_ptr<DatabaseWorker> _indexWorker;
+  QFuture<std::optional<int>> _indexesMade;
+
 #define VX_D_SLOT(Decl, accessor) std::unique_ptr<Decl##Table> _##accessor;
   VX_ALL_TABLES(VX_D_SLOT)
 #undef VX_D_SLOT

@@ -93,8 +93,18 @@ std::string TableSpec::createStatement() const {
   return s + ");";
 }
 
+std::string TableSpec::indexStatement(const IndexSpec& index) const {
+  std::string s = "CREATE INDEX IF NOT EXISTS \"" + index.name + "\" ON \"" + sqlNameUtf8 + "\" (";
+  for (size_t i = 0; i < index.parts.size(); ++i) {
+    if (i) s += ", ";
+    const std::string column = "\"" + columns.at(static_cast<size_t>(index.parts[i].column)).sqlNameUtf8 + "\"";
+    s += index.parts[i].form == IndexPart::AsInteger ? "CAST(" + column + " AS INTEGER)" : column;
+  }
+  return s + ")";
+}
+
 TableSpec tableSpec(const char* sqlName, const char* rowClass, const char* companionClass,
-                    std::vector<ColumnSpec> columns, std::vector<int> primaryKey) {
+                    std::vector<ColumnSpec> columns, std::vector<int> primaryKey, std::vector<IndexSpec> indexes) {
   TableSpec t;
   t.sqlName = QString::fromLatin1(sqlName);
   t.sqlNameUtf8 = sqlName;
@@ -102,6 +112,7 @@ TableSpec tableSpec(const char* sqlName, const char* rowClass, const char* compa
   t.companionClass = QString::fromLatin1(companionClass);
   t.columns = std::move(columns);
   t.primaryKey = std::move(primaryKey);
+  t.indexes = std::move(indexes);
   return t;
 }
 

@@ -146,7 +146,31 @@ ColumnSpec columnSpec(const char* field, ColType type, O... options) {
   return c;
 }
 
-// Everything a table declaration says: names, columns in order, key.
+// One column of an index: a declared column, or its value as an integer
+// (an order of numbers kept as text).
+struct IndexPart {
+  enum Form : int { Plain, AsInteger };
+  int column = 0;
+  Form form = Plain;
+  IndexPart(int c) : column(c) {}  // NOLINT: a column index reads as the plain column
+  IndexPart(int c, Form f) : column(c), form(f) {}
+};
+inline IndexPart asInteger(int column) { return {column, IndexPart::AsInteger}; }
+
+// An index of a table: its name and its columns in order.
+struct IndexSpec {
+  std::string name;
+  std::vector<IndexPart> parts;
+};
+inline IndexSpec namedIndex(const char* name, std::vector<IndexPart> parts) { return {name, std::move(parts)}; }
+
+// The indexes declared for a table (VX_INDEXES, table_macros.h); none by default.
+template <class Columns>
+std::vector<IndexSpec> declaredIndexes() {
+  return {};
+}
+
+// Everything a table declaration says: names, columns in order, key, indexes.
 struct TableSpec {
   QString sqlName;
   std::string sqlNameUtf8;
@@ -154,13 +178,17 @@ struct TableSpec {
   QString companionClass;
   std::vector<ColumnSpec> columns;
   std::vector<int> primaryKey;  // column indexes in key order
+  std::vector<IndexSpec> indexes;
 
   // "CREATE TABLE IF NOT EXISTS ..." for this table.
   std::string createStatement() const;
+  // "CREATE INDEX IF NOT EXISTS ..." for one of its indexes.
+  std::string indexStatement(const IndexSpec& index) const;
 };
 
 TableSpec tableSpec(const char* sqlName, const char* rowClass, const char* companionClass,
-                    std::vector<ColumnSpec> columns, std::vector<int> primaryKey);
+                    std::vector<ColumnSpec> columns, std::vector<int> primaryKey,
+                    std::vector<IndexSpec> indexes = {});
 
 template <class T>
 T ConstValue::as() const {

@@ -26,6 +26,42 @@ void Migrator::createAll() {
 
 void Migrator::createTable(const TableDef& table) { _database.execute(table.createStatement(), {}); }
 
+void Migrator::createIndexes() {
+  for (const TableDef* table : _database.allSchemaEntities()) {
+    for (const IndexSpec& index : table->decl().indexes) _database.execute(table->decl().indexStatement(index), {});
+  }
+}
+
+// ---- Statement observer ----
+
+namespace {
+struct Observer {
+  Database::StatementObserver call = nullptr;
+  void* context = nullptr;
+};
+std::atomic<const Observer*> statementObserver{nullptr};
+}  // namespace
+
+void Database::observeStatements(StatementObserver observer, void* context) {
+  // Set while no statement runs (a test's start and end); the one set
+  // before is kept alive, since another thread may still be reading it.
+  static std::vector<std::unique_ptr<Observer>> kept;
+  if (!observer) {
+    statementObserver.store(nullptr, std::memory_order_release);
+    return;
+  }
+  kept.push_back(std::make_unique<Observer>(Observer{observer, context}));
+  statementObserver.store(kept.back().get(), std::memory_order_release);
+}
+
+void Database::observed(sqlite3_stmt* stmt, size_t rows) {
+  const Observer* observer = statementObserver.load(std::memory_order_acquire);
+  if (!observer) return;
+  const std::string sql = sqlite3_sql(stmt);
+  observer->call({sql, sqlite3_bind_parameter_count(stmt), rows, sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_VM_STEP, 1)},
+                 observer->context);
+}
+
 // ---- Database ----
 
 Database::Database(Connection connection)
@@ -62,6 +98,25 @@ void Database::interrupt() {
   _gate->interrupt(_gateTicket);
 }
 
+void Database::setGivingWay(bool on) {
+  ensureOpen();
+  _gaveWay.store(false, std::memory_order_release);
+  if (!on) {
+    sqlite3_progress_handler(_db, 0, nullptr, nullptr);
+    return;
+  }
+  // Every thousand steps of the virtual machine: tens of microseconds.
+  sqlite3_progress_handler(
+      _db, 1000,
+      [](void* self) {
+        auto* database = static_cast<Database*>(self);
+        if (!database->_gate->foregroundWaiting()) return 0;
+        database->_gaveWay.store(true, std::memory_order_release);
+        return 1;
+      },
+      this);
+}
+
 void Database::openHandle() {
   const QByteArray path = _connection.path().toUtf8();
   int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
@@ -86,6 +141,21 @@ void Database::openHandle() {
     // done again, and never leaves the file inconsistent.
     sqlite3_exec(handle, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr);
   }
+  // vx_lower(text): the text lower-cased as QString does it (every letter
+  // with a lower case, where SQLite's LOWER takes A to Z only), so that a
+  // statement compares as the program's own searches in memory compare.
+  sqlite3_create_function_v2(
+      handle, "vx_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+      [](sqlite3_context* context, int, sqlite3_value** args) {
+        if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+          sqlite3_result_null(context);
+          return;
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(args[0]));
+        const QByteArray lower = QString::fromUtf8(text, sqlite3_value_bytes(args[0])).toLower().toUtf8();
+        sqlite3_result_text(context, lower.constData(), static_cast<int>(lower.size()), SQLITE_TRANSIENT);
+      },
+      nullptr, nullptr, nullptr);
   // Checkpoints run after the turn to write is given back
   // (checkpointWhenDue), not inside the commit as SQLite's own would.
   sqlite3_wal_hook(
@@ -363,6 +433,7 @@ std::vector<ResultRow> Database::query(const std::string& sql, const std::vector
     const int rc = sqlite3_step(stmt);
     if (rc == SQLITE_DONE) {
       turn.succeeded();
+      observed(stmt, rows.size());
       break;
     }
     if (rc != SQLITE_ROW) fail(sql, rc);
@@ -390,6 +461,7 @@ int Database::execute(const std::string& sql, const std::vector<SqlValue>& args)
   }
   if (rc != SQLITE_DONE) fail(sql, rc);
   turn.succeeded();
+  observed(stmt, 0);
   return sqlite3_changes(_db);
 }
 
@@ -444,6 +516,7 @@ qint64 Database::runWrite(const WriteRef& write) {
   const int rc = sqlite3_step(stmt);
   if (rc != SQLITE_DONE) fail(sqlite3_sql(stmt), rc);
   turn.succeeded();
+  observed(stmt, 0);
   return sqlite3_last_insert_rowid(_db);
 }
 

@@ -10,6 +10,7 @@
 
 #include <qcorotask.h>
 
+#include <atomic>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -44,6 +45,8 @@ class Migrator {
   explicit Migrator(Database& database) : _database(database) {}
   void createAll();
   void createTable(const TableDef& table);
+  // The declared indexes of every table (a new file: its tables are empty).
+  void createIndexes();
 
  private:
   Database& _database;
@@ -161,6 +164,27 @@ class Database {
   // The number of statements run so far (tests check that nothing ran).
   quint64 statementCount() const { return _statementCount; }
 
+  // For a worker's long statement (an index made over a year of sales):
+  // while on, the statement that runs is interrupted as soon as the UI
+  // thread waits for its turn to write (it fails with SQLITE_INTERRUPT and
+  // its transaction rolls back), and `gaveWay()` tells that this was why.
+  void setGivingWay(bool on);
+  bool gaveWay() const { return _gaveWay.load(std::memory_order_acquire); }
+
+  // What a statement that ran reads: its text, the rows it gave, and the
+  // virtual machine's steps it took (a measure of the rows it visited).
+  struct StatementRun {
+    const std::string& sql;
+    int parameters;
+    size_t rows;
+    int steps;
+  };
+  using StatementObserver = void (*)(const StatementRun& run, void* context);
+  // Tells `observer` of every statement run by any connection of the process,
+  // on the connection's thread, until it is set to none. For tests and
+  // benchmarks that check how the program's own statements read.
+  static void observeStatements(StatementObserver observer, void* context);
+
  protected:
   // A write to the database file has been committed on this connection: the
   // outermost transaction that wrote it, or a statement run outside one.
@@ -238,6 +262,8 @@ class Database {
   static constexpr int kCheckpointPages = 1000;
   static constexpr int kCheckpointPagesOfAnyWriter = 4 * kCheckpointPages;
   void checkpointWhenDue();
+  // Tells the statement observer, when there is one, that `stmt` ran.
+  static void observed(sqlite3_stmt* stmt, size_t rows);
   WriteGate::Priority priority() const;
   friend class WriteTurn;
 
@@ -255,6 +281,7 @@ class Database {
   std::exception_ptr _schemaFailure;
   int _transactionDepth = 0;
   quint64 _statementCount = 0;
+  std::atomic<bool> _gaveWay{false};
   std::unordered_map<std::string, sqlite3_stmt*> _statements;
   std::unordered_map<WriteKey, sqlite3_stmt*, WriteKeyHash> _writeStatements;
   std::vector<std::string> _textBuffers;  // UTF-8 of bound texts, one per parameter, reused

@@ -31,8 +31,10 @@ qint64 nextOrdenId(AppDatabase& database, const QString& empresaId) {
 
 QString nextOrdenNumero(AppDatabase& database, const QString& empresaId) {
   const std::optional<ResultRow> row = database.rawSelectSingleOrNull(
-      QStringLiteral("SELECT COALESCE(MAX(CAST(noorden AS INTEGER)), 0) + 1 as siguiente_orden FROM ordenes "
-                     "WHERE empresa_id = ?"),
+      // The highest number alone in its select, so that it is read from the
+      // end of the index `ordenes_numero` rather than from every order.
+      QStringLiteral("SELECT COALESCE((SELECT MAX(CAST(noorden AS INTEGER)) FROM ordenes WHERE empresa_id = ?), 0) "
+                     "+ 1 as siguiente_orden"),
       {empresaId}, {&database.ordenes()});
   return QString::number(row ? row->readNullable<qint64>(QStringLiteral("siguiente_orden")).value_or(1) : 1);
 }

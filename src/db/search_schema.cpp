@@ -12,17 +12,6 @@ namespace db {
 
 namespace {
 
-// Plain indexes: the barcode entry's codes, the search's order (description,
-// then code, as its statement asks), the newest products of the search tab's
-// first page and of the image download, and the further barcodes.
-const char* const kIndexes[] = {
-    R"(CREATE INDEX IF NOT EXISTS "productos_codbarra" ON "productos" ("empresa_id", "codbarra"))",
-    R"(CREATE INDEX IF NOT EXISTS "productos_conteo" ON "productos" ("empresa_id", "conteo"))",
-    R"(CREATE INDEX IF NOT EXISTS "productos_descripcion" ON "productos" ("empresa_id", "descripcion", "producto"))",
-    R"(CREATE INDEX IF NOT EXISTS "productos_updated_at" ON "productos" ("empresa_id", "updated_at"))",
-    R"(CREATE INDEX IF NOT EXISTS "productos2_codbarras" ON "productos2" ("empresa_id", "codbarras"))",
-};
-
 // The searched columns, in the order of the search's conditions.
 const std::string kColumns = "producto, descripcion, marca, codbarra, codfabrica, conteo";
 
@@ -98,16 +87,9 @@ bool exists(Database& database, const char* name) {
 }  // namespace
 
 void SearchSchema::ensure(Database& database) {
-  // Each part is its own transaction, and a part that fails (a full disk
-  // while a large catalogue is indexed) is rolled back and logged: the
-  // searches work without it, and the next opening tries again.
-  try {
-    database.transaction([&] {
-      for (const char* statement : kIndexes) database.execute(statement, {});
-    });
-  } catch (const DbError& e) {
-    platform::logLine(QStringLiteral("Product search indexes not made: ") + e.message());
-  }
+  // One transaction, and when it fails (a full disk while a large catalogue
+  // is indexed) it is rolled back and logged: the searches work without it,
+  // and the next opening tries again.
   try {
     database.transaction([&] {
       if (!exists(database, kSearchTable)) {

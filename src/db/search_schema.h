@@ -4,10 +4,9 @@ namespace db {
 
 class Database;
 
-// What the file holds beside the 38 tables, to find products quickly in a
-// large catalogue (docs/DATABASE.md): plain indexes for the barcode entry,
-// the search's order and the newest products, and the search table
-// `productos_busqueda`, an index of trigrams over the six searched product
+// What the file holds beside the 38 tables and their declared indexes, to
+// find products quickly in a large catalogue (docs/DATABASE.md): the search
+// table `productos_busqueda`, an index of trigrams over the six searched product
 // columns that triggers keep in step with `productos` inside the same
 // transactions. None of it changes what a statement yields; it only changes
 // how fast.
@@ -15,11 +14,10 @@ class SearchSchema {
  public:
   static constexpr const char* kSearchTable = "productos_busqueda";
 
-  // Creates what is missing, after the schema steps: the indexes in one
-  // transaction, the search table with its triggers in another (a search
-  // table made over existing products is filled from them at once). A part
-  // that fails is rolled back and logged, and tried again at the next
-  // opening; meanwhile the searches read the table as before, as they do
+  // Creates what is missing, after the schema steps: the search table with
+  // its triggers, in one transaction (a search table made over existing
+  // products is filled from them at once). When it fails it is rolled back
+  // and logged, and tried again at the next opening; meanwhile the searches read the table as before, as they do
   // where SQLite has no full-text module.
   static void ensure(Database& database);
 };

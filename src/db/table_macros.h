@@ -53,9 +53,12 @@
     static_assert(vxCount <= 64, "a table has at most 64 columns");                                        \
     static const ::db::TableSpec& decl() {                                                                  \
       static const ::db::TableSpec s = ::db::tableSpec(sqlName, #RowClass, #Decl "Companion",              \
-                                                       {VX_COLUMNS_##Decl(VX_D_SPEC)}, {__VA_ARGS__});      \
+                                                       {VX_COLUMNS_##Decl(VX_D_SPEC)}, {__VA_ARGS__},       \
+                                                       vxIndexes());                                        \
       return s;                                                                                             \
     }                                                                                                       \
+    /* The table's VX_INDEXES (compiled with the table's code). */                                          \
+    static std::vector<::db::IndexSpec> vxIndexes();                                                        \
   };                                                                                                        \
   struct Decl##Companion;                                                                                   \
   struct RowClass {                                                                                         \
@@ -109,11 +112,24 @@
     VX_COLUMNS_##Decl(VX_D_COLUMN)                                                                          \
   };
 
+// The indexes of a declared table, written after its VX_TABLE: each one
+// `namedIndex("name", {C::column, ...})`, its columns in order, a column's value as
+// an integer `asInteger(C::column)`. They are created with the tables in a new
+// file, and in an existing one after its opening, on a worker (docs/DATABASE.md).
+//   VX_INDEXES(Ventasp, namedIndex("ventasp_abierta", {C::empresaId, C::status, C::caja}))
+#define VX_INDEXES(Decl, ...)                                            \
+  template <>                                                            \
+  inline std::vector<::db::IndexSpec> declaredIndexes<Decl##Columns>() { \
+    using C = Decl##Columns;                                             \
+    return {__VA_ARGS__};                                                \
+  }
+
 // The code of a declared table: the members of its row class, companion and
 // table object, and its typed table's template, compiled once for the whole
 // program in table_code.cpp (inside namespace db) rather than in every file
 // that includes a table header.
 #define VX_TABLE_CODE(Decl, ...)                                                                           \
+  std::vector<::db::IndexSpec> Decl##Columns::vxIndexes() { return ::db::declaredIndexes<Decl##Columns>(); } \
   ::db::ColumnMap Decl##Companion::Row::toColumns(bool) const { return ::db::rowToColumns(*this); }        \
   ::db::Json Decl##Companion::Row::toJson() const { return ::db::rowToJson(*this); }                       \
   Decl##Companion::Row Decl##Companion::Row::fromJson(const ::db::Json& json) {                            \

@@ -82,7 +82,10 @@ std::vector<OrdenData> DashboardController::getOrdenesPendientes(const std::opti
       args.emplace_back(pattern);
       args.emplace_back(pattern);
     }
-    sql += QStringLiteral(" ORDER BY id DESC LIMIT ") + QString::number(kMaxLocalOrders);
+    // "+id": the order is not taken from the key's index, which would walk
+    // every order of the company, newest first, for the few pending ones;
+    // they are read through `ordenes_estado` and sorted.
+    sql += QStringLiteral(" ORDER BY +id DESC LIMIT ") + QString::number(kMaxLocalOrders);
     auto& ordenes = _db->ordenes();
     for (const auto& row : _db->rawSelect(sql, args, {&ordenes})) {
       const std::optional<db::Ordene> read = ordenes.mapOrSkip(row);  // left out (and logged)

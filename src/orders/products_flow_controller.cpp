@@ -10,6 +10,7 @@
 #include "db/db_instance.h"
 #include "db/latest_search.h"
 #include "orders/add_to_order.h"
+#include "orders/local_customers.h"
 #include "orders/order_controller.h"
 #include "orders/session.h"
 #include "platform/log.h"
@@ -30,19 +31,6 @@ QString errorText(std::exception_ptr failure) { return backend::failureText(std:
 
 const QString kNoCustomers = QStringLiteral(
     "No hay clientes sincronizados en la base local. Verifique conectividad y credenciales de sincronización.");
-
-// The company's customers in the local table, by legal name, at most `limit`.
-std::vector<ClienteInfo> localClientesOf(db::AppDatabase& database, const QString& company, int limit) {
-  const QString sql = QStringList{QStringLiteral("SELECT * FROM clientes"), QStringLiteral("WHERE empresa_id = ?"),
-                                  QStringLiteral("ORDER BY nombre_razonsocial ASC"),
-                                  QStringLiteral("LIMIT ") + QString::number(limit)}
-                          .join(QLatin1Char('\n'));
-  std::vector<ClienteInfo> list;
-  for (const auto& row : database.rawSelect(sql, {company}, {&database.clientes()})) {
-    list.push_back(ClienteInfo::fromRow(row));
-  }
-  return list;
-}
 
 // A page of the list as the screen shows it, on the worker, with its rows'
 // pictures read. They are decoded where they are shown, each row's as its box
@@ -152,7 +140,7 @@ QCoro::Task<void> ProductsFlowController::reloadClientes() {
 }
 
 std::vector<ClienteInfo> ProductsFlowController::localClientes(const QString& company, int limit) {
-  return localClientesOf(*_db, company, limit);
+  return LocalCustomers::list(*_db, company, limit);
 }
 
 QCoro::Task<void> ProductsFlowController::cargarClientes() {
@@ -169,9 +157,11 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
   try {
     const QString company = sessionCompany().trimmed();
     std::vector<ClienteInfo> list;
+    bool local = false;
     if (_db) {
-      list = localClientes(company, 10000);
+      list = localClientes(company, LocalCustomers::kListLimit);
       if (list.empty()) list = localClientes(company, 300);
+      local = !list.empty();
     }
     std::shared_ptr<backend::ApiService> api = _apiService;
     if (list.empty() && api) {
@@ -202,6 +192,7 @@ QCoro::Task<void> ProductsFlowController::cargarClientes() {
       }
     }
     showClientes(std::move(list));
+    _clientesLocal = local;
   } catch (...) {
     if (stale()) co_return;
     _errorMessage = QStringLiteral("Error cargando clientes: ") + errorText(std::current_exception());
@@ -254,7 +245,7 @@ QCoro::Task<void> ProductsFlowController::refreshClientes() {
     // The index is made on the worker too: lower-casing the texts of ten
     // thousand customers would hold the UI thread for tens of milliseconds.
     auto reading = customerSearches().run([company = sessionCompany().trimmed()](db::AppDatabase& database) {
-      return std::make_shared<const CustomerIndex>(localClientesOf(database, company, 10000));
+      return std::make_shared<const CustomerIndex>(LocalCustomers::list(database, company, LocalCustomers::kListLimit));
     });
     auto answer = co_await reading;
     if (answer) index = std::move(*answer);
@@ -270,6 +261,7 @@ QCoro::Task<void> ProductsFlowController::refreshClientes() {
     // the list before stays on screen.
     CustomerMatches before = _clientesFiltrados;
     showIndex(std::move(index));
+    _clientesLocal = true;
     if (searched) _clientesFiltrados = std::move(before);
     if (_errorMessage == kNoCustomers) _errorMessage.reset();
     if (_clienteSeleccionado) {
@@ -307,7 +299,16 @@ QCoro::Task<void> ProductsFlowController::filtrarClientes(QString text) {
   emit changed();
   try {
     std::optional<CustomerMatches> found;
-    if (_db) {
+    if (_db && _clientesLocal && !text.trimmed().isEmpty()) {
+      // Customers of the local table are searched there, all of them: the
+      // list holds only the first ones.
+      auto searching = customerSearches().newest(
+          this, [company = sessionCompany().trimmed(), text](db::AppDatabase& database) {
+            return CustomerMatches(LocalCustomers::find(database, company, text, LocalCustomers::kListLimit));
+          });
+      found = co_await std::move(searching);
+      if (!found) co_return;  // superseded: whatever superseded it ends the searching
+    } else if (_db) {
       // The worker gets the index, which nothing changes, and the text.
       auto searching = customerSearches().newest(
           this, [index = _index, text](db::AppDatabase&) { return index->find(text); });
@@ -503,6 +504,7 @@ void ProductsFlowController::reset() {
   _filterText.clear();
   _awaitingCycle = false;
   _index = std::make_shared<const CustomerIndex>();
+  _clientesLocal = false;
   _clientesFiltrados = _index->all();
   _isSearchingClientes = false;
   _clienteSeleccionado.reset();

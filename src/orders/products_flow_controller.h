@@ -150,6 +150,7 @@ class ProductsFlowController : public QObject {
   bool _isReady = false;
   std::shared_ptr<const CustomerIndex> _index = std::make_shared<const CustomerIndex>();
   CustomerMatches _clientesFiltrados = _index->all();
+  bool _clientesLocal = false;  // the list was read from the local table: a search reads all of it
   bool _isSearchingClientes = false;
   std::unique_ptr<db::LatestSearch> _customerSearches;  // the customer filters, on a worker of their own
   std::chrono::milliseconds _customerSearchDelay{kCustomerSearchDelayMs};

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -24,6 +26,29 @@ inline QDateTime at(const char* iso) { return QDateTime::fromString(QString::fro
 
 // Sets the process time zone for the life of the object.
 using TimeZoneScope = testsupport::ScopedTimeZone;
+
+// While it lives, every connection that opens may grow its file by `spare`
+// pages at most (SQLite's page limit): a disk that is all but full.
+class NearlyFullDisk {
+ public:
+  explicit NearlyFullDisk(int spare) {
+    _spare = spare;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&limit));
+  }
+  ~NearlyFullDisk() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&limit)); }
+
+ private:
+  static int limit(sqlite3* db, const char**, const sqlite3_api_routines*) {
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &stmt, nullptr);
+    const int pages = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
+    sqlite3_finalize(stmt);
+    const std::string pragma = "PRAGMA max_page_count = " + std::to_string(pages + _spare);
+    sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
+    return SQLITE_OK;
+  }
+  static inline int _spare = 0;
+};
 
 }  // namespace dbtest
 

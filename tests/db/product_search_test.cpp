@@ -156,6 +156,7 @@ TEST_F(ProductSearchTest, FileWithoutTheSearchTableGetsItFilled) {
   const auto [narrowed, found] = searchIn(reopened, QStringLiteral("entera"));
   ASSERT_TRUE(narrowed);
   EXPECT_EQ(found.size(), 1);
+  reopened.waitForIndexes();  // made on a worker
   EXPECT_EQ(reopened.rawSelect(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'productos_codbarra'")).size(),
             1u);
 }
@@ -189,29 +190,6 @@ TEST_F(ProductSearchTest, AFileWithTheIndexsDefaultMergingGetsTheSmallLumpsAtIts
   EXPECT_EQ(found.size(), 2);
 }
 
-// While it lives, every connection that opens may grow its file by `spare`
-// pages at most (SQLite's page limit): a disk that is all but full.
-class NearlyFullDisk {
- public:
-  explicit NearlyFullDisk(int spare) {
-    _spare = spare;
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(&limit));
-  }
-  ~NearlyFullDisk() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&limit)); }
-
- private:
-  static int limit(sqlite3* db, const char**, const sqlite3_api_routines*) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA page_count", -1, &stmt, nullptr);
-    const int pages = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : 0;
-    sqlite3_finalize(stmt);
-    const std::string pragma = "PRAGMA max_page_count = " + std::to_string(pages + _spare);
-    sqlite3_exec(db, pragma.c_str(), nullptr, nullptr, nullptr);
-    return SQLITE_OK;
-  }
-  static inline int _spare = 0;
-};
-
 TEST_F(ProductSearchTest, AFailedFillOfTheSearchTableLeavesTheDatabaseWorkingAndIsTriedAgain) {
   const QString path = home.documents() + QStringLiteral("/older.db");
   {  // a file of an earlier version with a large catalogue and nothing to search it by
@@ -231,7 +209,7 @@ TEST_F(ProductSearchTest, AFailedFillOfTheSearchTableLeavesTheDatabaseWorkingAnd
   {
     // The first start of this version cannot fill the search table: the
     // disk is full. The database works all the same, searches included.
-    NearlyFullDisk full(16);
+    dbtest::NearlyFullDisk full(16);
     db::AppDatabase database(db::Connection::file(path));
     EXPECT_EQ(searchIn(database, QStringLiteral("producto 7919 de")), std::pair(false, QStringList{"P00001"}));
     EXPECT_NO_THROW(database.insert(database.ventasp1(),

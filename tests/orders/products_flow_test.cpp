@@ -14,6 +14,7 @@
 #include "db/product_text_search.h"
 #include "db/search_schema.h"
 #include "db/db_instance.h"
+#include "orders/local_customers.h"
 #include "orders/order_controller.h"
 #include "orders/product_search.h"
 #include "orders/products_flow_controller.h"
@@ -184,6 +185,41 @@ TEST_F(ProductsFlowTest, TheCustomerSearchFindsTheSameCustomersInTheSameOrderAsE
   }
 }
 
+// A shop with more customers than the list holds: the search answers from
+// the whole local table, by name and by number, in the list's order.
+TEST_F(ProductsFlowTest, ACustomerPastTheListsBoundIsFoundByNameAndByNumber) {
+  std::vector<db::ClientesCompanion> rows;
+  const auto row = [&](const QString& idt, const QString& name) {
+    rows.push_back(db::Cliente{.empresaId = "001", .idt = idt, .tipoiden = "C", .cliente = "C" + idt,
+                               .nombreRazonsocial = name, .tipoPrecio = "01", .impuesto = "IVA", .estado = "A",
+                               .updatedAt = QDateTime::currentDateTime()}
+                       .toCompanion());
+  };
+  for (int i = 0; i < orders::LocalCustomers::kListLimit; ++i) {
+    row(QStringLiteral("07%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("ANDRADE LUNA JOSE %1").arg(i));
+  }
+  for (int i = 30; i < 40; ++i) {
+    row(QStringLiteral("09%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("VARGAS CASTRO MARIA %1").arg(i));
+  }
+  database->batch([&](db::Batch& b) { b.upsertAll(database->clientes(), rows); });
+  init();
+  ASSERT_EQ(flow.clientes().size(), size_t(orders::LocalCustomers::kListLimit));  // the list stays bounded
+  const std::pair<const char*, QStringList> cases[] = {
+      {"0900000033", {"0900000033"}},
+      {"VARGAS CASTRO MARIA 33", {"0900000033"}},
+      {"vargas castro maria 3", {"0900000030", "0900000031", "0900000032", "0900000033", "0900000034",
+                                 "0900000035", "0900000036", "0900000037", "0900000038", "0900000039"}},
+      {"andrade luna jose 9999", {"0700009999"}},
+  };
+  for (const auto& [text, expected] : cases) {
+    runTask(flow.filtrarClientes(QString::fromUtf8(text)));
+    EXPECT_EQ(idts(flow.clientesFiltrados()), expected) << text;
+  }
+  // Through the screen's box, with its delay, as a person types it.
+  flow.buscarClientes("maria 37");
+  ASSERT_TRUE(testsupport::waitUntil([&] { return idts(flow.clientesFiltrados()) == QStringList{"0900000037"}; }));
+}
+
 TEST_F(ProductsFlowTest, OnlyTheNewestCustomerSearchIsShown) {
   for (const char* idt : {"0911", "0922", "0933"}) addCustomer(idt);
   init();
@@ -269,7 +305,10 @@ TEST_F(ProductsFlowTest, ACycleThatStoredCustomersIsFoundAndPricedAnewWithoutALo
   database->rawExecute("UPDATE clientes SET nombre_razonsocial = 'Tienda Tercera' WHERE idt = '0911'");
   backend::SyncEvents::instance().announceCycleEnded("002", true);
   backend::SyncEvents::instance().announceCycleEnded("001", false);
-  runTask(flow.filtrarClientes("tienda"));  // after any read those would have started, on the same worker
+  // After any read those would have started, on the same worker: the list
+  // and the customer chosen are as they were (a search reads the table itself).
+  flow.customerSearches().run([](db::AppDatabase&) { return 0; }).waitForFinished();
+  EXPECT_EQ(flow.clientes().at(0).nombreRazonsocial, "Cliente 0911");
   EXPECT_EQ(flow.clienteSeleccionado()->nombreRazonsocial, "Cliente 0911");
   EXPECT_EQ(flow.clientesFiltrados().size(), 2u);
   // While the search runs again, the answer before stays on screen.

@@ -43,9 +43,11 @@ db::DatabaseWorker& SyncStore::worker() {
 
 std::vector<qint64> SyncStore::catalogueCounts(const QString& company) {
   std::vector<qint64> counts;
-  for (const char* sql : {"SELECT COUNT(*) AS c FROM clientes WHERE empresa_id = ?",
-                          "SELECT COUNT(*) AS c FROM productos WHERE empresa_id = ?",
-                          "SELECT COUNT(*) AS c FROM precios WHERE empresa_id = ?"}) {
+  // Whether there is any: the first row ends each count, which would
+  // otherwise read every customer, product and price of the company.
+  for (const char* sql : {"SELECT COUNT(*) AS c FROM (SELECT 1 FROM clientes WHERE empresa_id = ? LIMIT 1)",
+                          "SELECT COUNT(*) AS c FROM (SELECT 1 FROM productos WHERE empresa_id = ? LIMIT 1)",
+                          "SELECT COUNT(*) AS c FROM (SELECT 1 FROM precios WHERE empresa_id = ? LIMIT 1)"}) {
     counts.push_back(_db.rawSelectSingle(QString::fromUtf8(sql), {company}).read<qint64>(QStringLiteral("c")));
   }
   return counts;

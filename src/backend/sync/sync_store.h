@@ -25,7 +25,7 @@ class SyncStore {
   // downloads are read and written there (made at the first use).
   db::DatabaseWorker& worker();
 
-  // Rows of the company in `clientes`, `productos` and `precios`.
+  // Whether the company has rows in `clientes`, `productos` and `precios`: 1 or 0 each.
   std::vector<qint64> catalogueCounts(const QString& company);
 
   // Product images.

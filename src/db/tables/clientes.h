@@ -32,4 +32,10 @@ namespace db {
 
 VX_TABLE(Clientes, "clientes", Cliente, empresaId, idt)
 
+// The order area's list and search, by legal name; the customers still to
+// send (estado "P" or "#").
+VX_INDEXES(Clientes,
+           namedIndex("clientes_nombre", {C::empresaId, C::nombreRazonsocial, C::idt}),
+           namedIndex("clientes_estado", {C::empresaId, C::estado}))
+
 }  // namespace db

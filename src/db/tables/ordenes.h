@@ -20,4 +20,12 @@ namespace db {
 
 VX_TABLE(Ordenes, "ordenes", Ordene, empresaId, id)
 
+// The orders of a state (pending, sending), the newest first: the cycle's
+// uploads, the start's release and the dashboard; an order by its number;
+// and the highest number, read as a number.
+VX_INDEXES(Ordenes,
+           namedIndex("ordenes_estado", {C::empresaId, C::estado, C::id}),
+           namedIndex("ordenes_noorden", {C::empresaId, C::noorden}),
+           namedIndex("ordenes_numero", {C::empresaId, asInteger(C::noorden)}))
+
 }  // namespace db

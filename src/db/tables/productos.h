@@ -34,4 +34,13 @@ namespace db {
 
 VX_TABLE(Productos, "productos", Producto, empresaId, producto)
 
+// The barcode entry's second and third steps (and every code not found), the
+// till's search order (description, then code, as its statement asks), and
+// the newest products (the search tab's first page, the image download).
+VX_INDEXES(Productos,
+           namedIndex("productos_codbarra", {C::empresaId, C::codbarra}),
+           namedIndex("productos_conteo", {C::empresaId, C::conteo}),
+           namedIndex("productos_descripcion", {C::empresaId, C::descripcion, C::producto}),
+           namedIndex("productos_updated_at", {C::empresaId, C::updatedAt}))
+
 }  // namespace db

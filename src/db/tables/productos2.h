@@ -15,4 +15,7 @@ namespace db {
 
 VX_TABLE(Productos2, "productos2", Productos2Data, empresaId, producto, linea)
 
+// The barcode entry's last step.
+VX_INDEXES(Productos2, namedIndex("productos2_codbarras", {C::empresaId, C::codbarras}))
+
 }  // namespace db

@@ -34,4 +34,15 @@ namespace db {
 
 VX_TABLE(Ventasp, "ventasp", VentaspData, empresaId, id)
 
+// A year of sales is 150 000 rows: every statement reads the few it needs.
+// - the open sale of a till and login (status "A"), the newest first;
+// - the sales still to send (estado "P" or "#") of the company or a till:
+//   the cycle's uploads and the cash close;
+// - the sales no close has stamped (nocierre 0), of a login, the newest
+//   first: the till's home list and the close's stamp.
+VX_INDEXES(Ventasp,
+           namedIndex("ventasp_abierta", {C::empresaId, C::status, C::caja, C::idLogin, C::id}),
+           namedIndex("ventasp_estado", {C::empresaId, C::estado, C::status, C::caja}),
+           namedIndex("ventasp_nocierre", {C::empresaId, C::nocierre, C::idLogin, C::id}))
+
 }  // namespace db
