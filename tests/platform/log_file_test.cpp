@@ -3,8 +3,10 @@
 // and a disk that takes none, and the lines of the program's end.
 #include "platform/log.h"
 #include "platform/log_file.h"
+#include "platform/paths.h"
 
 #include "support/full_disk.h"
+#include "support/windows_skip.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -15,6 +17,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <exception>
 
 namespace {
 
@@ -197,6 +201,47 @@ TEST_F(LogFileTest, TheQueuedLinesReachTheFileAtTheFinishAndEveryLaterLineBefore
   lines = linesOf(path());
   ASSERT_EQ(lines.size(), 3);
   EXPECT_EQ(textOf(lines[2]), QStringLiteral("[Runner] fin"));
+}
+
+// A fatal Qt message or std::terminate ends the process at once: what was
+// queued, and the fatal message, are in the program's log file first.
+TEST_F(LogFileTest, AFatalEndWritesWhatWasQueuedFirst) {
+  // The same code on Windows; there the C runtime's abort may wait at a dialog
+  // that no one closes in a headless run.
+  VX_SKIP_ON_WINDOWS("a death test's abort may stop at the C runtime's dialog in a headless run");
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The copy that dies runs this test again from its start: the folder is the parent's.
+  if (!qEnvironmentVariableIsSet("VX_LOG_DEATH_DIR")) qputenv("VX_LOG_DEATH_DIR", _dir.path().toUtf8());
+  const QDir root(qEnvironmentVariable("VX_LOG_DEATH_DIR"));
+  const struct {
+    const char* name;
+    void (*end)();
+    const char* said;
+  } cases[] = {
+      {"qFatal", [] { qFatal("fallo fatal de prueba"); }, "[Qt] fallo fatal de prueba"},
+      {"terminate", [] { std::terminate(); }, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString folder = root.filePath(QString::fromLatin1(c.name));
+    EXPECT_DEATH(
+        {
+          platform::Paths::setAppSupportDir(folder);
+          platform::startProgramLogFile();
+          platform::holdLogWriterForTests(true);  // only the end brings lines to the file
+          platform::logLine(QStringLiteral("la última línea antes del fin"));
+          c.end();
+        },
+        "");
+    const QStringList lines = linesOf(QDir(folder).filePath(QString::fromLatin1(platform::kLogFileName)));
+    ASSERT_GE(lines.size(), 1);
+    EXPECT_EQ(textOf(lines[0]), QStringLiteral("la última línea antes del fin"));
+    if (c.said) {
+      ASSERT_EQ(lines.size(), 2);
+      EXPECT_EQ(textOf(lines[1]), QString::fromLatin1(c.said));
+    }
+  }
+  qunsetenv("VX_LOG_DEATH_DIR");
 }
 
 }  // namespace

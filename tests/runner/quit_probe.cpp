@@ -128,7 +128,8 @@ QCoro::Task<void> driveACashiersDay() {
     till::LogInController online;
     online.emailText = QStringLiteral("cajero");
     online.passwordText = password;
-    bool in = co_await online.login(root);
+    auto loggingIn = online.login(root);
+    bool in = co_await std::move(loggingIn);
     if (in) in = co_await untilTheTillIsOpen();
     say(in ? QStringLiteral("online login: in") : QStringLiteral("online login: refused"));
     if (!in) co_return;
