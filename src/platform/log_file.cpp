@@ -44,7 +44,8 @@ class AppendFile {
 #ifdef _WIN32
   bool open(const QString& path, bool truncate) {
     close();
-    const auto name = reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(path).utf16());
+    const QString native = QDir::toNativeSeparators(path);
+    const auto name = reinterpret_cast<LPCWSTR>(native.utf16());
     constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     if (truncate) {
       // Emptied with write access, then opened for appending alone.
@@ -52,8 +53,10 @@ class AppendFile {
       if (emptied == INVALID_HANDLE_VALUE) return fail();
       CloseHandle(emptied);
     }
-    _handle = CreateFileW(name, FILE_APPEND_DATA | SYNCHRONIZE, share, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                          nullptr);
+    // Every write goes to the end (append): its offset says so. Its size is
+    // read from the handle.
+    _handle = CreateFileW(name, FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE, share, nullptr,
+                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (_handle == INVALID_HANDLE_VALUE) return fail();
     return true;
   }
@@ -68,13 +71,20 @@ class AppendFile {
   }
   // How many bytes went; fewer than asked when the write failed.
   std::int64_t append(const QByteArray& bytes) {
+    // At the file's end, whoever else appended meanwhile (the file system
+    // appends such a write whole).
+    OVERLAPPED atTheEnd{};
+    atTheEnd.Offset = 0xFFFFFFFF;
+    atTheEnd.OffsetHigh = 0xFFFFFFFF;
     DWORD written = 0;
-    if (!WriteFile(_handle, bytes.constData(), static_cast<DWORD>(bytes.size()), &written, nullptr)) fail();
+    if (!WriteFile(_handle, bytes.constData(), static_cast<DWORD>(bytes.size()), &written, &atTheEnd)) fail();
     return written;
   }
   static bool replace(const QString& from, const QString& to) {
-    return MoveFileExW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(from).utf16()),
-                       reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(to).utf16()), MOVEFILE_REPLACE_EXISTING);
+    const QString nativeFrom = QDir::toNativeSeparators(from);
+    const QString nativeTo = QDir::toNativeSeparators(to);
+    return MoveFileExW(reinterpret_cast<LPCWSTR>(nativeFrom.utf16()), reinterpret_cast<LPCWSTR>(nativeTo.utf16()),
+                       MOVEFILE_REPLACE_EXISTING);
   }
 
  private:

@@ -20,8 +20,8 @@ namespace platform {
 //   said once in a line of their own when there is room again; lines the
 //   disk does not take (a full disk) are counted the same way and said once
 //   the disk takes lines again. Neither stops or holds the program.
-// - Whole lines: each line is appended by one write (O_APPEND on Linux,
-//   FILE_APPEND_DATA on Windows), so a second copy writing the same file
+// - Whole lines: each line is appended by one write (O_APPEND on Linux, the
+//   end-of-file offset on Windows), so a second copy writing the same file
 //   never mixes its bytes into a line of this one. A text of several lines
 //   gets the date and time on each; a line longer than `lineBytes` is cut.
 struct LogFileLimits {

@@ -127,8 +127,9 @@ TEST_F(LogFileTest, LinesFasterThanTheDiskAreLeftOutCountedAndSaidOnce) {
   for (int i = 0; i < 1000; ++i) platform::logLine(QStringLiteral("línea %1").arg(i));
   platform::holdLogWriterForTests(false);
   // Once the writer has taken what was queued, there is room again.
-  for (int waited = 0; waited < 6000 && !QFile(path()).size(); ++waited) QThread::msleep(10);
-  ASSERT_GT(QFile(path()).size(), 0);
+  // (Read, not asked for its size: Windows updates a file's listed size late.)
+  for (int waited = 0; waited < 6000 && linesOf(path()).isEmpty(); ++waited) QThread::msleep(10);
+  ASSERT_FALSE(linesOf(path()).isEmpty());
   platform::logLine(QStringLiteral("después"));
 
   const QStringList lines = allLines();
