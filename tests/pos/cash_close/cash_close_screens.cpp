@@ -44,7 +44,10 @@ fakebackend::FakeBackend& backEnd() {
   return fake;
 }
 
-QWidget* cashClose(bool dark, bool unconfirmed) {
+// What the till holds of its earlier closes when the screen opens.
+enum class Earlier { none, unconfirmed, unstamped };
+
+QWidget* cashClose(bool dark, Earlier earlier) {
   static QTemporaryDir home;
   auto& locator = platform::ServiceLocator::instance();
   locator.remove<pos::CierreController>({}, true);
@@ -62,10 +65,23 @@ QWidget* cashClose(bool dark, bool unconfirmed) {
                                .telefono = "73591", .vendedor = "V01", .caja = "002", .supervisor = "",
                                .empresaId = "001", .archivoImagen = 0, .updatedAt = QDateTime::currentDateTime()}
                        .toCompanion());
-  pos::UnansweredCloses::clear("001", "002");
-  if (unconfirmed) {
+  platform::KeyValueStore::instance().remove(pos::UnansweredCloses::storeKey("001", "002"));
+  if (earlier == Earlier::unconfirmed) {
     pos::UnansweredCloses::add({.id = "a", .empresa = "001", .caja = "002", .fecha = "2026-03-07", .valor = 1250.5,
                                 .sentAt = QDateTime(QDate(2026, 3, 7), QTime(18, 5))});
+  }
+  if (earlier == Earlier::unstamped) {
+    // Answered while the disk had no room for its number, and still none.
+    pos::UnansweredCloses::answered({.id = "b", .empresa = "001", .caja = "002", .fecha = "2026-03-07", .valor = 1250.5,
+                                     .sentAt = QDateTime(QDate(2026, 3, 7), QTime(18, 5)), .numCierre = 57,
+                                     .ventas = {1}});
+    auto sale = db::VentaspCompanion::insert({.empresaId = "001", .id = 1, .fecha = QDateTime::currentDateTime(),
+                                              .caja = "002", .tipotrx = "FA", .idLogin = "ana",
+                                              .updatedAt = QDateTime::currentDateTime()});
+    sale.status = QStringLiteral("C");
+    sale.estado = QStringLiteral("E");
+    database->insert(database->ventasp(), sale);
+    database->rawExecute("CREATE TRIGGER no_room BEFORE UPDATE ON ventasp BEGIN SELECT RAISE(FAIL, 'disco lleno'); END");
   }
 
   fakebackend::FakeBackend& fake = backEnd();
@@ -88,7 +104,8 @@ QWidget* cashClose(bool dark, bool unconfirmed) {
   return screen;
 }
 
-REGISTER_SCREENSHOT("pos-cash-close", [](bool dark) { return cashClose(dark, false); });
-REGISTER_SCREENSHOT("pos-cash-close-unconfirmed", [](bool dark) { return cashClose(dark, true); });
+REGISTER_SCREENSHOT("pos-cash-close", [](bool dark) { return cashClose(dark, Earlier::none); });
+REGISTER_SCREENSHOT("pos-cash-close-unconfirmed", [](bool dark) { return cashClose(dark, Earlier::unconfirmed); });
+REGISTER_SCREENSHOT("pos-cash-close-unstamped", [](bool dark) { return cashClose(dark, Earlier::unstamped); });
 
 }  // namespace
