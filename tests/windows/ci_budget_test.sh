@@ -13,13 +13,8 @@
 # two cores and on eight.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/windows/script_test_common.sh
+source tests/windows/script_test_common.sh
 
 copy=$work/checkout
 mkdir -p "$copy/.ci" "$copy/scripts" "$work/bin"

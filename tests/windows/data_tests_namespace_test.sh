@@ -7,13 +7,8 @@
 # script looks for; nothing is built and Wine is never started in CI's case.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/windows/script_test_common.sh
+source tests/windows/script_test_common.sh
 
 copy=$work/checkout
 mkdir -p "$copy/scripts" "$work/bin" "$work/prefix/include"

@@ -6,13 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 checkout=$PWD
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
+# shellcheck source=tests/windows/script_test_common.sh
+source tests/windows/script_test_common.sh
 
 # --- The key ------------------------------------------------------------------
 # A copy of the script with its toolchain file, and stand-ins for apt-get
