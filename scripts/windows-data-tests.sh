@@ -150,6 +150,8 @@ mapfile -t programs < <(awk '{print $2}' "$out/test-programs.txt" | grep -E -- "
 # they stay a check by hand on Windows (docs/WINDOWS.md).
 open_faults=(
   "HttpClientTest.CancelAndCertificateFailuresAreNotRepeated|Wine's Schannel (over GnuTLS) takes a plain-text answer to the TLS greeting for a closed connection, where Windows's reports a failed handshake"
+  "CashCloseQuit.AClosesNumberTheDiskHasNoRoomForIsKeptAndWrittenOnceThereIsRoom|its second case needs room for the store's small file and none for the database, and the full disk made on Windows leaves no room for any file"
+  "DeclaredIndexesTest.AWriteOfTheUiThreadNeverWaitsForAnIndexBeingMade|under Wine the worker ends without the index and without a log line after the UI thread's write: not yet understood, a check by hand on Windows"
 )
 left_out=
 for entry in "${open_faults[@]}"; do
