@@ -6,7 +6,7 @@
 # cmake/mingw-w64-x86_64.cmake; ccache shares the program's objects), and runs
 # each under Wine, headless: a private prefix of its own, build/wine-prefix-tests
 # (the program's scenarios run beside it in CI, in build/wine-prefix),
-# WINEDEBUG=$WINE_TEST_DEBUG (only the heap's checks), a virtual display of its own, the
+# WINEDEBUG=-all (no heap checks: below), a virtual display of its own, the
 # temporary folders (every test's home) in a folder named beyond Latin-1 and
 # reached through a drive letter and backslashes, on a small file system of
 # each program's own (below). Each program is bounded by
@@ -107,7 +107,10 @@ for plugins in "$prefix"/plugins/*/; do ln -sfn "${plugins%/}" "$bin/$(basename 
 wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
 wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 export WINEPREFIX="$PWD/build/wine-prefix-tests" WINESERVER=$wineserver
-export WINEDEBUG=$WINE_TEST_DEBUG  # scripts/wine-common.sh: the heap's checks only
+# Wine's heap checks (WINE_TEST_DEBUG) stay off here: with them, the
+# allocation-heavy catalogue tests ran many times slower and
+# backend_sync_tests.exe passed its bound. scripts/windows-test.sh keeps them.
+export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no Mono or Gecko installers
 export LC_ALL=C.UTF-8                       # the environment reaches Windows as UTF-16
 unset DISPLAY WAYLAND_DISPLAY TZ             # Windows's C runtime reads no zone names
